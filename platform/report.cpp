@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "regional.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <cmath>
 
@@ -225,16 +227,39 @@ void orient(QPrinter& printer, const Report& report)
     printer.setPageOrientation(report.columns.size() > 8 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+// The printer is made before the dialog that draws on it and goes after it.
+struct PreviewPrinter {
+    QPrinter pages{QPrinter::HighResolution};
+};
+
+class ReportPreview : private PreviewPrinter, public QPrintPreviewDialog {
+public:
+    explicit ReportPreview(const Report& report) : QPrintPreviewDialog(&pages), report_(report)
+    {
+        orient(pages, report_);
+        setWindowTitle(report_.title);
+        connect(this, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { report::render(report_, *target); });
+        // A cashier reads the report's lines, not the page's outline: the dialog's own "fit width".
+        if (auto* fitWidth = findChild<QAction*>(QStringLiteral("fitWidthAction"))) fitWidth->trigger();
+        // The tool bar needs more than the dialog's own width to show "Print" and its neighbours.
+        if (const QScreen* shown = screen()) resize(shown->availableGeometry().size());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+
+private:
+    const Report report_;
+};
+
+}  // namespace
+
+std::unique_ptr<QDialog> previewWindow(const Report& report) { return std::make_unique<ReportPreview>(report); }
+
+namespace {
+
 bool previewDialog(const Report& report)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    orient(printer, report);
-    QPrintPreviewDialog dialog(&printer);
-    dialog.setWindowTitle(report.title);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&report](QPrinter* target) { render(report, *target); });
     // The dialog closes accepted after it has printed, rejected when closed without printing.
-    return dialog.exec() == QDialog::Accepted;
+    return previewWindow(report)->exec() == QDialog::Accepted;
 }
 
 }  // namespace

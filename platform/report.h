@@ -8,8 +8,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QDialog;
 class QPagedPaintDevice;
 
 namespace platform::report {
@@ -76,6 +78,9 @@ using PreviewHandler = std::function<bool(const Report&)>;
 bool preview(const Report& report);
 // Replaces the preview (tests write a PDF); an empty handler puts the preview dialog back.
 void setPreviewHandler(PreviewHandler handler);
+// The preview window `preview` shows, made but not shown: as large as the screen, so that every
+// button of its tool bar shows, and the page as wide as the window.
+std::unique_ptr<QDialog> previewWindow(const Report& report);
 
 // Prints the report straight on the system's default printer, without a preview. Returns true
 // when it was printed; false when there is no printer or the printing failed.

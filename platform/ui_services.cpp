@@ -51,23 +51,7 @@ int boxAnswer(const MessageRequest& r) {
         std::fflush(stderr);
         return defaultAnswer(r.buttons);
     }
-    QMessageBox box;
-    box.setText(r.text);
-    box.setWindowTitle(r.caption.isEmpty() ? QCoreApplication::applicationName() : r.caption);
-    switch (r.icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
-    }
-    switch (r.buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    }
-    switch (box.exec()) {
+    switch (messageBox(r)->exec()) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;
     case QMessageBox::Cancel: return Cancel;
@@ -102,6 +86,26 @@ std::optional<QString> openFileName(const FileRequest& request) {
 void setFileHandler(FileHandler h) {
     std::lock_guard lock(handlerMutex);
     fileHandler() = std::move(h);
+}
+
+std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
+    auto box = std::make_unique<QMessageBox>();
+    box->setText(r.text);
+    box->setWindowTitle(r.caption);
+    switch (r.icon) {
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::None: break;
+    }
+    switch (r.buttons) {
+    case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    }
+    return box;
 }
 
 int defaultAnswer(Buttons buttons) { return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Yes : Ok; }

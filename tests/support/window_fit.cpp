@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -99,6 +101,44 @@ void CheckList(const QAbstractItemView& list, QStringList& cut) {
     }
 }
 
+// A control shows whole only inside its window and inside every box it lies in.
+void CheckInside(const QWidget& widget, const QWidget& window, QStringList& cut) {
+    const QRect whole(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+    QRect shown = whole;
+    for (const QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+        shown &= QRect(parent == &window ? QPoint(0, 0) : parent->mapTo(&window, QPoint(0, 0)), parent->size());
+        if (parent == &window) break;
+    }
+    if (!whole.isEmpty() && shown != whole)
+        cut << QStringLiteral("%1 at %2,%3 %4 shows only %5 of itself in its window")
+                   .arg(NameOf(widget))
+                   .arg(whole.x())
+                   .arg(whole.y())
+                   .arg(SizeText(whole.size()), SizeText(shown.size()));
+}
+
+// A tool bar too narrow for its buttons puts the last of them behind its overflow arrow.
+void CheckToolBar(const QToolBar& bar, QStringList& cut) {
+    for (const QWidget* child : bar.findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        if (child->isVisible()) cut << QStringLiteral("%1 hides buttons behind its overflow arrow").arg(NameOf(bar));
+}
+
+// A touch key (a button that never takes the focus) fills the height of its grid cells, as high
+// as the others of its row.
+void CheckTouchKeys(const QWidget& window, QStringList& cut) {
+    for (const QGridLayout* grid : window.findChildren<QGridLayout*>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            const auto* key = qobject_cast<const QPushButton*>(grid->itemAt(i)->widget());
+            if (!key || !key->isVisible() || key->focusPolicy() != Qt::NoFocus) continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            const int rowHeight = grid->cellRect(row + rows - 1, column).bottom() - grid->cellRect(row, column).top() + 1;
+            if (key->height() < rowHeight)
+                cut << QStringLiteral("touch key %1 is %2 pixels high in a row of %3").arg(NameOf(*key)).arg(key->height()).arg(rowHeight);
+        }
+    }
+}
+
 }  // namespace
 
 QStringList CutParts(QWidget& window) {
@@ -116,7 +156,10 @@ QStringList CutParts(QWidget& window) {
         CheckSize(*widget, cut);
         if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) CheckText(*edit, cut);
         if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, cut);
+        CheckInside(*widget, window, cut);
+        if (const auto* bar = qobject_cast<const QToolBar*>(widget)) CheckToolBar(*bar, cut);
     }
+    CheckTouchKeys(window, cut);
     return cut;
 }
 

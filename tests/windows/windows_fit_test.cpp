@@ -1,7 +1,8 @@
 // Every window of the till, the set-up program and the back office, opened offscreen on the
 // screen the test runs with (1024x768, 1280x800): no visible control smaller than it needs, no
 // text cut in its field, no list column narrower than its heading, no list line cut, no window
-// past the screen.
+// past the screen. The till's message boxes and report previews are opened as the till opens them,
+// with their longest texts.
 #include "window_fit.h"
 
 #include "till_window.h"
@@ -21,17 +22,26 @@
 #include "pasutijumi.h"
 #include "posmain.h"
 #include "precu_caurskate.h"
+#include "receipt_return.h"
+#include "report.h"
 #include "setup_form.h"
 #include "small_dialogs.h"
 #include "start_form.h"
 #include "till_fleet.h"
+#include "ui_services.h"
+#include "xz_report.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,12 +58,15 @@ struct Form {
     // Opens the form as its program shows it; the fixture keeps what it made.
     std::function<QWidget*(WindowsFit&)> open;
     bool centred = false;  // the program opens it in the middle of the screen
+    const char* caption = nullptr;  // the caption it shows, where that is checked
 };
 
 void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
 
 class WindowsFit : public testsupport::TillWindowTest, public ::testing::WithParamInterface<Form> {
 public:
+    using TillWindowTest::enter;
+    using TillWindowTest::exec;
     using TillWindowTest::w;
     using TillWindowTest::writeRecords;
 
@@ -90,6 +103,55 @@ public:
         return made;
     }
 
+    // The box the till asks with while `action` runs (the first whose text begins with `start`),
+    // as the message service shows it; the till gets `answer` to it and the first answer to others.
+    QWidget* messageBox(const QString& start, const std::function<void()>& action, int answer = platform::ui::No) {
+        std::optional<platform::ui::MessageRequest> asked;
+        platform::ui::setMessageHandler([&](const platform::ui::MessageRequest& request) {
+            if (asked || !request.text.startsWith(start)) return platform::ui::defaultAnswer(request.buttons);
+            asked = request;
+            return answer;
+        });
+        action();
+        platform::ui::setMessageHandler({});
+        if (!asked) {
+            ADD_FAILURE() << "no box began with \"" << start.toStdString() << "\"";
+            return nullptr;
+        }
+        return keep(platform::ui::messageBox(*asked));
+    }
+    // The preview of the report the till previews while `action` runs, as the till shows it.
+    QWidget* preview(const std::function<void()>& action) {
+        std::optional<platform::report::Report> previewed;
+        platform::report::setPreviewHandler([&](const platform::report::Report& report) {
+            previewed = report;
+            return false;
+        });
+        action();
+        platform::report::setPreviewHandler({});
+        if (!previewed) {
+            ADD_FAILURE() << "no report was previewed";
+            return nullptr;
+        }
+        QWidget* window = keep(platform::report::previewWindow(*previewed));
+        // The page as wide as the window, for its lines to be read.
+        EXPECT_EQ(window->findChild<QPrintPreviewWidget*>()->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        return window;
+    }
+    template <typename Window>
+    QWidget* keep(std::unique_ptr<Window> window) {
+        window->show();
+        forms.emplace_back(window.release());
+        return forms.back().get();
+    }
+    // Receipt 601 of today: the long-named item, paid in the payment kind `kind`.
+    void storedReceipt(int kind) {
+        exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, APM_VEIDS, NODALA, "
+             "ANULETS) VALUES (601, CURRENT_DATE, '10:00:00', :ITEM, 1234.57, 1, 1, 0, :KIND, 1, 'F')",
+             {{"ITEM", kLongItem}, {"KIND", kind}});
+        w().show();
+    }
+
     std::vector<std::unique_ptr<QWidget>> forms;
     std::unique_ptr<TLedvikDati> ledvikDati;
     std::unique_ptr<TLedvik> ledvik;
@@ -99,6 +161,22 @@ QWidget* ShownPage(QWidget* window, int page) {
     window->findChild<QTabWidget*>()->setCurrentIndex(page);
     return window;
 }
+
+// The dialog the till waits on next closed as soon as it shows.
+void CloseNextDialog() {
+    QTimer::singleShot(0, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+}
+
+// A notice of an age-restricted item as long as its record holds it (250 characters).
+const QString kAgeNotice = QString::fromUtf8(
+    "Pārbaudiet pircēja vecumu – alkohols un tabakas izstrādājumi tikai no 18 gadiem! Ja šaubāties, lūdziet "
+    "uzrādīt personu apliecinošu dokumentu ar fotogrāfiju; bez tā preci nepārdodiet un pasauciet maiņas vadītāju.")
+                                 .leftJustified(250, u'.');
+// The age-restricted item, its name the 60 characters its record holds.
+constexpr const char* kAgeItem = "4759999000025";
+const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
 
 const Form kForms[] = {
     {"SaleWindow", {}, [](WindowsFit& t) { return t.saleWindow(); }},
@@ -171,6 +249,86 @@ const Form kForms[] = {
          card->show();
          return card;
      }},
+    {"AgeCheck",
+     {},
+     [](WindowsFit& t) -> QWidget* {
+         t.w().show();
+         CloseNextDialog();
+         t.enter(kAgeItem);
+         // Shown again as the item left it.
+         ::VaiParbaudijat->show();
+         return ::VaiParbaudijat;
+     },
+     false, "Preces paziņojums !!!"},
+    {"AddOnQuestion",
+     {},
+     [](WindowsFit& t) {
+         t.exec("UPDATE N_ISI SET PIEVARTIK1='" + QString(kAgeItem) + "', PIEVSUMMA1=1");
+         t.w().show();
+         t.enter(kLongItem);
+         // "/" after a typed amount asks for the add-on and opens no payment dialog.
+         return t.messageBox("Vai pievienot", [&t] {
+             t.w().edArtikuls->setText("10");
+             t.w().edArtikulsKeyPressed('/');
+         });
+     },
+     false, ""},
+    {"ZQuestion",
+     {},
+     [](WindowsFit& t) { return t.messageBox(kZQuestion, [&t] { t.w().Zatskaite1Click(); }); },
+     false, ""},
+    {"ReturnQuestion",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         t.w().PirkumsAtgrieana1Click();
+         t.w().shAtgrnr->setText("601");
+         return t.messageBox("Čeka summa", [&t] { t.w().ReturnReceipt(); });
+     },
+     false, "TOVEL Tillora 2013"},
+    {"ReturnOnCardQuestion",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(2);
+         t.w().EFT = 1;
+         t.w().PirkumsAtgrieana1Click();
+         t.w().shAtgrnr->setText("601");
+         return t.messageBox(kUzliktUzKartes, [&t] { t.w().ReturnReceipt(); });
+     },
+     false, "TOVEL Tillora 2013"},
+    {"DatabaseErrorNotice",
+     {},
+     [](WindowsFit& t) {
+         t.w().show();
+         t.enter(kLongItem);
+         t.exec("ALTER TABLE N_ISI DROP PIEVARTIK3");  // the add-on offer reads it first
+         return t.messageBox({}, [&t] { t.w().edArtikulsKeyPressed('/'); });
+     }},
+    {"TaxReportPreview",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         return t.preview([&t] {
+             CloseNextDialog();
+             t.w().Kopsavilkumsparnodokulikmmunprecm1Click();
+         });
+     }},
+    {"CustomerReportPreview",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         return t.preview([&t] {
+             CloseNextDialog();
+             t.w().Realizcijaparklientiem1Click();
+         });
+     }},
+    {"JournalPreview",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         auto* journal = static_cast<TCekuLentasCaurskate*>(t.dialog<TCekuLentasCaurskate>(&t.w()));
+         return t.preview([journal] { journal->BitBtn2Click(); });
+     }},
     {"BackOfficeSending", {}, [](WindowsFit& t) { return t.backOffice(0); }},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return t.backOffice(1); }},
     {"BackOfficeItems", {}, [](WindowsFit& t) { return t.backOffice(2); }},
@@ -182,6 +340,8 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
     for (const auto& [name, value] : GetParam().setup) setupInteger(name, value);
     exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (9001, '" + QString(kLongItem) +
          "', 'Šokolādes konfektes Gotiņa 1kg', 1, 1234.5678)");
+    exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA, WARNING) VALUES (9002, '" + QString(kAgeItem) + "', :NAME, 1, 9.99, :NOTICE)",
+         {{"NAME", kAgeItemName}, {"NOTICE", kAgeNotice}});
     ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
     QWidget* form = GetParam().open(*this);
     ASSERT_TRUE(form);
@@ -192,6 +352,7 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
         const QPoint off = form->frameGeometry().center() - form->screen()->availableGeometry().center();
         EXPECT_LE(off.manhattanLength(), 20) << "off the middle by " << off.x() << "," << off.y();
     }
+    if (GetParam().caption) { EXPECT_EQ(form->windowTitle(), QString::fromUtf8(GetParam().caption)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsFit, ::testing::ValuesIn(kForms), [](const auto& info) { return std::string(info.param.name); });

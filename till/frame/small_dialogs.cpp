@@ -83,6 +83,8 @@ TVaiParbaudijat::TVaiParbaudijat(QWidget* owner) : QDialog(owner) {
         label->setFont(font);
         label->setStyleSheet("color: blue");
         label->setAlignment(Qt::AlignCenter);
+        // An item's notice may run to 250 characters: in lines, the form keeps within the screen.
+        label->setWordWrap(true);
     };
     lbArtikulaRinda = new QLabel(this);
     lbArtikulaRinda->setObjectName("lbArtikulaRinda");

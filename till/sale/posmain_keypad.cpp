@@ -58,6 +58,12 @@ void TPOSMain::BuildKeypad() {
     grid->setSpacing(3);
     QFont keyFont = font();
     keyFont.setPixelSize(18);
+    // A key as high as its row, for a finger; as wide as its caption needs, not the style's wider
+    // least button.
+    const auto touchKey = [](QPushButton* key) {
+        key->setMinimumSize(key->fontMetrics().horizontalAdvance(key->text()) + kKeyMargin, 40);
+        key->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    };
     for (const KeypadKey& k : kKeypadKeys) {
         auto* key = new QPushButton(QString::fromUtf8(k.caption), pnlPogas);
         key->setObjectName(k.name);
@@ -66,13 +72,12 @@ void TPOSMain::BuildKeypad() {
         // Digits and signs large; the words in the window's font, so that the keypad fits beside
         // the quick-item keys on a 1024-pixel screen.
         if (std::strlen(k.caption) <= 2) key->setFont(keyFont);
-        // As wide as the caption needs, not the style's wider least button.
-        key->setMinimumSize(key->fontMetrics().horizontalAdvance(key->text()) + kKeyMargin, 40);
-        key->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        touchKey(key);
         grid->addWidget(key, k.row, k.column, k.rowSpan, k.columnSpan);
         if (k.handler) connect(key, &QPushButton::clicked, this, k.handler);
         else connect(key, &QPushButton::clicked, this, [this, key] { KeypadClick(key->text()); });
     }
+    for (QPushButton* key : {btSvert, Panel3}) touchKey(key);
     grid->addWidget(btSvert, 5, 0, 1, 2);
     grid->addWidget(Panel3, 5, 2, 1, 2);
     btF5_Key = pnlPogas->findChild<QPushButton*>("btF5_Key");
