@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +63,29 @@ int boxAnswer(const MessageRequest& r) {
     }
 }
 
+// Qt wraps a box's text at about half the screen's width and lets the box grow downwards past the
+// screen; a text too long for the screen's height at that width is wrapped wider, as wide as Qt
+// lets a box be on this screen.
+void fitToScreen(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen();
+    if (!label || !screen) return;
+    const QRect room = screen->availableGeometry();
+    const QFontMetrics metrics(label->font());
+    const auto heightAt = [&](int width) {
+        return metrics.boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, label->text()).height();
+    };
+    // The buttons, the margins and the frame take the rest of the height; the icon and the margins
+    // the rest of the width.
+    const int tallest = room.height() * 3 / 4;
+    const int widestBox = room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
+    const int widest = widestBox - 120;
+    int width = std::min(room.width() / 2, 500);
+    if (heightAt(width) <= tallest) return;
+    while (width < widest && heightAt(width) > tallest) width = std::min(widest, width + 50);
+    label->setMinimumWidth(width);
+}
+
 // "Caption|*.A;*.B|Other|*.C" as Qt writes it: "Caption (*.A *.B);;Other (*.C)".
 QString qtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
@@ -91,7 +118,8 @@ void setFileHandler(FileHandler h) {
 std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
     auto box = std::make_unique<QMessageBox>();
     box->setText(r.text);
-    box->setWindowTitle(r.caption);
+    // Given no title, the window system puts the program's name there; a blank shows none.
+    box->setWindowTitle(r.caption.isEmpty() ? QStringLiteral(" ") : r.caption);
     switch (r.icon) {
     case Icon::Information: box->setIcon(QMessageBox::Information); break;
     case Icon::Warning: box->setIcon(QMessageBox::Warning); break;
@@ -105,6 +133,7 @@ std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
     case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    fitToScreen(*box);
     return box;
 }
 

@@ -304,6 +304,16 @@ const Form kForms[] = {
          t.exec("ALTER TABLE N_ISI DROP PIEVARTIK3");  // the add-on offer reads it first
          return t.messageBox({}, [&t] { t.w().edArtikulsKeyPressed('/'); });
      }},
+    {"LongestNotice",
+     {},
+     [](WindowsFit& t) {
+         // A failure's own text after its lead, thousands of characters long: wrapped wider, not
+         // run down past the screen.
+         t.w().show();
+         const QString notice = "Problēmas ar fiskālo bloku !!!\n\n" + QString("/var/lib/tillora/").repeated(20) + " " +
+                                QString("Nevarēju ierakstīt čeku žurnālā ").repeated(110);
+         return t.messageBox("Problēmas", [&t, notice] { t.w().ShowPazinojums(notice, false); });
+     }},
     {"TaxReportPreview",
      {},
      [](WindowsFit& t) {
@@ -352,7 +362,7 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
         const QPoint off = form->frameGeometry().center() - form->screen()->availableGeometry().center();
         EXPECT_LE(off.manhattanLength(), 20) << "off the middle by " << off.x() << "," << off.y();
     }
-    if (GetParam().caption) { EXPECT_EQ(form->windowTitle(), QString::fromUtf8(GetParam().caption)); }
+    if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsFit, ::testing::ValuesIn(kForms), [](const auto& info) { return std::string(info.param.name); });
