@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 
@@ -43,6 +47,30 @@ TEST(MessageBoxes, OffscreenTheTextGoesToStandardErrorWithTheDefaultAnswer) {
         EXPECT_EQ(said, "Fiskālā bloka kopsummu atmiņa ir tukša !!!\n") << int(c.buttons);
     }
     EXPECT_FALSE(boxOpened);
+}
+
+// The caption a caller gives, and none where it gives none: without a title the window system
+// would show the program's name there.
+TEST(MessageBoxes, ABoxKeepsItsCallersCaption) {
+    const QString program = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Tillora"));
+    const struct {
+        const char* caption;
+        Buttons buttons;
+        const char* title;
+        std::vector<QMessageBox::StandardButton> shown;
+    } cases[] = {
+        {"", Buttons::YesNo, " ", {QMessageBox::Yes, QMessageBox::No}},
+        {"TOVEL Tillora 2013", Buttons::YesNo, "TOVEL Tillora 2013", {QMessageBox::Yes, QMessageBox::No}},
+        {"", Buttons::Ok, " ", {QMessageBox::Ok}},
+    };
+    for (const auto& c : cases) {
+        const auto box = platform::ui::messageBox({QStringLiteral("Vai drukāt Z atskaiti ?"), QString::fromUtf8(c.caption), c.buttons});
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8(c.title)) << c.caption;
+        EXPECT_EQ(box->buttons().size(), qsizetype(c.shown.size())) << c.caption;
+        for (const QMessageBox::StandardButton button : c.shown) EXPECT_TRUE(box->button(button)) << c.caption;
+    }
+    QCoreApplication::setApplicationName(program);
 }
 
 TEST(MessageBoxes, AnUnattendedScopeTakesEveryMessageAndRunsItsLastWordsBeforeTheEnd) {
