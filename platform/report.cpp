@@ -250,12 +250,6 @@ private:
     const Report report_;
 };
 
-}  // namespace
-
-std::unique_ptr<QDialog> previewWindow(const Report& report) { return std::make_unique<ReportPreview>(report); }
-
-namespace {
-
 bool previewDialog(const Report& report)
 {
     // The dialog closes accepted after it has printed, rejected when closed without printing.
@@ -263,6 +257,8 @@ bool previewDialog(const Report& report)
 }
 
 }  // namespace
+
+std::unique_ptr<QDialog> previewWindow(const Report& report) { return std::make_unique<ReportPreview>(report); }
 
 bool preview(const Report& report)
 {

@@ -38,8 +38,8 @@ int defaultAnswer(Buttons buttons);
 int showMessage(const QString& text, const QString& caption = {}, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 // Installs a handler in place of real message boxes; an empty handler puts the boxes back.
 void setMessageHandler(MessageHandler handler);
-// The box showMessage shows for the request, made but not shown: the caption as given (an empty
-// one stays empty), the text wrapped so that the box fits the screen whatever its length.
+// The box showMessage shows for the request, made but not shown: the caption as given (none shown
+// where it is empty), the text wrapped so that the box fits the screen.
 std::unique_ptr<QMessageBox> messageBox(const MessageRequest& request);
 
 // An open-file dialog. The filter is written as the programs have always named it: pairs of a

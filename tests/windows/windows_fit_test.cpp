@@ -172,8 +172,9 @@ void CloseNextDialog() {
 // A notice of an age-restricted item as long as its record holds it (250 characters).
 const QString kAgeNotice = QString::fromUtf8(
     "Pārbaudiet pircēja vecumu – alkohols un tabakas izstrādājumi tikai no 18 gadiem! Ja šaubāties, lūdziet "
-    "uzrādīt personu apliecinošu dokumentu ar fotogrāfiju; bez tā preci nepārdodiet un pasauciet maiņas vadītāju.")
-                                 .leftJustified(250, u'.');
+    "uzrādīt personu apliecinošu dokumentu ar fotogrāfiju; bez tā preci nepārdodiet un pasauciet maiņas vadītāju. "
+    "Paldies par sapratni – tā ir likuma prasība visiem.")
+                                 .left(250);
 // The age-restricted item, its name the 60 characters its record holds.
 constexpr const char* kAgeItem = "4759999000025";
 const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
