@@ -190,8 +190,9 @@ QStringList CellsUnlikeTheirEdits(QWidget& window) {
             const int column = field.isEmpty() ? -1 : rows->record().indexOf(field);
             if (column >= 0 && !grid->isColumnHidden(column)) edits.emplace_back(column, edit);
         }
+        if (edits.empty()) continue;
         for (int row = 0; row < rows->rowCount(); ++row) {
-            grid->setCurrentIndex(rows->index(row, edits.empty() ? 0 : edits.front().first));
+            grid->setCurrentIndex(rows->index(row, edits.front().first));
             for (const auto& [column, edit] : edits) {
                 const QModelIndex cell = rows->index(row, column);
                 if (cell.data(Qt::EditRole).isNull()) continue;
