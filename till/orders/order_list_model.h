@@ -1,5 +1,5 @@
 // The orders grid's model: the listed order lines in the grid's twelve columns, with their titles,
-// widths and number masks.
+// the widest values they usually hold and number masks.
 #pragma once
 
 #include "order_list.h"
