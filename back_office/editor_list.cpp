@@ -12,6 +12,7 @@
 #include <QRegularExpressionValidator>
 #include <QSqlError>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include "ui_services.h"
@@ -32,6 +33,20 @@ QString shown(const EditField& f, const QVariant& value) {
     case FieldKind::Integer: return QString::number(value.toLongLong());
     case FieldKind::Date: return value.toDate().toString(kDateFormat);
     default: return value.toString();
+    }
+}
+
+// A column no edit shows: as an edit of its value's kind would show it.
+EditField formatOfValue(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return {{}, nullptr, FieldKind::Number};
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong: return {{}, nullptr, FieldKind::Integer};
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: return {{}, nullptr, FieldKind::Date};
+    default: return {};
     }
 }
 
@@ -98,6 +113,39 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------- the grid's cells
+
+// The grid's cells as the edits show their columns (a price with its two decimals, a date as
+// dd.MM.yyyy): the grid and the edit below it never disagree, and nothing follows the locale.
+class FieldFormats : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Which field each column of the rows is, looked up once: the grid asks for every cell.
+    void setRows(RowStore* rows, const std::vector<EditField>& fields) {
+        byColumn_.clear();
+        if (!rows) return;
+        byColumn_.resize(std::size_t(rows->model()->columnCount()));
+        for (const EditField& f : fields)
+            if (const int column = rows->column(f.column); column >= 0) byColumn_[std::size_t(column)] = f;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant value = index.data(Qt::EditRole);
+        const std::size_t column = std::size_t(index.column());
+        const EditField format = column < byColumn_.size() && byColumn_[column].widget ? byColumn_[column] : formatOfValue(value);
+        if (format.kind == FieldKind::Flag || format.kind == FieldKind::Choice) return;
+        option->text = shown(format, value);
+        if (format.kind == FieldKind::Number || format.kind == FieldKind::Integer)
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+
+private:
+    std::vector<EditField> byColumn_;
+};
 
 // ---------------------------------------------------------------- rows of a till table
 
@@ -180,6 +228,8 @@ EditorList::EditorList(ListRules rules, QTableView* grid, QObject* parent) : QOb
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    formats_ = new FieldFormats(this);
+    grid_->setItemDelegate(formats_);
     auto* escape = new EscapeCancels(this);
     static const QRegularExpression number(QStringLiteral("-?[0-9]*([.][0-9]*)?")), whole(QStringLiteral("-?[0-9]*"));
     for (const EditField& f : rules_.fields) {
@@ -212,6 +262,7 @@ void EditorList::setRows(std::unique_ptr<RowStore> rows) {
     std::unique_ptr<QItemSelectionModel> former(grid_->selectionModel());
     grid_->setModel(rows ? rows->model() : nullptr);
     rows_ = std::move(rows);
+    formats_->setRows(rows_.get(), rules_.fields);
     state_ = State::Browse;
     if (rows_) {
         applyGridColumns();

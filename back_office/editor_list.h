@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class FieldFormats;
 class QAbstractItemModel;
 class QSqlDatabase;
 class QSqlTableModel;
@@ -153,6 +154,7 @@ private:
 
     ListRules rules_;
     QPointer<QTableView> grid_;
+    FieldFormats* formats_ = nullptr;  // the grid's cells, owned by this list
     std::unique_ptr<RowStore> rows_;
     State state_ = State::Browse;
     bool showing_ = false;  // filling the edits from a row is no typing

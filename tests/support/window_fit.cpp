@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -161,6 +164,91 @@ QStringList CutParts(QWidget& window) {
     }
     CheckTouchKeys(window, cut);
     return cut;
+}
+
+// ---------------------------------------------------------------- what a grid's lines show
+
+namespace {
+
+// The headings of the columns a waiter, cashier or clerk reads a line by.
+const QStringList kLineHeadings = {QStringLiteral("Nosaukums"), QStringLiteral("Daudzums"), QStringLiteral("Cena"),
+                                   QStringLiteral("Summa")};
+
+QString HeadingOf(const QAbstractItemModel& model, int column) {
+    return model.headerData(column, Qt::Horizontal).toString().simplified();
+}
+
+// The text a grid's delegate draws in a cell.
+QString ShownText(const QTableView& grid, const QModelIndex& cell) {
+    // The style option is filled by a protected member; its pointer is reached through a class
+    // that makes it public, and is called on the grid's own delegate.
+    struct Delegate : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    QStyleOptionViewItem option;
+    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(grid.itemDelegateForIndex(cell)))
+        (delegate->*&Delegate::initStyleOption)(&option, cell);
+    return option.text;
+}
+
+std::vector<QTableView*> ShownGrids(QWidget& window) {
+    QApplication::processEvents();
+    std::vector<QTableView*> grids;
+    for (QTableView* grid : window.findChildren<QTableView*>())
+        if (grid->isVisible() && grid->window() == &window && grid->model()) grids.push_back(grid);
+    return grids;
+}
+
+}  // namespace
+
+QStringList LineColumnsOutOfSight(QWidget& window) {
+    QStringList cut;
+    for (const QTableView* grid : ShownGrids(window)) {
+        const QHeaderView* header = grid->horizontalHeader();
+        const int shown = grid->viewport()->width();
+        for (int column = 0; column < header->count(); ++column) {
+            const QString heading = HeadingOf(*grid->model(), column);
+            if (header->isSectionHidden(column) || !kLineHeadings.contains(heading)) continue;
+            // Where the column stands with the grid scrolled to its left edge.
+            const int right = header->sectionPosition(column) + header->sectionSize(column);
+            if (right > shown)
+                cut << QStringLiteral("%1 column \"%2\" ends at %3 pixels, the grid shows %4 without scrolling")
+                           .arg(NameOf(*grid), heading)
+                           .arg(right)
+                           .arg(shown);
+        }
+    }
+    return cut;
+}
+
+QStringList CellsUnlikeTheirEdits(QWidget& window) {
+    QStringList unlike;
+    for (QTableView* grid : ShownGrids(window)) {
+        const auto* rows = qobject_cast<const QSqlQueryModel*>(grid->model());
+        if (!rows || !grid->isEnabled()) continue;
+        // The edits of the grid's page, by the field each is named for.
+        std::vector<std::pair<int, const QLineEdit*>> edits;
+        for (const QLineEdit* edit : grid->parentWidget()->findChildren<QLineEdit*>()) {
+            const QString field = edit->objectName().section(u'_', 1, -1);
+            const int column = field.isEmpty() ? -1 : rows->record().indexOf(field);
+            if (column >= 0 && !grid->isColumnHidden(column)) edits.emplace_back(column, edit);
+        }
+        if (edits.empty()) continue;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            grid->setCurrentIndex(rows->index(row, edits.front().first));
+            for (const auto& [column, edit] : edits) {
+                const QModelIndex cell = rows->index(row, column);
+                if (cell.data(Qt::EditRole).isNull()) continue;
+                const QString shown = ShownText(*grid, cell);
+                if (shown != edit->text())
+                    unlike << QStringLiteral("%1 row %2 shows \"%3\" where %4 shows \"%5\"")
+                                  .arg(NameOf(*grid))
+                                  .arg(row)
+                                  .arg(shown, edit->objectName(), edit->text());
+            }
+        }
+    }
+    return unlike;
 }
 
 }  // namespace testsupport

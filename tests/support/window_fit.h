@@ -15,4 +15,14 @@ namespace testsupport {
 // is cut.
 QStringList CutParts(QWidget& window);
 
+// One text for each column of a grid of the shown window `window` that names a line or gives its
+// quantity, price or sum ("Nosaukums", "Daudzums", "Cena", "Summa") and is not whole in the grid
+// without scrolling it sideways; empty when every one is.
+QStringList LineColumnsOutOfSight(QWidget& window);
+
+// One text for each cell of a grid of the shown window `window` that an edit of the grid's page
+// edits (the edit named for the cell's field, "<list>_<FIELD>") and that the grid shows otherwise
+// than the edit does, walking every row; empty when they agree.
+QStringList CellsUnlikeTheirEdits(QWidget& window);
+
 }  // namespace testsupport

@@ -368,4 +368,57 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsFit, ::testing::ValuesIn(kForms), [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- grids and their lines
+
+// The windows whose grids list lines with names, quantities and prices, opened on full lists.
+class GridsFit : public WindowsFit {
+public:
+    // A waiter's order of twelve lines, the longest an order's quantities and prices usually get.
+    QWidget* fullOrder() {
+        w().show();
+        w().Pastjumasastdana1Click();
+        Pasutijumi->cmbBarmens->setEditText("Anna Bērziņa");
+        Pasutijumi->cmbGalds->setEditText("12");
+        for (int line = 0; line < 12; ++line) {
+            Pasutijumi->shArtikuls->setText(QStringLiteral("%1*%2=%3").arg(line % 2 ? "12.5" : "1").arg(kLongItem).arg(1234.57 + line));
+            Pasutijumi->shArtikulsKeyPress(13);
+        }
+        return Pasutijumi;
+    }
+    // The back office on a page whose lists hold values an edit shows otherwise than the locale
+    // would: a price with two decimals, a discount with three, a date as dd.MM.yyyy.
+    QWidget* backOfficeOnEveryFormat(int page) {
+        exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA, ATLAIDE, IZP_SAK_D, IZP_BEIG_D) VALUES "
+             "(9002, '0000000000001', 'Piens 1 l', 1, 2.1, 5, '1899-12-30', '2026-12-31')");
+        exec("INSERT INTO N_KLIENTI (KODS, GNOS, ATLAIDE, BEZATLAIDES) VALUES ('K900', 'SIA Klients', 2.5, 100)");
+        exec("INSERT INTO N_VALUTAS (VAL_KODS, GNOS, KURSS) VALUES ('USD', 'ASV dolārs', 1.08)");
+        exec("UPDATE O_USERS SET MAXATLAIDE = 10");
+        return backOffice(page);
+    }
+};
+
+const Form kGridForms[] = {
+    {"FullOrder", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).fullOrder(); }},
+    {"JournalReview", {}, [](WindowsFit& t) { return t.dialog<TCekuLentasCaurskate>(&t.w()); }},
+    {"GoodsBrowser", {}, [](WindowsFit& t) { return t.dialog<TPrecuCaurskate>(&t.w()); }},
+    {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
+    {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},
+    {"BackOfficeItems", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(2); }},
+    {"BackOfficeCustomers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(3); }},
+};
+
+TEST_P(GridsFit, EveryLineNameQuantityAndPriceShownWithoutScrolling) {
+    exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (9001, '" + QString(kLongItem) +
+         "', 'Šokolādes konfektes Gotiņa 1kg', 1, 1234.5678)");
+    ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
+    QWidget* form = GetParam().open(*this);
+    ASSERT_TRUE(form);
+    const QStringList cut = testsupport::CutParts(*form) + testsupport::LineColumnsOutOfSight(*form);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    const QStringList unlike = testsupport::CellsUnlikeTheirEdits(*form);
+    EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GridsFit, ::testing::ValuesIn(kGridForms), [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

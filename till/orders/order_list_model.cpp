@@ -8,26 +8,27 @@ namespace {
 
 struct GridColumn {
     const char* title;
-    int width;
+    const char* widest;  // the widest value the column usually holds, for its width
     QVariant (*value)(const OrderLine&);
 };
 
 QVariant masked(double value, const char* mask) { return platform::report::formatMask(value, QString::fromLatin1(mask)); }
 
-// Left to right as the grid shows them; CENA keeps the grid's default width.
+// Left to right as the grid shows them; the name takes what the others leave. The order number's
+// heading stands on two lines, over a column as narrow as its numbers.
 const GridColumn kColumns[] = {
-    {"Bārmenis", 71, [](const OrderLine& l) -> QVariant { return l.barmenis; }},
-    {"Galds", 34, [](const OrderLine& l) -> QVariant { return l.galds; }},
-    {"Datums", 58, [](const OrderLine& l) -> QVariant { return l.datums.toString(QStringLiteral("dd.MM.yyyy")); }},
-    {"Pasūtījuma Nr", 43, [](const OrderLine& l) -> QVariant { return l.pasutNr; }},
-    {"Vieta", 31, [](const OrderLine& l) -> QVariant { return l.vieta; }},
-    {"Artikuls", 102, [](const OrderLine& l) -> QVariant { return l.artikuls; }},
-    {"Nosaukums", 248, [](const OrderLine& l) -> QVariant { return l.nosaukums; }},
-    {"Cena", 64, [](const OrderLine& l) { return masked(l.cena, "#0.00"); }},
-    {"Daudzums", 43, [](const OrderLine& l) { return masked(l.daudzums, "#0.000"); }},
-    {"Atlaide", 39, [](const OrderLine& l) { return masked(l.atlaide, "#0.00"); }},
-    {"Summa", 44, [](const OrderLine& l) { return masked(l.summa(), "#0.00"); }},
-    {"Apm(T/F)", 52, [](const OrderLine& l) -> QVariant { return l.apmaksats; }},
+    {"Bārmenis", "Anna Bērziņa", [](const OrderLine& l) -> QVariant { return l.barmenis; }},
+    {"Galds", "00", [](const OrderLine& l) -> QVariant { return l.galds; }},
+    {"Datums", "00.00.0000", [](const OrderLine& l) -> QVariant { return l.datums.toString(QStringLiteral("dd.MM.yyyy")); }},
+    {"Pasūtījuma\nNr", "00000", [](const OrderLine& l) -> QVariant { return l.pasutNr; }},
+    {"Vieta", "00", [](const OrderLine& l) -> QVariant { return l.vieta; }},
+    {"Artikuls", "0000000000000", [](const OrderLine& l) -> QVariant { return l.artikuls; }},
+    {"Nosaukums", "", [](const OrderLine& l) -> QVariant { return l.nosaukums; }},
+    {"Cena", "0000.00", [](const OrderLine& l) { return masked(l.cena, "#0.00"); }},
+    {"Daudzums", "000.000", [](const OrderLine& l) { return masked(l.daudzums, "#0.000"); }},
+    {"Atlaide", "-00.00", [](const OrderLine& l) { return masked(l.atlaide, "#0.00"); }},
+    {"Summa", "00000.00", [](const OrderLine& l) { return masked(l.summa(), "#0.00"); }},
+    {"Apm(T/F)", "T", [](const OrderLine& l) -> QVariant { return l.apmaksats; }},
 };
 
 }  // namespace
@@ -44,7 +45,7 @@ int OrderListModel::rowOf(int isn) const {
     return -1;
 }
 
-int OrderListModel::columnWidth(int column) { return kColumns[column].width; }
+QString OrderListModel::widestValue(int column) { return QString::fromUtf8(kColumns[column].widest); }
 
 int OrderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
 

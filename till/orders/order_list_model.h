@@ -1,5 +1,5 @@
 // The orders grid's model: the listed order lines in the grid's twelve columns, with their titles,
-// widths and number masks.
+// the widest values they usually hold and number masks.
 #pragma once
 
 #include "order_list.h"
@@ -16,8 +16,10 @@ public:
     const std::vector<OrderLine>& lines() const { return lines_; }
     // The row of the line with this key; -1 when it is not listed.
     int rowOf(int isn) const;
-    // Width in pixels of each column, left to right.
-    static int columnWidth(int column);
+    // The widest value a column usually holds, left to right; empty for the name, which takes
+    // the room the others leave.
+    static QString widestValue(int column);
+    static constexpr int kNameColumn = 6;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -165,6 +165,8 @@ protected:
 
 private:
     void BuildForm();
+    // The grid's columns sized to their headings and usual values; the name takes the rest.
+    void SizeColumns();
     void BuildMenus();
     void ReadStoredSettings();
     void LoadQuickItems();

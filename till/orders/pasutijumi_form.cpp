@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -114,11 +115,11 @@ TPasutijumi::~TPasutijumi() {
 void TPasutijumi::BuildForm() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    auto* columns = new QHBoxLayout(central);
+    auto* rows = new QVBoxLayout(central);
+    rows->setContentsMargins(4, 4, 4, 4);
 
-    // Left: the tabs around the grid, the total.
-    auto* left = new QVBoxLayout;
-    columns->addLayout(left, 1);
+    // Above: the tabs around the grid, across the form's whole width, so that a line's name,
+    // quantity, price and sum show beside its waiter, table and order without scrolling.
     tabBarmeni = named(new QTabBar(central), "tabBarmeni");
     tabGaldi = named(new QTabBar(central), "tabGaldi");
     for (QTabBar* tabs : {tabBarmeni, tabGaldi}) {
@@ -134,63 +135,60 @@ void TPasutijumi::BuildForm() {
     grdO_PASUT->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdO_PASUT->verticalHeader()->setVisible(false);
     grdO_PASUT->verticalHeader()->setDefaultSectionSize(18);
-    // Each column at its designed width, wider where its heading or a listed value needs more.
-    const auto fitColumns = [this] {
-        const QAbstractItemView& grid = *grdO_PASUT;
-        for (int c = 0; c < model_->columnCount(); ++c)
-            grdO_PASUT->setColumnWidth(c, std::max({OrderListModel::columnWidth(c), grdO_PASUT->horizontalHeader()->sectionSizeHint(c),
-                                                    grid.sizeHintForColumn(c)}));
-    };
-    fitColumns();
-    connect(model_, &QAbstractItemModel::modelReset, this, fitColumns);
-    left->addWidget(tabBarmeni);
-    left->addWidget(tabGaldi);
-    left->addWidget(grdO_PASUT, 1);
-    auto* total = new QHBoxLayout;
-    Label6 = named(new QLabel("Summa", central), "Label6");
-    shSumma = named(new QLineEdit(central), "shSumma");
-    shSumma->setReadOnly(true);
-    shSumma->setAlignment(Qt::AlignRight);
-    total->addStretch(1);
-    total->addWidget(Label6);
-    total->addWidget(shSumma);
-    left->addLayout(total);
+    // The columns keep their places however many lines the list holds.
+    grdO_PASUT->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SizeColumns();
+    rows->addWidget(tabBarmeni);
+    rows->addWidget(tabGaldi);
+    rows->addWidget(grdO_PASUT, 1);
 
-    // Right: the next line's fields, the corrections, the period and filter, printing.
-    auto* right = new QGridLayout;
-    columns->addLayout(right);
-    int row = 0;
+    // Below, in three columns: the next line's fields and the total; the corrections and the
+    // period; the filter, the service charge, printing and closing.
+    auto* band = new QHBoxLayout;
+    rows->addLayout(band);
+    auto* entry = new QGridLayout;
+    band->addLayout(entry, 4);
     BitBtn6 = button(central, "BitBtn6", "Bārmenis");
     cmbBarmens = named(new QComboBox(central), "cmbBarmens");
     cmbBarmens->setEditable(true);
-    right->addWidget(BitBtn6, row, 0);
-    right->addWidget(cmbBarmens, row++, 1, 1, 2);
+    entry->addWidget(BitBtn6, 0, 0);
+    entry->addWidget(cmbBarmens, 0, 1, 1, 3);
     BitBtn8 = button(central, "BitBtn8", "Galds");
     cmbGalds = named(new QComboBox(central), "cmbGalds");
     cmbGalds->setEditable(true);
-    right->addWidget(BitBtn8, row, 0);
-    right->addWidget(cmbGalds, row++, 1, 1, 2);
     Label2 = named(new QLabel("Vieta", central), "Label2");
     shVieta = named(new QLineEdit(central), "shVieta");
-    right->addWidget(Label2, row, 0);
-    right->addWidget(shVieta, row++, 1, 1, 2);
+    entry->addWidget(BitBtn8, 1, 0);
+    entry->addWidget(cmbGalds, 1, 1);
+    entry->addWidget(Label2, 1, 2);
+    entry->addWidget(shVieta, 1, 3);
     Label7 = named(new QLabel("Atlaide", central), "Label7");
     shAtlaide = named(new QLineEdit(central), "shAtlaide");
     btAtlaideVisam = button(central, "btAtlaideVisam", "Atlaide &Visam");
-    right->addWidget(Label7, row, 0);
-    right->addWidget(shAtlaide, row, 1);
-    right->addWidget(btAtlaideVisam, row++, 2);
+    btDzest = button(central, "btDzest", "&Dzēst");
+    entry->addWidget(Label7, 2, 0);
+    entry->addWidget(shAtlaide, 2, 1);
+    entry->addWidget(btAtlaideVisam, 2, 2);
+    entry->addWidget(btDzest, 2, 3);
     btPrece = button(central, "btPrece", "Prece");
     shArtikuls = named(new QLineEdit(central), "shArtikuls");
     shArtikuls->setToolTip(QStringLiteral("ALT+P Rēķina apkalpošanu \">\" - Klienta kods"));
     shArtikuls->installEventFilter(new EntryKeys(*this));
-    right->addWidget(btPrece, row, 0);
-    right->addWidget(shArtikuls, row++, 1, 1, 2);
+    entry->addWidget(btPrece, 3, 0);
+    entry->addWidget(shArtikuls, 3, 1, 1, 3);
     chkNewPasut = named(new QCheckBox("&Jauns pasūtījums", central), "chkNewPasut");
-    btDzest = button(central, "btDzest", "&Dzēst");
-    right->addWidget(chkNewPasut, row, 0, 1, 2);
-    right->addWidget(btDzest, row++, 2);
+    Label6 = named(new QLabel("Summa", central), "Label6");
+    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    shSumma = named(new QLineEdit(central), "shSumma");
+    shSumma->setReadOnly(true);
+    shSumma->setAlignment(Qt::AlignRight);
+    entry->addWidget(chkNewPasut, 4, 0, 1, 2);
+    entry->addWidget(Label6, 4, 2);
+    entry->addWidget(shSumma, 4, 3);
+    entry->setColumnStretch(1, 1);
 
+    auto* corrections = new QVBoxLayout;
+    band->addLayout(corrections, 3);
     GroupBox1 = named(new QGroupBox("Pasūtījumu apvienošana un dalīšana", central), "GroupBox1");
     auto* merge = new QGridLayout(GroupBox1);
     Label3 = named(new QLabel("No pasūtījuma", GroupBox1), "Label3");
@@ -205,22 +203,23 @@ void TPasutijumi::BuildForm() {
     merge->addWidget(shPasutUz, 0, 3);
     merge->addWidget(BitBtn3, 0, 4);
     merge->addWidget(BitBtn2, 1, 0, 1, 5);
-    right->addWidget(GroupBox1, row++, 0, 1, 3);
-
+    corrections->addWidget(GroupBox1);
     GroupBox2 = named(new QGroupBox("Laika periods", central), "GroupBox2");
     auto* period = new QHBoxLayout(GroupBox2);
     DatumsNo = datePicker(GroupBox2, "DatumsNo");
     DatumsLidz = datePicker(GroupBox2, "DatumsLidz");
     period->addWidget(DatumsNo);
     period->addWidget(DatumsLidz);
-    right->addWidget(GroupBox2, row++, 0, 1, 3);
+    corrections->addWidget(GroupBox2);
+    corrections->addStretch(1);
+
+    auto* right = new QGridLayout;
+    band->addLayout(right, 3);
+    int row = 0;
     AtlaseApmaksa = named(new TRadioGroup("AtlaseApmaksa", {"Neapmaskātie", "Apmaksātie", "Visi"}, 3, central),
                           "AtlaseApmaksa");
     AtlaseApmaksa->SetItemIndex(0);
     right->addWidget(AtlaseApmaksa, row++, 0, 1, 3);
-
-    // The service charge on one row, the printing and closing buttons on two: the column fits
-    // the form's 520 pixels.
     BitBtn5 = button(central, "BitBtn5", "A&pklpošana %");
     shApkalposana = named(new QLineEdit("10", central), "shApkalposana");
     Label8 = named(new QLabel("Artikuls", central), "Label8");
@@ -231,7 +230,6 @@ void TPasutijumi::BuildForm() {
     service->addWidget(Label8);
     service->addWidget(shApkArtikuls, 2);
     right->addLayout(service, row++, 0, 1, 3);
-
     btPrnBars = button(central, "btPrnBars", "Bāram");
     btPrnVirtuvei = button(central, "btPrnVirtuvei", "Virtuvei");
     btPrnBarsVirtuve = button(central, "btPrnBarsVirtuve", "Bāram un virtuvei");
@@ -259,6 +257,19 @@ void TPasutijumi::BuildForm() {
     connect(btAtlaideVisam, &QPushButton::clicked, this, [this] { btAtlaideVisamClick(); });
     connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
     connect(btLogoff, &QPushButton::clicked, this, [this] { btCloseClick(); });
+}
+
+void TPasutijumi::SizeColumns() {
+    // Measured once, from the headings and the widest values the columns usually hold: the list
+    // is read again after every entered line, and measuring every listed value would take longer
+    // than reading the lines.
+    QHeaderView* header = grdO_PASUT->horizontalHeader();
+    // A cell's text margins as the grid's items draw them, and its grid line.
+    const int margins = 2 * (grdO_PASUT->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdO_PASUT) + 1) + 2;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        header->resizeSection(c, std::max(header->sectionSizeHint(c),
+                                          grdO_PASUT->fontMetrics().horizontalAdvance(OrderListModel::widestValue(c)) + margins));
+    header->setSectionResizeMode(OrderListModel::kNameColumn, QHeaderView::Stretch);
 }
 
 void TPasutijumi::BuildMenus() {

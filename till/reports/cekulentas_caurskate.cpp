@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<TCekuLentasCaurskate> CekuLentasCaurskate;
 
 namespace {
@@ -211,6 +213,9 @@ TCekuLentasCaurskate::TCekuLentasCaurskate(TPOSMain* owner) : QDialog(owner), ma
     connect(btPrCekaKopija, &QPushButton::clicked, this, &TCekuLentasCaurskate::btPrCekaKopijaClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     shMeklet->installEventFilter(this);
+    // Wide enough for a journal line's name, price, quantity and sum beside its receipt, date
+    // and time, on a 1024 pixels wide screen.
+    resize(std::max(sizeHint().width(), 960), sizeHint().height());
 }
 
 TCekuLentasCaurskate::~TCekuLentasCaurskate()

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 QPointer<TPrecuCaurskate> PrecuCaurskate;
 
 namespace {
@@ -72,6 +74,8 @@ TPrecuCaurskate::TPrecuCaurskate(TPOSMain* owner) : QDialog(owner), main_(*owner
     shMeklet->installEventFilter(this);
     grdPrecuSaraksts->installEventFilter(this);
     grdPrecuSaraksts->viewport()->installEventFilter(this);
+    // Room for an item's article, name and price side by side.
+    resize(std::max(sizeHint().width(), 640), std::max(sizeHint().height(), 480));
 }
 
 void TPrecuCaurskate::RefreshPreces()
