@@ -6,6 +6,8 @@
 #include "fmproc.h"
 #include "order_merge.h"
 #include "order_payment.h"
+#include "payment_entry.h"
+#include "receipt_recovery.h"
 #include "password_dlg.h"
 #include "printer_sim.h"
 
@@ -283,6 +285,49 @@ TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) 
     moveHanded();
     EXPECT_EQ(orders(), (QStringList{"101:15", "102:14"}));
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(" | ").toStdString();
+}
+
+// The database refuses the rows of an order's receipt after it was printed and counted: the receipt
+// stays pending (the cashier told once) with its order line on it, no receipt is paid while it
+// cannot be stored, and the first payment after the refusal is lifted stores it first.
+TEST_F(OrderPayment, AReceiptTheDatabaseRefusedIsStoredBeforeTheNextOne) {
+    line(15, "101", 1.80, 1, 0);
+    exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+    exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN IF (NEW.CEKA_NR = 42) THEN EXCEPTION E_REFUSED; END");
+    const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
+    open();
+    pay("/0=5");
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(messages().texts().join(" | ").count(StoredLaterMessage(42)), 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 42);
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "42S");
+    EXPECT_TRUE(std::filesystem::exists(pending));
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"F"}));
+
+    // The order's line is on that receipt: not handed again; nor is another receipt paid.
+    messages().clear();
+    pay("/0=5");
+    EXPECT_TRUE(messages().shown(kLinesOnReceiptMessage)) << messages().texts().join(" | ").toStdString();
+    atTheSaleWindow("102");
+    atTheSaleWindow("/0=5");
+    EXPECT_TRUE(messages().shown(NotYetStoredMessage(42))) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 42);
+    EXPECT_EQ(journalRows(), 0);
+
+    exec("ALTER TRIGGER T_REFUSE INACTIVE");
+    messages().clear();
+    atTheSaleWindow("/0=5");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 43);
+    EXPECT_EQ(journalRows("CEKA_NR=42 AND ARTIKULS='101'"), 1);
+    EXPECT_EQ(journalRows("CEKA_NR=43 AND ARTIKULS='102'"), 1);
+    EXPECT_EQ(journalRows(), 2);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T"}));
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_FALSE(messages().texts().join(" | ").contains(StoredLaterMessage(42)));
 }
 
 TEST_F(OrderPayment, FromCtrlPToThePaper) {
