@@ -12,8 +12,6 @@
 
 #include "ui_services.h"
 
-#include <algorithm>
-
 std::set<int> TPasutijumi::LinesOnReceipts() const {
     return OrderLinesOnUnstoredReceipts(POSMain->OrderLines, std::filesystem::current_path() / kPendingReceiptFile);
 }
