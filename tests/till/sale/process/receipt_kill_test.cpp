@@ -13,6 +13,7 @@
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
 #include "fmproc.h"
+#include "order_payment.h"
 #include "payment_entry.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
@@ -424,6 +425,38 @@ INSTANTIATE_TEST_SUITE_P(Ways, StoreRefused,
                              return kindName(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "_AtTheRestart" : "_BeforeTheNextReceipt");
                          });
+
+// An order paid from the orders window whose receipt's rows the database refuses: its lines stay
+// on that pending receipt through the restart (paying the order again hands nothing), and the
+// start that stores the receipt marks them paid, once.
+TEST_F(StoreRefused, TheOrderOfARefusedReceiptIsPaidWithItAfterTheRestart) {
+    startOn(Kind::Module);
+    const platform::LocalTime now = platform::localNow();
+    for (const char* artikuls : {"4750001000017", "4750001000024"})
+        exec("INSERT INTO O_PASUT (DATUMS, PASUT_NR, GALDS, BARMENIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, APMAKSATS) "
+             "VALUES (:D, 5, '3', 'Anna', :A, 1.50, 1, 0, 'F')",
+             {{":D", QDate(now.year, now.month, now.day)}, {":A", artikuls}});
+    refuseA("");
+    const auto [code, output] = runTill({"-", "0", "@/0=10.00", "@/0=10.00"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(StoredLaterMessage(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kLinesOnReceiptMessage), 1) << output.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS = 'T'").toInt(), 0);
+    exec("DROP TRIGGER T_REFUSE");
+    closeDb();
+
+    const auto [again, restarted] = runTill({"-", "0", "@/0=10.00"});
+    ASSERT_EQ(again, 0) << restarted.toStdString();
+    EXPECT_EQ(restarted.count(FinishedAfterInterruption(kNumberA)), 1) << restarted.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS = 'T'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
 
 // Driven by a command file: the sale whose rows the database refused is answered OK with the
 // cashier's message, and the start that stores it answers nothing again, so the driving program's
