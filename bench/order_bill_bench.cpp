@@ -49,7 +49,7 @@ int main()
     const long bytesBefore = till.printer->bytesReceived();
     const long headersBefore = till.headers();
     const auto start = std::chrono::steady_clock::now();
-    JoinOrderLines(posDb, 1);
+    JoinOrderLines(posDb, 1, {});
     const bool printed = DrukatRekinu(posDb, *till.print, {"Anna", "3", 1}, QStringLiteral("ADMIN"));
     while (till.headers() == headersBefore) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,6 +3,7 @@
 // functions as the cashier's keys and menus.
 #include "posmain.h"
 
+#include "answered_receipt.h"
 #include "command_file_exchange.h"
 #include "command_file_till.h"
 #include "datumodelis.h"
@@ -42,6 +43,7 @@ public:
         std::error_code error;
         const std::filesystem::path file = std::filesystem::current_path(error) / kPendingReceiptFile;
         if (OwedAnswer(file)) DropPendingFile(file);
+        else MarkPendingReceiptAnswered(file);
     }
 
     int RinduSkaits() const override { return w.RinduSkaits; }

@@ -2,6 +2,7 @@
 // thread, the single-instance guard, ending processes by name and the quick-item keys.
 #include "posmain.h"
 
+#include "answered_receipt.h"
 #include "command_file_exchange.h"
 #include "datumodelis.h"
 #include "drawer_limit.h"
@@ -210,13 +211,15 @@ void TPOSMain::FormCreate() {
     // A receipt whose closing an earlier run left unfinished is finished (or annulled under its
     // own number) before any sale, once the stock link is there to move its stock; a driving
     // program's request for it gets its answer.
+    // One the database refused to store was answered when it closed.
+    const bool answered = PendingReceiptAnswered(std::filesystem::current_path() / kPendingReceiptFile);
     if (const ReceiptRecovery recovery = Pardosana().RecoverPendingReceipt(); recovery.outcome != ReceiptRecovery::Nothing) {
         if (recovery.outcome == ReceiptRecovery::Failed) {
             CloseStartForm();
             ShowPazinojums(recovery.message, true);
             EndStartup();
         }
-        if (FiskPrinteris)
+        if (FiskPrinteris && !answered)
             command_file::AnswerRecoveredReceipt(std::filesystem::current_path(),
                                                  recovery.outcome == ReceiptRecovery::Finished, recovery.message);
         ShowPazinojums(recovery.message);

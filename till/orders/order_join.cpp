@@ -17,7 +17,7 @@ struct JoinGroup {
 
 }  // namespace
 
-void JoinOrderLines(const QSqlDatabase& db, int pasutNr) {
+void JoinOrderLines(const QSqlDatabase& db, int pasutNr, const std::set<int>& onReceipts) {
     // SENT: the line went where its item is made, the bar (department 1) or the kitchen
     // (department 2); the other flags are set on every row of the order and say nothing of it.
     QSqlQuery rows = RunOrderSql(db,
@@ -34,6 +34,9 @@ void JoinOrderLines(const QSqlDatabase& db, int pasutNr) {
     using Key = std::tuple<QString, double, double, bool, bool>;
     std::map<Key, JoinGroup> groups;
     while (rows.next()) {
+        // Its receipt charges the quantity it was handed with: a unit joined into it would never
+        // be charged.
+        if (onReceipts.contains(rows.value(0).toInt())) continue;
         const Key key{rows.value(1).toString(), rows.value(2).toDouble(), rows.value(3).toDouble(), flag(4), flag(6)};
         JoinGroup& g = groups[key];
         const double daudzums = rows.value(5).toDouble();

@@ -2,6 +2,7 @@
 
 #include "order_sql.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -17,7 +18,8 @@ std::optional<int> orderNumber(const QString& text)
 
 QString NotAnIntegerMessage(const QString& text) { return QStringLiteral("'%1' is not a valid integer value").arg(text); }
 
-QString MergeOrders(const QSqlDatabase& db, const QString& from, const QString& to, QString& galds)
+QString MergeOrders(const QSqlDatabase& db, const QString& from, const QString& to, QString& galds,
+                    const std::set<int>& onReceipts)
 {
     if (from.isEmpty()) return kNoMergeSource;
     if (to.isEmpty()) return kNoMergeTarget;
@@ -30,6 +32,10 @@ QString MergeOrders(const QSqlDatabase& db, const QString& from, const QString& 
     if (table.next() && !table.value(0).toString().isEmpty()) galds = table.value(0).toString();
     const std::optional<int> source = orderNumber(from);
     if (!source) return NotAnIntegerMessage(from);
+    QSqlQuery lines = RunOrderSql(db, QStringLiteral("SELECT ISN FROM O_PASUT WHERE PASUT_NR=:OLD_NR"),
+                                  {{QStringLiteral(":OLD_NR"), *source}});
+    while (lines.next())
+        if (onReceipts.contains(lines.value(0).toInt())) return kMergeLinesOnReceipt;
     // An empty box is an empty table, not an unknown one.
     RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET PASUT_NR=:NEW_NR, GALDS=:NEW_GALDS WHERE PASUT_NR=:OLD_NR"),
                 {{QStringLiteral(":NEW_NR"), *target},
@@ -38,9 +44,9 @@ QString MergeOrders(const QSqlDatabase& db, const QString& from, const QString& 
     return {};
 }
 
-int MoveLinesToNewOrder(const QSqlDatabase& db, const std::vector<int>& isns)
+int MoveLinesToNewOrder(const QSqlDatabase& db, const std::vector<int>& isns, const std::set<int>& onReceipts)
 {
-    if (isns.empty()) return 0;
+    if (isns.empty() || std::ranges::any_of(isns, [&](int isn) { return onReceipts.contains(isn); })) return 0;
     const int pasutNr = NextOrderNumber(db);
     for (const int isn : isns)
         RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET PASUT_NR=:NEW_NR WHERE ISN=:ISN"),

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// Paying an order whose lines are already on a receipt not yet stored: they stay on that one.
+inline const QString kLinesOnReceiptMessage =
+    QStringLiteral("Pasūtījuma rindas jau ir nepabeigtā čekā, otrreiz tās netiek nodotas !!!");
+
 struct PayLine {
     int isn = 0;
     QString barmenis, galds, artikuls, klKods;

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <set>
 #include <vector>
 
 class OrderListModel;
@@ -85,7 +86,8 @@ public:
     // Joins the current order's lines of one article that agree in price, discount and paid state.
     void ApvienotRindas();
     // Hands the current order's unpaid lines and then the text of shArtikuls to the sale window;
-    // the lines are marked paid once the receipt that carries them is stored.
+    // the lines are marked paid once the receipt that carries them is stored. A line already on
+    // a receipt not yet stored is not handed again (the waiter is told).
     void ApmaksatPasutijumu();
 
     // ------------------------------------------------------------ printing, merging, report (pasutijumi_printing.cpp)
@@ -174,6 +176,9 @@ private:
     // The printouts' waiter and table (the selected tabs' captions) and the current order.
     OrderHeading CurrentHeading() const;
     QSqlDatabase Db() const;
+    // The keys of the order lines on the till's receipts not yet stored (the open one and one
+    // whose close is still pending).
+    std::set<int> LinesOnReceipts() const;
     // Runs a step; a failure the step does not handle (a database error) ends the step and is
     // shown, as the application shows every error nobody caught.
     void Guarded(const std::function<void()>& step);

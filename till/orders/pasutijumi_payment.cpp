@@ -1,19 +1,30 @@
 // Paying an order at the till: its unpaid lines go into the sale window's item field one by one
 // as a cashier would type them, then the orders window's own text (the payment); each line the
 // sale window took goes with its receipt's pending close and is marked paid only when that
-// receipt is stored (at the next start, should the till die first).
+// receipt is stored (at the next start, should the till die first). Until then the line is that
+// receipt's only: handed again, joined, moved or merged it would be charged twice or not at all.
 #include "pasutijumi.h"
 
 #include "order_join.h"
 #include "order_payment.h"
 #include "posmain.h"
+#include "receipt_recovery.h"
 
-void TPasutijumi::ApvienotRindas() { JoinOrderLines(Db(), CurrentPasutNr()); }
+#include "ui_services.h"
+
+std::set<int> TPasutijumi::LinesOnReceipts() const {
+    return OrderLinesOnUnstoredReceipts(POSMain->OrderLines, std::filesystem::current_path() / kPendingReceiptFile);
+}
+
+void TPasutijumi::ApvienotRindas() { JoinOrderLines(Db(), CurrentPasutNr(), LinesOnReceipts()); }
 
 void TPasutijumi::ApmaksatPasutijumu() {
     TPOSMain& w = *POSMain;
     const int pasutNr = CurrentPasutNr();
-    const std::vector<PayLine> lines = UnpaidOrderLines(Db(), pasutNr);
+    std::vector<PayLine> lines = UnpaidOrderLines(Db(), pasutNr);
+    const std::set<int> onReceipts = LinesOnReceipts();
+    if (std::erase_if(lines, [&](const PayLine& line) { return onReceipts.contains(line.isn); }) > 0)
+        platform::ui::showMessage(kLinesOnReceiptMessage);
     if (!lines.empty()) {
         w.KlCitasZinas->setText(OrderReceiptNote(lines.front()));
         if (lines.front().klKods.isEmpty()) {

@@ -71,7 +71,7 @@ void TPasutijumi::DrukatRekinu() {
 void TPasutijumi::BitBtn3Click() {
     Guarded([this] {
         QString galds = cmbGalds->currentText();
-        const QString refused = MergeOrders(Db(), shPasutNo->text(), shPasutUz->text(), galds);
+        const QString refused = MergeOrders(Db(), shPasutNo->text(), shPasutUz->text(), galds, LinesOnReceipts());
         if (galds != cmbGalds->currentText()) cmbGalds->setEditText(galds);
         if (!refused.isEmpty()) {
             platform::ui::showMessage(refused);
@@ -87,7 +87,10 @@ void TPasutijumi::BitBtn2Click() {
         std::sort(marked.begin(), marked.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         std::vector<int> isns;
         for (const QModelIndex& row : marked) isns.push_back(Lines().at(std::size_t(row.row())).isn);
-        MoveLinesToNewOrder(Db(), isns);
+        if (MoveLinesToNewOrder(Db(), isns, LinesOnReceipts()) == 0 && !isns.empty()) {
+            platform::ui::showMessage(kMoveLinesOnReceipt);
+            return;
+        }
         RefreshPasutijumi(0);
     });
 }

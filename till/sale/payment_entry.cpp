@@ -30,6 +30,14 @@ QString MinimumTotalMessage(const QString& currency) {
     return "Čeka kopējā summa pirkumā nedrīkst būt mazāka par 0.01 " + currency + " !!!";
 }
 
+QString StoredLaterMessage(int number) {
+    return QStringLiteral("Čeks Nr %1 ir apmaksāts; datu bāzē to saglabās ar nākošo čeku vai nākošajā startā !!!").arg(number);
+}
+
+QString NotYetStoredMessage(int number) {
+    return QStringLiteral("Čeks Nr %1 vēl nav saglabāts datu bāzē, nākošo čeku nevar apmaksāt !!!").arg(number);
+}
+
 QString ApprovedCardsLeftMessage(double amount) {
     return QStringLiteral("Ar karti šim čekam jau samaksāts %1, apmaksā jābūt kartes rindām vismaz par šo summu !!!")
         .arg(amount, 0, 'f', 2);
@@ -97,6 +105,9 @@ void PaymentEntryFlow::PaymentKey(int& key) {
 
 bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     TCekasStavoklis& r = w_.Ceks();
+    // Before any card is charged: an approval is kept in the pending file, which still holds the
+    // unstored receipt.
+    if (!StoreUnstoredReceipt()) return false;
     const PaymentWindow::Settings s = p_.ClosingIestatijumi();
     const CustomerBlock customer = w_.Customer();
     PaymentEntry entry;
@@ -266,23 +277,27 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     engine_.ShowSummas();
     // The number the receipt was printed and counted under, never read again.
     const int number = marked.pending().number;
+    bool stored = true;
     try {
         StoreReceiptRows(w_.PosDb(), receipt, marked.pending().rows);
         ReachClosingStep("stored");
         if (const auto stock = w_.Iestatijumi().stock)
             marked.moveStock(*stock, [this](const QString& text) { w_.ShowPazinojums(text); });
     } catch (const ReceiptStoreError& error) {
-        // The receipt is printed and counted: it is cleared all the same, so that it is never
-        // registered twice; the cashier is told the journal lacks it.
-        w_.ShowDialog(kStoreFailedMessage + QString::fromStdString(error.what()));
+        // The receipt is printed, counted and paid, so the sale window is done with it; its marker
+        // ("counted") and the pending file with its rows stay, and the next receipt or the next
+        // start stores it, moves its stock and marks its order lines paid.
+        stored = false;
+        unstored_ = number;
+        w_.ShowDialog(kStoreFailedMessage + QString::fromStdString(error.what()) + "\n\n" + StoredLaterMessage(number));
     }
     // Marked while the marker still stands: a kill before it leaves the marking to the next start.
-    marked.markOrderLinesPaid(w_.PosDb(), [this](const QString& text) { w_.ShowPazinojums(text); });
+    if (stored) marked.markOrderLinesPaid(w_.PosDb(), [this](const QString& text) { w_.ShowPazinojums(text); });
     r.OrderLines.clear();
     // A marker that cannot be cleared is said after the rows are stored; the next start finds
     // them and only clears it. A driving program's answer is owed until its reply is written.
-    const bool cleared = marked.done(platform::ui::unattended());
-    ReachClosingStep("cleared");
+    const bool cleared = !stored || marked.done(platform::ui::unattended());
+    if (stored) ReachClosingStep("cleared");
     if (p_.TextCopyWanted() && !s.CekaKopijaPath.isEmpty())
         WriteReceiptCopy(ReceiptCopyFile(s.CekaKopijaPath, number, s.KasesNr), receipt, s.closing.CekaValutaKods);
     lastStored_ = number;
@@ -295,6 +310,17 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     p_.ReceiptStored();
     engine_.ShowSummas();
     if (!cleared) FiscalFailure();
+}
+
+bool PaymentEntryFlow::StoreUnstoredReceipt() {
+    if (unstored_ == 0) return true;
+    // Nothing left when a report's finishing of pending receipts stored it meanwhile.
+    if (engine_.RecoverPendingReceipt().outcome != ReceiptRecovery::Failed) {
+        unstored_ = 0;
+        return true;
+    }
+    w_.ShowPazinojums(NotYetStoredMessage(unstored_));
+    return false;
 }
 
 void PaymentEntryFlow::FiscalFailure() {

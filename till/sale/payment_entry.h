@@ -86,6 +86,12 @@ public:
 inline const QString kFiscalFailureMessage =
     QStringLiteral("Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!");
 inline const QString kStoreFailedMessage = QStringLiteral("Čeku saglabāt datu bāzē neizdevās !!!\n\n");
+// A printed and counted receipt whose rows the database refused: it stays pending and is stored
+// before the next receipt is paid, or at the next start.
+QString StoredLaterMessage(int number);
+// The next receipt is not paid while that one cannot be stored: its closing would take the
+// pending file and the marker.
+QString NotYetStoredMessage(int number);
 QString MinimumTotalMessage(const QString& currency);
 // The card rows approved in an earlier try of the receipt that its payment text does not take up.
 QString ApprovedCardsLeftMessage(double amount);
@@ -116,6 +122,9 @@ private:
     // The journal rows' values of the receipt being closed under `number`.
     ReceiptRows ClosingRows(int number) const;
     void SaveCeku(MarkedClosing& marked);
+    // The receipt an earlier close could not store, stored now; false (the cashier told) when the
+    // database still refuses it.
+    bool StoreUnstoredReceipt();
     // Charges a card row, less what earlier approvals of this receipt still cover (`covered`,
     // taken up as the rows use it); an approval is kept in the pending file at once.
     bool ChargeCardRow(const TApmaksasRinda& row, double& covered);
@@ -136,4 +145,6 @@ private:
     QString ApmValuta_;
     double valutasKurss_ = 1.0;
     int lastStored_ = 0;
+    // The number of a printed and counted receipt whose rows are not stored yet (0: none).
+    int unstored_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "receipt_order_lines.h"
 
 #include "realiz_rows.h"
+#include "receipt_recovery.h"
 
 #include <QJsonObject>
 #include <QSqlError>
@@ -36,6 +37,15 @@ void MarkOrderLinesPaid(const QSqlDatabase& db, std::span<const OrderLineOnRecei
         throw;
     }
     if (!connection.commit()) throw ReceiptStoreError(connection.lastError().text().toStdString());
+}
+
+std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> open,
+                                           const std::filesystem::path& pendingFile) {
+    std::set<int> isns;
+    for (const OrderLineOnReceipt& line : open) isns.insert(line.isn);
+    if (const std::optional<PendingReceipt> pending = LoadPendingReceipt(pendingFile))
+        for (const OrderLineOnReceipt& line : pending->orderLines) isns.insert(line.isn);
+    return isns;
 }
 
 QJsonArray OrderLinesJson(std::span<const OrderLineOnReceipt> lines) {

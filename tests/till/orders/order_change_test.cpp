@@ -178,7 +178,7 @@ TEST_F(OrderChange, JoinSumsOnlyLinesThatAgree) {
         for (const StoredLine& l : c.lines) store(l);
         store({.pasutNr = 2});
         store({.pasutNr = 2});
-        JoinOrderLines(db(), 1);
+        JoinOrderLines(db(), 1, {});
         EXPECT_EQ(rows(1), c.expected) << c.name;
         EXPECT_EQ(rows(2).size(), 2u) << c.name;
     }

@@ -43,7 +43,7 @@ TEST_F(OrderMergeTest, EveryRowOfTheSourceTakesTheTargetsNumberAndTable)
     const int d = line(7, "3", "Pēteris", "F", {});
     const int e = line(8, "4", "Anna", "F", {});
     QString galds = "9";
-    EXPECT_EQ(MergeOrders(db(), "5", "7", galds), "");
+    EXPECT_EQ(MergeOrders(db(), "5", "7", galds, {}), "");
     EXPECT_EQ(galds, "3");
     const auto k = [](int isn) { return QString::number(isn); };
     EXPECT_EQ(rows(), lines({k(a) + ":7:3:Anna:F:-:T", k(b) + ":7:3:Anna:T:-:T", k(c) + ":7:3:Jānis:F:T:T",
@@ -57,12 +57,12 @@ TEST_F(OrderMergeTest, ATargetWithoutATableTakesTheTableTheFormShows)
     const auto k = [](int isn) { return QString::number(isn); };
     // No target rows and an empty box: the rows move with an empty table.
     QString galds;
-    ASSERT_EQ(MergeOrders(db(), "5", "12", galds), "");
+    ASSERT_EQ(MergeOrders(db(), "5", "12", galds, {}), "");
     EXPECT_EQ(galds, "");
     EXPECT_EQ(rows(), lines({k(a) + ":12::Anna:F:-:T", k(b) + ":6::Anna:F:-:T"}));
     // A target whose row has no table leaves the box as it is, and the rows take the box's table.
     galds = "2";
-    ASSERT_EQ(MergeOrders(db(), "12", "6", galds), "");
+    ASSERT_EQ(MergeOrders(db(), "12", "6", galds, {}), "");
     EXPECT_EQ(galds, "2");
     EXPECT_EQ(rows(), lines({k(a) + ":6:2:Anna:F:-:T", k(b) + ":6::Anna:F:-:T"}));
 }
@@ -86,7 +86,7 @@ TEST_F(OrderMergeTest, RefusalsChangeNothing)
     };
     for (const Case& c : cases) {
         QString galds = "9";
-        EXPECT_EQ(MergeOrders(db(), c.from, c.to, galds).toStdString(), c.message.toStdString())
+        EXPECT_EQ(MergeOrders(db(), c.from, c.to, galds, {}).toStdString(), c.message.toStdString())
             << c.from.toStdString() << "/" << c.to.toStdString();
         EXPECT_EQ(galds, c.galds);
         EXPECT_EQ(rows(), before);
@@ -99,13 +99,13 @@ TEST_F(OrderMergeTest, MarkedLinesOfTwoOrdersMoveIntoOneNewOrder)
     const int b = line(5, "1", "Anna", "F", {}, "200");
     const int c = line(7, "3", "Jānis", "T", {});
     const int d = line(7, "3", "Jānis", "F", "T");
-    EXPECT_EQ(MoveLinesToNewOrder(db(), {b, c}), 8);
+    EXPECT_EQ(MoveLinesToNewOrder(db(), {b, c}, {}), 8);
     const auto k = [](int isn) { return QString::number(isn); };
     EXPECT_EQ(rows(), lines({k(a) + ":5:1:Anna:F:-:T", k(b) + ":8:1:Anna:F:-:T", k(c) + ":8:3:Jānis:T:-:T",
                                    k(d) + ":7:3:Jānis:F:T:T"}));
 
     const std::string before = rows();
-    EXPECT_EQ(MoveLinesToNewOrder(db(), {}), 0);
+    EXPECT_EQ(MoveLinesToNewOrder(db(), {}, {}), 0);
     EXPECT_EQ(rows(), before);
 }
 

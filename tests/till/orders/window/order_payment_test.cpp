@@ -4,6 +4,10 @@
 #include "orders_window.h"
 
 #include "fmproc.h"
+#include "order_merge.h"
+#include "order_payment.h"
+#include "payment_entry.h"
+#include "receipt_recovery.h"
 #include "password_dlg.h"
 #include "printer_sim.h"
 
@@ -191,6 +195,139 @@ TEST_F(OrderPayment, ALineAddedToAPaidOrderIsChargedAlone) {
     EXPECT_EQ(journalRows("ARTIKULS='101'"), 1);
     EXPECT_EQ(journalRows("ARTIKULS='201'"), 1);
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+}
+
+// The waiter pays the order, the till refuses the bare "/", and the waiter pays it again with
+// money: the lines already on the open receipt are not handed a second time (the waiter is told),
+// so the receipt charges them once.
+TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotHandedAgain) {
+    line(11, "101", 1.80, 1, 0);
+    line(11, "102", 1.20, 1, 0);
+    open();
+    pay("/");
+    ASSERT_EQ(w().RinduSkaits, 2);
+    messages().clear();
+    pay("/0=10");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages().shown(kLinesOnReceiptMessage)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(journalRows(), 2);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 3.00);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+}
+
+// A unit of the same article added while the order's line waits on the open receipt is not joined
+// into that line by the bill ("Rēķins") or the payment: both units are charged.
+TEST_F(OrderPayment, ALineAddedWhileTheOrderIsOnTheReceiptIsNotJoinedIntoIt) {
+    line(12, "101", 1.80, 1, 0);
+    TPasutijumi& form = open();
+    pay("/");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    serve("Anna", "3");
+    type("101");
+    ASSERT_EQ(stored().size(), 2u);
+    ASSERT_EQ(stored()[1].pasutNr, 12);
+    ASSERT_DOUBLE_EQ(stored()[1].cena, 1.80);
+    form.btPrnRekinsClick();
+    ASSERT_EQ(stored().size(), 2u);
+    EXPECT_DOUBLE_EQ(stored()[0].daudzums, 1);
+
+    type("/0=10");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 3.60);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+}
+
+// Lines on the open receipt are neither merged into another order nor moved into a new one (the
+// waiter is told) until the receipt is annulled; then they are free again.
+TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) {
+    const int handed = line(13, "101", 1.80, 1, 0);
+    line(14, "102", 1.20, 1, 0);
+    TPasutijumi& form = open();
+    form.AtlaseApmaksa->Item(2)->click();  // every line, paid or not
+    form.RefreshPasutijumi(handed);
+    type("/");
+    ASSERT_EQ(w().RinduSkaits, 1);
+
+    const auto orders = [&] {
+        QStringList rows;
+        for (const Stored& row : stored()) rows << row.artikuls + ":" + QString::number(row.pasutNr);
+        return rows;
+    };
+    const auto mergeInto14 = [&] {
+        form.shPasutNo->setText("13");
+        form.shPasutUz->setText("14");
+        form.BitBtn3->click();
+    };
+    const auto moveHanded = [&] {
+        form.RefreshPasutijumi(handed);
+        QItemSelectionModel* marks = form.grdO_PASUT->selectionModel();
+        marks->clearSelection();
+        for (int row = 0; row < int(form.Lines().size()); ++row)
+            if (form.Lines()[std::size_t(row)].isn == handed)
+                marks->select(form.grdO_PASUT->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        form.BitBtn2->click();
+    };
+    const struct {
+        std::function<void()> act;
+        QString refusal;
+    } cases[] = {{mergeInto14, kMergeLinesOnReceipt}, {moveHanded, kMoveLinesOnReceipt}};
+    for (const auto& c : cases) {
+        messages().clear();
+        c.act();
+        EXPECT_EQ(messages().texts(), QStringList{c.refusal});
+        EXPECT_EQ(orders(), (QStringList{"101:13", "102:14"}));
+    }
+
+    w().AnuletCeku();
+    messages().clear();
+    mergeInto14();
+    EXPECT_EQ(orders(), (QStringList{"101:14", "102:14"}));
+    moveHanded();
+    EXPECT_EQ(orders(), (QStringList{"101:15", "102:14"}));
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(" | ").toStdString();
+}
+
+// The database refuses the rows of an order's receipt after it was printed and counted: the receipt
+// stays pending (the cashier told once) with its order line on it, no receipt is paid while it
+// cannot be stored, and the first payment after the refusal is lifted stores it first.
+TEST_F(OrderPayment, AReceiptTheDatabaseRefusedIsStoredBeforeTheNextOne) {
+    line(15, "101", 1.80, 1, 0);
+    exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+    exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN IF (NEW.CEKA_NR = 42) THEN EXCEPTION E_REFUSED; END");
+    const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
+    open();
+    pay("/0=5");
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(messages().texts().join(" | ").count(StoredLaterMessage(42)), 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 42);
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "42S");
+    EXPECT_TRUE(std::filesystem::exists(pending));
+    EXPECT_EQ(journalRows(), 0);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"F"}));
+
+    // The order's line is on that receipt: not handed again; nor is another receipt paid.
+    messages().clear();
+    pay("/0=5");
+    EXPECT_TRUE(messages().shown(kLinesOnReceiptMessage)) << messages().texts().join(" | ").toStdString();
+    atTheSaleWindow("102");
+    atTheSaleWindow("/0=5");
+    EXPECT_TRUE(messages().shown(NotYetStoredMessage(42))) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 42);
+    EXPECT_EQ(journalRows(), 0);
+
+    exec("ALTER TRIGGER T_REFUSE INACTIVE");
+    messages().clear();
+    atTheSaleWindow("/0=5");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), 43);
+    EXPECT_EQ(journalRows("CEKA_NR=42 AND ARTIKULS='101'"), 1);
+    EXPECT_EQ(journalRows("CEKA_NR=43 AND ARTIKULS='102'"), 1);
+    EXPECT_EQ(journalRows(), 2);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T"}));
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_FALSE(messages().texts().join(" | ").contains(StoredLaterMessage(42)));
 }
 
 TEST_F(OrderPayment, FromCtrlPToThePaper) {

@@ -13,6 +13,8 @@
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
 #include "fmproc.h"
+#include "order_payment.h"
+#include "payment_entry.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
 
@@ -369,6 +371,126 @@ TEST_P(KilledPayingAnOrder, TheFinishedReceiptMarksTheOrderPaid) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledPayingAnOrder, ::testing::Values("counted", "stored"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The database refuses receipt A's rows once A is printed and counted (a trigger on REALIZ), and
+// the refusal is then lifted: A stays pending (the cashier told once) and its rows reach REALIZ
+// once, stored before the next receipt (the trigger refuses only its first try) or by the next
+// start (the trigger dropped in between); counters, journal and REALIZ agree.
+class StoreRefused : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
+protected:
+    void refuseA(const char* condition) {
+        exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+        exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+                            "IF (NEW.CEKA_NR = %1 %2) THEN EXCEPTION E_REFUSED; END")
+                 .arg(kNumberA)
+                 .arg(QString::fromLatin1(condition)));
+        closeDb();
+    }
+};
+
+TEST_P(StoreRefused, TheReceiptIsStoredOnceLater) {
+    const auto [kind, restart] = GetParam();
+    startOn(kind);
+    QString output;
+    if (restart) {
+        refuseA("");
+        const auto [code, refused] = runTill({"-", "0", kReceiptA});
+        ASSERT_EQ(code, 0) << refused.toStdString();
+        output += refused;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QStringLiteral("%1S").arg(kNumberA));
+        EXPECT_TRUE(fs::exists(dir() / kPendingReceiptFile));
+        exec("DROP TRIGGER T_REFUSE");
+        closeDb();
+        const auto [again, stored] = runTill({"-", "0", kReceiptB, kReceiptC});
+        ASSERT_EQ(again, 0) << stored.toStdString();
+        EXPECT_EQ(stored.count(FinishedAfterInterruption(kNumberA)), 1) << stored.toStdString();
+        output += stored;
+    } else {
+        exec("CREATE SEQUENCE G_REFUSALS");
+        refuseA("AND GEN_ID(G_REFUSALS, 1) = 1");
+        const auto [code, sold] = runTill({"-", "0", kReceiptA, kReceiptB, kReceiptC});
+        ASSERT_EQ(code, 0) << sold.toStdString();
+        output += sold;
+    }
+    EXPECT_EQ(output.count(StoredLaterMessage(kNumberA)), 1) << output.toStdString();
+    EXPECT_FALSE(output.contains(NotYetStoredMessage(kNumberA))) << output.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
+    expectAgreement(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreRefused,
+                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb), ::testing::Bool()),
+                         [](const auto& info) {
+                             return kindName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_AtTheRestart" : "_BeforeTheNextReceipt");
+                         });
+
+// An order paid from the orders window whose receipt's rows the database refuses: its lines stay
+// on that pending receipt through the restart (paying the order again hands nothing), and the
+// start that stores the receipt marks them paid, once.
+TEST_F(StoreRefused, TheOrderOfARefusedReceiptIsPaidWithItAfterTheRestart) {
+    startOn(Kind::Module);
+    const platform::LocalTime now = platform::localNow();
+    for (const char* artikuls : {"4750001000017", "4750001000024"})
+        exec("INSERT INTO O_PASUT (DATUMS, PASUT_NR, GALDS, BARMENIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, APMAKSATS) "
+             "VALUES (:D, 5, '3', 'Anna', :A, 1.50, 1, 0, 'F')",
+             {{":D", QDate(now.year, now.month, now.day)}, {":A", artikuls}});
+    refuseA("");
+    const auto [code, output] = runTill({"-", "0", "@/0=10.00", "@/0=10.00"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(StoredLaterMessage(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kLinesOnReceiptMessage), 1) << output.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS = 'T'").toInt(), 0);
+    exec("DROP TRIGGER T_REFUSE");
+    closeDb();
+
+    const auto [again, restarted] = runTill({"-", "0", "@/0=10.00"});
+    ASSERT_EQ(again, 0) << restarted.toStdString();
+    EXPECT_EQ(restarted.count(FinishedAfterInterruption(kNumberA)), 1) << restarted.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS = 'T'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+// Driven by a command file: the sale whose rows the database refused is answered OK with the
+// cashier's message, and the start that stores it answers nothing again, so the driving program's
+// next command gets its own answer.
+TEST_F(StoreRefused, ADrivingProgramGetsOneTruthfulAnswer) {
+    startServingOn(Kind::Module);
+    refuseA("");
+    {
+        TillProcess till({"serve", "-", "0"});
+        const QStringList reply = exchange(till, kSaleA);
+        ASSERT_GE(reply.size(), 3) << reply.join(" | ").toStdString();
+        EXPECT_EQ(reply.first(), "OK");
+        EXPECT_EQ(reply.last(), "OK");
+        EXPECT_TRUE(reply.join('\n').contains(StoredLaterMessage(kNumberA))) << reply.join(" | ").toStdString();
+        fs::remove(dir() / command_file::kReplyFileName);
+        till.kill();
+    }
+    exec("DROP TRIGGER T_REFUSE");
+    closeDb();
+    // The start stores A and writes no reply.
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    TillProcess till({"serve", "-", "0"});
+    EXPECT_EQ(exchange(till, kSaleC), kAnsweredSale);
+    till.kill();
+
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsC);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+}
 
 // A voucher of the web service sold, the till killed at each step of its receipt: after the restart
 // a receipt finished as paid has its voucher bought and the code printed exactly once; a receipt

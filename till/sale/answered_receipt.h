@@ -1,0 +1,12 @@
+// A receipt whose closing a driving program already had its answer for, though the receipt is still
+// pending: printed and counted, its rows refused by the database, it waits in the pending file for
+// the next receipt or the next start to store it. That start must not answer its command again: the
+// driving program may by then be waiting for the answer to another command.
+#pragma once
+
+#include <filesystem>
+
+// Once a reply is written: a numbered receipt the pending file still holds (not one whose answer is
+// owed, see OwedAnswer) is marked answered.
+void MarkPendingReceiptAnswered(const std::filesystem::path& pendingFile);
+bool PendingReceiptAnswered(const std::filesystem::path& pendingFile);
