@@ -23,6 +23,8 @@ const QString kResentPayment = "PAYM:MEDIA=1;AMOUNT=1.00;MEDIA=0;AMOUNT=1.15;\r\
 
 enum class Refusal { Terminal, Escape };
 
+void PrintTo(Refusal r, std::ostream* os) { *os << (r == Refusal::Terminal ? "declined" : "Esc"); }
+
 class CardAtTheCounter : public testsupport::RealTillTest, public ::testing::WithParamInterface<Refusal> {
 protected:
     void SetUp() override {

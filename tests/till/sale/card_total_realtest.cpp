@@ -18,6 +18,8 @@ struct CardAmount {
     bool taken;
 };
 
+void PrintTo(const CardAmount& c, std::ostream* os) { *os << c.typed; }
+
 class CardTotal : public testsupport::RealTillTest, public ::testing::WithParamInterface<CardAmount> {};
 
 TEST_P(CardTotal, OkClickedOnTheCardFieldJudgesTheAmountInCents) {
