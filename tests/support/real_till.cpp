@@ -74,7 +74,8 @@ void RealTillTest::TearDown() {
 }
 
 bool RealTillTest::startTill() {
-    if (!screen_.start()) {
+    // A till started again after stopTill() comes up on the same screen.
+    if (screen_.display().isEmpty() && !screen_.start()) {
         ADD_FAILURE() << "Xvfb did not start";
         return false;
     }
@@ -105,7 +106,8 @@ bool RealTillTest::startTill() {
     pressKeys({"Return"});
     const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
     if (sale.isEmpty()) {
-        ADD_FAILURE() << "the sale window did not show";
+        // The program runs as one copy on a machine: another tillora running stops this one.
+        ADD_FAILURE() << "the sale window did not show (is another tillora running on this machine?)";
         return false;
     }
     giveKeyboard(sale);

@@ -44,7 +44,8 @@ protected:
     // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
     // window shows.
     bool startTill();
-    // Ends the till (SIGKILL), so its database and devices can be read.
+    // Ends the till (SIGKILL), so its database and devices can be read, or it can be started again
+    // on the same folder.
     void stopTill();
     // What the till wrote on its output so far.
     QString tillOutput();
