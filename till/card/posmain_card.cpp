@@ -110,8 +110,9 @@ void TPOSMain::MOLAlojalitteskarte1Click() {
     platform::ui::showMessage(KarsuAutorizacija->Apstiprinats ? kLoyaltyCredited : kLoyaltyNotCredited);
 }
 
-void TPOSMain::PrintKartesCeks(int copy) {
-    KartesCeksDati dati = KartesForma().SlipDati();
+void TPOSMain::PrintKartesCeks(int copy) { PrintKartesCeks(copy, KartesForma().SlipDati()); }
+
+void TPOSMain::PrintKartesCeks(int copy, KartesCeksDati dati) {
     dati.KasesNr = KasesNr;
     if (::PrintKartesCeks(copy, dati, *PrintClass) < 0) {
         // Copies 1 and 2 follow a receipt the card paid: it goes on to be counted and stored.
@@ -138,6 +139,7 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row) {
         return false;
     }
     w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa));
+    KeepApprovedSlip();
     return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
 }
 
@@ -149,7 +151,18 @@ std::optional<QString> TillCardSteps::LastApproval() const {
     return std::nullopt;
 }
 
-bool TillCardSteps::RefundCard(double amount) { return w_.KartesAtgriesana && w_.KartesAtgriesana(amount); }
+bool TillCardSteps::RefundCard(double amount) {
+    const bool refunded = w_.KartesAtgriesana && w_.KartesAtgriesana(amount);
+    KeepApprovedSlip();
+    return refunded;
+}
+
+void TillCardSteps::KeepApprovedSlip() {
+    // Read now: by the close the dialog and its control may show a later try (a declined row, an
+    // amount typed for a dialog closed unused).
+    if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats)
+        approvedSlip_ = KarsuAutorizacija->SlipDati();
+}
 
 bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card) {
     // A refund taken back would be a new charge, which only the cashier may make.
@@ -170,10 +183,13 @@ bool TillCardSteps::CardSlipFollows(const QString& paymentText) {
     // No form yet: no card operation ran in this payment, so no slip follows.
     if (!TerminalControlKind(w_.EFT) || !KarsuAutorizacija) return false;
     TKarsuAutorizacija& form = *KarsuAutorizacija;
-    if ((w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) || form.ChipPorts <= 0 || !form.Apstiprinats)
+    if ((w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) || form.ChipPorts <= 0 || !approvedSlip_)
         return false;
     form.EncashTransaction();
     return true;
 }
 
-void TillCardSteps::PrintCardSlip(int copy) { w_.PrintKartesCeks(copy); }
+void TillCardSteps::PrintCardSlip(int copy) {
+    if (approvedSlip_) w_.PrintKartesCeks(copy, *approvedSlip_);
+    else w_.PrintKartesCeks(copy);
+}

@@ -2,7 +2,10 @@
 // terminal, and the slips of an approved payment after the receipt.
 #pragma once
 
+#include "card_slip.h"
 #include "payment_entry.h"
+
+#include <optional>
 
 class ArccomTerminal;
 class TPOSMain;
@@ -26,5 +29,9 @@ public:
     void PrintCardSlip(int copy) override;
 
 private:
+    // Keeps the slip of the approval the dialog has just given, for the close that settles it.
+    void KeepApprovedSlip();
+
     TPOSMain& w_;
+    std::optional<KartesCeksDati> approvedSlip_;
 };

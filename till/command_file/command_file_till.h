@@ -50,7 +50,8 @@ public:
     virtual void SetCustomerField(CustomerField field, const QString& text) = 0;
     // Selects the payment kind of this number (0 cash, 1 bank card, 2-11, 12 lats) in the list.
     virtual void SelectPaymentKind(int number) = 0;
-    // A card payment of this receipt went to the terminal and was not approved.
+    // A card row of the text last entered was refused (declined, its dialog closed, over the
+    // total): its receipt stays open, nothing stored.
     virtual bool CardPaymentRefused() const = 0;
 
     // The till database, for the item table.

@@ -55,6 +55,7 @@ public:
         w.edArtikuls->setFocus();
     }
     void EnterItemText(const QString& text) override {
+        cardRowsRefusedBefore_ = w.CardRowsRefused();
         w.edArtikuls->setText(text);
         w.edArtikulsKeyPress(13);
     }
@@ -70,8 +71,9 @@ public:
     // By the kind's own number: kinds not in use leave no gap in the list. A kind not in use
     // selects nothing, and the item entry refuses its payment row.
     void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
-    // With a terminal, a card payment counts only when the card dialog approved it.
-    bool CardPaymentRefused() const override { return w.EFT > 0 && (!KarsuAutorizacija || !KarsuAutorizacija->Apstiprinats); }
+    // What the last entry did, not what the terminal did last: an approval kept from an earlier
+    // try pays its row without a new operation, after one the terminal declined.
+    bool CardPaymentRefused() const override { return w.CardRowsRefused() > cardRowsRefusedBefore_; }
 
     QSqlDatabase PosDb() override { return DatuModelis->POS_DB(); }
 
@@ -139,6 +141,7 @@ public:
 
 private:
     TPOSMain& w;
+    int cardRowsRefusedBefore_ = 0;
 };
 
 // Switches the poll back on however the tick ends.

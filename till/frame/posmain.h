@@ -35,6 +35,7 @@
 
 class OutsideTerminal;
 class TKarsuAutorizacija;
+struct KartesCeksDati;
 class TFMProc;
 class TPrintClass;
 
@@ -158,6 +159,8 @@ public:
     // the receipt has lines, and a line text beginning with "/" (true: the common tail follows).
     void ApmaksasTaustins(int& key);
     bool IevaditApmaksu(const QString& lineText);
+    // Card rows the payment entry has had refused in this run (PaymentEntryFlow::CardRowsRefused).
+    int CardRowsRefused();
     // ------------------------------------------------------------ card payments (till/card/posmain_card.cpp)
     // The card dialog, made on first use; a control that cannot be made ends the program.
     TKarsuAutorizacija& KartesForma();
@@ -165,8 +168,10 @@ public:
     // of `summa`, or a prepaid line's top-up (nodala 70..99). A card row passes its own amount in
     // rindasSumma. The outcome is the dialog's Apstiprinats.
     void RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma = {});
-    // Card slip copy 1, 2 or 3, then the next receipt's header (a failure there is fatal).
+    // Card slip copy 1, 2 or 3, then the next receipt's header (a failure there is fatal): of the
+    // dialog's last operation, or of the values given.
     void PrintKartesCeks(int copy);
+    void PrintKartesCeks(int copy, KartesCeksDati dati);
     // A returned receipt's amount back onto the card, as the payment's cancellation with its amount.
     bool KartesRefund(double amount);
 

@@ -146,12 +146,10 @@ void TCekaApmaksa::RefreshSummas() {
     shVelJamaksa->setText(QString::asprintf("%7.2f", w_->CekaSumma - Samaksats));
 }
 
-bool TCekaApmaksa::cardAmountAccepted(bool onEnter) {
+bool TCekaApmaksa::cardAmountAccepted() {
     const std::optional<double> card = ParseAmount(edApmSum[1]->text());
-    if (!card) return true;
-    // Enter keeps half a cent of tolerance; leaving the field keeps none.
-    const double left = w_->CekaSumma - *card;
-    if (onEnter ? left > -0.005 : left >= 0) return true;
+    // Enter and leaving the field judge alike, in cents: the total is a sum of doubles.
+    if (!card || !ExceedsInCents(*card, w_->CekaSumma)) return true;
     platform::ui::showMessage(kCardAboveTotal);
     return false;
 }
@@ -195,7 +193,7 @@ bool TCekaApmaksa::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) return false;
         if (edit == shAtlaide) {
             shAtlaideExit();
-        } else if (edit != edApmSum[1] || cardAmountAccepted(false)) {
+        } else if (edit != edApmSum[1] || cardAmountAccepted()) {
             RefreshSummas();
         }
     } else if (event->type() == QEvent::KeyPress) {
@@ -207,7 +205,7 @@ bool TCekaApmaksa::eventFilter(QObject* watched, QEvent* event) {
         }
         if (!enter && key != Qt::Key_Escape) return false;
         LastKey = enter ? 13 : 27;
-        if (edit == edApmSum[1] && !cardAmountAccepted(true)) return true;
+        if (edit == edApmSum[1] && !cardAmountAccepted()) return true;
         btOKClick();
         return true;
     }

@@ -64,7 +64,7 @@ protected:
 
 private:
     // A card amount above the total: the message, and false.
-    bool cardAmountAccepted(bool onEnter);
+    bool cardAmountAccepted();
     void shAtlaideExit();
     PaymentFields fields() const;
 

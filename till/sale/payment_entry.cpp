@@ -52,7 +52,10 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
     if (std::fabs(rest.Summa) < 0.005) return true;
     CardSteps& card = p_.Card();
-    if (!card.ChargeCardRow(rest)) return false;
+    if (!card.ChargeCardRow(rest)) {
+        ++cardRowsRefused_;
+        return false;
+    }
     if (card.LastApproval()) {
         AddApproval(rest.Summa, rest.Veids);
         // Kept before anything else happens: a till killed from here on cancels it at its next
@@ -217,7 +220,8 @@ bool PaymentEntryFlow::Close() {
     ReceiptPrintJob job;
     job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
     job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
-    job.KartesCeks = card.CardSlipFollows(w_.EntryText()) ? 1 : 0;
+    // An approval kept from an earlier try of this payment is settled and slipped like a fresh one.
+    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText()) ? 1 : 0;
     job.KasierisFullName = s.KasierisFullName;
     job.now = Now();
     job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
@@ -234,6 +238,7 @@ bool PaymentEntryFlow::Close() {
         // goes through is kept at once and the receipt is counted and stored with it. A refused
         // one leaves the return open, its number given up as for a receipt not wholly printed.
         if (!card.RefundCard(r.CekaSumma)) {
+            ++cardRowsRefused_;
             marked.abandon();
             r.Sanemts = 0;
             return false;
@@ -241,7 +246,7 @@ bool PaymentEntryFlow::Close() {
         AddApproval(-r.CekaSumma, kCardKind);
         marked.keepApprovedCards(r.approvedCards);
         ReachClosingStep("card-approved");
-        cardSlip = card.CardSlipFollows(w_.EntryText());
+        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText());
         if (cardSlip) card.PrintCardSlip(2);
     }
     if (!marked.printed()) FiscalFailure();

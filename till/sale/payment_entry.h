@@ -29,9 +29,11 @@ public:
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
     // Refunds a returned receipt's amount to the card; false when refused (the step has told).
     virtual bool RefundCard(double /*amount*/) { return false; }
-    // True when the card slip of an approved chip-reader payment follows the receipt on its paper
+    // Asked only for a receipt that holds a terminal's approval, made in this payment or kept from
+    // an earlier, refused try: true when the approval's card slip follows the receipt on its paper
     // (the approved payment has been settled).
     virtual bool CardSlipFollows(const QString& /*paymentText*/) { return false; }
+    // Prints the card slip of that approval.
     virtual void PrintCardSlip(int /*copy*/) {}
 };
 
@@ -110,6 +112,9 @@ public:
 
     // The receipt number the last closed receipt was stored under (0 before any).
     int LastStoredNumber() const { return lastStored_; }
+    // Card rows (and refunds onto a card) refused in this run: a payment text during which the
+    // count moved left its receipt open with nothing stored.
+    int CardRowsRefused() const { return cardRowsRefused_; }
 
     // Copies of the last closed receipt and of the kept card or prepaid slips (refused while a
     // receipt is open or when there is nothing to copy).
@@ -147,4 +152,5 @@ private:
     int lastStored_ = 0;
     // The number of a printed and counted receipt whose rows are not stored yet (0: none).
     int unstored_ = 0;
+    int cardRowsRefused_ = 0;
 };

@@ -162,7 +162,7 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         return refusal(kCardEqualMessage);
     if (!entry.isReturn && result.rowCount > 1)
         for (int r = 0; r < result.rowCount; ++r)
-            if (result.rows[std::size_t(r)].Veids == kCardKind && result.rows[std::size_t(r)].Summa > entry.CekaSumma)
+            if (result.rows[std::size_t(r)].Veids == kCardKind && ExceedsInCents(result.rows[std::size_t(r)].Summa, entry.CekaSumma))
                 return refusal(kCardBelowMessage);
     if (sanemts > 10000) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
 

@@ -86,3 +86,5 @@ void TPOSMain::ApmaksasTaustins(int& key) { Apmaksa().PaymentKey(key); }
 
 bool TPOSMain::IevaditApmaksu(const QString& lineText) { return Apmaksa().EnterPayment(lineText); }
 
+int TPOSMain::CardRowsRefused() { return Apmaksa().CardRowsRefused(); }
+

@@ -13,6 +13,10 @@ long double RoundSumma(double value, int digits) {
     return std::ceil(x) / p;
 }
 
+bool ExceedsInCents(double amount, double limit) {
+    return std::llround(RoundSumma(amount, 2) * 100) > std::llround(RoundSumma(limit, 2) * 100);
+}
+
 double RindasSumma(const TCekaRinda& line) {
     const long double f = 1.0L - 0.01L * line.Atlaide;
     const long double g = (long double)line.Cena * line.Daudzums * line.Iepakojums;

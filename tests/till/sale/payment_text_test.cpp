@@ -57,6 +57,18 @@ TEST_F(PaymentText, RowsOfCashAndCard) {
     EXPECT_TRUE(r.ApmValuta.isEmpty());
 }
 
+// A total summed from lines (0.70 + 0.10 is 0.7999999999999999) is the 0.80 it shows: a card row of
+// that amount beside another row is taken, a cent more is not.
+TEST_F(PaymentText, ACardRowIsJudgedAgainstASummedTotalInCents) {
+    const double total = 0.70 + 0.10;
+    ASSERT_LT(total, 0.80);
+    const PaymentResult taken = ParsePaymentText(Entry("/0=0.20/1=0.80", total));
+    EXPECT_EQ(taken.verdict, PaymentResult::Accepted) << taken.message.toStdString();
+    const PaymentResult refused = ParsePaymentText(Entry("/0=0.20/1=0.81", total));
+    EXPECT_EQ(refused.verdict, PaymentResult::Refused);
+    EXPECT_EQ(refused.message, kCardBelowMessage);
+}
+
 TEST_F(PaymentText, CashAboveTheTotalGivesChange) {
     const PaymentResult r = ParsePaymentText(Entry("/0=16.00"));
     ASSERT_EQ(r.verdict, PaymentResult::Accepted);

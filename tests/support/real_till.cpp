@@ -1,0 +1,244 @@
+#include "real_till.h"
+
+#include "codepage_1257.h"
+#include "command_file_exchange.h"
+#include "fmproc.h"
+
+#include "memorix.h"
+#include "session.h"
+#include "till_database.h"
+
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <fstream>
+#include <thread>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool toolsPresent() {
+    return !QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty();
+}
+
+}  // namespace
+
+VirtualScreen::~VirtualScreen() {
+    if (xvfb_.state() == QProcess::NotRunning) return;
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(5000)) {
+        xvfb_.kill();
+        xvfb_.waitForFinished(5000);
+    }
+}
+
+bool VirtualScreen::start() {
+    // Xvfb writes the display it took, and a line end, to the descriptor named: its output here.
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb_.waitForStarted(10000)) return false;
+    QByteArray out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!out.contains('\n') && std::chrono::steady_clock::now() < end && xvfb_.state() == QProcess::Running) {
+        xvfb_.waitForReadyRead(100);
+        out += xvfb_.readAllStandardOutput();
+    }
+    if (!out.contains('\n')) return false;
+    display_ = ":" + QString::fromLatin1(out.trimmed());
+    return true;
+}
+
+void RealTillTest::SetUp() {
+    DatabaseTest::SetUp();
+    if (!toolsPresent()) GTEST_SKIP() << "Xvfb or xdotool is missing (scripts/bootstrap installs them)";
+    platform::runScript(platform::parseDatabaseLocation(databaseFile().string()), schema::demoDataScript());
+    // The program connects the stock product's database at its start, as it does in a shop.
+    copyFreshStockaraDatabase(dir() / "STOCKARA.GDB");
+    platform::defineAlias("STOCKARA", (dir() / "STOCKARA.GDB").string(), settings());
+    writeTillSetup(settings(), 6);
+    settings().writeText("Software\\TOVEL\\Tillora\\Password", "LastUser", "ADMIN");
+    memorix::setReadTimeoutMs(300);
+    ASSERT_TRUE(startDevices(dir(), portsDir(), {.printerType = 6, .display = true, .openingRecord = true}));
+    MEMORIX_CloseComPort();  // the till opens it as a started program does
+}
+
+void RealTillTest::TearDown() {
+    stopTill();
+    if (HasFailure()) std::fprintf(stderr, "the till's output:\n%s\n", tillOutput().toStdString().c_str());
+    stopDevices();
+    memorix::setReadTimeoutMs(5000);
+    DatabaseTest::TearDown();
+}
+
+bool RealTillTest::startTill() {
+    // A till started again after stopTill() comes up on the same screen.
+    if (screen_.display().isEmpty() && !screen_.start()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return false;
+    }
+    closeDb();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen_.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    const fs::path runtime = dir() / "run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    till_.setProcessEnvironment(env);
+    till_.setWorkingDirectory(QString::fromStdString(dir().string()));
+    till_.setProcessChannelMode(QProcess::MergedChannels);
+    till_.start(TILLORA_PROGRAM, {});
+    if (!till_.waitForStarted(10000)) {
+        ADD_FAILURE() << "the till did not start";
+        return false;
+    }
+    // The log-in form comes up with the last user; the cashier types the password.
+    const QString login = waitForWindow("^Paroles ievads$");
+    if (login.isEmpty()) {
+        ADD_FAILURE() << "no log-in form";
+        return false;
+    }
+    giveKeyboard(login);
+    typeText("1");
+    pressKeys({"Return"});
+    const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
+    if (sale.isEmpty()) {
+        // The program runs as one copy on a machine: another tillora running stops this one.
+        ADD_FAILURE() << "the sale window did not show (is another tillora running on this machine?)";
+        return false;
+    }
+    giveKeyboard(sale);
+    return true;
+}
+
+void RealTillTest::stopTill() {
+    if (till_.state() == QProcess::NotRunning) return;
+    if (HasFailure()) {
+        // What the screen showed, kept in the failed test's folder.
+        const QString shot = QString::fromStdString((dir() / "screen.png").string());
+        QProcess::execute("import", {"-display", screen_.display(), "-window", "root", shot});
+        std::fprintf(stderr, "the screen: %s\n", qPrintable(shot));
+    }
+    till_.kill();
+    till_.waitForFinished(10000);
+}
+
+QString RealTillTest::tillOutput() {
+    tillOutput_ += QString::fromUtf8(till_.readAll());
+    return tillOutput_;
+}
+
+std::string RealTillTest::xdotool(const QStringList& arguments, int* exitCode) {
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen_.display());
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << " hung";
+    }
+    if (exitCode) *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    return tool.readAllStandardOutput().toStdString();
+}
+
+QString RealTillTest::waitForWindow(const QString& name, std::chrono::milliseconds timeout, const QString& notThis) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do {
+        const QString found = QString::fromStdString(xdotool({"search", "--onlyvisible", "--name", name}));
+        for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
+            if (id.trimmed() != notThis) return id.trimmed();
+        if (till_.state() == QProcess::NotRunning) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return {};
+}
+
+bool RealTillTest::windowShown(const QString& name) {
+    return !QString::fromStdString(xdotool({"search", "--onlyvisible", "--name", name})).trimmed().isEmpty();
+}
+
+bool RealTillTest::waitUntilGone(const QString& name, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (windowShown(name)) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+void RealTillTest::giveKeyboard(const QString& window) {
+    int code = 0;
+    xdotool({"windowfocus", "--sync", window}, &code);
+    EXPECT_EQ(code, 0) << "the keyboard could not be given to window " << window.toStdString();
+    // Qt activates the window on the focus event it gets from the server.
+    QTest::qWait(200);
+}
+
+void RealTillTest::pressKeys(const QStringList& keys) {
+    xdotool(QStringList{"key", "--delay", "50"} + keys);
+    QTest::qWait(100);
+}
+
+void RealTillTest::typeText(const QString& text) {
+    xdotool({"type", "--delay", "50", text});
+    QTest::qWait(100);
+}
+
+QRect RealTillTest::geometry(const QString& window) {
+    QRect r;
+    const QStringList lines = QString::fromStdString(xdotool({"getwindowgeometry", "--shell", window})).split('\n');
+    for (const QString& line : lines) {
+        const QString key = line.section('=', 0, 0), value = line.section('=', 1);
+        if (key == "X") r.moveLeft(value.toInt());
+        else if (key == "Y") r.moveTop(value.toInt());
+        else if (key == "WIDTH") r.setWidth(value.toInt());
+        else if (key == "HEIGHT") r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+void RealTillTest::clickAt(int x, int y) {
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    xdotool({"click", "1"});
+    QTest::qWait(100);
+}
+
+void RealTillTest::sendCommands(const QString& commands) {
+    fs::remove(dir() / command_file::kReplyFileName);
+    const fs::path part = dir() / "comand.part";
+    std::ofstream(part, std::ios::binary) << toCp1257(commands);
+    fs::rename(part, dir() / command_file::kCommandFileName);
+}
+
+QStringList RealTillTest::waitForReply(std::chrono::milliseconds timeout) {
+    const fs::path reply = dir() / command_file::kReplyFileName;
+    if (!QTest::qWaitFor([&] { return fs::exists(reply) || till_.state() == QProcess::NotRunning; }, int(timeout.count())))
+        return {};
+    // Saved whole, in one write, once the served file is done.
+    return command_file::DecodeCommandFile(readFile(reply));
+}
+
+std::vector<std::string> RealTillTest::paper() {
+    printer->waitIdle(300);
+    return printer->receipt();
+}
+
+QString RealTillTest::fiscalRecord(const char* name) {
+    QString text;
+    {
+        TFMProc fm;
+        EXPECT_EQ(fm.Status, 0);
+        EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
+    }
+    MEMORIX_CloseComPort();
+    return text;
+}
+
+void RealTillTest::closeDb() { QSqlDatabase::database(kTestConnection, false).close(); }
+
+}  // namespace testsupport

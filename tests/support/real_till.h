@@ -1,0 +1,93 @@
+// The real till program on a virtual screen: the `tillora` binary in a process of its own, started
+// in the test's folder with its settings, COM links and database, on an Xvfb display of its own,
+// and worked as a cashier works it: the window given the keyboard and real key events sent to it
+// (xdotool without --window, which would make synthetic events Qt treats differently), real mouse
+// clicks, and a driving program's command files.
+#pragma once
+
+#include "till_window.h"
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// An X server of its own: Xvfb on the first free display (-displayfd), 1024x768, for as long as
+// the object lives.
+class VirtualScreen {
+public:
+    ~VirtualScreen();
+    // False when Xvfb did not come up within 10 s.
+    bool start();
+    const QString& display() const { return display_; }
+
+private:
+    QProcess xvfb_;
+    QString display_;
+};
+
+// A test on the real till: the demo database, the Setup values of a till on the fiscal-memory
+// module (COM1), the receipt printer (COM2) and the customer display (COM3), simulated in this
+// process; the test adds its own settings and devices before startTill(). Skipped when Xvfb or
+// xdotool is missing.
+class RealTillTest : public DatabaseTest, protected TillDevices {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
+    // window shows.
+    bool startTill();
+    // Ends the till (SIGKILL), so its database and devices can be read, or it can be started again
+    // on the same folder.
+    void stopTill();
+    // What the till wrote on its output so far.
+    QString tillOutput();
+
+    // The first visible window whose name matches the regular expression, once one shows; empty
+    // after `timeout`. A dialog shown again is a new window (Qt lets go of a hidden one's): `not`
+    // names the one of its last showing.
+    QString waitForWindow(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(15),
+                          const QString& notThis = {});
+    // Whether a visible window's name matches now.
+    bool windowShown(const QString& name);
+    // Waits until no visible window's name matches; false after `timeout`.
+    bool waitUntilGone(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Gives the window the keyboard (the screen has no window manager to do it).
+    void giveKeyboard(const QString& window);
+    // Keys ("Return", "Tab", "space") and text, sent to whatever has the keyboard.
+    void pressKeys(const QStringList& keys);
+    void typeText(const QString& text);
+    // The window's place on the screen.
+    QRect geometry(const QString& window);
+    // A left click at the screen point.
+    void clickAt(int x, int y);
+
+    // Hands the till a command file as a driving program does (Windows-1257, CR LF lines).
+    void sendCommands(const QString& commands);
+    // The reply to it once the till has written it; empty after `timeout`.
+    QStringList waitForReply(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // The printer's paper once it has been quiet a moment.
+    std::vector<std::string> paper();
+    // A named record of the fiscal-memory module (the till stopped).
+    QString fiscalRecord(const char* name);
+
+    // The embedded database is opened by one process at a time.
+    void closeDb();
+
+private:
+    std::string xdotool(const QStringList& arguments, int* exitCode = nullptr);
+
+    VirtualScreen screen_;
+    QProcess till_;
+    QString tillOutput_;
+};
+
+}  // namespace testsupport
