@@ -5,6 +5,7 @@
 #include "payment_kinds.h"
 #include "ui_services.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -186,10 +187,9 @@ std::optional<DayCounterChange> DayCounterRecords(
 
 QString WithSetupFields(const CounterRecord& record, const QString& stored) {
     if (record.name == QLatin1String("NOD_D_SUM")) {
-        const QString rates = stored.leftJustified(kSlots * kDaySumEntry, ' ', true);
         QString text = record.text;
-        for (int d = 0; d < kSlots && d * kDaySumEntry + 2 <= text.size(); ++d)
-            text.replace(d * kDaySumEntry, 2, rates.mid(d * kDaySumEntry, 2));
+        for (int d = 0; d < kSlots && d * kDaySumEntry + 2 <= std::min(text.size(), stored.size()); ++d)
+            text.replace(d * kDaySumEntry, 2, stored.mid(d * kDaySumEntry, 2));
         return text;
     }
     if (record.name == QLatin1String("VALUT_D_S")) {

@@ -54,9 +54,9 @@ std::optional<DayCounterChange> DayCounterRecords(
 // first three).
 inline bool HoldsSetupFields(const QString& name) { return name == QLatin1String("NOD_D_SUM") || name == QLatin1String("VALUT_D_S"); }
 // A receipt's text of such a record with the set-up program's fields as `stored` holds them now:
-// NOD_D_SUM takes each department's rate from it; in VALUT_D_S a slot whose code the receipt's
-// text does not hold (a currency a save added since) is taken whole from it. Other records'
-// texts are returned as they are.
+// NOD_D_SUM takes the rate of each department that `stored` reaches; in VALUT_D_S a slot whose
+// code the receipt's text does not hold (a currency a save added since) is taken whole from it.
+// Other records' texts are returned as they are.
 QString WithSetupFields(const CounterRecord& record, const QString& stored);
 
 // Writes the texts DayCounterRecords gave, and whatever `alongside` writes after them, as one (a

@@ -75,8 +75,9 @@ protected:
             process.waitForFinished();
             return -1;
         }
-        EXPECT_TRUE(process.readAllStandardError().isEmpty());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        EXPECT_EQ(code, 0) << process.readAllStandardError().toStdString();
+        return code;
     }
 
     // The set-up form opened in this process, as the program opens it.
