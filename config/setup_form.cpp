@@ -277,6 +277,8 @@ void TSetup::readWorkingRecords()
         read(QStringLiteral("CEKAGALVA%1").arg(i + 1), Rinda[std::size_t(i)]);
     read(QStringLiteral("CEKANRCOUN"), CekaNr);
     read(QStringLiteral("X_REPORTNR"), X_Numurs);
+    OpenedCekaNr = CekaNr->text();
+    OpenedX_Numurs = X_Numurs->text();
     read(QStringLiteral("POS_NR"), shPosNr);
     read(QStringLiteral("VID_ID"), VidID);
     for (int i = 0; i < 10; ++i)

@@ -49,6 +49,11 @@ public:
     int LastZ_Numurs = 0;
     double LastGrandTotal = 0;
     double LastGrandPVN = 0;
+    // The receipt and X-report counters as the fields showed them when the records were read: the
+    // save writes a counter only when its field differs, and only while the stored counter still
+    // holds this text (the till advances them while the form is open).
+    QString OpenedCekaNr;
+    QString OpenedX_Numurs;
     // Set once "Saglabāt" has written every record (a refusal leaves it false).
     bool Saved = false;
 

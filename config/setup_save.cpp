@@ -11,7 +11,7 @@
 namespace {
 
 // A failed fiscal-memory write or read has been shown and logged by the fiscal-memory layer:
-// the save stops there and the program ends.
+// the save stops and the program ends.
 void check(bool done)
 {
     if (!done)
@@ -51,43 +51,95 @@ void TSetup::BtSaveClick()
         return;
     }
 
-    for (int i = 0; i < 4; ++i)
-        check(FMProc->FMWrite(QStringLiteral("CEKAGALVA%1").arg(i + 1), Rinda[std::size_t(i)]->text()));
-    CekaNr->setText(setuprecords::receiptCounterText(CekaNr->text()));
-    check(FMProc->FMWrite(QStringLiteral("CEKANRCOUN"), CekaNr->text()));
-    X_Numurs->setText(setuprecords::xReportText(X_Numurs->text()));
-    check(FMProc->FMWrite(QStringLiteral("X_REPORTNR"), X_Numurs->text()));
-    shPosNr->setText(shPosNr->text() + QString(10, QLatin1Char(' ')));
-    check(FMProc->FMWrite(QStringLiteral("POS_NR"), shPosNr->text()));
-    VidID->setText(VidID->text() + QString(12, QLatin1Char(' ')));
-    check(FMProc->FMWrite(QStringLiteral("VID_ID"), VidID->text()));
-    for (int i = 0; i < 10; ++i)
-        check(FMProc->FMWrite(QStringLiteral("APMVEID%1").arg(i + 1), edApmVeids[std::size_t(i)]->text()));
-    for (int i = 0; i < 10; ++i)
-        check(FMProc->FMWrite(QStringLiteral("APMFLAG%1").arg(i + 1),
-                              chkApmFlag[std::size_t(i)]->isChecked() ? QStringLiteral("T") : QStringLiteral("F")));
+    // The counters the till advances while the form is open are written only when the installer
+    // changed them, and then only when the till has not moved them since the form read them: a
+    // counter written back from the form would give the next receipt or X report a number used
+    // already.
+    struct Counter {
+        QLineEdit* field;
+        QString& opened;
+        QString name;
+        QString label;
+        QString text;  // as written
+    };
+    Counter counters[] = {
+        {CekaNr, OpenedCekaNr, QStringLiteral("CEKANRCOUN"), QStringLiteral("Čeka Nr"), setuprecords::receiptCounterText(CekaNr->text())},
+        {X_Numurs, OpenedX_Numurs, QStringLiteral("X_REPORTNR"), QStringLiteral("X atskaites Nr"), setuprecords::xReportText(X_Numurs->text())},
+    };
+    const bool appendDayClose = *zNumber != LastZ_Numurs || *grandTotal != LastGrandTotal || *grandVat != LastGrandPVN;
+    const QString posNr = shPosNr->text() + QString(10, QLatin1Char(' '));
+    const QString vidId = VidID->text() + QString(12, QLatin1Char(' '));
+    const Counter* moved = nullptr;
+    QString movedTo;
 
-    // A day-close record only when the installer changed the last one's fields. No day is closed
-    // here, so its day sum and day tax are 0; the compared values follow the appended record, so
-    // a second save does not append it again.
-    if (*zNumber != LastZ_Numurs || *grandTotal != LastGrandTotal || *grandVat != LastGrandPVN) {
-        check(FMProc->FMWriteGrand(*zNumber, QString(), setuprecords::wholeCents(*grandTotal),
-                                   setuprecords::wholeCents(*grandVat), 0, 0));
+    // One transaction: a failure, or a kill, leaves every record as it was. The tables keep the day
+    // sums the till adds to while it runs: they are read and written back inside it, so a sale's
+    // count waits for the save rather than being overwritten with the sums read before.
+    const bool saved = FMProc->FMInTransaction(QStringLiteral("BtSaveClick"), [&] {
+        // Checked before the first write: on the kinds without transactions nothing is written.
+        for (const Counter& c : counters) {
+            if (c.field->text() == c.opened)
+                continue;
+            QString now = c.opened;
+            if (!FMProc->FMRead(c.name, now))
+                return false;
+            if (now != c.opened) {
+                moved = &c;
+                movedTo = now;
+                return false;
+            }
+        }
+        QString daySums, currencies;
+        if (!FMProc->FMRead(QStringLiteral("NOD_D_SUM"), daySums) || !FMProc->FMRead(QStringLiteral("VALUT_D_S"), currencies))
+            return false;
+        for (int i = 0; i < 4; ++i)
+            if (!FMProc->FMWrite(QStringLiteral("CEKAGALVA%1").arg(i + 1), Rinda[std::size_t(i)]->text()))
+                return false;
+        for (const Counter& c : counters)
+            if (c.field->text() != c.opened && !FMProc->FMWrite(c.name, c.text))
+                return false;
+        if (!FMProc->FMWrite(QStringLiteral("POS_NR"), posNr) || !FMProc->FMWrite(QStringLiteral("VID_ID"), vidId))
+            return false;
+        for (int i = 0; i < 10; ++i)
+            if (!FMProc->FMWrite(QStringLiteral("APMVEID%1").arg(i + 1), edApmVeids[std::size_t(i)]->text()))
+                return false;
+        for (int i = 0; i < 10; ++i)
+            if (!FMProc->FMWrite(QStringLiteral("APMFLAG%1").arg(i + 1),
+                                 chkApmFlag[std::size_t(i)]->isChecked() ? QStringLiteral("T") : QStringLiteral("F")))
+                return false;
+        if (!FMProc->FMWrite(QStringLiteral("NOD_D_SUM"), setuprecords::departmentTable(daySums, tables.taxRate())) ||
+            !FMProc->FMWrite(QStringLiteral("VALUT_D_S"), setuprecords::currencyTable(currencies, tables.currencyCodes)))
+            return false;
+        // A day-close record only when the installer changed the last one's fields. No day is
+        // closed here, so its day sum and day tax are 0. It goes last: the write-once memory
+        // cannot take it back, and the rollback of anything before it still leaves nothing saved.
+        return !appendDayClose || FMProc->FMWriteGrand(*zNumber, QString(), setuprecords::wholeCents(*grandTotal),
+                                                       setuprecords::wholeCents(*grandVat), 0, 0);
+    });
+    if (moved) {
+        // Nothing is saved; the field shows the counter as it stands, for the installer to look at.
+        moved->field->setText(movedTo);
+        moved->opened = movedTo;
+        platform::ui::showMessage(
+            QStringLiteral("\"%1\" fiskālajā blokā mainījies, kamēr forma bija atvērta (tagad %2). Nekas nav saglabāts; "
+                           "pārbaudiet to un saglabājiet vēlreiz !!!")
+                .arg(moved->label, movedTo.trimmed()));
+        return;
+    }
+    // A failure has been shown and logged by the fiscal-memory layer, after the rollback.
+    check(saved);
+    for (Counter& c : counters) {
+        if (c.field->text() != c.opened)
+            c.field->setText(c.opened = c.text);
+    }
+    shPosNr->setText(posNr);
+    VidID->setText(vidId);
+    // The compared values follow the appended record, so a second save does not append it again.
+    if (appendDayClose) {
         LastZ_Numurs = *zNumber;
         LastGrandTotal = *grandTotal;
         LastGrandPVN = *grandVat;
     }
-
-    // The two tables keep the day sums that the till adds to while it runs: each is read, changed
-    // and written back in one transaction of the store, so a sale's write waits for it rather than
-    // being overwritten with the sums read before.
-    check(FMProc->FMInTransaction(QStringLiteral("BtSaveClick"), [&] {
-        QString daySums, currencies;
-        return FMProc->FMRead(QStringLiteral("NOD_D_SUM"), daySums) &&
-               FMProc->FMWrite(QStringLiteral("NOD_D_SUM"), setuprecords::departmentTable(daySums, tables.taxRate())) &&
-               FMProc->FMRead(QStringLiteral("VALUT_D_S"), currencies) &&
-               FMProc->FMWrite(QStringLiteral("VALUT_D_S"), setuprecords::currencyTable(currencies, tables.currencyCodes));
-    }));
     FMProc->FMEndSave();
     Saved = true;
     close();

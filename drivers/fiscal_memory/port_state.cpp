@@ -198,9 +198,11 @@ PortUse::~PortUse() {
 
 namespace {
 
-// How long a store call waits for another process's transaction: far beyond any save or sale,
-// so only a program that hangs with its transaction open makes the call fail.
-constexpr auto kStoreWait = std::chrono::seconds(30);
+// How long a store call waits for another process's transaction: longer than a set-up save or a
+// receipt's count takes, short enough that a till whose store is held by a program that hangs
+// (or by a failure it is still reporting) tells the cashier at once instead of freezing its window
+// on each call. The caller gets 150 and may try again.
+constexpr auto kStoreWait = std::chrono::seconds(3);
 constexpr auto kStorePoll = std::chrono::milliseconds(2);
 
 // The lock this process holds from its transaction's begin to its end; -1 when none.

@@ -51,9 +51,9 @@ public:
     StoreTurn(const StoreTurn&) = delete;
     StoreTurn& operator=(const StoreTurn&) = delete;
 
-    // Waits until no other process holds the store; one that begins a transaction also waits for
-    // every other call on it to end. 0; 150 when another process kept its transaction beyond the
-    // wait limit; 208 when the lock cannot be taken.
+    // Waits, a few seconds at most, until no other process holds the store; one that begins a
+    // transaction also waits for every other call on it to end. 0; 150 when another process kept
+    // its transaction beyond the wait; 208 when the lock cannot be taken.
     int begin(bool beginsTransaction);
     // This process's transaction is open after the call: the hold stays until it ends.
     void keepForTransaction();

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -55,6 +56,9 @@ public:
 
     // Several writes as one: on the module kind a transaction of its two-bank store; the other
     // kinds have none, and these calls succeed at once there. A failure is logged under the tag.
+    // While a transaction is open the store is this program's and every other program waits for
+    // it, so the messages of failures inside it are logged at once but shown only after the
+    // commit or the rollback that ends it: a message left on the screen never holds the store.
     bool FMBeginTrans(const QString& tag);
     bool FMCommitTrans(const QString& tag);
     bool FMRollback(const QString& tag);
@@ -74,8 +78,13 @@ public:
     // Sets RecordSize from the size table; a name outside the table leaves it as it was.
     void FMRecordSize(const QString& name);
     // Appends an error block to "error.log" in the working folder and tells the user
-    // "Problēmas ar fiskālo bloku !!!" with the device's text for the error.
+    // "Problēmas ar fiskālo bloku !!!" with the device's text for the error, or
+    // kFMStoreBusyMessage when another program holds the module's store.
     void FMError(int status, const QString& name, const QString& command, const QString& buffer);
+    // Whether the last call (a record call or a transaction's begin) failed because another
+    // program's transaction held the module's store beyond the wait: nothing was read or written,
+    // and the same call may succeed once that program has finished.
+    bool FMStoreBusy() const { return storeBusy_; }
 
     // Module kind: creates every missing working record (the older 501-byte NOD_D_SUM is
     // migrated to 251 bytes) and gives a write-once store that holds no record its opening
@@ -99,6 +108,8 @@ public:
 
 private:
     void showProgress(const QString& text);
+    // Shows the messages held while a transaction was open.
+    void releaseMessages();
     void noFiscalMemory();
     // The device's or library's text for an error, by kind.
     QString errorText(int status) const;
@@ -136,4 +147,11 @@ private:
     bool FMCreateRecordTVL(const QString& name, int size);
     bool readTvlCount(const QString& tag, int& count);
     bool appendTvlDayClose(int index, const DayCloseRecord& record);
+
+    bool holdMessages_ = false;
+    QStringList heldMessages_;
+    bool storeBusy_ = false;
 };
+
+inline const QString kFMStoreBusyMessage =
+    QStringLiteral("Fiskālo bloku pašlaik lieto cita programma, mēģiniet vēlreiz !!!");

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,7 @@ void TFMProc::noFiscalMemory()
 template <class MemorixVariant, class UsbVariant>
 bool TFMProc::dispatch(bool resultWithoutMemory, MemorixVariant memorix, UsbVariant usb)
 {
+    storeBusy_ = false;
     switch (FMTips) {
     case NoFiscalMemory:
         noFiscalMemory();
@@ -208,7 +210,21 @@ QString TFMProc::errorText(int status) const
 void TFMProc::FMError(int status, const QString& name, const QString& command, const QString& buffer)
 {
     writeErrorLog(status, name, command, buffer);
-    platform::ui::showMessage(QStringLiteral("Problēmas ar fiskālo bloku !!!\n\n") + errorText(status));
+    storeBusy_ = FMTips == MemorixModule && status == MEMORIX_TRANSACTION_OPEN;
+    const QString text =
+        storeBusy_ ? kFMStoreBusyMessage : QStringLiteral("Problēmas ar fiskālo bloku !!!\n\n") + errorText(status);
+    if (holdMessages_)
+        heldMessages_ << text;
+    else
+        platform::ui::showMessage(text);
+}
+
+void TFMProc::releaseMessages()
+{
+    holdMessages_ = false;
+    const QStringList texts = std::exchange(heldMessages_, {});
+    for (const QString& text : texts)
+        platform::ui::showMessage(text);
 }
 
 void TFMProc::writeErrorLog(int status, const QString& name, const QString& command, const QString& buffer)

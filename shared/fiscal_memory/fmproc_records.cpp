@@ -74,6 +74,11 @@ bool TFMProc::FMWriteMRX(const QString& name, const QString& value)
     int index = -1;
     int size = -1;
     const int found = HT_Find(key.c_str(), &index, &size);
+    if (found == MEMORIX_TRANSACTION_OPEN) {
+        // Another program holds the store: told as such, without waiting for it once more.
+        FMError(found, name, QStringLiteral("HT_Find-FMWriteMRX"), {});
+        return false;
+    }
     if (found == MEMORIX_OK)
         RecordSize = size;  // an existing record is written at its stored size
     else if (found == MEMORIX_NO_SUCH_FILE)

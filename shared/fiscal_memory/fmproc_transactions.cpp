@@ -15,15 +15,26 @@ bool result(TFMProc& fm, int rc, const char* command, const QString& tag) {
 }  // namespace
 
 bool TFMProc::FMBeginTrans(const QString& tag) {
-    return FMTips != MemorixModule || result(*this, HT_BeginTrans(), "HT_BeginTrans", tag);
+    storeBusy_ = false;
+    if (FMTips != MemorixModule) return true;
+    if (!result(*this, HT_BeginTrans(), "HT_BeginTrans", tag)) return false;
+    holdMessages_ = true;
+    return true;
 }
 
 bool TFMProc::FMCommitTrans(const QString& tag) {
-    return FMTips != MemorixModule || result(*this, HT_CommitTrans(), "HT_CommitTrans", tag);
+    if (FMTips != MemorixModule) return true;
+    // A commit that failed leaves the transaction open: its rollback shows the messages.
+    if (!result(*this, HT_CommitTrans(), "HT_CommitTrans", tag)) return false;
+    releaseMessages();
+    return true;
 }
 
 bool TFMProc::FMRollback(const QString& tag) {
-    return FMTips != MemorixModule || result(*this, HT_Rollback(), "HT_Rollback", tag);
+    if (FMTips != MemorixModule) return true;
+    const bool ok = result(*this, HT_Rollback(), "HT_Rollback", tag);
+    releaseMessages();
+    return ok;
 }
 
 bool TFMProc::FMTransInProgress(bool& open, const QString& tag) {

@@ -5,6 +5,7 @@
 #include "payment_kinds.h"
 #include "ui_services.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -184,10 +185,40 @@ std::optional<DayCounterChange> DayCounterRecords(
     return std::move(book).change();
 }
 
+QString WithSetupFields(const CounterRecord& record, const QString& stored) {
+    if (record.name == QLatin1String("NOD_D_SUM")) {
+        QString text = record.text;
+        for (int d = 0; d < kSlots && d * kDaySumEntry + 2 <= std::min(text.size(), stored.size()); ++d)
+            text.replace(d * kDaySumEntry, 2, stored.mid(d * kDaySumEntry, 2));
+        return text;
+    }
+    if (record.name == QLatin1String("VALUT_D_S")) {
+        const QString current = stored.leftJustified(kCurrencyEntries * kCurrencyEntry, ' ', true);
+        const QString counted = record.text.leftJustified(kCurrencyEntries * kCurrencyEntry, ' ', true);
+        QString text;
+        for (int e = 0; e < kCurrencyEntries; ++e) {
+            const QString mine = counted.mid(e * kCurrencyEntry, kCurrencyEntry);
+            const QString theirs = current.mid(e * kCurrencyEntry, kCurrencyEntry);
+            text += mine.left(3) == theirs.left(3) ? mine : theirs;
+        }
+        return text;
+    }
+    return record.text;
+}
+
 bool WriteDayCounters(TFMProc& fm, const std::vector<CounterRecord>& records, const std::function<bool()>& alongside) {
     return fm.FMInTransaction(QStringLiteral("PutInFM"), [&] {
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (!fm.FMWrite(records[i].name, records[i].text)) return false;
+            // The texts were reckoned before the receipt was printed; a set-up save since then
+            // may have changed a department's tax rate or given a currency its slot. Those are
+            // read here, inside the transaction, so the receipt's sums go in beside them.
+            QString text = records[i].text;
+            if (HoldsSetupFields(records[i].name)) {
+                QString stored;
+                if (!fm.FMRead(records[i].name, stored)) return false;
+                text = WithSetupFields(records[i], stored);
+            }
+            if (!fm.FMWrite(records[i].name, text)) return false;
             if (i == 0) ReachClosingStep("counting");
         }
         return !alongside || alongside();

@@ -49,9 +49,20 @@ std::optional<DayCounterChange> DayCounterRecords(
     const ClosingReceipt& receipt, const ClosingSettings& settings, int fmKind,
     const std::function<std::optional<QString>(const QString&)>& read);
 
+// The records whose texts also hold what the set-up program writes: the tax rates of NOD_D_SUM
+// (each department slot's first two characters) and the currency codes of VALUT_D_S (each slot's
+// first three).
+inline bool HoldsSetupFields(const QString& name) { return name == QLatin1String("NOD_D_SUM") || name == QLatin1String("VALUT_D_S"); }
+// A receipt's text of such a record with the set-up program's fields as `stored` holds them now:
+// NOD_D_SUM takes the rate of each department that `stored` reaches; in VALUT_D_S a slot whose
+// code the receipt's text does not hold (a currency a save added since) is taken whole from it.
+// Other records' texts are returned as they are.
+QString WithSetupFields(const CounterRecord& record, const QString& stored);
+
 // Writes the texts DayCounterRecords gave, and whatever `alongside` writes after them, as one (a
 // transaction on the module kind; in order on the others, where writing the same texts again
-// gives the same counters). False on a failure (TFMProc has reported it).
+// gives the same counters). The set-up program's fields of NOD_D_SUM and VALUT_D_S are read
+// inside the transaction and kept (WithSetupFields). False on a failure (TFMProc has reported it).
 bool WriteDayCounters(TFMProc& fm, const std::vector<CounterRecord>& records,
                       const std::function<bool()>& alongside = {});
 

@@ -13,6 +13,7 @@ enum class ReceiptNumberFailure {
     ReadFailed,   // the fiscal memory did not answer (TFMProc has told the user)
     NotANumber,   // the counter holds something other than digits
     WriteFailed,  // the advanced counter could not be written back (TFMProc has told the user)
+    Busy,         // another program holds the fiscal memory's store: nothing was taken, try again
 };
 
 struct ReceiptNumber {
@@ -24,8 +25,9 @@ struct ReceiptNumber {
 // Reads the counter, adds one and writes it back. A counter never written (empty) counts as 1,
 // so the first receipt of a new fiscal memory is number 2. Any failure leaves the number unused:
 // the caller must not print or store under it. `alongside`, when given, runs with the new number
-// before the counter is written, both in one transaction of the fiscal memory (on kinds without
-// transactions its writes simply come first); false from it leaves the counter as it was.
+// before the counter is written, the counter's read, both writes in one transaction of the fiscal
+// memory (on kinds without transactions its writes simply come first); false from it leaves the
+// counter as it was.
 ReceiptNumber TakeReceiptNumber(TFMProc& fm, const std::function<bool(int number)>& alongside = {});
 
 // The counter's text for a number: 11 digits with leading zeros.

@@ -139,6 +139,7 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
     QString taxRates;
     CounterCheck counters = CounterCheck::Unreadable;
     if (fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) counters = job.prepare ? job.prepare(taxRates) : CounterCheck::Ready;
+    if (counters == CounterCheck::Unreadable && fm.FMStoreBusy()) return kPrintAllCeksFiscalBusy;
     if (counters == CounterCheck::Full) {
         host.ShowPazinojums(kCounterFullMessage);
         return kPrintAllCeksCounterFull;
@@ -150,6 +151,7 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
         return kPrintAllCeksFiscalFailure;
     }
     const ReceiptNumber number = TakeReceiptNumber(fm, job.beforePrinting);
+    if (number.Failure == ReceiptNumberFailure::Busy) return kPrintAllCeksFiscalBusy;
     if (!number.ok())
         annulAndEnd(host, number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : kDarbsTiekPartraukts);
 

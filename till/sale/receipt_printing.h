@@ -22,6 +22,7 @@ inline constexpr int kPrintAllCeksNoLines = -1;
 inline constexpr int kPrintAllCeksFiscalFailure = -2;
 inline constexpr int kPrintAllCeksLineFailed = -3;
 inline constexpr int kPrintAllCeksCounterFull = -4;
+inline constexpr int kPrintAllCeksFiscalBusy = -5;
 
 inline const QString kPrintAllCeksNoLinesMessage = QStringLiteral("Čekā nav preces (PrintAllCeks) !!!");
 // A receipt a card paid is never annulled for a printer failure after the charge: it is counted
@@ -63,8 +64,10 @@ QStringList ReceiptClosingLines(const ClosingReceipt& receipt, const ClosingSett
 // receipt has been annulled; -3 a line was refused or could not be printed (the status bar says
 // which; the receipt stays open, its number used up); -4 the receipt's amounts would overflow a
 // day counter (kCounterFullMessage through the host; no number taken, nothing written, the
-// receipt stays open). A receipt number that cannot be taken and a next header that
-// cannot be printed annul the receipt and end the program
+// receipt stays open); -5 another program holds the fiscal memory's store (TFMProc has said so; no
+// number taken, nothing printed or written, the receipt stays open for another try). A receipt
+// number that cannot be taken otherwise and a next header that cannot be printed annul the
+// receipt and end the program
 // (platform::ui::endProgram). `last` receives the head and closing lines for the copy.
 int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, const ClosingSettings& settings,
                  TPrintClass& print, TFMProc& fm, ClosingHost& host, LastReceipt& last);

@@ -217,6 +217,8 @@ void SaleEngine::AnuletCeku() {
         }
         TFMProc* fm = w_.FiscalMemory();
         const ReceiptNumber number = fm ? TakeReceiptNumber(*fm) : ReceiptNumber{0, ReceiptNumberFailure::ReadFailed};
+        // Another program holds the fiscal memory (TFMProc has said so): the receipt stays open.
+        if (number.Failure == ReceiptNumberFailure::Busy) return;
         if (!number.ok()) return EndProgram(number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : QString());
 
         bool headerFailed = false;

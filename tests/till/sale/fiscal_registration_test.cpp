@@ -136,6 +136,31 @@ TEST(DayCounters, CurrencyPaymentInItsEntry) {
 
 // A field that the receipt's amount would make longer than its width names its record, whatever
 // the counter; one cent less still fits.
+// A set-up save between a receipt's reckoning and its count: the count keeps the save's tax
+// rates and currency codes and puts the receipt's sums beside them.
+TEST(DayCounters, CountKeepsWhatASaveWroteSince) {
+    const QString free = "   00000000";
+    struct Case {
+        const char* name;
+        CounterRecord counted;
+        QString stored;
+        QString written;
+    };
+    const Case cases[] = {
+        {"a department's rate", {"NOD_D_SUM", "21     215-1      30"}, "12       0 5      30", "12     215 5      30"},
+        {"a shorter record gives the rates it holds", {"NOD_D_SUM", "21     215-1      30"}, "12       0", "12     215-1      30"},
+        {"a currency added to a free slot",
+         {"VALUT_D_S", "EUR00000000USD     500" + free.repeated(28)},
+         "EUR00000000USD00000000GBP00000000" + free.repeated(27),
+         "EUR00000000USD     500GBP00000000" + free.repeated(27)},
+        {"other records as counted", {"BANKA_SUM", "     500"}, "       0", "     500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithSetupFields(c.counted, c.stored), c.written);
+    }
+}
+
 TEST(DayCounters, AnAmountThatWouldOverflowAFieldNamesItsRecord) {
     struct Case {
         const char* name;

@@ -8,6 +8,7 @@
 #include "stock_fixture.h"
 #include "till_window.h"
 #include "test_database.h"
+#include "till_process_control.h"
 
 #include "clock.h"
 #include "codepage_1257.h"
@@ -51,39 +52,7 @@ const QString kSaleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=0;AMOUNT=10
 const QString kSaleC = "SALE:PLU=4750001000031;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
 const QStringList kAnsweredSale{"OK", "OK"};
 
-// The till process (till_process.cpp) in the test's folder.
-class TillProcess {
-public:
-    // A real clock for a till that talks to the payment terminal, which answers in its own time.
-    explicit TillProcess(const QStringList& arguments, bool realClock = false) {
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::seconds>(platform::clock().now().time_since_epoch()).count();
-        process_.start(QStringLiteral(TILL_PROCESS),
-                       QStringList{realClock ? QStringLiteral("real") : QString::number(seconds)} + arguments);
-        process_.waitForStarted(30000);
-    }
-    ~TillProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-    // Waits for its end: its exit code, -1 when it was killed (by itself or by the test).
-    int finish() {
-        if (!process_.waitForFinished(120000)) process_.kill(), process_.waitForFinished(30000);
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void kill() {
-        process_.kill();
-        process_.waitForFinished(30000);
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-    // The messages it showed, one a line.
-    QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
-
-private:
-    QProcess process_;
-};
+using testsupport::TillProcess;
 
 class ReceiptKill : public testsupport::DatabaseTest, protected testsupport::TillDevices {
 protected:

@@ -9,8 +9,11 @@
 //       and its payment text after "|" ("2*4750001000017,4750001000024|/0=10.00"). When the
 //       closing of receipt <kill-receipt> (1-based, in this process) reaches <kill-step> (the
 //       names of closing_steps.h), or the start-up's recovery reaches a "recovery-" step named,
-//       the process kills itself (SIGKILL) there. "-" names no step. A receipt "@" + payment text
-//       is the orders window's payment of the order its list shows last.
+//       the process kills itself (SIGKILL) there. "-" names no step. "pause:" + a step stops the
+//       process there instead, until the test lets it go on (see pauseUntilResumed). A receipt
+//       "@" + payment text is the orders window's payment of the order its list shows last; a
+//       receipt "pause" stops the process between receipts in the same way, and one without
+//       entries ("|" + payment text) pays the receipt left open again.
 //   till_process <time> serve <kill-step> <kill-receipt>
 //       the same till in command-file mode: it serves command files until it is killed; the
 //       receipts counted are those the command files close.
@@ -35,15 +38,27 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
 int receiptsClosing = 0;
+
+// Says "PAUSED <where>" on the output and waits, holding nothing of its own, until the test makes
+// the file "resume" in the working folder, which it removes.
+void pauseUntilResumed(const std::string& where) {
+    std::cout << "PAUSED " << where << std::endl;
+    const std::filesystem::path resume = "resume";
+    while (!std::filesystem::exists(resume)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::filesystem::remove(resume);
+}
 
 void enter(const QString& text) {
     POSMain->edArtikuls->setText(text);
@@ -62,13 +77,19 @@ int main(int argc, char** argv) {
     }
     const bool serve = std::string(argv[2]) == "serve";
     const int first = serve ? 3 : 2;
-    const std::string killStep = argv[first];
+    std::string killStep = argv[first];
+    const bool pause = killStep.starts_with("pause:");
+    if (pause) killStep.erase(0, std::string("pause:").size());
     const int killReceipt = std::stoi(argv[first + 1]);
     SetClosingStepHook([&](std::string_view step) {
         // Every receipt the command file closes passes "numbered" first.
         if (serve && step == "numbered") ++receiptsClosing;
         const bool recovery = step.starts_with("recovery-");
-        if (step == killStep && (recovery || receiptsClosing == killReceipt)) std::raise(SIGKILL);
+        if (step != killStep || !(recovery || receiptsClosing == killReceipt)) return;
+        if (pause)
+            pauseUntilResumed(killStep);
+        else
+            std::raise(SIGKILL);
     });
     platform::ui::setMessageHandler([](const platform::ui::MessageRequest& r) {
         std::cout << r.text.toStdString() << std::endl;
@@ -93,6 +114,10 @@ int main(int argc, char** argv) {
     if (!testsupport::startSaleWindow() || POSMain.isNull()) return 3;
     if (serve) return app.exec();
     for (int i = first + 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "pause") {
+            pauseUntilResumed("between receipts");
+            continue;
+        }
         if (const QString text = QString::fromLocal8Bit(argv[i]); text.startsWith(u'@')) {
             POSMain->Pastjumasastdana1Click();
             Pasutijumi->RefreshPasutijumi(0);

@@ -1,0 +1,233 @@
+// The set-up program beside a real till process on one fiscal-memory module and one database
+// (reached through the test Firebird server, as two programs reach it): the counters the till
+// advances while the form is open, a save while a receipt is being printed, and the module's
+// store held by one program while the other works. Only the module kind is shared: the USB device
+// takes one program at a time.
+#include "setup_form.h"
+#include "till_process_control.h"
+#include "till_window.h"
+
+#include "fmproc.h"
+#include "memorix.h"
+#include "session.h"
+#include "till_database.h"
+#include "ui_services.h"
+
+#include "database.h"
+
+#include <QProcess>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+// Receipts of the demo database's department 1 (rate 21): 2.15, 2.98 and 1.09.
+const char* const kReceiptA = "4750001000017|/0=5.00";
+const char* const kReceiptB = "2*4750001000024|/0=10.00";
+const char* const kReceiptC = "4750001000031|/0=2.00";
+constexpr long long kCentsA = 215;
+
+class SetupBesideTill : public testsupport::DatabaseTest, protected testsupport::TillDevices {
+protected:
+    bool throughFirebirdServer() const override { return true; }
+
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        platform::runScript(platform::resolveAlias(platform::kPosDbAlias), schema::demoDataScript());
+        testsupport::writeTillSetup(settings(), 6);
+        memorix::setReadTimeoutMs(300);
+        // The module stays open in this process as well: a close here would close it for the till.
+        ASSERT_TRUE(startDevices(dir(), portsDir(), {.printerType = 6, .display = true, .openingRecord = true}));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        stopDevices();
+        memorix::setReadTimeoutMs(5000);
+        DatabaseTest::TearDown();
+    }
+
+    // The till selling the receipts given (see till_process.cpp for the arguments).
+    std::unique_ptr<testsupport::TillProcess> startTill(const QStringList& arguments)
+    {
+        return std::make_unique<testsupport::TillProcess>(arguments);
+    }
+    std::pair<int, QString> runTill(const QStringList& arguments)
+    {
+        testsupport::TillProcess till(arguments);
+        const int code = till.finish();
+        return {code, till.output()};
+    }
+
+    // The set-up program saving unattended with these entries; its exit code.
+    int runSetupProgram(const std::string& entries)
+    {
+        std::ofstream(dir() / "entries.txt") << entries;
+        QProcess process;
+        process.start(QStringLiteral(TILLORACONFIG_PROGRAM), {QStringLiteral("--save"), QStringLiteral("entries.txt")});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        EXPECT_EQ(code, 0) << process.readAllStandardError().toStdString();
+        return code;
+    }
+
+    // The set-up form opened in this process, as the program opens it.
+    void openForm() { ASSERT_NO_THROW(form = std::make_unique<TSetup>()); }
+    // "Saglabāt" on the open form; false when it ended the program.
+    bool save()
+    {
+        try {
+            form->BtSaveClick();
+        } catch (const platform::ui::ProgramEnded&) {
+            return false;
+        }
+        return true;
+    }
+
+    QString record(const char* name)
+    {
+        TFMProc fm;
+        QString text;
+        EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
+        return text;
+    }
+    // Every receipt number in REALIZ with its rows' ANULETS flags.
+    std::map<int, QString> storedReceipts()
+    {
+        std::map<int, QString> flags;
+        QSqlQuery rows = exec("SELECT DISTINCT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
+        while (rows.next())
+            flags[rows.value(0).toInt()] += rows.value(1).toString();
+        return flags;
+    }
+
+    std::unique_ptr<TSetup> form;
+};
+
+// The form is opened, the till sells three receipts, then the installer saves: a counter the
+// installer left alone is not written back over the till's, and one the installer changed is
+// written only while the till has not moved it.
+TEST_F(SetupBesideTill, CountersTheTillMovedWhileTheFormWasOpenAreNotWrittenBack)
+{
+    openForm();
+    ASSERT_EQ(form->CekaNr->text().trimmed().toInt(), 1);
+    auto [code, output] = runTill({"-", "0", kReceiptA, kReceiptB, kReceiptC});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    ASSERT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000004"));
+
+    // The installer typed a new counter: the till moved it meanwhile, so nothing is saved and the
+    // installer is told, with the counter as it stands in the field.
+    form->FormDblClick();
+    form->CekaNr->setText(QStringLiteral("100"));
+    form->Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+    messages().clear();
+    ASSERT_TRUE(save());
+    EXPECT_FALSE(form->Saved);
+    ASSERT_EQ(messages().texts().size(), 1);
+    EXPECT_TRUE(messages().texts()[0].contains(QStringLiteral("\"Čeka Nr\" fiskālajā blokā mainījies"))) << messages().texts()[0].toStdString();
+    EXPECT_EQ(form->CekaNr->text(), QStringLiteral("00000000004"));
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000004"));
+    EXPECT_NE(record("CEKAGALVA1").trimmed(), QStringLiteral("SIA Maizīte"));
+
+    // Saved again as it now stands: the header goes in, the counter is left to the till.
+    messages().clear();
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(form->Saved);
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
+    EXPECT_EQ(record("CEKAGALVA1").trimmed(), QStringLiteral("SIA Maizīte"));
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000004"));
+
+    // A form that only shows the counter, saved after more sales, leaves it too: the next receipt
+    // takes the next number, and no number is used twice.
+    form.reset();
+    openForm();
+    std::tie(code, output) = runTill({"-", "0", kReceiptA});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(form->Saved);
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000005"));
+    std::tie(code, output) = runTill({"-", "0", kReceiptB});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}, {5, "F"}, {6, "F"}}));
+}
+
+// A save that sets a department's tax rate and gives a new currency its slot while a receipt paid
+// in a foreign currency is being printed: the receipt's count keeps both, and its sums go in.
+TEST_F(SetupBesideTill, SaveWhileAReceiptIsPrintedStandsAfterTheReceiptIsCounted)
+{
+    ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
+    ASSERT_EQ(record("VALUT_D_S").left(22), QStringLiteral("EUR00000000USD00000000"));
+    // 5 USD at 0.92 for a receipt of 2.15.
+    auto till = startTill({"pause:printed", "1", "4750001000017|/USD5"});
+    ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED printed"))) << till->output().toStdString();
+    exec(QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 12 WHERE NODALA_NR = 1"));
+    exec(QStringLiteral("INSERT INTO N_VALUTAS (VAL_KODS, GNOS, KURSS) VALUES ('GBP', 'Sterliņu mārciņa', 1.15)"));
+    ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
+    ASSERT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("12       0"));
+    testsupport::TillProcess::resume(dir());
+    ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
+    EXPECT_EQ(record("NOD_D_SUM").left(10), QString::asprintf("12%8lld", kCentsA));
+    EXPECT_EQ(record("VALUT_D_S").left(33), QStringLiteral("EUR00000000USD     500GBP00000000"));
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
+}
+
+// The set-up program's save fails on the module while the till sells: the message it shows waits
+// for nobody's answer, and the till sells all the same, for the save's transaction was rolled back
+// before the message; nothing of the failed save stays.
+TEST_F(SetupBesideTill, FailedSaveShowsItsMessageOnlyAfterLettingGoOfTheModule)
+{
+    openForm();
+    const QString header = record("CEKAGALVA1");
+    form->Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+    form->edApmVeids[0]->setText(QStringLiteral("Dāvanu karte"));
+    fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("VALUT_D_S"));
+    QStringList shown;
+    std::pair<int, QString> sale{-2, {}};
+    platform::ui::setMessageHandler([&](const platform::ui::MessageRequest& request) {
+        shown << request.text;
+        // While the message is up, the till sells a receipt.
+        if (sale.first == -2)
+            sale = runTill({"-", "0", kReceiptA});
+        return int(platform::ui::Ok);
+    });
+    EXPECT_FALSE(save());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Problēmas ar fiskālo bloku !!!"))) << shown[0].toStdString();
+    EXPECT_EQ(sale.first, 0) << sale.second.toStdString();
+    EXPECT_FALSE(sale.second.contains(kFMStoreBusyMessage)) << sale.second.toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
+    EXPECT_EQ(record("CEKAGALVA1"), header);
+    EXPECT_NE(record("APMVEID1").trimmed(), QStringLiteral("Dāvanu karte"));
+}
+
+// Another program keeps the module's store past the wait: the till says so at once, keeps the
+// receipt open (neither annulled nor the program ended) and closes it when paid again later.
+TEST_F(SetupBesideTill, TillThatCannotGetTheModuleKeepsTheReceiptOpen)
+{
+    auto till = startTill({"-", "0", "pause", kReceiptA, "pause", "|/0=5.00"});
+    ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED"))) << till->output().toStdString();
+    ASSERT_EQ(HT_BeginTrans(), 0);
+    testsupport::TillProcess::resume(dir());
+    const bool refused = till->waitForOutput(QStringLiteral("PAUSED"), 2);
+    EXPECT_EQ(HT_Rollback(), 0);
+    ASSERT_TRUE(refused) << till->output().toStdString();
+    EXPECT_EQ(till->output().count(kFMStoreBusyMessage), 1) << till->output().toStdString();
+    EXPECT_TRUE(storedReceipts().empty());
+    testsupport::TillProcess::resume(dir());
+    ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000002"));
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
+}
+
+}  // namespace
