@@ -54,8 +54,9 @@ protected:
         ++askedForReference;
         return typedReference;
     }
-    [[noreturn]] void AnnulAndEnd() override {
-        ++annulled;
+    bool PrintTopUpSlips() override { return true; }
+    [[noreturn]] void EndForPrinter() override {
+        ++endedForPrinter;
         platform::ui::endProgram();
     }
 
@@ -86,7 +87,7 @@ protected:
     bool isReturn = false;
     QString typedReference;
     int askedForReference = 0;
-    int annulled = 0;
+    int endedForPrinter = 0;
     std::vector<std::pair<int, double>> topUps;  // department and charge of each terminal top-up
     PrepaidVoucherSteps steps{*this};
 };
@@ -125,7 +126,7 @@ TEST_F(VoucherStepsTest, ServiceSaleReservesEveryVoucherLineThenBuysAndPrintsEac
     EXPECT_EQ(*(at + 9), "Paldies!") << printer->paperText();
     EXPECT_EQ(std::count(p.begin(), p.end(), "Reference Nr:"), 3);
     EXPECT_NE(std::find(p.begin(), p.end(), "[EAN13 4750000000003]"), p.end());
-    EXPECT_EQ(annulled, 0);
+    EXPECT_EQ(endedForPrinter, 0);
 }
 
 TEST_F(VoucherStepsTest, AFailedReservationCancelsTheEarlierOnesAndStops) {
