@@ -217,7 +217,9 @@ TEST_F(VoucherStepsTest, AReturnCancelsTheTransactionByTheTypedReference) {
     EXPECT_EQ(messages().texts(), (QStringList{"Darījums nav atrasts", kZudezoReserveFailed}));
 }
 
-TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosAndFailedPurchasesOnlySaySo) {
+// A purchase with no code may still stand at the service (its answer lost on the way): it is
+// cancelled there and the cashier told to pay the customer back.
+TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosOnlySaySoAndFailedPurchasesAreCancelled) {
     // An empty name is no logo, though seven logo settings are empty.
     service.setReceiptText("<img src=\"nezinams\">\r\n<img src=\"\">\r\nKods:\r\n{code}\r\n<barcode digits=\"123\">");
     addLine("4750000000001", 5.00, 70);
@@ -227,7 +229,10 @@ TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosAndFailedPurchasesOnlySaySo) {
     f.errorText["buyReservedVoucher"] = "Pirkums atteikts";
     service.setFaults(f);
     AfterPrinting();
-    EXPECT_EQ(messages().texts(), (QStringList{"Pirkums atteikts", kZudezoBuyFailed, "Pirkums atteikts", kZudezoBuyFailed}));
+    EXPECT_EQ(messages().texts(), (QStringList{"Pirkums atteikts", kZudezoBuyFailed, "Pirkums atteikts", kZudezoBuyFailed,
+                                               VoucherPurchaseCancelled("R1"), VoucherPurchaseCancelled("R2")}));
+    EXPECT_EQ(service.cancelled(), (std::vector<std::string>{"R1", "R2"}));
+    EXPECT_EQ(line(0).PrepaidAtbilde, "");
     const auto before = paper();
     EXPECT_EQ(std::count(before.begin(), before.end(), "Reference Nr:"), 0);
 
