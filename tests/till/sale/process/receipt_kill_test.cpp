@@ -487,6 +487,18 @@ TEST_F(KilledSellingAVoucher, AReceiptThatCannotPrintCancelsItsReservations) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
 }
 
+// A driving program's voucher sale whose till died before it read the purchase's answer: the
+// restart finishes the receipt, cancels the purchase whose code never came, and "ret.pos" says both.
+TEST_F(KilledSellingAVoucher, TheDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart) {
+    startServingOn(Kind::Module);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    killedServing("voucher-answered", "2", "SALE:PLU=4750000000001;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n");
+    restartAnswers({"OK", FinishedAfterInterruption(kNumberB), VoucherPurchaseCancelled("R1"), "OK"});
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
+}
+
 // The printer goes off the line as the service sells a cash voucher: the receipt is paid and its
 // voucher taken, so it is never annulled; the start after the printer came back prints the code
 // once and finishes the receipt.
