@@ -34,9 +34,10 @@ public:
     std::optional<QString> CallDistributor(const QString&, const QStringList&) override { return std::nullopt; }
     // The web service sells here, not the terminal.
     std::optional<QString> TopUpOnTerminal(int, double) override { return std::nullopt; }
+    bool PrintTopUpSlips() override { return true; }
     QString AskVoucherReference() override { return {}; }
-    [[noreturn]] void AnnulAndEnd() override {
-        std::fprintf(stderr, "the receipt header failed\n");
+    [[noreturn]] void EndForPrinter() override {
+        std::fprintf(stderr, "the printer failed after a voucher\n");
         std::exit(1);
     }
 

@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -248,7 +249,10 @@ VoucherServiceSim::Reply VoucherServiceSim::answer(const std::string& method, co
         std::unique_lock lock(mutex_);
         requests_.push_back(request);
         delay = faults_.delayMs;
-        faultsChanged_.wait(lock, [this] { return !faults_.silent || stopping_; });
+        faultsChanged_.wait(lock, [&] {
+            const bool held = !faults_.heldOperation.empty() && faults_.heldOperation == request.operation;
+            return (!faults_.silent && !held) || stopping_;
+        });
     }
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
@@ -301,6 +305,14 @@ VoucherServiceSim::Reply VoucherServiceSim::answerSoap(Request& request) {
                   "<expiryDate>2027-12-31T00:00:00Z</expiryDate>" + element("serial", serial) + "</voucher>";
     } else if (success && (op == "cancelVoucherReservation" || op == "cancelTransaction")) {
         reference = request.fields["ersReference"];
+        // Nothing is cancelled twice, and a reservation once bought is a purchase, no reservation.
+        const bool again = std::find(cancelled_.begin(), cancelled_.end(), reference) != cancelled_.end();
+        const bool sold = std::find(bought_.begin(), bought_.end(), reference) != bought_.end();
+        if (again || (sold && op == "cancelVoucherReservation"))
+            return {200, "text/xml; charset=utf-8",
+                    envelope("<ns2:" + op + "Response xmlns:ns2=\"" + kNamespace + "\"><return>" +
+                             element("errorDescription", (again ? "Already cancelled " : "No open reservation ") + reference) +
+                             "<resultCode>4</resultCode></return></ns2:" + op + "Response>")};
         reservations_.erase(reference);
         cancelled_.push_back(reference);
         reference = "C" + reference;

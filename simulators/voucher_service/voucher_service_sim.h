@@ -1,7 +1,8 @@
 // The voucher web service's other side on loopback: an HTTP server (libmicrohttpd) that serves a
 // service description pointing back at itself and answers reserveVoucher, buyReservedVoucher,
 // cancelVoucherReservation, cancelTransaction, getProductList and executeReport from canned data
-// (vouchers of the products of its suppliers).
+// (vouchers of the products of its suppliers). It refuses to cancel a reference twice, and to
+// cancel as a reservation one that was bought.
 // It reads requests with its own code, keeps each for golden comparison, and has fault switches.
 #pragma once
 
@@ -52,6 +53,7 @@ public:
         bool malformedXml = false;        // answers that are not well-formed
         int delayMs = 0;                  // every HTTP request is answered this late
         bool silent = false;              // requests are held unanswered while this is on (until stop)
+        std::string heldOperation;        // requests of this operation are held unanswered, as by silent
         // The endpoint the description names, in place of the simulator's own address.
         std::string describedEndpoint;
     };

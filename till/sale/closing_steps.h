@@ -12,8 +12,12 @@
 // printed). Recovery: "recovery-printed" (a card-paid receipt printed again in full),
 // "recovery-counted", "recovery-stored", "recovery-card-cancelled" (one approval of a receipt never
 // numbered cancelled on the terminal). Vouchers from the web service: "voucher-reserved" (one more
-// reservation kept, before the receipt is numbered), "voucher-bought" (a purchase kept, its code
-// not printed), "voucher-printed" (its code printed and kept so). The Z report's day close:
+// reservation kept, before the receipt is numbered), "voucher-answered" (the service answered a
+// purchase, the answer not yet kept), "voucher-bought" (a purchase kept, its code not printed),
+// "voucher-printed" (its code printed and kept so), "voucher-cancelled" (the service answered a
+// cancellation, the voucher still on record); these pass in the start's own buying and cancelling
+// too. Top-ups: "top-up-confirmed" (the terminal's reference kept, its slips not printed). The Z
+// report's day close:
 // "day-appended" (the day-close record appended, counters not yet zeroed), "day-closed" (counters
 // zeroed and its marker cleared, no answer written yet).
 #pragma once

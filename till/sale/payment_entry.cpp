@@ -228,6 +228,7 @@ bool PaymentEntryFlow::Close() {
     // A receipt that could not be printed in full is neither registered nor stored: it stays
     // open for another try or an annulment, and its number is given up as before.
     if (PrintAllCeks(job, receipt, s.closing, *printer, *fm, *this, r.PedejaisCeks) < 0) {
+        p_.Vouchers().ReleaseReservations();
         marked.abandon();
         r.Sanemts = 0;
         return false;
@@ -257,6 +258,7 @@ bool PaymentEntryFlow::Close() {
         // The customer pays for no code the terminal did not issue: the receipt is not counted
         // and stays open, its number given up as for one not wholly printed.
         w_.ShowPazinojums(kTopUpNotIssuedMessage);
+        p_.Vouchers().ReleaseReservations();
         marked.abandon();
         r.Sanemts = 0;
         return false;

@@ -50,8 +50,11 @@ public:
     // receipt must not be counted with it.
     virtual bool TopUpsIssued() { return true; }
     // At the start, before the receipt an earlier run was closing is finished: its vouchers
-    // bought and printed when `receiptPaid`, else their reservations cancelled.
-    virtual void FinishPending(bool /*receiptPaid*/) {}
+    // bought and printed when `receiptPaid`, else their reservations cancelled. What the cashier
+    // and the driving program are to be told beside the receipt's own message (empty: nothing).
+    virtual QString FinishPending(bool /*receiptPaid*/) { return {}; }
+    // A close that stops before the receipt is counted: the reservations it made are cancelled.
+    virtual void ReleaseReservations() {}
 };
 
 // What the payment entry needs of the sale window besides SaleWindow.

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kVouchersKey = QStringLiteral("vouchers");
@@ -17,9 +19,13 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
     for (const QJsonValue& value : fileJson(file)[kVouchersKey].toArray()) {
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
-                            v["printed"].toBool()});
+                            v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool()});
     }
     return vouchers;
+}
+
+bool TopUpsConfirmed(const std::vector<PendingVoucher>& vouchers) {
+    return std::none_of(vouchers.begin(), vouchers.end(), [](const PendingVoucher& v) { return v.topUp && v.reference.isEmpty(); });
 }
 
 bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<PendingVoucher>& vouchers) {
@@ -34,7 +40,8 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
         QJsonArray json;
         for (const PendingVoucher& v : vouchers)
             json.append(QJsonObject{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
-                                    {"printed", v.printed}});
+                                    {"printed", v.printed}, {"buying", v.buying}, {"cancelling", v.cancelling},
+                                    {"topUp", v.topUp}});
         all[kVouchersKey] = json;
     }
     return WritePendingJson(file, all);

@@ -1,9 +1,12 @@
 // The prepaid vouchers of the receipt being closed, kept under "vouchers" in its pending file by
 // the voucher steps as each is reserved, bought and printed: a reservation is on record before
-// the receipt is numbered, a purchase's reference and receipt text (the code the customer paid
-// for) before it is printed. SavePendingReceipt keeps them as they stand. At the next start the
-// voucher steps buy and print what a receipt finished as paid reserved, and cancel what the
-// receipt of a reservation that was never finished reserved.
+// the receipt is numbered, a purchase asked for before it is sent, its reference and receipt text
+// (the code the customer paid for) the moment they arrive and before they are printed, and a
+// cancellation before it is sent. The top-ups the payment terminal sells are on record from before
+// the receipt is numbered too, each with the terminal's reference once it confirmed it.
+// SavePendingReceipt keeps them as they stand. At the next start the voucher steps buy and print
+// what a receipt finished as paid reserved, and cancel what the receipt of a reservation that was
+// never finished reserved; a receipt with a top-up the terminal never confirmed is not counted.
 #pragma once
 
 #include <QJsonObject>
@@ -17,7 +20,13 @@ struct PendingVoucher {
     QString reference;    // of the purchase; empty until bought
     QString receipt;      // the purchase's receipt text
     bool printed = false;
+    bool buying = false;      // its purchase was asked for and no answer is kept yet
+    bool cancelling = false;  // its cancellation (of the reservation, or of a purchase) was asked for
+    bool topUp = false;       // a top-up on the payment terminal: `reference` is the terminal's
 };
+
+// Whether the receipt of these vouchers may be counted: every top-up of it confirmed.
+bool TopUpsConfirmed(const std::vector<PendingVoucher>& vouchers);
 
 std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& file);
 // Writes them into the file, made when there is none; none removes them, and the file when it

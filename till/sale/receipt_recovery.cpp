@@ -165,6 +165,15 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
 
 ReceiptRecovery failed(int number) { return {ReceiptRecovery::Failed, number, kRecoveryFailedMessage}; }
 
+// The one rule for a marked receipt at the next start, for the receipt and for the vouchers it
+// reserved alike: once counted it is finished; before that it is paid once wholly printed, or
+// when a card paid it (then it is printed again in full), unless a top-up of it was never
+// confirmed by the terminal: the customer got no code, so it is annulled and not counted.
+bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::vector<PendingVoucher>& vouchers) {
+    if (step == ClosingStep::Counted) return true;
+    return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
+}
+
 // A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
 void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pending,
                            const std::function<void(const QString&)>& tell) {
@@ -216,8 +225,9 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     bool damaged = false;
     const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
     if (damaged) return std::nullopt;
-    const std::optional<QJsonObject> all = ReadPendingJson(file);
-    return marker && marker->step != ClosingStep::Numbered && all && (*all)["number"].toInt() == marker->number;
+    const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
+    return marker && pending && pending->number == marker->number &&
+           finishedAsPaid(marker->step, *pending, LoadPendingVouchers(file));
 }
 
 std::optional<int> OwedAnswer(const std::filesystem::path& file) {
@@ -434,22 +444,29 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     };
 
     ClosingStep step = marker->step;
-    if (step == ClosingStep::Numbered && !pending->approvedCards.empty() && !*stored) {
-        // The card has paid it: never annulled, printed again in full and finished.
-        if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);
-        ReachClosingStep("recovery-printed");
-        step = ClosingStep::Printed;
-    }
-    if (step == ClosingStep::Numbered) {
-        // Cut before it was wholly printed: annulled under its own number, as an open receipt is
-        // annulled when the program ends, so the number is accounted for on paper.
-        return complete(ReceiptRecovery::Annulled, [&] {
+    const std::vector<PendingVoucher> vouchers = LoadPendingVouchers(file);
+    if (!finishedAsPaid(step, *pending, vouchers)) {
+        // Cut before it was wholly printed, or with a top-up the terminal never confirmed: annulled
+        // under its own number, as an open receipt is annulled when the program ends, so the
+        // number is accounted for on paper; a card that paid it gets its money back.
+        QString told;
+        if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
+        if (!pending->approvedCards.empty()) told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
+        ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
             if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw ReceiptStoreError("printer");
             StoreAnnulledRows(ctx.posDb,
                               {number, pending->rows.Datums, pending->rows.Laiks, RealizKlKods(pending->rows.KlKods),
                                pending->rows.Kasieris, pending->isReturn},
                               pending->lines);
         });
+        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message += told;
+        return annulled;
+    }
+    if (step == ClosingStep::Numbered && !*stored) {
+        // The card has paid it: never annulled, printed again in full and finished.
+        if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);
+        ReachClosingStep("recovery-printed");
+        step = ClosingStep::Printed;
     }
     if (step == ClosingStep::Printed) {
         // The same texts again: on the kinds without transactions some may be written already.

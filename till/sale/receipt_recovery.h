@@ -5,7 +5,8 @@
 // moves with the closing's steps and is cleared last. RecoverPendingReceipt finishes a receipt
 // whose marker is still set, exactly once: counted if it was not, stored if it was not, its stock
 // moved for the lines not yet moved; a receipt cut before it was wholly printed is annulled under
-// its own number, unless a card paid it: that one is printed again in full and finished.
+// its own number, unless a card paid it: that one is printed again in full and finished. A
+// receipt with a top-up the terminal never confirmed is annulled all the same (pending_vouchers.h).
 //
 // The file also keeps the card rows the terminal approved for the open receipt, from the moment
 // of the approval (the receipt's number is 0 until it is taken): a receipt the till never numbered
@@ -96,8 +97,8 @@ bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all)
 // file, so marked, stays after the marker is cleared, as a cleared marker alone looks like one
 // never written. The receipt's number while the file says its answer is owed.
 std::optional<int> OwedAnswer(const std::filesystem::path& file);
-// Whether the next RecoverPendingReceipt finishes the file's receipt as paid (its marker says it
-// was wholly printed), for the vouchers it reserved; empty when the marker cannot be read.
+// Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
+// follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file);
 
 // The marker's share of closing one receipt, in the order the close runs it. Each step returns
@@ -180,5 +181,8 @@ QString AnnulledAfterInterruption(int number);
 // terminal did not take the cancellation, to be cancelled by hand.
 QString CardsCancelledAfterInterruption(double amount);
 QString CardNotCancelledMessage(double amount);
+// Said with the annulment of a receipt whose top-up the terminal never confirmed.
+inline const QString kTopUpNotConfirmedMessage =
+    QStringLiteral("Priekšapmaksas karte netika izsniegta, čeks netika ieskaitīts !!!");
 inline const QString kRecoveryFailedMessage =
     QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");

@@ -1,6 +1,6 @@
 // The voucher steps over the sale window: its receipt, printer and settings, the distributor's
 // object made at start-up, the card dialog's top-ups with their voucher slips, the
-// voucher-reference form, and the annulment that ends the program.
+// voucher-reference form, and the end of the program when the printer fails after a sale.
 #include "posmain_vouchers.h"
 
 #include "posmain.h"
@@ -35,14 +35,21 @@ public:
         TKarsuAutorizacija& form = w.KartesForma();
         w.RunKartesOperacija(kKartesMaksajums, nodala, charge);
         if (!form.Apstiprinats) return std::nullopt;
-        const QString reference = form.SlipDati().TicketNumber;
-        if (form.ChipPorts <= 0) return reference;
-        form.EncashTransaction();
+        if (form.ChipPorts > 0) form.EncashTransaction();
+        return form.SlipDati().TicketNumber;
+    }
+
+    bool PrintTopUpSlips() override {
+        TKarsuAutorizacija& form = w.KartesForma();
+        if (form.ChipPorts <= 0) return true;
+        // Both copies, so that the customer's (with the code) is kept for the reprint even when the
+        // shop's did not print.
+        bool printed = true;
         for (const int copy : {1, 2}) {
             const PrepaidCeksDati dati = ReadPrepaidCeksDati(*form.Payvo1, form.shSumma->text());
-            if (SellPrepaidKarte(copy, dati, *w.PrintClass, platform::localNow()).value_or(0) < 0) AnnulAndEnd();
+            if (SellPrepaidKarte(copy, dati, *w.PrintClass, platform::localNow()).value_or(0) < 0) printed = false;
         }
-        return reference;
+        return printed;
     }
 
     std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) override {
@@ -62,9 +69,9 @@ public:
         return GetZudezoNumurs->edNumurs->text();
     }
 
-    [[noreturn]] void AnnulAndEnd() override {
-        w.AnuletCeku();
-        platform::ui::endProgram();
+    [[noreturn]] void EndForPrinter() override {
+        w.ShowPazinojums(kVoucherPrinterFailed, true);
+        platform::ui::endProgram(1);
     }
 
 private:

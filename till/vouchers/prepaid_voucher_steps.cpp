@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -22,9 +23,27 @@ void say(const QString& text) { platform::ui::showMessage(text); }
 
 std::filesystem::path pendingFile() { return std::filesystem::current_path() / kPendingReceiptFile; }
 
-PendingVoucher* keptFor(std::vector<PendingVoucher>& kept, const QString& reservation) {
-    const auto v = std::find_if(kept.begin(), kept.end(), [&](const PendingVoucher& k) { return k.reservation == reservation; });
-    return v == kept.end() ? nullptr : &*v;
+void keep(const std::vector<PendingVoucher>& kept) { KeepPendingVouchers(pendingFile(), kept); }
+
+std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& reservation) {
+    return std::size_t(std::find_if(kept.begin(), kept.end(), [&](const PendingVoucher& k) { return k.reservation == reservation; }) -
+                       kept.begin());
+}
+
+bool topsUpOnTerminal(const VoucherSettings& s) { return s.PrepaidServVeids == 0 && (s.EFT == 1 || s.EFT == 2); }
+
+// Asks the service to cancel kept voucher i, on record before it is asked, then drops it from the
+// record. After a kill in between the next start asks once more; the service's refusal of that
+// second request means the first went through, so it is no failure.
+bool cancelKept(std::vector<PendingVoucher>& kept, std::size_t i, const std::function<QString(const QString&)>& cancel) {
+    const bool again = kept[i].cancelling;
+    kept[i].cancelling = true;
+    keep(kept);
+    const bool done = !cancel(kept[i].reservation).isEmpty() || again;
+    ReachClosingStep("voucher-cancelled");
+    kept.erase(kept.begin() + std::ptrdiff_t(i));
+    keep(kept);
+    return done;
 }
 
 // The receipt's voucher lines in receipt order.
@@ -39,11 +58,41 @@ std::vector<TCekaRinda*> voucherLines(TCekasStavoklis& ceks) {
 
 bool IsVoucherLine(int nodala) { return nodala >= 70 && nodala <= 99; }
 
+QString VoucherPurchaseCancelled(const QString& reservation) {
+    return QStringLiteral("ZUDEZO kupona (rezervācija %1) kods netika saņemts: pirkums atcelts, atmaksājiet to pircējam !!!")
+        .arg(reservation);
+}
+
+QString VoucherPurchaseNotCancelled(const QString& reservation) {
+    return QStringLiteral("ZUDEZO kupona (rezervācija %1) kods netika saņemts un pirkumu atcelt neizdevās: atceliet to "
+                          "ZUDEZO sistēmā un atmaksājiet pircējam !!!")
+        .arg(reservation);
+}
+
+QString TopUpSlipNotPrinted(const QString& reference) {
+    return QStringLiteral("Priekšapmaksas kartes %1 čeks netika izdrukāts: izdrukājiet pēdējā Prepaid čeka kopiju !!!")
+        .arg(reference);
+}
+
+QString TopUpOfAnnulledReceipt(const QString& reference) {
+    return QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
+}
+
 bool PrepaidVoucherSteps::ReserveVouchers() {
     settings_ = host_.Settings();
     if (settings_.PrepaidServVeids == 1) return host_.IsReturn() || ReserveWithDistributor();
     if (settings_.PrepaidServVeids == 2) return ReserveWithService();
+    if (topsUpOnTerminal(settings_) && !host_.IsReturn()) KeepTopUps();
     return true;
+}
+
+void PrepaidVoucherSteps::KeepTopUps() {
+    // On record before the receipt is numbered: a start after a kill counts the receipt only when
+    // the terminal confirmed every top-up of it.
+    std::vector<PendingVoucher> kept;
+    for (const TCekaRinda* line : voucherLines(host_.Ceks()))
+        kept.push_back({{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true});
+    keep(kept);
 }
 
 void PrepaidVoucherSteps::AfterPrinting() {
@@ -52,18 +101,40 @@ void PrepaidVoucherSteps::AfterPrinting() {
     // Only the payment-terminal control (kinds 1 and 2) issues top-ups; on another terminal kind
     // making its dialog could only fail and end the program before the printed receipt is
     // registered and stored.
-    // A line issued in an earlier try of this receipt keeps the terminal's reference and is not
-    // topped up again.
-    if (settings_.PrepaidServVeids == 0 && (settings_.EFT == 1 || settings_.EFT == 2))
-        for (TCekaRinda* line : voucherLines(host_.Ceks()))
-            if (line->PrepaidAtbilde.isEmpty())
-                line->PrepaidAtbilde = host_.TopUpOnTerminal(line->Nodala, RindasSumma(*line)).value_or(QString());
+    if (topsUpOnTerminal(settings_)) TopUpEachLine();
     if (settings_.PrepaidServVeids == 1) PrintWithDistributor();
     if (settings_.PrepaidServVeids == 2) BuyFromService();
 }
 
+void PrepaidVoucherSteps::TopUpEachLine() {
+    std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
+    const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TCekaRinda& line = *lines[i];
+        // A line issued in an earlier try of this receipt keeps the terminal's reference and is
+        // not topped up again.
+        if (!line.PrepaidAtbilde.isEmpty()) continue;
+        line.PrepaidAtbilde = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line)).value_or(QString());
+        if (line.PrepaidAtbilde.isEmpty()) continue;
+        const bool onRecord = i < kept.size() && kept[i].topUp;
+        if (onRecord) {
+            kept[i].reference = line.PrepaidAtbilde;
+            kept[i].printed = false;
+            keep(kept);
+        }
+        ReachClosingStep("top-up-confirmed");
+        // Its slips are kept for the reprint even when they did not print: the confirmed top-up is
+        // paid for and its receipt is finished at the next start.
+        if (!host_.PrintTopUpSlips()) host_.EndForPrinter();
+        if (onRecord) {
+            kept[i].printed = true;
+            keep(kept);
+        }
+    }
+}
+
 bool PrepaidVoucherSteps::TopUpsIssued() {
-    if (host_.IsReturn() || settings_.PrepaidServVeids != 0 || (settings_.EFT != 1 && settings_.EFT != 2)) return true;
+    if (host_.IsReturn() || !topsUpOnTerminal(settings_)) return true;
     const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
     return std::all_of(lines.begin(), lines.end(), [](const TCekaRinda* line) { return !line->PrepaidAtbilde.isEmpty(); });
 }
@@ -93,29 +164,52 @@ bool PrepaidVoucherSteps::ReserveWithService() {
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
     // A sale's reservations are on record as they are made, so that a start after a kill cancels
-    // those no receipt bought.
+    // those no receipt bought. One whose answer was lost is not: the service knows it only by the
+    // reference it did not hand over, and it lapses there unbought.
     std::vector<PendingVoucher> kept;
-    KeepPendingVouchers(pendingFile(), kept);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        TCekaRinda& line = *lines[i];
-        line.PrepaidRef = GetPrepaidRef();
-        line.PrepaidAtbilde = host_.IsReturn() ? service.cancelTransaction(host_.AskVoucherReference())
-                                               : service.reserveVoucher(line.Artikuls);
-        if (!line.PrepaidAtbilde.isEmpty()) {
+    keep(kept);
+    for (TCekaRinda* line : lines) {
+        line->PrepaidRef = GetPrepaidRef();
+        line->PrepaidAtbilde = host_.IsReturn() ? service.cancelTransaction(host_.AskVoucherReference())
+                                                : service.reserveVoucher(line->Artikuls);
+        if (!line->PrepaidAtbilde.isEmpty()) {
             if (host_.IsReturn()) continue;
-            kept.push_back({line.PrepaidAtbilde, {}, {}, false});
-            KeepPendingVouchers(pendingFile(), kept);
+            kept.push_back({line->PrepaidAtbilde, {}, {}, false});
+            keep(kept);
             ReachClosingStep("voucher-reserved");
             continue;
         }
         say(kZudezoReserveFailed);
-        KeepPendingVouchers(pendingFile(), {});
         // A return's earlier cancellations stand: they gave vouchers back that the return pays.
-        if (!host_.IsReturn())
-            for (std::size_t j = 0; j < i; ++j) service.cancelVoucherReservation(lines[j]->PrepaidAtbilde);
+        ReleaseKept(kept);
         return false;
     }
     return true;
+}
+
+QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) {
+    RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
+    QStringList told;
+    for (std::size_t i = 0; i < kept.size();) {
+        const PendingVoucher& v = kept[i];
+        if (v.topUp || !v.reference.isEmpty()) {
+            // A top-up issued for a receipt that is not counted: the terminal's cancellation is the
+            // cashier's to make. The top-ups stay on record for the receipt's recovery; a voucher
+            // bought stays too (only a paid receipt buys, and it keeps its code).
+            if (v.topUp && !v.reference.isEmpty()) told << TopUpOfAnnulledReceipt(v.reference);
+            ++i;
+        } else {
+            cancelKept(kept, i, [&](const QString& reservation) { return service.cancelVoucherReservation(reservation); });
+        }
+    }
+    return told;
+}
+
+void PrepaidVoucherSteps::ReleaseReservations() {
+    settings_ = host_.Settings();
+    std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
+    // The receipt stays open: a top-up already issued stays on its line for the next try.
+    ReleaseKept(kept);
 }
 
 void PrepaidVoucherSteps::PrintLines(const QString& text) {
@@ -124,11 +218,11 @@ void PrepaidVoucherSteps::PrintLines(const QString& text) {
     for (const QString& line : VoucherTextLines(text)) printer->DrukaUzCeka(line, false, 1);
 }
 
-void PrepaidVoucherSteps::FinishVoucherPrint() {
+bool PrepaidVoucherSteps::FinishVoucherPrint() {
     TPrintClass* printer = host_.Printer();
-    if (!printer) return;
+    if (!printer) return true;
     printer->DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 1);
-    if (printer->DrukaCekaGalvu() < 0) host_.AnnulAndEnd();
+    return printer->DrukaCekaGalvu() >= 0;
 }
 
 void PrepaidVoucherSteps::PrintWithDistributor() {
@@ -136,7 +230,8 @@ void PrepaidVoucherSteps::PrintWithDistributor() {
         const QString reply = Distributor("CodeSellRequestPrint", {line->PrepaidRef, line->PrepaidAtbilde});
         if (reply.contains(QStringLiteral("OK"))) {
             PrintLines(reply.mid(3));
-            FinishVoucherPrint();
+            // The voucher is sold and the receipt paid: never annulled for the printer.
+            if (!FinishVoucherPrint()) host_.EndForPrinter();
             continue;
         }
         const QString cancelReply = Distributor("CodeSellRequestCancel", {line->PrepaidRef, reply.mid(2)});
@@ -145,65 +240,88 @@ void PrepaidVoucherSteps::PrintWithDistributor() {
 }
 
 void PrepaidVoucherSteps::BuyFromService() {
-    RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
-    // Each purchase is on record before its code is printed, and its printing after.
     std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
+    QStringList told;
     for (TCekaRinda* line : voucherLines(host_.Ceks())) {
-        PendingVoucher* record = keptFor(kept, line->PrepaidAtbilde);
-        QString receipt;
-        line->PrepaidAtbilde = service.buyReservedVoucher(line->PrepaidAtbilde, receipt);
-        if (line->PrepaidAtbilde.isEmpty()) {
-            say(kZudezoBuyFailed);
+        const std::size_t i = keptIndex(kept, line->PrepaidAtbilde);
+        if (i == kept.size()) {
+            // Not on record (the file could not be written): bought and printed all the same.
+            kept.push_back({line->PrepaidAtbilde, {}, {}, false});
+        }
+        if (!BuyKept(kept, i, told)) {
+            line->PrepaidAtbilde.clear();
             continue;
         }
-        if (record) {
-            record->reference = line->PrepaidAtbilde;
-            record->receipt = receipt;
-            KeepPendingVouchers(pendingFile(), kept);
-        }
-        ReachClosingStep("voucher-bought");
-        PrintServiceReceipt(line->PrepaidAtbilde, receipt);
-        if (record) {
-            record->printed = true;
-            KeepPendingVouchers(pendingFile(), kept);
-        }
-        ReachClosingStep("voucher-printed");
+        line->PrepaidAtbilde = kept[i].reference;
+        PrintKept(kept, kept[i]);
     }
+    for (const QString& text : told) say(text);
 }
 
-void PrepaidVoucherSteps::FinishPending(bool receiptPaid) {
+bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t i, QStringList& told) {
+    RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
+    if (!kept[i].cancelling) {
+        // On record before it is asked for, and its code the moment it arrives.
+        kept[i].buying = true;
+        keep(kept);
+        QString receipt;
+        const QString reference = service.buyReservedVoucher(kept[i].reservation, receipt);
+        ReachClosingStep("voucher-answered");
+        if (!reference.isEmpty()) {
+            kept[i].reference = reference;
+            kept[i].receipt = receipt;
+            kept[i].buying = false;
+            keep(kept);
+            ReachClosingStep("voucher-bought");
+            return true;
+        }
+        say(kZudezoBuyFailed);
+    }
+    // No code: an answer lost on the way (or a buy asked again after a kill, which the service
+    // refuses once it sold the voucher) may leave the purchase standing, and the service hands
+    // out no code for it afterwards, so it is cancelled there.
+    const QString reservation = kept[i].reservation;
+    const bool cancelled =
+        cancelKept(kept, i, [&](const QString& reference) { return service.cancelTransaction(reference); });
+    told << (cancelled ? VoucherPurchaseCancelled(reservation) : VoucherPurchaseNotCancelled(reservation));
+    return false;
+}
+
+void PrepaidVoucherSteps::PrintKept(std::vector<PendingVoucher>& kept, PendingVoucher& v) {
+    if (v.printed) return;
+    // The code is printed once wholly: a printer that fails leaves it for the next start, which
+    // finishes the paid receipt.
+    if (!PrintServiceReceipt(v.reference, v.receipt)) host_.EndForPrinter();
+    v.printed = true;
+    keep(kept);
+    ReachClosingStep("voucher-printed");
+}
+
+QString PrepaidVoucherSteps::FinishPending(bool receiptPaid) {
     settings_ = host_.Settings();
     std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
-    if (kept.empty() || settings_.PrepaidServVeids != 2) return;
-    RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
+    if (kept.empty()) return {};
     // A receipt finished as paid paid for its vouchers: what it reserved is bought now, and every
     // code bought is printed once. Any other receipt is annulled or never was: its reservations
     // not bought are cancelled.
-    for (PendingVoucher& v : kept) {
-        if (!receiptPaid) {
-            if (v.reference.isEmpty()) service.cancelVoucherReservation(v.reservation);
-            continue;
+    if (!receiptPaid) return ReleaseKept(kept).join(u'\n');
+    QStringList told;
+    for (std::size_t i = 0; i < kept.size();) {
+        if (kept[i].topUp) {
+            if (!kept[i].printed) told << TopUpSlipNotPrinted(kept[i].reference);
+        } else if (kept[i].reference.isEmpty() && !BuyKept(kept, i, told)) {
+            continue;  // no longer on record
+        } else {
+            PrintKept(kept, kept[i]);
         }
-        if (v.reference.isEmpty()) {
-            v.reference = service.buyReservedVoucher(v.reservation, v.receipt);
-            if (v.reference.isEmpty()) {
-                say(kZudezoBuyFailed);
-                continue;
-            }
-            KeepPendingVouchers(pendingFile(), kept);
-        }
-        if (!v.printed) {
-            PrintServiceReceipt(v.reference, v.receipt);
-            v.printed = true;
-            KeepPendingVouchers(pendingFile(), kept);
-        }
+        ++i;
     }
-    if (!receiptPaid) KeepPendingVouchers(pendingFile(), {});
+    return told.join(u'\n');
 }
 
-void PrepaidVoucherSteps::PrintServiceReceipt(const QString& reference, const QString& receipt) {
+bool PrepaidVoucherSteps::PrintServiceReceipt(const QString& reference, const QString& receipt) {
     TPrintClass* printer = host_.Printer();
-    if (!printer) return;
+    if (!printer) return true;
     printer->DrukaUzCeka(QStringLiteral("Reference Nr:"), false, 1);
     printer->DrukaUzCeka(reference, false, 1);
     for (const QString& line : VoucherTextLines(receipt)) {
@@ -221,5 +339,5 @@ void PrepaidVoucherSteps::PrintServiceReceipt(const QString& reference, const QS
             printer->DrukaUzCeka(item.text, false, 1);
         }
     }
-    FinishVoucherPrint();
+    return FinishVoucherPrint();
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "payment_entry.h"
+#include "pending_vouchers.h"
 
 #include <QStringList>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class TPrintClass;
 struct TCekasStavoklis;
@@ -32,13 +34,16 @@ public:
     // A method of the distributor's object "SanitexCOM" by name; nothing when there is no object.
     virtual std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) = 0;
     // One top-up on the payment terminal for a voucher line of department `nodala` charging
-    // `charge`; when the terminal approved it, its two voucher slips are printed and the
-    // terminal's reference returned.
+    // `charge`: the terminal's reference when it approved it.
     virtual std::optional<QString> TopUpOnTerminal(int nodala, double charge) = 0;
+    // The approved top-up's two voucher slips, each kept for the cashier's reprint whether or not
+    // it printed; false when the printer failed.
+    virtual bool PrintTopUpSlips() = 0;
     // The voucher-reference form, modal: the reference typed, whatever button closed it.
     virtual QString AskVoucherReference() = 0;
-    // The next receipt's header could not be printed: the receipt is annulled and the program ends.
-    [[noreturn]] virtual void AnnulAndEnd() = 0;
+    // The printer failed after a voucher was bought or topped up: the receipt is paid and stays
+    // marked, the program ends, and its next start finishes it and prints what was not printed.
+    [[noreturn]] virtual void EndForPrinter() = 0;
 };
 
 // A voucher line: department 70 to 99.
@@ -49,6 +54,15 @@ inline const QString kZudezoBuyFailed = QStringLiteral("ZUDEZO autorizācijas k�
 inline const QString kSanitexErrorLead = QStringLiteral("Sanitex autorizācijas kļūda :\n");
 inline const QString kSanitexCannotClose = QStringLiteral("\nČeku nobeigt nevar !!!");
 inline const QString kUnknownLogo = QStringLiteral("Nav piereģistrēts logo ");
+inline const QString kVoucherPrinterFailed =
+    QStringLiteral("Printeris nestrādā: čeks ir apmaksāts, to pabeigs un kodu izdrukās nākamajā palaišanā !!!");
+// A voucher of the web service whose code never came: its purchase cancelled at the service, or
+// left for the cashier to cancel there (by the reservation's reference).
+QString VoucherPurchaseCancelled(const QString& reservation);
+QString VoucherPurchaseNotCancelled(const QString& reservation);
+// A top-up the terminal confirmed whose slips did not print, or whose receipt was annulled.
+QString TopUpSlipNotPrinted(const QString& reference);
+QString TopUpOfAnnulledReceipt(const QString& reference);
 
 class PrepaidVoucherSteps : public VoucherSteps {
 public:
@@ -57,17 +71,23 @@ public:
     bool ReserveVouchers() override;
     void AfterPrinting() override;
     bool TopUpsIssued() override;
-    // With the web service: what the pending file keeps of the vouchers (pending_vouchers.h).
-    void FinishPending(bool receiptPaid) override;
+    // What the pending file keeps of the vouchers (pending_vouchers.h).
+    QString FinishPending(bool receiptPaid) override;
+    void ReleaseReservations() override;
 
 private:
     bool ReserveWithDistributor();
     bool ReserveWithService();
+    void KeepTopUps();
+    void TopUpEachLine();
     void PrintWithDistributor();
     void BuyFromService();
-    void PrintServiceReceipt(const QString& reference, const QString& receipt);
+    bool BuyKept(std::vector<PendingVoucher>& kept, std::size_t i, QStringList& told);
+    void PrintKept(std::vector<PendingVoucher>& kept, PendingVoucher& v);
+    QStringList ReleaseKept(std::vector<PendingVoucher>& kept);
+    bool PrintServiceReceipt(const QString& reference, const QString& receipt);
     void PrintLines(const QString& text);
-    void FinishVoucherPrint();
+    bool FinishVoucherPrint();
     QString Distributor(const QString& method, const QStringList& arguments);
 
     VoucherHost& host_;

@@ -10,6 +10,7 @@
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
 #include "posmain.h"
+#include "prepaid_voucher_steps.h"
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
 #include "receipt_return.h"
@@ -346,6 +347,29 @@ TEST_F(CardWindow, APrinterFailureAfterTheCardSlipNeverAnnulsTheCardPaidReceipt)
     QString banka;
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_SUM", banka));
     EXPECT_EQ(banka.trimmed(), cents);
+}
+
+// The printer goes off the line once the terminal confirmed a top-up: the customer paid and the
+// top-up is issued, so the receipt is never annulled; both slips are kept for the reprint, and the
+// program ends with the receipt marked for its next start to finish as paid.
+TEST_F(CardWindow, APrinterFailingAfterATopUpNeverAnnulsTheReceipt) {
+    enter("4750000000001");  // a top-up of 5.00, department 70
+    enter("4750001000017");
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation(
+                             "000", 57,
+                             {"PREPAID", "LMT Karte", "500", "31.12.2027", "30 dienas", "-", "1234-5678", "000123",
+                              "Zvaniet *123*kods#"}))});
+    SetClosingStepHook([this](std::string_view step) {
+        if (step == "top-up-confirmed") printer.reset();
+    });
+    processOnTheTerminal();
+    EXPECT_THROW(enter("/0=10"), platform::ui::ProgramEnded);
+    SetClosingStepHook({});
+
+    EXPECT_TRUE(messages().shown(kVoucherPrinterFailed)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_NE(testsupport::readFile(dir() / "LastPrepaid2.rep").find("KODS       1234-5678 "), std::string::npos);
+    EXPECT_EQ(PendingReceiptIsPaid(*w().FMProc, dir() / kPendingReceiptFile), std::optional<bool>(true));
 }
 
 // A stored card receipt returned by its number with "Yes" to the card while the printer is gone:

@@ -54,8 +54,9 @@ protected:
         ++askedForReference;
         return typedReference;
     }
-    [[noreturn]] void AnnulAndEnd() override {
-        ++annulled;
+    bool PrintTopUpSlips() override { return true; }
+    [[noreturn]] void EndForPrinter() override {
+        ++endedForPrinter;
         platform::ui::endProgram();
     }
 
@@ -86,7 +87,7 @@ protected:
     bool isReturn = false;
     QString typedReference;
     int askedForReference = 0;
-    int annulled = 0;
+    int endedForPrinter = 0;
     std::vector<std::pair<int, double>> topUps;  // department and charge of each terminal top-up
     PrepaidVoucherSteps steps{*this};
 };
@@ -125,7 +126,7 @@ TEST_F(VoucherStepsTest, ServiceSaleReservesEveryVoucherLineThenBuysAndPrintsEac
     EXPECT_EQ(*(at + 9), "Paldies!") << printer->paperText();
     EXPECT_EQ(std::count(p.begin(), p.end(), "Reference Nr:"), 3);
     EXPECT_NE(std::find(p.begin(), p.end(), "[EAN13 4750000000003]"), p.end());
-    EXPECT_EQ(annulled, 0);
+    EXPECT_EQ(endedForPrinter, 0);
 }
 
 TEST_F(VoucherStepsTest, AFailedReservationCancelsTheEarlierOnesAndStops) {
@@ -216,7 +217,9 @@ TEST_F(VoucherStepsTest, AReturnCancelsTheTransactionByTheTypedReference) {
     EXPECT_EQ(messages().texts(), (QStringList{"Darījums nav atrasts", kZudezoReserveFailed}));
 }
 
-TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosAndFailedPurchasesOnlySaySo) {
+// A purchase with no code may still stand at the service (its answer lost on the way): it is
+// cancelled there and the cashier told to pay the customer back.
+TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosOnlySaySoAndFailedPurchasesAreCancelled) {
     // An empty name is no logo, though seven logo settings are empty.
     service.setReceiptText("<img src=\"nezinams\">\r\n<img src=\"\">\r\nKods:\r\n{code}\r\n<barcode digits=\"123\">");
     addLine("4750000000001", 5.00, 70);
@@ -226,7 +229,10 @@ TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosAndFailedPurchasesOnlySaySo) {
     f.errorText["buyReservedVoucher"] = "Pirkums atteikts";
     service.setFaults(f);
     AfterPrinting();
-    EXPECT_EQ(messages().texts(), (QStringList{"Pirkums atteikts", kZudezoBuyFailed, "Pirkums atteikts", kZudezoBuyFailed}));
+    EXPECT_EQ(messages().texts(), (QStringList{"Pirkums atteikts", kZudezoBuyFailed, "Pirkums atteikts", kZudezoBuyFailed,
+                                               VoucherPurchaseCancelled("R1"), VoucherPurchaseCancelled("R2")}));
+    EXPECT_EQ(service.cancelled(), (std::vector<std::string>{"R1", "R2"}));
+    EXPECT_EQ(line(0).PrepaidAtbilde, "");
     const auto before = paper();
     EXPECT_EQ(std::count(before.begin(), before.end(), "Reference Nr:"), 0);
 

@@ -16,6 +16,7 @@
 #include "fmproc.h"
 #include "order_payment.h"
 #include "payment_entry.h"
+#include "prepaid_voucher_steps.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
 
@@ -187,6 +188,47 @@ protected:
         fs::remove(dir() / command_file::kReplyFileName);
         EXPECT_EQ(exchange(till, kSaleC), kAnsweredSale);
         till.kill();
+    }
+
+    // The till sells the web service's vouchers from `service`.
+    void useVoucherService(sim::VoucherServiceSim& service) {
+        ASSERT_TRUE(service.start());
+        setupText("ZudezoServer", service.baseUrl());
+        setupInteger("PrepaidServVeids", 2);
+        setupText("ZudezoClientID", "K1");
+        setupText("ZudezoPasword", "slepens");
+        setupText("ZudezoUserID", "U7");
+        setupText("ZudezoLogo_1", "zudezo");
+        closeDb();
+    }
+    // A till run whose printer goes off the line once the service took its `operation` request,
+    // before the answer: its exit code and messages. The printer comes back, with new paper, for
+    // the next run.
+    std::pair<int, QString> runTillLosingThePrinter(sim::VoucherServiceSim& service, const char* operation,
+                                                    const QStringList& arguments) {
+        sim::VoucherServiceSim::Faults hold;
+        hold.heldOperation = operation;
+        service.setFaults(hold);
+        closeDb();
+        TillProcess till(arguments, realClock_);
+        const auto asked = [&] {
+            for (const auto& request : service.soapRequests())
+                if (request.operation == operation) return true;
+            return false;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(asked, 60000));
+        printer->unplug();
+        service.setFaults({});
+        const int code = till.finish();
+        printer = std::make_unique<sim::PrinterSimulator>(6);
+        EXPECT_TRUE(printer->start(portsDir(), "COM2"));
+        return {code, till.output()};
+    }
+    // The voucher codes on the paper.
+    int printedCodes() {
+        printer->waitIdle(200);
+        const auto paper = printer->receipt();
+        return int(std::count(paper.begin(), paper.end(), std::string("Reference Nr:")));
     }
 
     // The number of the newest day-close record.
@@ -461,63 +503,114 @@ TEST_F(StoreRefused, ADrivingProgramGetsOneTruthfulAnswer) {
     EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
 }
 
-// A voucher of the web service sold, the till killed at each step of its receipt: after the restart
-// a receipt finished as paid has its voucher bought and the code printed exactly once; a receipt
-// annulled or never numbered leaves no reservation open at the service.
+// A voucher of the web service sold, the till killed at each step of its receipt, and at some
+// steps killed once more in the start that finishes it: after the last start a receipt finished as
+// paid has its voucher bought and the code printed exactly once, or, when the code's answer was
+// lost, its purchase cancelled at the service and the cashier told; a receipt annulled or never
+// numbered leaves no reservation open at the service, each cancelled once.
 struct VoucherKill {
     const char* step;
-    bool paid;  // the receipt is finished as paid
+    bool paid;                           // the receipt is finished as paid
+    bool codeLost = false;               // the purchase's answer never reached the till
+    const char* restartStep = nullptr;   // where the first start after the kill is killed too
 };
 
 class KilledSellingAVoucher : public ReceiptKill, public ::testing::WithParamInterface<VoucherKill> {
 protected:
-    int printedCodes() {
-        printer->waitIdle(200);
-        const auto paper = printer->receipt();
-        return int(std::count(paper.begin(), paper.end(), std::string("Reference Nr:")));
-    }
     sim::VoucherServiceSim service;
 };
 
 TEST_P(KilledSellingAVoucher, EveryBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen) {
     const VoucherKill kill = GetParam();
     startOn(Kind::Module);
-    ASSERT_TRUE(service.start());
-    setupText("ZudezoServer", service.baseUrl());
-    setupInteger("PrepaidServVeids", 2);
-    setupText("ZudezoClientID", "K1");
-    setupText("ZudezoPasword", "slepens");
-    setupText("ZudezoUserID", "U7");
-    setupText("ZudezoLogo_1", "zudezo");
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
 
     const auto [killedCode, killedOutput] = runTill({kill.step, "1", "4750000000001|/0=5.00"});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    if (kill.restartStep) {
+        const auto [restartCode, restartOutput] = runTill({kill.restartStep, "0"});
+        ASSERT_EQ(restartCode, -1) << restartOutput.toStdString();
+    }
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
 
+    const std::vector<std::string> r1{"R1"};
     EXPECT_TRUE(service.openReservations().empty());
-    EXPECT_EQ(service.bought(), kill.paid ? std::vector<std::string>{"R1"} : std::vector<std::string>{});
-    EXPECT_EQ(service.cancelled(), kill.paid ? std::vector<std::string>{} : std::vector<std::string>{"R1"});
-    EXPECT_EQ(printedCodes(), kill.paid ? 1 : 0);
+    EXPECT_EQ(service.bought(), kill.paid ? r1 : std::vector<std::string>{});
+    EXPECT_EQ(service.cancelled(), !kill.paid || kill.codeLost ? r1 : std::vector<std::string>{});
+    EXPECT_EQ(printedCodes(), kill.paid && !kill.codeLost ? 1 : 0);
+    EXPECT_EQ(output.count(VoucherPurchaseCancelled("R1")), kill.codeLost ? 1 : 0) << output.toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), kill.paid ? 1 : 0);
     closeDb();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 
     // A start after that finds nothing left to do.
     ASSERT_EQ(runTill({"-", "0"}).first, 0);
-    EXPECT_EQ(printedCodes(), kill.paid ? 1 : 0);
+    EXPECT_EQ(printedCodes(), kill.paid && !kill.codeLost ? 1 : 0);
     EXPECT_EQ(service.bought().size(), kill.paid ? 1u : 0u);
+    EXPECT_EQ(service.cancelled().size(), !kill.paid || kill.codeLost ? 1u : 0u);
 }
 
-const VoucherKill kVoucherKills[] = {{"voucher-reserved", false}, {"numbered", false},      {"printed", true},
-                                     {"voucher-bought", true},    {"voucher-printed", true}, {"counted", true}};
+const VoucherKill kVoucherKills[] = {
+    {"voucher-reserved", false}, {"numbered", false}, {"printed", true}, {"voucher-answered", true, true},
+    {"voucher-bought", true}, {"voucher-printed", true}, {"counted", true},
+    // The start's own steps: buying, printing, and cancelling a reservation.
+    {"printed", true, true, "voucher-answered"}, {"printed", true, false, "voucher-bought"},
+    {"numbered", false, false, "voucher-cancelled"}};
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledSellingAVoucher, ::testing::ValuesIn(kVoucherKills), [](const auto& info) {
     std::string name = info.param.step;
+    if (info.param.restartStep) name += std::string("_then_") + info.param.restartStep;
     for (char& c : name)
         if (c == '-') c = '_';
     return name;
 });
+
+// A close that fails without a kill (the printer gone as the receipt is to print) leaves no
+// reservation open.
+TEST_F(KilledSellingAVoucher, AReceiptThatCannotPrintCancelsItsReservations) {
+    startOn(Kind::Module);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    const auto [code, output] = runTillLosingThePrinter(service, "reserveVoucher", {"-", "0", "4750000000001|/0=5.00"});
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"}) << output.toStdString();
+    EXPECT_TRUE(service.openReservations().empty());
+    EXPECT_TRUE(service.bought().empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+}
+
+// A driving program's voucher sale whose till died before it read the purchase's answer: the
+// restart finishes the receipt, cancels the purchase whose code never came, and "ret.pos" says both.
+TEST_F(KilledSellingAVoucher, TheDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart) {
+    startServingOn(Kind::Module);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    killedServing("voucher-answered", "2", "SALE:PLU=4750000000001;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n");
+    restartAnswers({"OK", FinishedAfterInterruption(kNumberB), VoucherPurchaseCancelled("R1"), "OK"});
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
+}
+
+// The printer goes off the line as the service sells a cash voucher: the receipt is paid and its
+// voucher taken, so it is never annulled; the start after the printer came back prints the code
+// once and finishes the receipt.
+TEST_F(KilledSellingAVoucher, APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart) {
+    startOn(Kind::Module);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    const auto [failedCode, failedOutput] =
+        runTillLosingThePrinter(service, "buyReservedVoucher", {"-", "0", "4750000000001|/0=5.00"});
+    EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(printedCodes(), 1);
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_TRUE(service.cancelled().empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
 
 // With the stock link on, a receipt of two lines killed before its stock moved, after its first
 // line's stock moved, or before it was stored: the restart moves each line's stock exactly once.
@@ -623,6 +716,88 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardPaidWhenKilled,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// A voucher of the web service paid by card, killed once the receipt was printed, before or after
+// its marker says so: the card paid it, so the restart buys the voucher, prints its code once and
+// finishes the receipt; nothing goes back to the card and nothing is cancelled at the service.
+class CardPaidVoucherKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {
+protected:
+    sim::VoucherServiceSim service;
+};
+
+TEST_P(CardPaidVoucherKilled, TheRestartBuysAndPrintsTheCodeOnce) {
+    const auto [kind, step] = GetParam();
+    startCardTill(kind);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    const auto [killedCode, killedOutput] = runTill({step, "1", "4750000000001|/1=5.00"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_TRUE(service.cancelled().empty());
+    EXPECT_EQ(printedCodes(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(transactions("0"), std::vector<std::string>{"500"});
+    EXPECT_TRUE(transactions("1").empty());
+    EXPECT_EQ(cardCounter(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CardPaidVoucherKilled,
+                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
+                                            ::testing::Values("first-line", "printed")),
+                         [](const auto& info) {
+                             std::string name = kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The printer goes off the line as the service sells a voucher paid by card: the card is never
+// refunded and the receipt never annulled; the restart prints the code once and finishes it.
+TEST_F(CardPaidVoucherKilled, APrinterFailingAfterTheCodeWasBoughtNeverRefundsTheCard) {
+    startCardTill(Kind::Module);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    const auto [failedCode, failedOutput] =
+        runTillLosingThePrinter(service, "buyReservedVoucher", {"-", "0", "4750000000001|/1=5.00"});
+    EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(printedCodes(), 1);
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
+    closeDb();
+    EXPECT_EQ(transactions("0"), std::vector<std::string>{"500"});
+    EXPECT_TRUE(transactions("1").empty());
+    EXPECT_EQ(cardCounter(), 500);
+}
+
+// A top-up line sold through the terminal, the till killed once the receipt was printed, before
+// the terminal was asked: the customer got no code, so the restart counts nothing and annuls the
+// receipt under its number, and says why; the terminal is never asked.
+TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
+    startCardTill(Kind::Module);
+    closeDb();
+    const auto [killedCode, killedOutput] = runTill({"printed", "1", "4750000000001,4750001000017|/0=10.00"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kTopUpNotConfirmedMessage), 1) << output.toStdString();
+    EXPECT_TRUE(terminal.requestsOfType("1").empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
 
 // Killed right after the terminal's approval was read, before the receipt took a number: nothing
 // of it was printed or counted, so the restart cancels the approved amount on the terminal, once,
