@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -22,8 +23,14 @@ class SaleWindow;
 class CardSteps {
 public:
     virtual ~CardSteps() = default;
+    // Whether a card row's charge or refund reaches a payment terminal (money moves outside the
+    // till), and whether a return's refund waits until the return is wholly printed.
+    virtual bool SendsToTerminal() const { return false; }
+    virtual bool RefundsAfterPrinting() const { return false; }
     // Charges one card row at once; false when declined (the step has told the cashier).
-    virtual bool ChargeCardRow(const TApmaksasRinda&) { return true; }
+    // `approved` is called the moment the terminal's approval is read, when that comes before
+    // the step ends (a slip printed after it).
+    virtual bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>& /*approved*/) { return true; }
     // After a charge that went through: the terminal's reference when a terminal approved it
     // (money taken), none when no terminal was asked.
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
@@ -121,6 +128,9 @@ private:
     bool ChargeCardRow(const TApmaksasRinda& row, double& covered);
     // Adds a row the terminal approved to the open receipt's.
     void AddApproval(double amount, int kind);
+    // The open receipt's approvals and its card request in flight (none: its answer is read),
+    // kept in the pending file.
+    void KeepOpenCards(const std::optional<ApprovedCard>& request);
     [[noreturn]] void FiscalFailure();
 
     // ClosingHost
