@@ -10,7 +10,7 @@
 // driving program's answer not yet written), "card-answered" (the terminal's answer to a card
 // request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval
 // kept in the pending file: a payment's before the receipt is numbered, a refund's once its return
-// is printed), "refund-requested" (a return's refund kept as a request, not yet sent). Recovery: "recovery-printed" (a card-paid receipt printed again in full),
+// is printed). Recovery: "recovery-printed" (a card-paid receipt printed again in full),
 // "recovery-counted", "recovery-stored", "recovery-card-cancelled" (one approval, or the request in
 // flight, of a receipt never numbered cancelled on the terminal). Vouchers from the web service: "voucher-reserved" (one more
 // reservation kept, before the receipt is numbered), "voucher-bought" (a purchase kept, its code

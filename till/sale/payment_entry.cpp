@@ -247,16 +247,19 @@ bool PaymentEntryFlow::Close() {
         return false;
     }
     bool cardSlip = job.KartesCeks != 0;
+    // A return's refund goes last, once the return has passed every check and is wholly printed.
+    // It is kept as a request before the receipt is marked printed and as an approval the moment
+    // it is read: a till killed from here on finishes the return at its next start, and the
+    // cashier checks a refund whose answer was lost; a printed return is never counted without
+    // its refund on record.
+    const bool refunding = r.refundOnCard && r.approvedCards.empty();
+    const double refund = refunding ? CardRefundAmount(receipt) : 0;
+    if (refunding) marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
     if (!marked.printed()) FiscalFailure();
     ReachClosingStep("printed");
-    if (r.refundOnCard && r.approvedCards.empty()) {
-        // The refund goes last, once the return has passed every check and is wholly printed:
-        // kept as a request before it goes out and as an approval the moment it is read, so a
-        // till killed in between finishes the return at its next start. A refused one leaves the
-        // return open, its number given up as for a receipt not wholly printed.
-        const double refund = CardRefundAmount(receipt);
-        marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
-        ReachClosingStep("refund-requested");
+    if (refunding) {
+        // A refused one leaves the return open, its number given up as for a receipt not wholly
+        // printed.
         if (!card.RefundCard(refund)) {
             marked.abandon();
             r.Sanemts = 0;

@@ -318,8 +318,11 @@ void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& 
         SavePendingReceipt(file, open);
         return;
     }
-    // A receipt being closed under its number keeps its file for the next start.
-    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); !kept || kept->number < 1) DropPendingFile(file);
+    // A receipt being closed under its number keeps its file for the next start, and reserved
+    // vouchers keep theirs.
+    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return;
+    if (LoadPendingVouchers(file).empty()) DropPendingFile(file);
+    else SavePendingReceipt(file, open);
 }
 
 MarkedClosing::MarkedClosing(TFMProc& fm, std::filesystem::path file, const ClosingReceipt& receipt,

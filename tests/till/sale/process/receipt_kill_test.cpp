@@ -762,13 +762,17 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
                   (QStringList{"OK", message, message}));
+        EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());  // nothing asked of it again
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        // The next card sale is charged once and answered "OK".
+        fs::remove(dir() / command_file::kReplyFileName);
+        EXPECT_EQ(exchange(till, "SALE:PLU=4750001000031;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.09;\r\n"), kAnsweredSale);
         till.kill();
     }
-    EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());  // nothing asked of it again
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
     closeDb();
-    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), 0);
+    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), kCentsC);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
