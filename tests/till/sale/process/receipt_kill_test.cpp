@@ -789,8 +789,8 @@ const QString kCardReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AM
 
 class CardReturnOnCommand : public CardReceiptKill {
 protected:
-    void startReturningTill() {
-        startCardTill(Kind::Module);
+    void startReturningTill(Kind kind = Kind::Module) {
+        startCardTill(kind);
         setupInteger("FiskPrinteris", 1);
         closeDb();
         terminal.bookPurchase(kCentsA);  // the purchase returned was paid on this terminal
@@ -839,13 +839,14 @@ struct RefundKill {
     const char* step;
     bool killedByTerminal;
     bool kept;  // the refund's approval was kept before the kill
+    Kind kind = Kind::Module;
 };
 
 class CardRefundKilled : public CardReturnOnCommand, public ::testing::WithParamInterface<RefundKill> {};
 
 TEST_P(CardRefundKilled, TheRestartFinishesTheReturnOnceAndAnswersIt) {
     const RefundKill kill = GetParam();
-    startReturningTill();
+    startReturningTill(kill.kind);
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(kCardReturn);
     {
         TillProcess till({"serve", kill.step, "1"}, true);
@@ -875,7 +876,8 @@ TEST_P(CardRefundKilled, TheRestartFinishesTheReturnOnceAndAnswersIt) {
 INSTANTIATE_TEST_SUITE_P(Steps, CardRefundKilled,
                          ::testing::Values(RefundKill{"answered_not_read", "-", true, false},
                                            RefundKill{"card_answered", "card-answered", false, false},
-                                           RefundKill{"card_approved", "card-approved", false, true}),
+                                           RefundKill{"card_approved", "card-approved", false, true},
+                                           RefundKill{"Usb_card_answered", "card-answered", false, false, Kind::Usb}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
