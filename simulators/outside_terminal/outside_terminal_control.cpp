@@ -10,6 +10,7 @@ void OutsideTerminalControl::write(const std::filesystem::path& folder) const {
     for (const int result : results) out << "result " << result << '\n';
     if (!slipFile.empty()) out << "slip " << slipFile.string() << '\n';
     for (const std::string& line : slipLines) out << "line " << line << '\n';
+    if (killAtCall > 0) out << "kill " << killAtCall << '\n';
     std::error_code ignored;
     std::filesystem::remove(folder / kOutsideTerminalRequestsFile, ignored);
 }

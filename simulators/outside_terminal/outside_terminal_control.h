@@ -8,6 +8,9 @@
 //   slip PATH     - the file the slip is written to (none: no slip is written)
 //   line TEXT     - one slip line, Windows-1257 as the vendor's software writes it; "%n" in it
 //                   becomes the call's number (1, 2, ...)
+//   kill N        - call N kills the calling process (SIGKILL) once it has kept the request and
+//                   written the slip, before it returns: the terminal has answered, the till has
+//                   not read it
 // Every request block the entry received is appended to "outside_terminal_requests.bin" (912
 // bytes each, as received); their number is the count of calls. The entry then writes the call's
 // number into the block's byte 12, as the vendor's software answers into it.
@@ -29,6 +32,7 @@ struct OutsideTerminalControl {
     std::vector<int> results;
     std::filesystem::path slipFile;  // empty: no slip written
     std::vector<std::string> slipLines;
+    int killAtCall = 0;  // 0: no call kills its caller
 
     // Writes the control file into the library's folder and forgets the requests kept there.
     void write(const std::filesystem::path& folder) const;

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@ sim::OutsideTerminalControl readControl(const std::filesystem::path& folder) {
         if (word == "result") control.results.push_back(std::stoi(rest));
         if (word == "slip") control.slipFile = rest;
         if (word == "line") control.slipLines.push_back(rest);
+        if (word == "kill") control.killAtCall = std::stoi(rest);
     }
     return control;
 }
@@ -59,6 +61,7 @@ extern "C" __attribute__((visibility("default"))) int ProcessOw(void* request) {
     const sim::OutsideTerminalControl control = readControl(folder);
     const std::size_t call = keepRequest(folder, request);
     writeSlip(control, call);
+    if (control.killAtCall > 0 && call == std::size_t(control.killAtCall)) ::raise(SIGKILL);
     // The vendor's software answers into the block; the call's number stands for that.
     static_cast<unsigned char*>(request)[12] = static_cast<unsigned char>(call);
     if (control.results.empty()) return 0;

@@ -1,6 +1,7 @@
 #include "terminal_sim.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 
@@ -131,6 +132,16 @@ void PaymentTerminalSim::sendNow(std::vector<TerminalStep> steps) {
 void PaymentTerminalSim::setPrintLines(std::vector<std::string> lines) {
     std::lock_guard lock(stateMutex_);
     printLines_ = std::move(lines);
+}
+
+void PaymentTerminalSim::bookPurchase(long long cents) {
+    std::lock_guard lock(stateMutex_);
+    approved_.push_back(cents);
+}
+
+void PaymentTerminalSim::whenSent(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(stateMutex_);
+    sentHook_ = std::move(hook);
 }
 
 std::vector<std::string> PaymentTerminalSim::requests() const {
@@ -267,14 +278,34 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
         answer = defaultAnswer(text);
     }
     if (!answer.empty() && faults().take("eot")) answer = {raw({kEot})};
+    keepApproval(text, answer);
     for (auto& s : answer) steps_.push_back(std::move(s));
     pump();
 }
 
-std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& text) const {
+void PaymentTerminalSim::keepApproval(const std::string& request, const std::vector<TerminalStep>& answer) {
+    if (ecr::field(request, 0) != "1" || ecr::field(request, 1) != "0") return;
+    for (const TerminalStep& step : answer)
+        if (step.kind == TerminalStep::Kind::Frame && step.text.starts_with("5|000")) {
+            approved_.push_back(std::atoll(ecr::field(request, 2).c_str()));
+            return;
+        }
+}
+
+std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& text) {
     const std::string type = ecr::field(text, 0);
     if (type == "1") {
         const std::string transaction = ecr::field(text, 1);
+        if (transaction == "1") {
+            const long long cents = std::atoll(ecr::field(text, 2).c_str());
+            for (long long& left : approved_)
+                if (left >= cents) {
+                    left -= cents;
+                    return {frame(authorisation("000"))};
+                }
+            trace().note("cancellation of a payment never approved: declined");
+            return {frame(authorisation("012"))};
+        }
         if (transaction == "9") return {frame(fromBridge(text) ? "F|000" : "F|0")};
         if (transaction == "7" && fromBridge(text)) return {frame(authorisation("000"))};
         if (transaction == "8") {
@@ -315,6 +346,7 @@ void PaymentTerminalSim::sendFrameBytes(const Bytes& bytes, const std::string& t
     resends_ = 0;
     sent_.push_back(text);
     send(bytes, text);
+    if (sentHook_) sentHook_(text);
 }
 
 void PaymentTerminalSim::pump() {

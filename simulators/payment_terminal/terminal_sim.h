@@ -8,6 +8,7 @@
 #include "serial_device.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ struct TerminalStep {
 //   "dc1", "dc2" - the next frame from the cash register is answered with DC1 (DC2) instead of an
 //                 acknowledgement and not taken.
 // Requests in the bridge library's "4.4.12" layouts get answers in that version's layouts.
+//
+// The terminal keeps the purchases it approved (amounts of transaction 0): a cancellation of a
+// payment (transaction 1) with an amount is approved, without a script, only while approved
+// purchases not yet cancelled cover it, and declined ("012") otherwise, as a terminal refuses to
+// cancel what it never approved.
 class PaymentTerminalSim : public SerialDevice {
 public:
     PaymentTerminalSim();
@@ -54,6 +60,11 @@ public:
     void sendNow(std::vector<TerminalStep> steps);
     // Print lines sent after an encash ("8" with "0").
     void setPrintLines(std::vector<std::string> lines);
+    // A purchase of `cents` this terminal approved before (one a return now cancels).
+    void bookPurchase(long long cents);
+    // Called on the simulator's thread right after each frame of its own is sent, with the frame
+    // as "|" text (a test stops the cash register there; empty: none).
+    void whenSent(std::function<void(const std::string&)> hook);
 
     // Every frame the cash register sent that the terminal took, as "|" text.
     std::vector<std::string> requests() const;
@@ -73,7 +84,9 @@ protected:
 private:
     void takeFrame(const Bytes& bytes);
     void takeRequest(const std::string& text);
-    std::vector<TerminalStep> defaultAnswer(const std::string& text) const;
+    std::vector<TerminalStep> defaultAnswer(const std::string& text);
+    // Books the purchase an answer approves.
+    void keepApproval(const std::string& request, const std::vector<TerminalStep>& answer);
     void pump();
     void sendFrameBytes(const Bytes& bytes, const std::string& text);
 
@@ -88,6 +101,8 @@ private:
     int resends_ = 0;
     std::map<std::uint8_t, int> controlBytes_;
     int frames_ = 0;
+    std::vector<long long> approved_;  // what each approved purchase has left to cancel, in cents
+    std::function<void(const std::string&)> sentHook_;
 };
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 
 #include "card_slip.h"
 #include "cardeon.h"
+#include "closing_steps.h"
 #include "clock.h"
 #include "settings_store.h"
 #include "small_dialogs.h"
@@ -207,6 +208,7 @@ void TKarsuAutorizacija::btProcessClick() {
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     c.SetText("TransactionID", QString());
     c.TransactionRequest();
+    ReachClosingStep("card-answered");
     QApplication::processEvents();
     platform::clock().sleepMs(kTerminalWaitMs);
     btProcess->setEnabled(true);

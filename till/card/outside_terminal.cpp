@@ -1,6 +1,7 @@
 #include "outside_terminal.h"
 
 #include "card_slip.h"
+#include "closing_steps.h"
 #include "printclass.h"
 #include "receipt_printing.h"
 #include "receipt.h"
@@ -70,7 +71,8 @@ void ArccomTerminal::PrintSlip(int copy, bool charged) {
     platform::ui::showMessage(kPaidReceiptReprintMessage);
 }
 
-bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount) {
+bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount,
+                                   const std::function<void()>& approved) {
     // Without the library no terminal took the money: the row is not paid, as for a refusal.
     if (LoadArccomDll() < 0) {
         FreeLibrary();
@@ -79,7 +81,9 @@ bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool
     }
     TerminalRequest request = CardRowRequest(settings, isReturn, amount);
     const int result = ProcessOw(request);
+    ReachClosingStep("card-answered");
     const bool charged = ApprovedResult(result);
+    if (charged && approved) approved();
     PrintSlip(1, charged);
     if (charged) {
         PrintSlip(2, true);

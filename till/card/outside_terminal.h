@@ -53,7 +53,9 @@ public:
 
     // Charges one card row of a sale (its amount) or return; false when the payment did not
     // happen (the library or its entry missing, or a result outside 0..7), after the message.
-    bool ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount);
+    // `approved` is called once the software approved it, before its slips print.
+    bool ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount,
+                       const std::function<void()>& approved = {});
 
 private:
     void FreeLibrary();

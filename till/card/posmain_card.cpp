@@ -130,11 +130,19 @@ void TPOSMain::Bankaskaruatskaite1Click() {
     SetStatusText(0, kReportPrintedStatus);
 }
 
-bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row) {
+// Kind 1 runs no transaction on its reader: only the terminal control (2) and the outside
+// library (3) move money.
+bool TillCardSteps::SendsToTerminal() const { return w_.EFT == 2 || w_.EFT == kOutsideLibraryKind; }
+
+// The terminal control refunds with an amount, so the refund can wait for the printed return; the
+// outside library's return is its own operation on the card row.
+bool TillCardSteps::RefundsAfterPrinting() const { return TerminalControlKind(w_.EFT); }
+
+bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) {
     if (w_.EFT == kOutsideLibraryKind) {
         const bool isReturn = w_.rdPirkumsStorno->ItemIndex() == 1;
         const OutsideTerminalSettings settings{w_.IngenicoPardosana, w_.IngenicoAtgr, w_.IngenicoVal};
-        if (OutsideTerminalOf(w_).ChargeCardRow(settings, isReturn, row.Summa)) return true;
+        if (OutsideTerminalOf(w_).ChargeCardRow(settings, isReturn, row.Summa, approved)) return true;
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }

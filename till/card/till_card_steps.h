@@ -22,7 +22,9 @@ bool CancelApprovedCard(TPOSMain& window, const ApprovedCard& card);
 class TillCardSteps : public CardSteps {
 public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
-    bool ChargeCardRow(const TApmaksasRinda& row) override;
+    bool SendsToTerminal() const override;
+    bool RefundsAfterPrinting() const override;
+    bool ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) override;
     std::optional<QString> LastApproval() const override;
     bool RefundCard(double amount) override;
     bool CardSlipFollows(const QString& paymentText) override;

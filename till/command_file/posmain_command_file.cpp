@@ -55,7 +55,6 @@ public:
         w.edArtikuls->setFocus();
     }
     void EnterItemText(const QString& text) override {
-        cardRowsRefusedBefore_ = w.CardRowsRefused();
         w.edArtikuls->setText(text);
         w.edArtikulsKeyPress(13);
     }
@@ -71,9 +70,9 @@ public:
     // By the kind's own number: kinds not in use leave no gap in the list. A kind not in use
     // selects nothing, and the item entry refuses its payment row.
     void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
-    // What the last entry did, not what the terminal did last: an approval kept from an earlier
-    // try pays its row without a new operation, after one the terminal declined.
-    bool CardPaymentRefused() const override { return w.CardRowsRefused() > cardRowsRefusedBefore_; }
+    // With a terminal, a card payment counts only when it ended in a stored receipt: one the
+    // terminal refused, or whose receipt (or return) could not be printed, leaves it open.
+    bool CardPaymentRefused() const override { return w.EFT > 0 && w.RinduSkaits > 0; }
 
     QSqlDatabase PosDb() override { return DatuModelis->POS_DB(); }
 
@@ -141,7 +140,6 @@ public:
 
 private:
     TPOSMain& w;
-    int cardRowsRefusedBefore_ = 0;
 };
 
 // Switches the poll back on however the tick ends.

@@ -159,8 +159,6 @@ public:
     // the receipt has lines, and a line text beginning with "/" (true: the common tail follows).
     void ApmaksasTaustins(int& key);
     bool IevaditApmaksu(const QString& lineText);
-    // Card rows the payment entry has had refused in this run (PaymentEntryFlow::CardRowsRefused).
-    int CardRowsRefused();
     // ------------------------------------------------------------ card payments (till/card/posmain_card.cpp)
     // The card dialog, made on first use; a control that cannot be made ends the program.
     TKarsuAutorizacija& KartesForma();

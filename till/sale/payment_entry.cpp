@@ -24,6 +24,14 @@ QDateTime Now() {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
+// What a return's card rows pay back (the whole return when it names no card amount).
+double CardRefundAmount(const ClosingReceipt& receipt) {
+    double sum = 0;
+    for (const TApmaksasRinda& row : receipt.payments)
+        if (row.Veids == kCardKind) sum += std::fabs(row.Summa);
+    return sum >= 0.005 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
+}
+
 }  // namespace
 
 QString MinimumTotalMessage(const QString& currency) {
@@ -44,7 +52,6 @@ QString ApprovedCardsLeftMessage(double amount) {
 }
 
 bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered) {
-    TCekasStavoklis& r = w_.Ceks();
     const double sign = row.Summa < 0 ? -1 : 1;
     const double taken = std::min(covered, std::fabs(row.Summa));
     covered -= taken;
@@ -52,23 +59,39 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
     if (std::fabs(rest.Summa) < 0.005) return true;
     CardSteps& card = p_.Card();
-    if (!card.ChargeCardRow(rest)) {
-        ++cardRowsRefused_;
-        return false;
+    if (rest.Summa < 0 && card.RefundsAfterPrinting()) {
+        // Refunded as the closing's last step, once the return is numbered and printed.
+        w_.Ceks().refundOnCard = true;
+        return true;
     }
-    if (card.LastApproval()) {
+    // Money in flight from the moment the request may go out: a till killed before it reads the
+    // answer cancels the request on the terminal at its next start.
+    const bool sent = card.SendsToTerminal();
+    if (sent) KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()});
+    bool kept = false;
+    const auto approved = [&] {
         AddApproval(rest.Summa, rest.Veids);
         // Kept before anything else happens: a till killed from here on cancels it at its next
         // start unless the receipt got its number.
-        PendingReceipt open;
-        open.isReturn = w_.SaleMode() == 1;
-        open.lines.assign(r.OpenLines().begin(), r.OpenLines().end());
-        open.CekaSumma = r.CekaSumma;
-        open.approvedCards = r.approvedCards;
-        KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
+        KeepOpenCards(std::nullopt);
+        kept = true;
         ReachClosingStep("card-approved");
-    }
-    return true;
+    };
+    const bool charged = card.ChargeCardRow(rest, approved);
+    if (!kept && charged && card.LastApproval()) approved();
+    else if (!kept && sent) KeepOpenCards(std::nullopt);
+    return charged;
+}
+
+void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request) {
+    const TCekasStavoklis& r = w_.Ceks();
+    PendingReceipt open;
+    open.isReturn = w_.SaleMode() == 1;
+    open.lines.assign(r.OpenLines().begin(), r.OpenLines().end());
+    open.CekaSumma = r.CekaSumma;
+    open.approvedCards = r.approvedCards;
+    open.cardRequest = request;
+    KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
 }
 
 void PaymentEntryFlow::AddApproval(double amount, int kind) {
@@ -126,6 +149,9 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.CekaValutaKods = s.closing.CekaValutaKods;
     entry.AtgriesanaPecCeka = r.AtgriesanaPecCeka;
     entry.rate = [this](const QString& code) { return GetValutasKurss(w_.PosDb(), code); };
+    // A return by its number knows already whether it goes back to the card; other returns learn
+    // it from this payment's card rows.
+    if (!r.AtgriesanaPecCeka) r.refundOnCard = false;
     // Rows the terminal already approved in this receipt are never sent again.
     double covered = 0;
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
@@ -234,24 +260,30 @@ bool PaymentEntryFlow::Close() {
         return false;
     }
     bool cardSlip = job.KartesCeks != 0;
-    if (r.refundOnCard && r.approvedCards.empty()) {
-        // The refund goes last, once the return has passed every check and is printed: one that
-        // goes through is kept at once and the receipt is counted and stored with it. A refused
-        // one leaves the return open, its number given up as for a receipt not wholly printed.
-        if (!card.RefundCard(r.CekaSumma)) {
-            ++cardRowsRefused_;
+    // A return's refund goes last, once the return has passed every check and is wholly printed.
+    // It is kept as a request before the receipt is marked printed and as an approval the moment
+    // it is read: a till killed from here on finishes the return at its next start, and the
+    // cashier checks a refund whose answer was lost; a printed return is never counted without
+    // its refund on record.
+    const bool refunding = r.refundOnCard && r.approvedCards.empty();
+    const double refund = refunding ? CardRefundAmount(receipt) : 0;
+    if (refunding) marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
+    if (!marked.printed()) FiscalFailure();
+    ReachClosingStep("printed");
+    if (refunding) {
+        // A refused one leaves the return open, its number given up as for a receipt not wholly
+        // printed.
+        if (!card.RefundCard(refund)) {
             marked.abandon();
             r.Sanemts = 0;
             return false;
         }
-        AddApproval(-r.CekaSumma, kCardKind);
+        AddApproval(-refund, kCardKind);
         marked.keepApprovedCards(r.approvedCards);
         ReachClosingStep("card-approved");
         cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText());
         if (cardSlip) card.PrintCardSlip(2);
     }
-    if (!marked.printed()) FiscalFailure();
-    ReachClosingStep("printed");
     if (cardSlip) card.PrintCardSlip(1);
     p_.Vouchers().AfterPrinting();
     if (!p_.Vouchers().TopUpsIssued()) {

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -22,8 +23,14 @@ class SaleWindow;
 class CardSteps {
 public:
     virtual ~CardSteps() = default;
+    // Whether a card row's charge or refund reaches a payment terminal (money moves outside the
+    // till), and whether a return's refund waits until the return is wholly printed.
+    virtual bool SendsToTerminal() const { return false; }
+    virtual bool RefundsAfterPrinting() const { return false; }
     // Charges one card row at once; false when declined (the step has told the cashier).
-    virtual bool ChargeCardRow(const TApmaksasRinda&) { return true; }
+    // `approved` is called the moment the terminal's approval is read, when that comes before
+    // the step ends (a slip printed after it).
+    virtual bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>& /*approved*/) { return true; }
     // After a charge that went through: the terminal's reference when a terminal approved it
     // (money taken), none when no terminal was asked.
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
@@ -115,9 +122,6 @@ public:
 
     // The receipt number the last closed receipt was stored under (0 before any).
     int LastStoredNumber() const { return lastStored_; }
-    // Card rows (and refunds onto a card) refused in this run: a payment text during which the
-    // count moved left its receipt open with nothing stored.
-    int CardRowsRefused() const { return cardRowsRefused_; }
 
     // Copies of the last closed receipt and of the kept card or prepaid slips (refused while a
     // receipt is open or when there is nothing to copy).
@@ -138,6 +142,9 @@ private:
     bool ChargeCardRow(const TApmaksasRinda& row, double& covered);
     // Adds a row the terminal approved to the open receipt's.
     void AddApproval(double amount, int kind);
+    // The open receipt's approvals and its card request in flight (none: its answer is read),
+    // kept in the pending file.
+    void KeepOpenCards(const std::optional<ApprovedCard>& request);
     [[noreturn]] void FiscalFailure();
 
     // ClosingHost
@@ -155,5 +162,4 @@ private:
     int lastStored_ = 0;
     // The number of a printed and counted receipt whose rows are not stored yet (0: none).
     int unstored_ = 0;
-    int cardRowsRefused_ = 0;
 };

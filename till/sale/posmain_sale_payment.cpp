@@ -85,6 +85,3 @@ PaymentEntryFlow& TPOSMain::Apmaksa() {
 void TPOSMain::ApmaksasTaustins(int& key) { Apmaksa().PaymentKey(key); }
 
 bool TPOSMain::IevaditApmaksu(const QString& lineText) { return Apmaksa().EnterPayment(lineText); }
-
-int TPOSMain::CardRowsRefused() { return Apmaksa().CardRowsRefused(); }
-

@@ -16,9 +16,11 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -58,26 +60,24 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     return l;
 }
 
+QJsonObject cardJson(const ApprovedCard& card) {
+    return {{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
+}
+
+ApprovedCard cardFrom(const QJsonObject& card) {
+    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString()};
+}
+
 QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {
     QJsonArray all;
-    for (const ApprovedCard& card : cards)
-        all.append(QJsonObject{{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}});
+    for (const ApprovedCard& card : cards) all.append(cardJson(card));
     return all;
 }
 
 std::vector<ApprovedCard> approvedCardsFrom(const QJsonArray& all) {
     std::vector<ApprovedCard> cards;
-    for (const QJsonValue& value : all) {
-        const QJsonObject card = value.toObject();
-        cards.push_back({card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString()});
-    }
+    for (const QJsonValue& value : all) cards.push_back(cardFrom(value.toObject()));
     return cards;
-}
-
-double approvedSum(const std::vector<ApprovedCard>& cards) {
-    double sum = 0;
-    for (const ApprovedCard& card : cards) sum += card.Summa;
-    return sum;
 }
 
 // Rows under the number already in REALIZ: a sale's or an annulment's, stored before the kill.
@@ -147,31 +147,47 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending) {
     return ctx.print.DrukaCekaGalvu() >= 0;
 }
 
-// A receipt never numbered: nothing of it was printed or counted, so the card's money goes back.
-// The file keeps what is not cancelled yet, so a kill here cancels no approval twice.
+// A receipt never numbered: nothing of it was printed or counted, so the card's money goes back,
+// and a request whose answer was lost is cancelled too (the terminal refuses the cancellation of
+// one it never approved). The file keeps what is not tried yet, so a kill here cancels nothing
+// twice.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    const double approved = approvedSum(pending.approvedCards);
-    double notCancelled = 0;
+    double cancelled = 0, notCancelled = 0;
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
-        if (!ctx.cancelCard(card)) notCancelled += card.Summa;
+        (ctx.cancelCard(card) ? cancelled : notCancelled) += card.Summa;
         pending.approvedCards.erase(pending.approvedCards.begin());
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
     }
-    return {ReceiptRecovery::CardsCancelled, 0,
-            notCancelled != 0 ? CardNotCancelledMessage(notCancelled) : CardsCancelledAfterInterruption(approved)};
+    double unanswered = 0;
+    if (const std::optional<ApprovedCard> request = pending.cardRequest) {
+        // A refund is never taken back: that would be a new charge, which only the cashier may make.
+        if (request->Summa > 0 && ctx.cancelCard(*request)) cancelled += request->Summa;
+        else unanswered = request->Summa;
+        pending.cardRequest.reset();
+        KeepApprovedCards(file, pending);
+        ReachClosingStep("recovery-card-cancelled");
+    }
+    QStringList said;
+    if (notCancelled != 0) said << CardNotCancelledMessage(notCancelled);
+    else if (cancelled != 0) said << CardsCancelledAfterInterruption(cancelled);
+    if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
+    if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
+    return {ReceiptRecovery::CardsCancelled, 0, said.join(u'\n')};
 }
 
 ReceiptRecovery failed(int number) { return {ReceiptRecovery::Failed, number, kRecoveryFailedMessage}; }
 
 // The one rule for a marked receipt at the next start, for the receipt and for the vouchers it
 // reserved alike: once counted it is finished; before that it is paid once wholly printed, or
-// when a card paid it (then it is printed again in full), unless a top-up of it was never
-// confirmed by the terminal: the customer got no code, so it is annulled and not counted.
+// when a card paid it or a return's refund may have been paid out (then it is printed again in
+// full), unless a top-up of it was never confirmed by the terminal: the customer got no code, so
+// it is annulled and not counted.
 bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::vector<PendingVoucher>& vouchers) {
     if (step == ClosingStep::Counted) return true;
-    return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
+    return (step == ClosingStep::Printed || !pending.approvedCards.empty() || pending.cardRequest) &&
+           TopUpsConfirmed(vouchers);
 }
 
 // A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
@@ -266,6 +282,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                           {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
                           {"counters", counters}, {"stockLines", qint64(r.stockLines)},
                           {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)}};
+    if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
     CarryPendingVouchers(file, all);
     return WritePendingJson(file, all);
 }
@@ -303,17 +320,21 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.stockLines = std::size_t(std::max<qint64>(0, all["stockLines"].toInteger()));
     r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
-    if ((r.number < 1 && r.approvedCards.empty()) || r.lines.empty()) return std::nullopt;
+    if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
+    if ((r.number < 1 && r.approvedCards.empty() && !r.cardRequest) || r.lines.empty()) return std::nullopt;
     return r;
 }
 
 void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
-    if (!open.approvedCards.empty() || open.number > 0) {
+    if (!open.approvedCards.empty() || open.cardRequest || open.number > 0) {
         SavePendingReceipt(file, open);
         return;
     }
-    // A receipt being closed under its number keeps its file for the next start.
-    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); !kept || kept->number < 1) DropPendingFile(file);
+    // A receipt being closed under its number keeps its file for the next start, and reserved
+    // vouchers keep theirs.
+    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return;
+    if (LoadPendingVouchers(file).empty()) DropPendingFile(file);
+    else SavePendingReceipt(file, open);
 }
 
 MarkedClosing::MarkedClosing(TFMProc& fm, std::filesystem::path file, const ClosingReceipt& receipt,
@@ -371,10 +392,17 @@ bool MarkedClosing::done(bool answerOwed) {
 
 void MarkedClosing::keepApprovedCards(const std::vector<ApprovedCard>& cards) {
     pending_.approvedCards = cards;
+    pending_.cardRequest.reset();
+    if (pending_.number > 0) SavePendingReceipt(file_, pending_);
+}
+
+void MarkedClosing::keepCardRequest(const ApprovedCard& request) {
+    pending_.cardRequest = request;
     if (pending_.number > 0) SavePendingReceipt(file_, pending_);
 }
 
 void MarkedClosing::abandon() {
+    pending_.cardRequest.reset();
     if (pending_.number < 1) return;
     if (pending_.approvedCards.empty()) {
         done();
@@ -400,6 +428,17 @@ QString CardNotCancelledMessage(double amount) {
     return QStringLiteral("Kartes maksājumu %1 atcelt neizdevās, atceliet to terminālī !!!").arg(amount, 0, 'f', 2);
 }
 
+QString CardRequestNotCancelledMessage(double amount) {
+    return QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, vai tas noņemts, "
+                          "un atceliet to !!!")
+        .arg(amount, 0, 'f', 2);
+}
+
+QString RefundUnansweredMessage(double amount) {
+    return QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tā izmaksāta !!!")
+        .arg(std::fabs(amount), 0, 'f', 2);
+}
+
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     // A counter transaction the killed process left open was rolled back by the driver at this
     // process's first use of the store.
@@ -415,7 +454,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // One kept for a stored receipt's owed answer stays for the start to answer it (its card
         // rows are on that stored receipt).
         if (OwedAnswer(file)) return {};
-        if (pending && !pending->approvedCards.empty()) return cancelApprovedCards(ctx, *pending, file);
+        if (pending && (!pending->approvedCards.empty() || pending->cardRequest)) return cancelApprovedCards(ctx, *pending, file);
         DropPendingFile(file);
         return {};
     }
@@ -439,8 +478,10 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, *pending, ctx.tell);
         if (!ClearReceiptMarker(ctx.fm)) return failed(number);
         DropPendingFile(file);
-        return {outcome, number,
-                outcome == ReceiptRecovery::Finished ? FinishedAfterInterruption(number) : AnnulledAfterInterruption(number)};
+        if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
+        QString message = FinishedAfterInterruption(number);
+        if (pending->cardRequest) message += u'\n' + RefundUnansweredMessage(pending->cardRequest->Summa);
+        return {outcome, number, message};
     };
 
     ClosingStep step = marker->step;
@@ -451,7 +492,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // number is accounted for on paper; a card that paid it gets its money back.
         QString told;
         if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
-        if (!pending->approvedCards.empty()) told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
+        if (!pending->approvedCards.empty() || pending->cardRequest)
+            told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
             if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw ReceiptStoreError("printer");
             StoreAnnulledRows(ctx.posDb,
@@ -463,7 +505,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         return annulled;
     }
     if (step == ClosingStep::Numbered && !*stored) {
-        // The card has paid it: never annulled, printed again in full and finished.
+        // The card has paid it (a refund whose answer was lost may have been paid out too): never
+        // annulled, printed again in full and finished.
         if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);
         ReachClosingStep("recovery-printed");
         step = ClosingStep::Printed;

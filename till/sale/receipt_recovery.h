@@ -9,8 +9,11 @@
 // receipt with a top-up the terminal never confirmed is annulled all the same (pending_vouchers.h).
 //
 // The file also keeps the card rows the terminal approved for the open receipt, from the moment
-// of the approval (the receipt's number is 0 until it is taken): a receipt the till never numbered
-// has its approvals cancelled on the terminal at the next start.
+// of the approval (the receipt's number is 0 until it is taken), and the card request on its way
+// to the terminal, from before it is sent until its answer is read: a receipt the till never
+// numbered has its approvals, and a request whose answer was lost, cancelled on the terminal at
+// the next start. A return's refund goes to the terminal once the return is wholly printed: one
+// whose answer was lost is finished with the return, and the cashier told to check it.
 #pragma once
 
 #include "closing_receipt.h"
@@ -71,6 +74,9 @@ struct PendingReceipt {
     // no line moves the stock twice.
     std::size_t stockLines = 0;
     std::vector<ApprovedCard> approvedCards;  // money the card terminal took for this receipt
+    // A card request sent (or about to be sent) to the terminal whose answer is not read yet:
+    // money in flight, negative for a refund.
+    std::optional<ApprovedCard> cardRequest;
     // The order lines the receipt pays: marked paid once the rows are stored, by the close or by
     // the start that finishes the receipt.
     std::vector<OrderLineOnReceipt> orderLines;
@@ -83,8 +89,9 @@ struct PendingReceipt {
 // cannot be written.
 bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& receipt);
 std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file);
-// The open receipt's approved card rows, kept before anything else happens after an approval; an
-// empty list removes a file that holds nothing else (a numbered receipt's file stays).
+// The open receipt's approved card rows and its card request in flight, kept before the request
+// is sent and before anything else happens after its answer; none of either removes a file that
+// holds nothing else (a numbered receipt's file stays).
 void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open);
 // Removes the file once the marker is cleared.
 void DropPendingFile(const std::filesystem::path& file);
@@ -132,8 +139,10 @@ public:
     // unless it keeps approved card rows (then it goes back to number 0).
     void abandon();
     // The card rows approved for the receipt, kept in the file from the number on (at once when
-    // the number is taken).
+    // the number is taken); the request in flight, if any, has its answer read.
     void keepApprovedCards(const std::vector<ApprovedCard>& cards);
+    // A card request about to go to the terminal for the numbered receipt (a return's refund).
+    void keepCardRequest(const ApprovedCard& request);
 
     const PendingReceipt& pending() const { return pending_; }
 
@@ -184,5 +193,9 @@ QString CardNotCancelledMessage(double amount);
 // Said with the annulment of a receipt whose top-up the terminal never confirmed.
 inline const QString kTopUpNotConfirmedMessage =
     QStringLiteral("Priekšapmaksas karte netika izsniegta, čeks netika ieskaitīts !!!");
+// A card payment whose answer was lost and whose cancellation the terminal did not take (it never
+// approved it, or could not be reached), and a return's refund whose answer was lost.
+QString CardRequestNotCancelledMessage(double amount);
+QString RefundUnansweredMessage(double amount);
 inline const QString kRecoveryFailedMessage =
     QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");

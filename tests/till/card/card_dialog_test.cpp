@@ -131,9 +131,11 @@ TEST_F(CardDialog, RefusedInputNeverReachesTheTerminal) {
     EXPECT_TRUE(terminal.requests().empty());
     EXPECT_FALSE(d.Apstiprinats);
 
-    // A cancel may go with an empty amount field: 0 after the message.
+    // A cancel may go with an empty amount field: 0 after the message. The terminal takes it for
+    // a purchase it approved before.
     settle();
     messages().clear();
+    terminal.bookPurchase(1230);
     Press(d, "", KartesOperacija::Atcelsana);
     EXPECT_EQ(messages().texts(), QStringList{kBadCardAmountMessage});
     EXPECT_EQ(Transactions(), (std::vector<std::pair<std::string, std::string>>{{"1", "0"}}));

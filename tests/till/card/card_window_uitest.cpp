@@ -204,6 +204,7 @@ TEST_F(CardWindow, ACardReturnIsRefundedWithItsAmountOrRefusedNeverCountedWithou
     enter("4750001000017");
     ASSERT_EQ(w().RinduSkaits, 1);
     const QString cents = QString::number(std::lround(w().CekaSumma * 100));
+    terminal.bookPurchase(cents.toLongLong());  // the purchase returned was paid on this terminal
     // The day's card returns in cents (no record before the first).
     const auto returnCounter = [this] {
         QString text;

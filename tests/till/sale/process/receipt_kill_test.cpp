@@ -22,6 +22,9 @@
 
 #include "database.h"
 #include "memorix.h"
+#include "outside_terminal_control.h"
+#include "terminal_request.h"
+#include "windows_paths.h"
 #include "session.h"
 #include "till_database.h"
 #include "usb_fiscal_device.h"
@@ -30,6 +33,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
 #include <fstream>
 #include <map>
 
@@ -875,5 +879,270 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// A card request is money in flight from the moment it may go out. Receipt B's purchase on the
+// terminal control (kind 2) cut short: the request sent and never answered; answered approved and
+// the answer not yet read by the till (the terminal kills it as it sends the approval); read and
+// not yet kept ("card-answered"). The restart cancels the request on the terminal, whose answer
+// tells whether it had been approved, and says so; the card is charged at most once, and only
+// for a moment.
+struct RequestKill {
+    const char* name;
+    const char* step;         // the till's own step it is killed at, "-" for none
+    bool killedByTerminal;    // killed as the terminal sends its approval
+    bool unanswered;          // the terminal never answers the purchase
+    bool approved;            // the terminal approved the purchase
+};
+
+class CardRequestInFlight : public CardReceiptKill, public ::testing::WithParamInterface<RequestKill> {
+protected:
+    // Runs the till with `arguments`, killed by the terminal or the test as the case says.
+    void runKilled(const RequestKill& kill, const QStringList& arguments) {
+        closeDb();
+        if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
+        TillProcess till(arguments, true);
+        if (kill.killedByTerminal)
+            terminal.whenSent([pid = till.pid()](const std::string& frame) {
+                if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
+            });
+        if (kill.unanswered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !transactions("0").empty() || !till.running(); }, 60000));
+            till.kill();
+        }
+        EXPECT_EQ(till.finish(), -1);
+        terminal.whenSent({});
+    }
+    QString restartMessage(const RequestKill& kill) {
+        return kill.approved ? CardsCancelledAfterInterruption(2.98) : CardRequestNotCancelledMessage(2.98);
+    }
+};
+
+TEST_P(CardRequestInFlight, TheRestartCancelsItOnTheTerminalAndSaysSo) {
+    const RequestKill kill = GetParam();
+    startCardTill(Kind::Module);
+    runKilled(kill, {kill.step, "2", kReceiptA, kCardReceiptB});
+    ASSERT_TRUE(fs::exists(dir() / kPendingReceiptFile));
+
+    const auto [code, output] = runTill({"-", "0", kReceiptC});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(restartMessage(kill)), 1) << output.toStdString();
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
+    // Asked once; the terminal takes it only for a purchase it approved.
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsC);
+
+    const auto [again, quiet] = runTill({"-", "0"});
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(transactions("1").size(), 1u);
+}
+
+const RequestKill kRequestKills[] = {
+    {"unanswered", "-", false, true, false},
+    {"answered_not_read", "-", true, false, true},
+    {"card_answered", "card-answered", false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same purchase driven by a command file: the restart answers the taken file with what it did
+// to the card, never "OK", so the program does not take the sale for paid.
+TEST_P(CardRequestInFlight, TheDrivingProgramIsAnsweredWithTheCancellation) {
+    const RequestKill kill = GetParam();
+    startCardTill(Kind::Module);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    const QString saleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=2.98;\r\n";
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(saleB);
+    runKilled(kill, {"serve", kill.step, "0"});
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                  (QStringList{"OK", restartMessage(kill), restartMessage(kill)}));
+        till.kill();
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+// Terminal kind 3, the outside vendor's library: it has no cancellation with an amount, so a
+// request cut short, answered or not, is left to the cashier, who is told; the till never
+// charges it again and counts nothing. Killed inside the library as it returns its approval, once
+// the till has the answer, and once the approval is kept (while the slips print).
+struct OutsideKill {
+    const char* name;
+    const char* step;
+    bool killedByLibrary;
+    bool kept;  // the approval was kept before the kill
+};
+
+class OutsideRequestInFlight : public ReceiptKill, public ::testing::WithParamInterface<OutsideKill> {
+protected:
+    fs::path library() const { return dir() / "Arcus2"; }
+    void control(int killAtCall) {
+        sim::OutsideTerminalControl c;
+        c.results = {0};
+        c.slipFile = dir() / "cheq.out";
+        c.slipLines = {"INGENICO", "Darijums %n"};
+        c.killAtCall = killAtCall;
+        c.write(library());
+    }
+};
+
+TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice) {
+    const OutsideKill kill = GetParam();
+    startServingOn(Kind::Module);
+    setupText("EFT", "3");
+    setupInteger("IngenicoPardosana", 1);
+    setupInteger("IngenicoAtgr", 3);
+    setupText("IngenicoVal", "EUR");
+    fs::create_directories(library());
+    fs::copy_file(OUTSIDE_TERMINAL_STANDIN, library() / "arccom.so");
+    platform::mapWindowsPath(kArccomLibrary, (library() / "arccom.so").string());
+    platform::mapWindowsPath(kArccomSlipFile, (dir() / "cheq.out").string());
+    control(kill.killedByLibrary ? 1 : 0);
+    closeDb();
+
+    const QString saleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=2.98;\r\n";
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(saleB);
+    {
+        TillProcess till({"serve", kill.step, "0"});
+        EXPECT_EQ(till.finish(), -1);
+    }
+    ASSERT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
+    control(0);
+    const QString message = kill.kept ? CardNotCancelledMessage(2.98) : CardRequestNotCancelledMessage(2.98);
+    {
+        TillProcess till({"serve", "-", "0"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                  (QStringList{"OK", message, message}));
+        EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());  // nothing asked of it again
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        // The next card sale is charged once and answered "OK".
+        fs::remove(dir() / command_file::kReplyFileName);
+        EXPECT_EQ(exchange(till, "SALE:PLU=4750001000031;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.09;\r\n"), kAnsweredSale);
+        till.kill();
+    }
+    EXPECT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), kCentsC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
+                         ::testing::Values(OutsideKill{"answered_not_read", "-", true, false},
+                                           OutsideKill{"card_answered", "card-answered", false, false},
+                                           OutsideKill{"card_approved", "card-approved", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A return paid back to the card through a command file ("RETURN", then "PAYM:MEDIA=1"): the
+// refund goes to the terminal only once the return is numbered and wholly printed. A return whose
+// header does not print is never refunded nor answered "OK"; one killed as its refund is answered
+// is finished at the restart, refunded once, counted and stored once, and the program told.
+const QString kCardReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
+
+class CardReturnOnCommand : public CardReceiptKill {
+protected:
+    void startReturningTill(Kind kind = Kind::Module) {
+        startCardTill(kind);
+        setupInteger("FiskPrinteris", 1);
+        closeDb();
+        terminal.bookPurchase(kCentsA);  // the purchase returned was paid on this terminal
+    }
+    long long returnCounter() { return std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()); }
+    int storedReturns() {
+        const int n = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt();
+        closeDb();
+        return n;
+    }
+};
+
+TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintIsNeitherRefundedNorAnsweredOk) {
+    startReturningTill();
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
+        fs::remove(dir() / command_file::kReplyFileName);
+        printer.reset();  // off the line
+        const QStringList answer = exchange(till, kCardReturn);
+        ASSERT_FALSE(answer.isEmpty());
+        EXPECT_EQ(answer.back(), QStringLiteral("EFT - Cancel")) << answer.join(" | ").toStdString();
+        till.kill();
+    }
+    EXPECT_TRUE(transactions("1").empty());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(storedReturns(), 0);
+    EXPECT_EQ(returnCounter(), 0);
+
+    // The printer back, the driving program sends the return again: refunded once, stored once.
+    fs::remove(dir() / command_file::kReplyFileName);
+    printer = std::make_unique<sim::PrinterSimulator>(6);
+    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        EXPECT_EQ(exchange(till, kCardReturn), (QStringList{"OK", "OK"}));
+        till.kill();
+    }
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
+    EXPECT_EQ(storedReturns(), 1);
+    EXPECT_EQ(returnCounter(), kCentsA);
+}
+
+struct RefundKill {
+    const char* name;
+    const char* step;
+    bool killedByTerminal;
+    bool kept;  // the refund's approval was kept before the kill
+    Kind kind = Kind::Module;
+};
+
+class CardRefundKilled : public CardReturnOnCommand, public ::testing::WithParamInterface<RefundKill> {};
+
+TEST_P(CardRefundKilled, TheRestartFinishesTheReturnOnceAndAnswersIt) {
+    const RefundKill kill = GetParam();
+    startReturningTill(kill.kind);
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(kCardReturn);
+    {
+        TillProcess till({"serve", kill.step, "1"}, true);
+        if (kill.killedByTerminal)
+            terminal.whenSent([pid = till.pid()](const std::string& frame) {
+                if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
+            });
+        EXPECT_EQ(till.finish(), -1);
+        terminal.whenSent({});
+    }
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    QString message = FinishedAfterInterruption(kNumberA);
+    if (!kill.kept) message += "\n" + RefundUnansweredMessage(2.15);
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                  QStringList{"OK"} + message.split(u'\n') + QStringList{"OK"});
+        till.kill();
+    }
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
+    EXPECT_EQ(storedReturns(), 1);
+    EXPECT_EQ(returnCounter(), kCentsA);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CardRefundKilled,
+                         ::testing::Values(RefundKill{"answered_not_read", "-", true, false},
+                                           RefundKill{"card_answered", "card-answered", false, false},
+                                           RefundKill{"card_approved", "card-approved", false, true},
+                                           RefundKill{"Usb_card_answered", "card-answered", false, false, Kind::Usb}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,6 +40,7 @@ public:
         process_.waitForFinished(30000);
     }
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
     // The messages it showed so far, one a line.
     QString output() {
         output_ += QString::fromUtf8(process_.readAllStandardOutput());
