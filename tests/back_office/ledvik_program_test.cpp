@@ -64,9 +64,10 @@ protected:
     }
     // KASE's rows as "filiale_ID|KvitsNr".
     QStringList kaseRows() {
-        QSqlQuery kase = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT FILIALE_ID, KVITSNR FROM KASE ORDER BY FILIALE_ID, KVITSNR"));
+        QSqlQuery kase = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT FILIALE_ID, KVITSNR FROM KASE"));
         QStringList out;
         while (kase.next()) out << kase.value(0).toString() + "|" + kase.value(1).toString();
+        out.sort();
         return out;
     }
 
@@ -128,19 +129,24 @@ TEST_F(LedvikProgramTest, ThePassSendsPrecesDatAndCollectsSunTxtAndKaseForEveryT
     EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
 }
 
-// Two passes started together, as two schedules or a schedule and a hand-started run: each of
-// the eight receipts is one row of KASE however the two overlap, and a pass that finds the other
-// one running does nothing, says so and ends with its own status.
+// Two passes started together, as two schedules or a schedule and a hand-started run: each
+// receipt is one row of KASE however the two overlap, and a pass that finds the other one running
+// does nothing, says so and ends with its own status. A day of receipts a till keeps both passes
+// in KASE long enough to meet there.
 TEST_F(LedvikProgramTest, TwoPassesStartedTogetherDoubleNoReceipt) {
     fleet().addTill(QStringLiteral("K1"));
     fleet().addTill(QStringLiteral("K2"), !testsupport::testFirebirdServer().empty());
+    QStringList all;
     for (const char* till : {"K1", "K2"})
-        for (int receipt = 1; receipt <= 4; ++receipt) fleet().sell(QString::fromLatin1(till), receipt, today, {{"1001", 2, double(receipt)}});
+        for (int receipt = 1; receipt <= 30; ++receipt) {
+            fleet().sell(QString::fromLatin1(till), receipt, today, {{"1001", 2, double(receipt)}});
+            all << QString("%1|%2").arg(QLatin1String(till)).arg(receipt);
+        }
+    all.sort();
     platform::defineAlias(platform::kAutoDirekcijaAlias, fleet().addSecondDatabase().toStdString());
     fleet().closeConnections();
     tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}}, {"K2", fleet().path("K2"), "F", {}}});
     setupInteger("AtdKase", 1);
-    const QStringList all = {"K1|1", "K1|2", "K1|3", "K1|4", "K2|1", "K2|2", "K2|3", "K2|4"};
     for (int attempt = 1; attempt <= 5; ++attempt) {
         SCOPED_TRACE(attempt);
         testsupport::execSql(fleet().secondDb(), QStringLiteral("DELETE FROM KASE"));
@@ -151,7 +157,7 @@ TEST_F(LedvikProgramTest, TwoPassesStartedTogetherDoubleNoReceipt) {
         startLedvik(second, {QStringLiteral("unattended")});
         const int statuses[] = {exitCode(first), exitCode(second)};
         for (const int status : statuses) EXPECT_TRUE(status == 0 || status == kPassRunningExitCode) << status << "\n" << logText().toStdString();
-        EXPECT_EQ(kaseRows(), all) << logText().toStdString();
+        EXPECT_EQ(kaseRows().join(u' ').toStdString(), all.join(u' ').toStdString()) << logText().toStdString();
         const bool refused = statuses[0] == kPassRunningExitCode || statuses[1] == kPassRunningExitCode;
         EXPECT_EQ(logText().count(kPassRunningMessage), refused ? 1 : 0) << logText().toStdString();
         fleet().closeConnections();
