@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "ledvik_switches.h"
+#include "pass_lock.h"
 #include "price_conversion.h"
 #include "send_receive_pass.h"
 #include "settings_store.h"
@@ -244,6 +245,13 @@ void TLedvik::btSutitClick() {
     }
     QStringList failedTills;
     try {
+        // Held to the end of the pass, let go before the closing message waits for the user.
+        const std::optional<PassLock> lock = PassLock::Take(std::filesystem::current_path());
+        if (!lock) {
+            passRefused_ = true;
+            tell(kPassRunningMessage);
+            return;
+        }
         failedTills = RunSendReceivePass(context, settingsFromControls().checks, dati_.Kases());
     } catch (const std::exception& e) {
         tell(QString::fromStdString(e.what()));
@@ -283,5 +291,6 @@ int TLedvik::RunUnattended(const QString& commandLine) {
         return 1;
     }
     btSutitClick();
+    if (passRefused_) return kPassRunningExitCode;
     return failed_ ? 1 : 0;
 }

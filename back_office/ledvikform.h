@@ -28,6 +28,8 @@ inline const QString kKasesMissingMessage = QStringLiteral("Fails KASES.DBF nav 
 inline const QString kProcessDoneMessage = QStringLiteral("Process pabeigts !!!");
 // The pass's last log line when a step failed for some tills; their names follow.
 inline const QString kFailedTillsLine = QStringLiteral("Process beidzās ar kļūdām kasēs: ");
+// A scheduler tells a run refused for another pass in the folder from one that failed.
+inline constexpr int kPassRunningExitCode = 2;
 
 class TLedvik : public QWidget {
     Q_OBJECT
@@ -39,7 +41,8 @@ public:
 
     // The unattended run: applies the switches, runs one pass, and returns the exit status
     // (0, or 1 when something could not be done: a bad date, the till list, an exchange file, a
-    // step for any till).
+    // step for any till; kPassRunningExitCode when another process's pass held the folder and
+    // this one did nothing).
     int RunUnattended(const QString& commandLine);
 
     void btSutitClick();
@@ -161,4 +164,5 @@ private:
     ProcessLog log_;
     std::unique_ptr<platform::ui::UnattendedScope> unattended_;
     bool failed_ = false;
+    bool passRefused_ = false;
 };

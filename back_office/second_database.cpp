@@ -1,14 +1,14 @@
 // SanemAtdKase: a till's receipts of the period, one row each, into table KASE of the second
-// database (alias "AD"), all of one till in one transaction there. A receipt KASE already holds
-// for the till, number and date is not inserted again, so a pass run again over the same period
-// or Z report doubles nothing.
+// database (alias "AD"), all of one till in one transaction there. KASE's unique key on till,
+// number and date refuses a receipt it holds already, so a pass run again over the same period or
+// Z report, or run beside another pass, doubles nothing.
 #include "database.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
 
+#include <map>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -57,13 +57,52 @@ QString grupa(int apmVeids, int nodoklis, bool order) {
     return QStringLiteral("?");
 }
 
-// The second database with the log-in of the AutoDirekcija key (empty when not there).
+// The columns of KASE's key: a receipt is the till (the first two letters of its name), its number
+// and its date.
+const std::set<QString> kReceiptKeyColumns = {QStringLiteral("FILIALE_ID"), QStringLiteral("KVITSNR"), QStringLiteral("DATUMSAPM")};
+// What the database answers (its SQLCODE) for a row a unique key refuses.
+const QString kDuplicateValue = QStringLiteral("-803");
+
+// Whether an active unique index of KASE is made of the key's columns exactly.
+bool hasReceiptKey(const QSqlDatabase& ad) {
+    QSqlQuery segments = PreparedQuery(ad, QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I "
+                                                          "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                                          "WHERE I.RDB$RELATION_NAME = 'KASE' AND I.RDB$UNIQUE_FLAG = 1 "
+                                                          "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0"));
+    Execute(segments);
+    std::map<QString, std::set<QString>> indices;
+    while (segments.next()) indices[segments.value(0).toString().trimmed()].insert(segments.value(1).toString().trimmed());
+    for (const auto& [name, columns] : indices)
+        if (columns == kReceiptKeyColumns) return true;
+    return false;
+}
+
+// The second database with the log-in of the AutoDirekcija key (empty when not there), with KASE's
+// key in place. A database made before KASE had its key, or by another program, gets it here.
+// Rows it holds twice already keep it from being made: then nothing is sent, as without the key a
+// pass beside another one could double receipts, and the line names the doubled receipt.
 QSqlDatabase connectAutoDirekcija() {
     const platform::SettingsStore& store = platform::SettingsStore::current();
     platform::DatabaseLogin login;
     login.user = store.readText(kAutoDirekcijaKey, "UserName").value_or("");
     login.password = store.readText(kAutoDirekcijaKey, "Pasword").value_or("");
-    return platform::openDatabase(platform::kAutoDirekcijaAlias, kAutoDirekcijaDB, login);
+    const platform::DatabaseLocation location = platform::resolveAlias(platform::kAutoDirekcijaAlias);
+    QSqlDatabase ad = platform::openDatabaseAt(location, kAutoDirekcijaDB, login);
+    if (hasReceiptKey(ad)) return ad;
+    // The index is built when its transaction commits, where a doubled row refuses it; made on an
+    // attachment of its own, whose failed commit is rolled back (Qt's driver forgets a transaction
+    // whose commit failed, and its locks would stay).
+    QString error;
+    try {
+        platform::runScript(location, "CREATE UNIQUE INDEX KASE_RECEIPT ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM);", login);
+    } catch (const platform::DatabaseError& e) {
+        error = QString::fromStdString(e.what());
+    }
+    // Opened again to work with the table as it now is; another back office may have made the key
+    // meanwhile.
+    ad = platform::openDatabaseAt(location, kAutoDirekcijaDB, login);
+    if (hasReceiptKey(ad)) return ad;
+    throw StepError(("nothing sent: KASE has no key on till, receipt number and date, and it cannot be made: " + error).toStdString());
 }
 
 std::vector<ReceiptGroup> readGroups(const QSqlDatabase& till, const TransferValues& values, const ZRange& range) {
@@ -90,20 +129,6 @@ std::vector<ReceiptGroup> readGroups(const QSqlDatabase& till, const TransferVal
     return groups;
 }
 
-// The receipts (number, date) KASE holds for the till within the period: read once per till, as
-// its receipts only fall on the period's days.
-std::set<std::pair<int, QDateTime>> heldReceipts(const QSqlDatabase& ad, const QString& filialeId, const TransferValues& values) {
-    QSqlQuery rows = PreparedQuery(ad, QStringLiteral("SELECT KVITSNR, DATUMSAPM FROM KASE WHERE FILIALE_ID=:Filiale_ID "
-                                                      "AND DATUMSAPM BETWEEN :DatumsNo AND :DatumsLidz"));
-    rows.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
-    rows.bindValue(QStringLiteral(":DatumsNo"), values.DatumsNo.startOfDay());
-    rows.bindValue(QStringLiteral(":DatumsLidz"), values.DatumsLidz.startOfDay());
-    Execute(rows);
-    std::set<std::pair<int, QDateTime>> held;
-    while (rows.next()) held.emplace(rows.value(0).toInt(), rows.value(1).toDateTime());
-    return held;
-}
-
 }  // namespace
 
 void SanemAtdKase(const TransferContext& context, const QString& name, const QString& path) {
@@ -120,7 +145,6 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
         ad = connectAutoDirekcija();
         BeginTransaction(ad);
         const QString filialeId = name.left(2);
-        std::set<std::pair<int, QDateTime>> held = heldReceipts(ad, filialeId, context.values);
         QSqlQuery insert = PreparedQuery(ad, QStringLiteral("INSERT INTO KASE (Klienta_id, Pasut_ID, KvitsNr, Cena, PVN, Summa, SummaApm, "
                                                             "DatumsApm, Parskait, nodala, filiale_ID, Grupa) VALUES (:Klienta_ID, :Pasut_ID, "
                                                             ":KvitsNr, :Cena, :PVN, :Summa, :SummaApm, :DatumsApm, :Parskait, :Nodala, "
@@ -146,8 +170,6 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
                 pvn += group->SUMMA * taxShare(group->NODOKLIS);
             }
             const QDateTime datumsApm = first.DATUMS.startOfDay();
-            // Held already, by an earlier pass: not inserted again.
-            if (!held.emplace(first.CEKA_NR, datumsApm).second) continue;
             insert.bindValue(QStringLiteral(":Klienta_ID"), klientaId);
             insert.bindValue(QStringLiteral(":Pasut_ID"), pasutId);
             insert.bindValue(QStringLiteral(":KvitsNr"), first.CEKA_NR);
@@ -160,9 +182,11 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             insert.bindValue(QStringLiteral(":Nodala"), nodala);
             insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
             insert.bindValue(QStringLiteral(":grupa"), grupa(first.APM_VEIDS, first.NODOKLIS, order));
-            // The whole till goes back with a refused receipt: the log names the receipt, and the
-            // next pass sends the till's receipts again.
-            if (!insert.exec())
+            // A receipt the key refuses is there already, from an earlier pass or one running
+            // beside this one; the database undid only that insert. The whole till goes back with
+            // a receipt refused otherwise: the log names the receipt, and the next pass sends the
+            // till's receipts again.
+            if (!insert.exec() && insert.lastError().nativeErrorCode() != kDuplicateValue)
                 throw StepError(QString("receipt %1 of %2 not taken, the till's receipts wait for the next pass: %3")
                                     .arg(first.CEKA_NR)
                                     .arg(QString::fromStdString(platform::shortDateText(first.DATUMS.year(), first.DATUMS.month(), first.DATUMS.day())),

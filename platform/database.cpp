@@ -1,5 +1,6 @@
 #include "database.h"
 #include "firebird_status.h"
+#include "read_committed_query.h"
 
 #include <ibase.h>
 
@@ -323,6 +324,7 @@ QSqlDatabase openDatabaseAt(const DatabaseLocation& location, const QString& con
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                              : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     if (!db.isValid()) throw DatabaseError("The Firebird SQL driver (QIBASE) is not available");
+    releaseKeptStatements(connectionName);
     db.close();
     // No host name: the driver hands the bare path to fbclient, which opens it embedded. The
     // driver always attaches with the connection character set UTF8.
@@ -339,6 +341,7 @@ QSqlDatabase openDatabaseAt(const DatabaseLocation& location, const QString& con
 void closeDatabase(const QString& connectionName) {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        releaseKeptStatements(connectionName);
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

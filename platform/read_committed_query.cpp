@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -108,6 +110,10 @@ QVariant decodeColumn(const XSQLVAR& var) {
     }
     }
 }
+
+// The live kept statements by their connection's name.
+std::mutex keptMutex;
+std::multimap<QString, ReadCommittedQuery*> keptStatements;
 
 }  // namespace
 
@@ -229,11 +235,27 @@ std::unique_ptr<ReadCommittedQuery::Statement> ReadCommittedQuery::prepareOn(con
 }
 
 ReadCommittedQuery::ReadCommittedQuery(const QSqlDatabase& db, const QString& sql)
-    : connectionName_(db.connectionName()), sql_(sql), statement_(prepareOn(db, sql)), columns_(statement_->columns) {}
+    : connectionName_(db.connectionName()), sql_(sql), statement_(prepareOn(db, sql)), columns_(statement_->columns) {
+    const std::lock_guard lock(keptMutex);
+    keptStatements.emplace(connectionName_, this);
+}
 
-ReadCommittedQuery::~ReadCommittedQuery() = default;
+ReadCommittedQuery::~ReadCommittedQuery() {
+    const std::lock_guard lock(keptMutex);
+    for (auto [it, end] = keptStatements.equal_range(connectionName_); it != end; ++it)
+        if (it->second == this) {
+            keptStatements.erase(it);
+            break;
+        }
+}
+
+void releaseKeptStatements(const QString& connectionName) {
+    const std::lock_guard lock(keptMutex);
+    for (auto [it, end] = keptStatements.equal_range(connectionName); it != end; ++it) it->second->statement_.reset();
+}
 
 std::vector<QSqlRecord> ReadCommittedQuery::run(const std::vector<QVariant>& params, int maxRows) {
+    if (!statement_) statement_ = prepareOn(QSqlDatabase::database(connectionName_, false), sql_);
     if (int(params.size()) != statement_->paramCount)
         throw DatabaseError("The statement takes " + std::to_string(statement_->paramCount) + " parameters, not " +
                             std::to_string(params.size()));

@@ -17,8 +17,9 @@ namespace platform {
 // object: a query kept for the life of the program sees the database as it was when it first ran
 // and holds back Firebird's garbage collection for as long. Each run of this statement reads the
 // rows as last committed, and its transaction (read only, read committed, which Firebird starts as
-// committed) holds back nothing. The statement follows its connection by name: opened again, the
-// connection gets the statement prepared again at its next run.
+// committed) holds back nothing. The statement follows its connection by name: it is freed
+// before the connection closes (releaseKeptStatements) and prepared again on the connection as it
+// then is at its next run.
 class ReadCommittedQuery {
 public:
     // `sql` takes its parameters as "?". Throws DatabaseError with the database's text.
@@ -35,15 +36,23 @@ public:
     const QSqlRecord& columns() const;
 
 private:
+    friend void releaseKeptStatements(const QString& connectionName);
     struct Statement;
     // The statement prepared on the connection's attachment as it is now.
     static std::unique_ptr<Statement> prepareOn(const QSqlDatabase& db, const QString& sql);
 
     QString connectionName_;
     QString sql_;
-    std::unique_ptr<Statement> statement_;
+    std::unique_ptr<Statement> statement_;  // none after a release, until the next run
     QSqlRecord columns_;
 };
+
+// Frees the statement handles and transactions the kept statements of the connection hold on its
+// attachment. Firebird refuses to detach an attachment that has a transaction open: closed with a
+// kept statement's transaction, the connection would leave its attachment behind for the
+// program's life, one more at each reopen. The connection functions of database.h call it before
+// they close a connection.
+void releaseKeptStatements(const QString& connectionName);
 
 // Rows read once, shown in a list or table; the columns stay known when there are no rows.
 class RecordListModel : public QAbstractTableModel {

@@ -3,6 +3,7 @@
 #include "codepage_1257.h"
 #include "database.h"
 #include "ledvikform.h"
+#include "pass_lock.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -41,8 +42,8 @@ protected:
         setupText("DBFDir", (dbf() / "ITEMS.DBF").string());
     }
 
-    int runLedvik(const QStringList& arguments) {
-        QProcess ledvik;
+    // Starts an unattended run in the test's folder.
+    void startLedvik(QProcess& ledvik, const QStringList& arguments) {
         ledvik.setWorkingDirectory(QString::fromStdString(dir().string()));
         ledvik.setProcessChannelMode(QProcess::ForwardedChannels);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -51,8 +52,23 @@ protected:
         environment.remove(QStringLiteral("DISPLAY"));
         ledvik.setProcessEnvironment(environment);
         ledvik.start(QStringLiteral(LEDVIK_PROGRAM), arguments);
+    }
+    static int exitCode(QProcess& ledvik) {
         EXPECT_TRUE(ledvik.waitForFinished(120000));
         return ledvik.exitStatus() == QProcess::NormalExit ? ledvik.exitCode() : -1;
+    }
+    int runLedvik(const QStringList& arguments) {
+        QProcess ledvik;
+        startLedvik(ledvik, arguments);
+        return exitCode(ledvik);
+    }
+    // KASE's rows as "filiale_ID|KvitsNr".
+    QStringList kaseRows() {
+        QSqlQuery kase = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT FILIALE_ID, KVITSNR FROM KASE"));
+        QStringList out;
+        while (kase.next()) out << kase.value(0).toString() + "|" + kase.value(1).toString();
+        out.sort();
+        return out;
     }
 
     QString logText() { return fromCp1257(testsupport::readFile(dir() / "Ledvik.log")); }
@@ -111,6 +127,72 @@ TEST_F(LedvikProgramTest, ThePassSendsPrecesDatAndCollectsSunTxtAndKaseForEveryT
     EXPECT_EQ(log.count(QStringLiteral("Saņem ATD KASE : OK")), 2) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("Nevarēju pieslēgties kasei ???")), 4) << log.toStdString();
     EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
+}
+
+// Two passes started together, as two schedules or a schedule and a hand-started run: each
+// receipt is one row of KASE however the two overlap, and a pass that finds the other one running
+// does nothing, says so and ends with its own status. A day of receipts a till keeps both passes
+// in KASE long enough to meet there.
+TEST_F(LedvikProgramTest, TwoPassesStartedTogetherDoubleNoReceipt) {
+    fleet().addTill(QStringLiteral("K1"));
+    fleet().addTill(QStringLiteral("K2"), !testsupport::testFirebirdServer().empty());
+    QStringList all;
+    for (const char* till : {"K1", "K2"})
+        for (int receipt = 1; receipt <= 30; ++receipt) {
+            fleet().sell(QString::fromLatin1(till), receipt, today, {{"1001", 2, double(receipt)}});
+            all << QString("%1|%2").arg(QLatin1String(till)).arg(receipt);
+        }
+    all.sort();
+    platform::defineAlias(platform::kAutoDirekcijaAlias, fleet().addSecondDatabase().toStdString());
+    fleet().closeConnections();
+    tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}}, {"K2", fleet().path("K2"), "F", {}}});
+    setupInteger("AtdKase", 1);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        testsupport::execSql(fleet().secondDb(), QStringLiteral("DELETE FROM KASE"));
+        fleet().closeConnections();
+        std::filesystem::remove(dir() / "Ledvik.log");
+        QProcess first, second;
+        startLedvik(first, {QStringLiteral("unattended")});
+        startLedvik(second, {QStringLiteral("unattended")});
+        const int statuses[] = {exitCode(first), exitCode(second)};
+        for (const int status : statuses) EXPECT_TRUE(status == 0 || status == kPassRunningExitCode) << status << "\n" << logText().toStdString();
+        EXPECT_EQ(kaseRows().join(u' ').toStdString(), all.join(u' ').toStdString()) << logText().toStdString();
+        const bool refused = statuses[0] == kPassRunningExitCode || statuses[1] == kPassRunningExitCode;
+        EXPECT_EQ(logText().count(kPassRunningMessage), refused ? 1 : 0) << logText().toStdString();
+        fleet().closeConnections();
+    }
+}
+
+// A pass that finds another one holding the folder sends and collects nothing: unattended it
+// logs why and ends with its own status, in the window it tells the user; once the other has
+// ended, a pass runs.
+TEST_F(LedvikProgramTest, APassWhileAnotherRunsDoesNothing) {
+    makeShop();
+    fleet().release(QStringLiteral("K3"));
+    platform::defineAlias(platform::kAutoDirekcijaAlias, fleet().addSecondDatabase().toStdString());
+    fleet().closeConnections();
+    setupInteger("AtdKase", 1);
+    {
+        const std::optional<PassLock> other = PassLock::Take(dir());
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(runLedvik({QStringLiteral("s1")}), kPassRunningExitCode);
+        EXPECT_EQ(lastLogLine(), kPassRunningMessage);
+        {
+            TLedvikDati dati;
+            TLedvik window(dati, false);
+            QTest::mouseClick(window.btSutit, Qt::LeftButton);
+            EXPECT_EQ(messages().texts(), QStringList{kPassRunningMessage});
+        }
+        for (const char* till : {"K1", "K2", "K3"})
+            EXPECT_TRUE(rows(QString::fromLatin1(till), QStringLiteral("SELECT ARTIKULS FROM N_PRECE")).isEmpty()) << till;
+        EXPECT_TRUE(kaseRows().isEmpty());
+        fleet().closeConnections();
+    }
+    EXPECT_EQ(runLedvik({QStringLiteral("s1")}), 0) << logText().toStdString();
+    for (const char* till : {"K1", "K2", "K3"})
+        EXPECT_EQ(rows(QString::fromLatin1(till), QStringLiteral("SELECT ARTIKULS FROM N_PRECE")), QStringList{"1001"}) << till;
+    EXPECT_EQ(kaseRows(), (QStringList{"K1|1", "K1|2", "K2|1", "K2|2"})) << logText().toStdString();
 }
 
 // A scheduled run is judged by its exit status: over a fleet of a till file, a till on the server,

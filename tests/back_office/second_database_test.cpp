@@ -3,6 +3,8 @@
 #include "database.h"
 #include "send_receive_pass.h"
 
+#include <QProcess>
+
 namespace {
 
 using testsupport::FleetTest;
@@ -144,6 +146,50 @@ TEST_F(SecondDatabaseTest, ARerunDoublesNoReceipt) {
     QStringList ones;
     while (rows.next()) ones << rows.value(0).toString() + "|" + rows.value(1).toString() + "|" + rows.value(2).toString();
     EXPECT_EQ(ones, (QStringList{"LI|1|7", "RI|1|1"}));
+}
+
+// A second database made before KASE had its key gets it at the first pass, and from then on a
+// doubled row is impossible; one that already holds a receipt twice cannot take the key, and
+// nothing is sent there until the doubled row is gone.
+TEST_F(SecondDatabaseTest, ASecondDatabaseFoundWithoutTheKeyGetsItOrSendsNothing) {
+    // Made and changed by other programs, as the accounting side's database is.
+    const std::string file = (dir() / "OLD_AD.GDB").string();
+    QProcess make;
+    make.start(QStringLiteral(TILLORA_DB_PROGRAM), {QStringLiteral("autodirekcija"), QString::fromStdString(file)});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0);
+    const std::string doubled = "INSERT INTO KASE (KVITSNR, DATUMSAPM, FILIALE_ID, SUMMA) VALUES (7, '2015-02-10', 'RI', 9)";
+    const auto other = [&](const std::vector<std::string>& statements) {
+        testsupport::SqlPeer peer(file);
+        std::vector<std::string> answers;
+        for (const std::string& statement : statements) answers.push_back(peer.run(statement));
+        return answers;
+    };
+    ASSERT_EQ(other({"DROP INDEX KASE_RECEIPT", doubled, doubled}), (std::vector<std::string>{"OK", "OK", "OK"}));
+    platform::defineAlias(platform::kAutoDirekcijaAlias, file);
+    const auto rowCount = [&] { return other({"SELECT COUNT(*) FROM KASE"}).front(); };
+
+    fleet().sell(till, 1, day, {{"1001", 1, 1}});
+    send();
+    EXPECT_EQ(rowCount(), "2");
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_TRUE(lines()[1].startsWith("Saņem ATD KASE : Nevarēju pieslēgties kasei ??? nothing sent: KASE has no key on till, receipt "
+                                      "number and date, and it cannot be made: "))
+        << lines()[1].toStdString();
+    EXPECT_TRUE(lines()[1].contains("7")) << lines()[1].toStdString();
+
+    platform::closeDatabase(kAutoDirekcijaDB);
+    EXPECT_EQ(other({"DELETE FROM KASE WHERE KVITSNR = 7"}).front(), "OK");
+    clearLines();
+    send();
+    EXPECT_EQ(lines(), (QStringList{"Saņem ATD KASE : Sāku procesu", "Saņem ATD KASE : OK"}));
+    EXPECT_EQ(rowCount(), "1");
+    platform::closeDatabase(kAutoDirekcijaDB);
+    const std::vector<std::string> twice = other({doubled, doubled});
+    EXPECT_EQ(twice[0], "OK");
+    EXPECT_TRUE(twice[1].starts_with("ERROR")) << twice[1];
+    send();
+    EXPECT_EQ(rowCount(), "2");
 }
 
 TEST_F(SecondDatabaseTest, ARefusedReceiptIsNamedLeavesNothingOfTheTillAndARerunDoublesNothing) {

@@ -50,15 +50,50 @@ TEST_F(ReadCommittedQueryTest, AStatementThatOutlivedItsAttachmentIsPreparedAgai
     platform::ReadCommittedQuery query(db(), "SELECT GNOS FROM N_VALUTAS WHERE VAL_KODS = ?");
     EXPECT_EQ(name(query, "USD"), "Dolārs");
     // The connection opened again under its name, as the till's data module opens one it finds
-    // closed: the statement and its transaction went with the old attachment.
+    // closed: the statement was freed before the close and is prepared on the new attachment.
     platform::openDatabase(platform::kPosDbAlias, kTestConnection);
     {
+        testsupport::CapturedLog log;
+        EXPECT_EQ(name(query, "USD"), "Dolārs");
+        EXPECT_FALSE(log.has("A kept statement failed")) << log.lines().join(" | ").toStdString();
+    }
+    // Closed and opened behind the platform's back: the statement and its transaction went with
+    // the old attachment, it fails once and is prepared again.
+    {
+        QSqlDatabase direct = QSqlDatabase::database(kTestConnection, false);
+        direct.close();
+        ASSERT_TRUE(direct.open());
         testsupport::CapturedLog log;
         EXPECT_EQ(name(query, "USD"), "Dolārs");
         EXPECT_TRUE(log.has("A kept statement failed and is prepared again: Query failed")) << log.lines().join(" | ").toStdString();
     }
     exec("UPDATE N_VALUTAS SET GNOS = 'ASV dolārs' WHERE ISN = 1");
     EXPECT_EQ(name(query, "USD"), "ASV dolārs");
+}
+
+// A till reached through a Firebird server, its connection opened again and again with a kept
+// look-up on it: Firebird detaches an attachment only without open transactions, so the look-up's
+// is ended before each close and one attachment stays, not one more for each reopen.
+class ReadCommittedQueryOnServerTest : public ReadCommittedQueryTest {
+protected:
+    bool throughFirebirdServer() const override { return true; }
+};
+
+TEST_F(ReadCommittedQueryOnServerTest, AReopenLeavesNoAttachmentBehind) {
+    ASSERT_EQ(connectionProtocol(), "TCPv4");
+    exec("INSERT INTO N_VALUTAS (ISN, VAL_KODS, GNOS, KURSS) VALUES (1, 'USD', 'Dolārs', 1)");
+    platform::ReadCommittedQuery query(db(), "SELECT GNOS FROM N_VALUTAS WHERE VAL_KODS = ?");
+    const auto othersAttached = [&] {
+        return testsupport::selectValue(other(), "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                                                 "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+            .toInt();
+    };
+    for (int reopen = 1; reopen <= 3; ++reopen) {
+        EXPECT_EQ(name(query, "USD"), "Dolārs");
+        platform::openDatabase(platform::kPosDbAlias, kTestConnection);
+        ASSERT_EQ(othersAttached(), 1) << "after reopen " << reopen;
+    }
+    EXPECT_EQ(name(query, "USD"), "Dolārs");
 }
 
 TEST_F(ReadCommittedQueryTest, ColumnsComeAsTheDriverGivesThem) {
