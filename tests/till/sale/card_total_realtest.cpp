@@ -11,7 +11,8 @@
 namespace {
 
 const char* const kPaymentDialog = "^Čeka apmaksa$";
-const char* const kMessageBox = "^Tillora$";
+// The till's messages come in a box with no caption of its own (a blank title).
+const char* const kMessageBox = "^ $";
 
 struct CardAmount {
     const char* typed;

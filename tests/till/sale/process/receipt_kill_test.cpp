@@ -803,32 +803,6 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-// Killed right after the terminal's approval was read, before the receipt took a number: nothing
-// of it was printed or counted, so the restart cancels the approved amount on the terminal, once,
-// and says so; the next receipt takes the number B would have had.
-TEST_F(CardReceiptKill, AnApprovalOfAReceiptNeverNumberedIsCancelledOnTheTerminalOnce) {
-    startCardTill(Kind::Module);
-    const auto [killedCode, killedOutput] = runTill({"card-approved", "2", kReceiptA, kCardReceiptB});
-    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
-    ASSERT_TRUE(fs::exists(dir() / kPendingReceiptFile));
-
-    const auto [code, output] = runTill({"-", "0", kReceiptC});
-    ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(CardsCancelledAfterInterruption(2.98)), 1) << output.toStdString();
-    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
-    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toInt(), 1);
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
-    closeDb();
-    EXPECT_EQ(cardCounter(), 0);
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsC);
-
-    const auto [again, quiet] = runTill({"-", "0"});
-    EXPECT_EQ(again, 0);
-    EXPECT_EQ(transactions("1").size(), 1u);
-}
-
 // A driving program's card sale whose till died once the terminal approved it: the restarted till
 // answers the taken command file, "OK" for a receipt it finished (charged once, stored once), the
 // cancellation's message for one never numbered (its approval cancelled on the terminal), so the
@@ -883,9 +857,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
 // A card request is money in flight from the moment it may go out. Receipt B's purchase on the
 // terminal control (kind 2) cut short: the request sent and never answered; answered approved and
 // the answer not yet read by the till (the terminal kills it as it sends the approval); read and
-// not yet kept ("card-answered"). The restart cancels the request on the terminal, whose answer
-// tells whether it had been approved, and says so; the card is charged at most once, and only
-// for a moment.
+// not yet kept ("card-answered"); kept ("card-approved"), the receipt not yet numbered. The restart
+// cancels the request or approval on the terminal, once, whose answer tells whether it had been
+// approved, and says so; the card is charged at most once, and only for a moment, and the next
+// receipt takes the number B would have had.
 struct RequestKill {
     const char* name;
     const char* step;         // the till's own step it is killed at, "-" for none
@@ -945,6 +920,7 @@ const RequestKill kRequestKills[] = {
     {"unanswered", "-", false, true, false},
     {"answered_not_read", "-", true, false, true},
     {"card_answered", "card-answered", false, false, true},
+    {"card_approved", "card-approved", false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
