@@ -33,8 +33,8 @@ public:
     }
     std::optional<QString> CallDistributor(const QString&, const QStringList&) override { return std::nullopt; }
     // The web service sells here, not the terminal.
-    std::optional<QString> TopUpOnTerminal(int, double) override { return std::nullopt; }
-    bool PrintTopUpSlips() override { return true; }
+    std::optional<IssuedTopUp> TopUpOnTerminal(int, double) override { return std::nullopt; }
+    bool PrintTopUpSlips(const QJsonObject&) override { return true; }
     QString AskVoucherReference() override { return {}; }
     [[noreturn]] void EndForPrinter() override {
         std::fprintf(stderr, "the printer failed after a voucher\n");

@@ -7,7 +7,23 @@
 #include "regional.h"
 #include "report_file.h"
 
+#include <utility>
+
 namespace {
+
+// The slip's values by their names in the pending file.
+constexpr std::pair<const char*, QString PrepaidCeksDati::*> kSlipFields[] = {
+    {"PrePaidName", &PrepaidCeksDati::PrePaidName},
+    {"PrePaidNominal", &PrepaidCeksDati::PrePaidNominal},
+    {"PrePaidDuration", &PrepaidCeksDati::PrePaidDuration},
+    {"PrePaidExtDuration", &PrepaidCeksDati::PrePaidExtDuration},
+    {"PrePaidSerial", &PrepaidCeksDati::PrePaidSerial},
+    {"PrePaidValue", &PrepaidCeksDati::PrePaidValue},
+    {"PrePaidDescription", &PrepaidCeksDati::PrePaidDescription},
+    {"TerminalID", &PrepaidCeksDati::TerminalID},
+    {"AuthCode", &PrepaidCeksDati::AuthCode},
+    {"summa", &PrepaidCeksDati::summa},
+};
 
 const QString kClosingFeed = QStringLiteral("\n\n\n\n\n");
 
@@ -40,6 +56,18 @@ PrepaidCeksDati ReadPrepaidCeksDati(const TPayvo& c, const QString& summa) {
     d.AuthCode = c.Text("AuthCode");
     d.summa = summa;
     return d;
+}
+
+QJsonObject PrepaidCeksJson(const PrepaidCeksDati& dati) {
+    QJsonObject json;
+    for (const auto& [name, field] : kSlipFields) json[QLatin1String(name)] = dati.*field;
+    return json;
+}
+
+PrepaidCeksDati ReadPrepaidCeksJson(const QJsonObject& json) {
+    PrepaidCeksDati dati;
+    for (const auto& [name, field] : kSlipFields) dati.*field = json[QLatin1String(name)].toString();
+    return dati;
 }
 
 QString GetTekstaRinda(const QString& text, int width, QString& rest) {

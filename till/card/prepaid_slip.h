@@ -5,6 +5,7 @@
 
 #include "clock.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,9 @@ struct PrepaidCeksDati {
 };
 
 PrepaidCeksDati ReadPrepaidCeksDati(const TPayvo& control, const QString& summa);
+// The values as a pending receipt keeps them until its slips are printed, and back.
+QJsonObject PrepaidCeksJson(const PrepaidCeksDati& dati);
+PrepaidCeksDati ReadPrepaidCeksJson(const QJsonObject& json);
 
 inline const QString kPrepaidNoNameLine1 = QStringLiteral("Kļūda datu apmaiņā ar DRAVEL !!!");
 inline const QString kPrepaidNoNameLine2 = QStringLiteral("Jums jākontaktējas ar DRAVEL !!!");

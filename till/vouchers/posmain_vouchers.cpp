@@ -31,24 +31,27 @@ public:
         return {w.PrepaidServVeids, w.ZudezoClientID, w.ZudezoPasword, w.ZudezoUserID, w.ZudezoLogo, w.EFT};
     }
 
-    std::optional<QString> TopUpOnTerminal(int nodala, double charge) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge) override {
         TKarsuAutorizacija& form = w.KartesForma();
         w.RunKartesOperacija(kKartesMaksajums, nodala, charge);
         if (!form.Apstiprinats) return std::nullopt;
-        if (form.ChipPorts > 0) form.EncashTransaction();
-        return form.SlipDati().TicketNumber;
+        IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
+        // Without the terminal on its port there is no slip.
+        if (form.ChipPorts > 0) {
+            form.EncashTransaction();
+            issued.slip = PrepaidCeksJson(ReadPrepaidCeksDati(*form.Payvo1, form.shSumma->text()));
+        }
+        return issued;
     }
 
-    bool PrintTopUpSlips() override {
-        TKarsuAutorizacija& form = w.KartesForma();
-        if (form.ChipPorts <= 0) return true;
+    bool PrintTopUpSlips(const QJsonObject& slip) override {
+        if (slip.isEmpty()) return true;
         // Both copies, so that the customer's (with the code) is kept for the reprint even when the
         // shop's did not print.
+        const PrepaidCeksDati dati = ReadPrepaidCeksJson(slip);
         bool printed = true;
-        for (const int copy : {1, 2}) {
-            const PrepaidCeksDati dati = ReadPrepaidCeksDati(*form.Payvo1, form.shSumma->text());
+        for (const int copy : {1, 2})
             if (SellPrepaidKarte(copy, dati, *w.PrintClass, platform::localNow()).value_or(0) < 0) printed = false;
-        }
         return printed;
     }
 

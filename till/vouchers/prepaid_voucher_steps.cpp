@@ -69,11 +69,6 @@ QString VoucherPurchaseNotCancelled(const QString& reservation) {
         .arg(reservation);
 }
 
-QString TopUpSlipNotPrinted(const QString& reference) {
-    return QStringLiteral("Priekšapmaksas kartes %1 čeks netika izdrukāts: izdrukājiet pēdējā Prepaid čeka kopiju !!!")
-        .arg(reference);
-}
-
 QString TopUpOfAnnulledReceipt(const QString& reference) {
     return QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
 }
@@ -114,18 +109,20 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // A line issued in an earlier try of this receipt keeps the terminal's reference and is
         // not topped up again.
         if (!line.PrepaidAtbilde.isEmpty()) continue;
-        line.PrepaidAtbilde = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line)).value_or(QString());
-        if (line.PrepaidAtbilde.isEmpty()) continue;
+        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line));
+        if (!issued || issued->reference.isEmpty()) continue;
+        line.PrepaidAtbilde = issued->reference;
         const bool onRecord = i < kept.size() && kept[i].topUp;
         if (onRecord) {
-            kept[i].reference = line.PrepaidAtbilde;
+            kept[i].reference = issued->reference;
+            kept[i].slip = issued->slip;
             kept[i].printed = false;
             keep(kept);
         }
         ReachClosingStep("top-up-confirmed");
-        // Its slips are kept for the reprint even when they did not print: the confirmed top-up is
-        // paid for and its receipt is finished at the next start.
-        if (!host_.PrintTopUpSlips()) host_.EndForPrinter();
+        // The confirmed top-up is paid for: slips the printer failed on are printed by the next
+        // start, which finishes the receipt.
+        if (!host_.PrintTopUpSlips(issued->slip)) host_.EndForPrinter();
         if (onRecord) {
             kept[i].printed = true;
             keep(kept);
@@ -289,9 +286,10 @@ bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t
 
 void PrepaidVoucherSteps::PrintKept(std::vector<PendingVoucher>& kept, PendingVoucher& v) {
     if (v.printed) return;
-    // The code is printed once wholly: a printer that fails leaves it for the next start, which
-    // finishes the paid receipt.
-    if (!PrintServiceReceipt(v.reference, v.receipt)) host_.EndForPrinter();
+    // The code (or a top-up's slips) is printed once wholly: a printer that fails leaves it for
+    // the next start, which finishes the paid receipt.
+    const bool printed = v.topUp ? host_.PrintTopUpSlips(v.slip) : PrintServiceReceipt(v.reference, v.receipt);
+    if (!printed) host_.EndForPrinter();
     v.printed = true;
     keep(kept);
     ReachClosingStep("voucher-printed");
@@ -307,13 +305,8 @@ QString PrepaidVoucherSteps::FinishPending(bool receiptPaid) {
     if (!receiptPaid) return ReleaseKept(kept).join(u'\n');
     QStringList told;
     for (std::size_t i = 0; i < kept.size();) {
-        if (kept[i].topUp) {
-            if (!kept[i].printed) told << TopUpSlipNotPrinted(kept[i].reference);
-        } else if (kept[i].reference.isEmpty() && !BuyKept(kept, i, told)) {
-            continue;  // no longer on record
-        } else {
-            PrintKept(kept, kept[i]);
-        }
+        if (!kept[i].topUp && kept[i].reference.isEmpty() && !BuyKept(kept, i, told)) continue;  // no longer on record
+        PrintKept(kept, kept[i]);
         ++i;
     }
     return told.join(u'\n');

@@ -23,6 +23,13 @@ struct VoucherSettings {
     int EFT = 0;                         // the card-terminal kind; top-ups need the terminal control (1, 2)
 };
 
+// A top-up the terminal confirmed: its reference, and the values its slips show (kept as they are
+// in the pending file, so that a start after a kill prints them).
+struct IssuedTopUp {
+    QString reference;
+    QJsonObject slip;
+};
+
 // What the voucher steps need of the sale window.
 class VoucherHost {
 public:
@@ -34,11 +41,11 @@ public:
     // A method of the distributor's object "SanitexCOM" by name; nothing when there is no object.
     virtual std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) = 0;
     // One top-up on the payment terminal for a voucher line of department `nodala` charging
-    // `charge`: the terminal's reference when it approved it.
-    virtual std::optional<QString> TopUpOnTerminal(int nodala, double charge) = 0;
-    // The approved top-up's two voucher slips, each kept for the cashier's reprint whether or not
+    // `charge`: the terminal's reference and its slip's values when it approved it.
+    virtual std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge) = 0;
+    // A confirmed top-up's two voucher slips, each kept for the cashier's reprint whether or not
     // it printed; false when the printer failed.
-    virtual bool PrintTopUpSlips() = 0;
+    virtual bool PrintTopUpSlips(const QJsonObject& slip) = 0;
     // The voucher-reference form, modal: the reference typed, whatever button closed it.
     virtual QString AskVoucherReference() = 0;
     // The printer failed after a voucher was bought or topped up: the receipt is paid and stays
@@ -60,8 +67,7 @@ inline const QString kVoucherPrinterFailed =
 // left for the cashier to cancel there (by the reservation's reference).
 QString VoucherPurchaseCancelled(const QString& reservation);
 QString VoucherPurchaseNotCancelled(const QString& reservation);
-// A top-up the terminal confirmed whose slips did not print, or whose receipt was annulled.
-QString TopUpSlipNotPrinted(const QString& reference);
+// A top-up the terminal confirmed for a receipt that was annulled.
 QString TopUpOfAnnulledReceipt(const QString& reference);
 
 class PrepaidVoucherSteps : public VoucherSteps {

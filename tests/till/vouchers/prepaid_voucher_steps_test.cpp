@@ -46,15 +46,15 @@ protected:
     std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) override {
         return distributor.Call(method, arguments);
     }
-    std::optional<QString> TopUpOnTerminal(int nodala, double charge) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge) override {
         topUps.emplace_back(nodala, charge);
-        return QString::number(topUps.size());  // the terminal's reference of an approved top-up
+        return IssuedTopUp{QString::number(topUps.size()), {}};  // the terminal's reference of an approved top-up
     }
     QString AskVoucherReference() override {
         ++askedForReference;
         return typedReference;
     }
-    bool PrintTopUpSlips() override { return true; }
+    bool PrintTopUpSlips(const QJsonObject&) override { return true; }
     [[noreturn]] void EndForPrinter() override {
         ++endedForPrinter;
         platform::ui::endProgram();

@@ -803,6 +803,45 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
+// The same, killed once the terminal confirmed the top-up, before its slips printed: the customer
+// paid and the top-up stands, so the restart finishes the receipt as paid and prints both slips
+// from the values kept with it (the code on the customer's copy, once); the terminal is asked once.
+TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart) {
+    startCardTill(Kind::Module);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation(
+                             "000", 57,
+                             {"PREPAID", "LMT Karte", "500", "31.12.2027", "30 dienas", "-", "1234-5678", "000123",
+                              "Zvaniet *123*kods#"}))});
+    const auto [killedCode, killedOutput] =
+        runTill({"top-up-confirmed", "1", "4750000000001,4750001000017|/0=10.00"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    printer->waitIdle(200);
+    const auto codes = [&] {
+        const auto paper = printer->receipt();
+        return std::count(paper.begin(), paper.end(), std::string("KODS       1234-5678"));
+    };
+    EXPECT_EQ(codes(), 0);
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    printer->waitIdle(200);
+    EXPECT_EQ(codes(), 1) << printer->paperText();
+    EXPECT_NE(testsupport::readFile(dir() / "LastPrepaid2.rep").find("KODS       1234-5678 "), std::string::npos);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500 + kCentsA);  // the top-up and A's line
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+
+    // A start after that prints nothing again.
+    ASSERT_EQ(runTill({"-", "0"}).first, 0);
+    printer->waitIdle(200);
+    EXPECT_EQ(codes(), 1);
+}
+
 // A driving program's card sale whose till died once the terminal approved it: the restarted till
 // answers the taken command file, "OK" for a receipt it finished (charged once, stored once), the
 // cancellation's message for one never numbered (its approval cancelled on the terminal), so the
