@@ -120,6 +120,42 @@ std::vector<Band> layoutBands(const Report& report)
     return bands;
 }
 
+int cellMargin(const QFontMetrics& titleFont) { return titleFont.horizontalAdvance(u' '); }
+
+std::vector<int> columnWidths(const std::vector<Column>& columns, int pageWidth, const QFontMetrics& titleFont)
+{
+    const std::size_t count = columns.size();
+    std::vector<int> least(count), widths(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        int word = 0;
+        for (const QString& part : columns[c].title.split(u' ', Qt::SkipEmptyParts))
+            word = std::max(word, titleFont.horizontalAdvance(part));
+        least[c] = word + 2 * cellMargin(titleFont);
+    }
+    // A column too narrow for its title takes the title's room; the others share what is left by
+    // their relative widths, until none is too narrow.
+    std::vector<bool> atLeast(count, false);
+    for (bool narrowed = true; narrowed;) {
+        narrowed = false;
+        int left = pageWidth, parts = 0;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (atLeast[c]) left -= least[c];
+            else parts += columns[c].width;
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            if (atLeast[c]) continue;
+            widths[c] = parts > 0 ? int(qint64(left) * columns[c].width / parts) : 0;
+            if (widths[c] < least[c]) {
+                atLeast[c] = true;
+                narrowed = true;
+            }
+        }
+    }
+    for (std::size_t c = 0; c < count; ++c)
+        if (atLeast[c]) widths[c] = least[c];
+    return widths;
+}
+
 void render(const Report& report, QPagedPaintDevice& device)
 {
     QPainter painter(&device);
@@ -133,14 +169,14 @@ void render(const Report& report, QPagedPaintDevice& device)
     heading.setPixelSize(std::max(1, int(11 * scale)));
     const int lineHeight = QFontMetrics(plain, &device).height();
 
-    int totalWidth = 0;
-    for (const Column& column : report.columns) totalWidth += column.width;
+    const QFontMetrics titleFont(bold, &device);
+    const int margin = cellMargin(titleFont);
+    const std::vector<int> widths = columnWidths(report.columns, page.width(), titleFont);
     std::vector<QRect> cellRects;
     auto columnRects = [&](int y) {
         cellRects.clear();
         int x = page.left();
-        for (const Column& column : report.columns) {
-            const int w = totalWidth ? page.width() * column.width / totalWidth : page.width();
+        for (const int w : widths) {
             cellRects.emplace_back(x, y, w, lineHeight);
             x += w;
         }
@@ -161,9 +197,12 @@ void render(const Report& report, QPagedPaintDevice& device)
                          QStringLiteral("Lapa %1").arg(pageNumber));
         y += lineHeight;
         painter.setFont(heading);
-        const int headingHeight = QFontMetrics(heading, &device).height();
-        painter.drawText(QRect(page.left(), y, page.width(), headingHeight), Qt::AlignHCenter, report.title);
-        y += headingHeight;
+        // A title wider than the page goes on over as many lines as it needs.
+        const QRect title = painter.boundingRect(QRect(page.left(), y, page.width(), page.height()),
+                                                 Qt::AlignHCenter | Qt::TextWordWrap, report.title);
+        painter.drawText(QRect(page.left(), y, page.width(), title.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+                         report.title);
+        y += std::max(title.height(), QFontMetrics(heading, &device).height());
         painter.setFont(plain);
         for (const QString& line : report.headLines) {
             painter.drawText(QRect(page.left(), y, page.width(), lineHeight), Qt::AlignLeft, line);
@@ -171,8 +210,10 @@ void render(const Report& report, QPagedPaintDevice& device)
         }
         painter.setFont(bold);
         columnRects(y);
+        // A number's title stands over it, at the right of its column.
         for (std::size_t c = 0; c < report.columns.size(); ++c)
-            painter.drawText(cellRects[c].adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::TextWordWrap,
+            painter.drawText(cellRects[c].adjusted(margin, 0, -margin, lineHeight),
+                             (report.columns[c].mask.isEmpty() ? Qt::AlignLeft : Qt::AlignRight) | Qt::TextWordWrap,
                              report.columns[c].title);
         y += lineHeight * 2;
         painter.drawLine(page.left(), y - 2, page.right(), y - 2);
@@ -188,7 +229,7 @@ void render(const Report& report, QPagedPaintDevice& device)
             columnRects(y);
             for (std::size_t c = 0; c < cellRects.size() && c < std::size_t(band.cells.size()); ++c) {
                 const bool number = !report.columns[c].mask.isEmpty();
-                painter.drawText(cellRects[c].adjusted(2, 0, -2, 0), number ? Qt::AlignRight : Qt::AlignLeft,
+                painter.drawText(cellRects[c].adjusted(margin, 0, -margin, 0), number ? Qt::AlignRight : Qt::AlignLeft,
                                  band.cells[c]);
             }
             if (band.kind != Band::Detail) painter.drawLine(page.left(), y, page.right(), y);

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QDialog;
+class QFontMetrics;
 class QPagedPaintDevice;
 
 namespace platform::report {
@@ -67,6 +68,13 @@ struct Band {
 // per group with the sums of its own rows (reset after every footer), the summary with the sums
 // over the whole report, then the foot lines.
 std::vector<Band> layoutBands(const Report& report);
+
+// The room a cell leaves on each side of its text: a blank of the column titles' font.
+int cellMargin(const QFontMetrics& titleFont);
+
+// The columns' widths on a page `pageWidth` wide: shares of it by their relative widths, each at
+// least as wide as the longest word of its title in `titleFont`, with its margins.
+std::vector<int> columnWidths(const std::vector<Column>& columns, int pageWidth, const QFontMetrics& titleFont);
 
 // Draws the report onto pages of the device: page head with the title, the print date and the
 // page number, the column titles, then the bands.

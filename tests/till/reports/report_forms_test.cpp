@@ -5,6 +5,8 @@
 #include "test_database.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -373,6 +375,33 @@ TEST_F(ReportFormsTest, SummaryAddsADaysZReportsAndCountsItsReceipts)
 }
 
 // ---------------------------------------------------------------- pages
+
+// A narrow column keeps room for its title's words ("Likme" beside "Summa bez PVN"), the others
+// share the rest of the page by their relative widths.
+TEST_F(ReportFormsTest, EveryColumnHoldsItsTitlesWords)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    constexpr int kPage = 1120;
+    for (MenuReport form : {MenuReport::RealizPaKlientiem, MenuReport::RealizPaKasieriem, MenuReport::RealizPaStundam,
+                            MenuReport::RealizPaKlientiemSummari, MenuReport::KopsavNodPreces,
+                            MenuReport::PaNodokluLikmem, MenuReport::CenuNobides, MenuReport::AtlidesPaKlientiem}) {
+        const Report report = BuildMenuReport(form, db(), period());
+        const std::vector<int> widths = platform::report::columnWidths(report.columns, kPage, metrics);
+        ASSERT_EQ(widths.size(), report.columns.size());
+        int total = 0;
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            for (const QString& word : report.columns[c].title.split(' ', Qt::SkipEmptyParts))
+                EXPECT_GE(widths[c], metrics.horizontalAdvance(word) + 2 * platform::report::cellMargin(metrics))
+                    << report.title.toStdString() << ": " << word.toStdString();
+            total += widths[c];
+        }
+        EXPECT_LE(total, kPage) << report.title.toStdString();
+        EXPECT_GE(total, kPage - int(widths.size())) << report.title.toStdString();
+    }
+}
 
 TEST_F(ReportFormsTest, EveryReportRendersToPdf)
 {
