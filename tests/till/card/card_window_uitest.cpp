@@ -364,7 +364,10 @@ TEST_F(CardWindow, APrinterFailingAfterATopUpNeverAnnulsTheReceipt) {
         if (step == "top-up-confirmed") printer.reset();
     });
     processOnTheTerminal();
-    EXPECT_THROW(enter("/0=10"), platform::ui::ProgramEnded);
+    // The end of the program is thrown through the till's own code only, not through a key event
+    // Qt is delivering.
+    w().edArtikuls->setText("/0=10");
+    EXPECT_THROW(w().edArtikulsKeyPress(13), platform::ui::ProgramEnded);
     SetClosingStepHook({});
 
     EXPECT_TRUE(messages().shown(kVoucherPrinterFailed)) << messages().texts().join(" | ").toStdString();
