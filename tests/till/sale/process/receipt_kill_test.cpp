@@ -191,6 +191,12 @@ protected:
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)), expected);
         fs::remove(dir() / command_file::kReplyFileName);
         EXPECT_EQ(exchange(till, kSaleC), kAnsweredSale);
+        killSettled(till);
+    }
+    // Kills a till that answered, once it has let go of the pending file: it drops the file just
+    // after writing the answer.
+    void killSettled(TillProcess& till) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
         till.kill();
     }
 
@@ -1093,7 +1099,7 @@ TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintIsNeitherRefundedNorAn
         const QStringList answer = exchange(till, kCardReturn);
         ASSERT_FALSE(answer.isEmpty());
         EXPECT_EQ(answer.back(), QStringLiteral("EFT - Cancel")) << answer.join(" | ").toStdString();
-        till.kill();
+        killSettled(till);
     }
     EXPECT_TRUE(transactions("1").empty());
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
@@ -1145,7 +1151,7 @@ TEST_P(CardRefundKilled, TheRestartFinishesTheReturnOnceAndAnswersIt) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
                   QStringList{"OK"} + message.split(u'\n') + QStringList{"OK"});
-        till.kill();
+        killSettled(till);
     }
     EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
     EXPECT_EQ(storedReturns(), 1);
