@@ -36,11 +36,13 @@ private:
 };
 
 // Runs work on another thread and, once ready() says the terminal has had its say, moves the
-// clock on a second at a time until the work is done. Returns what the work returned.
+// clock on a second at a time until the work is done. Returns what the work returned. The wait
+// for ready() is bounded only against a hang: on a loaded machine the terminal may take seconds.
 template <class Work>
 auto whileAdvancing(SteppedClock& clock, Work work, std::function<bool()> ready = [] { return true; }) {
     auto result = std::async(std::launch::async, work);
-    for (int i = 0; i < 10'000 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!ready() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) clock.advance(1000);
     return result.get();
 }

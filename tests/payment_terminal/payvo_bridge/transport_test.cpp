@@ -421,8 +421,17 @@ TEST_F(BridgeLineTest, SerialTimeOutOfTheBatchKeepsThePrintLines) {
     auto request = transaction(9, 0);
     request.PrintingDevice = 1;
     T_PayvoTransactionReport report{};
-    const bool result = payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); },
-                                                  [&] { return terminal.sentFrames().size() == 2 && terminal.idle(); });
+    // Opening the line drains it until 1.5 s of quiet: the clock moves in small steps until the
+    // terminal has the request, then stands while the terminal sends its two lines, so that only
+    // the batch's wait for its end times out.
+    const auto linesSent = [&] {
+        if (terminal.requests().empty()) {
+            stepped.advance(10);
+            return false;
+        }
+        return terminal.sentFrames().size() == 2 && terminal.idle();
+    };
+    const bool result = payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); }, linesSent);
     EXPECT_TRUE(result);
     EXPECT_STREQ(payvo.Receipt, "RINDA 1RINDA 2");
 }

@@ -10,6 +10,7 @@
 #include "test_database.h"
 #include "till_process_control.h"
 
+#include "answered_receipt.h"
 #include "clock.h"
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
@@ -493,6 +494,8 @@ TEST_F(StoreRefused, ADrivingProgramGetsOneTruthfulAnswer) {
         EXPECT_EQ(reply.last(), "OK");
         EXPECT_TRUE(reply.join('\n').contains(StoredLaterMessage(kNumberA))) << reply.join(" | ").toStdString();
         fs::remove(dir() / command_file::kReplyFileName);
+        // The till marks the pending receipt answered just after writing the answer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return PendingReceiptAnswered(dir() / kPendingReceiptFile); }, 60000));
         till.kill();
     }
     exec("DROP TRIGGER T_REFUSE");
