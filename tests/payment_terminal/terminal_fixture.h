@@ -42,7 +42,8 @@ template <class Work>
 auto whileAdvancing(SteppedClock& clock, Work work, std::function<bool()> ready = [] { return true; }) {
     auto result = std::async(std::launch::async, work);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!ready() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!ready() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) clock.advance(1000);
     return result.get();
 }

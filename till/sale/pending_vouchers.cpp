@@ -19,7 +19,8 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
     for (const QJsonValue& value : fileJson(file)[kVouchersKey].toArray()) {
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
-                            v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(), v["slip"].toObject()});
+                            v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
+                            v["slip"].toObject()});
     }
     return vouchers;
 }

@@ -431,7 +431,8 @@ TEST_F(BridgeLineTest, SerialTimeOutOfTheBatchKeepsThePrintLines) {
         }
         return terminal.sentFrames().size() == 2 && terminal.idle();
     };
-    const bool result = payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); }, linesSent);
+    const bool result =
+        payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); }, linesSent);
     EXPECT_TRUE(result);
     EXPECT_STREQ(payvo.Receipt, "RINDA 1RINDA 2");
 }
