@@ -7,6 +7,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+// A line on a receipt not yet stored is that receipt's until it is stored or annulled: deleted
+// here, the receipt would still charge it and the order would lose it.
+inline const QString kDeleteLineOnReceipt =
+    QStringLiteral("Rinda ir nepabeigtā čekā, to nevar dzēst, kamēr čeks nav saglabāts vai anulēts !!!");
+
 void MarkLineDeleted(const QSqlDatabase& db, int isn);
 void RemoveLine(const QSqlDatabase& db, int isn);
 // Every line of the order, deleted and paid ones included, takes this signed discount.

@@ -11,6 +11,10 @@
 void TPasutijumi::btDzestClick() {
     Guarded([this] {
         const OrderLine line = CurrentLine() ? *CurrentLine() : OrderLine{};
+        if (LinesOnReceipts().contains(line.isn)) {
+            platform::ui::showMessage(kDeleteLineOnReceipt);
+            return;
+        }
         MarkLineDeleted(Db(), line.isn);
         if (platform::ui::showMessage(QStringLiteral("Vai drukāt atteikumu uz virtuves printera ?"), {},
                                       platform::ui::Buttons::YesNo, platform::ui::Icon::Question) == platform::ui::Yes) {

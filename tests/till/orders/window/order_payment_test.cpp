@@ -4,6 +4,7 @@
 #include "orders_window.h"
 
 #include "fmproc.h"
+#include "order_corrections.h"
 #include "order_merge.h"
 #include "order_payment.h"
 #include "payment_entry.h"
@@ -237,9 +238,9 @@ TEST_F(OrderPayment, ALineAddedWhileTheOrderIsOnTheReceiptIsNotJoinedIntoIt) {
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
 }
 
-// Lines on the open receipt are neither merged into another order nor moved into a new one (the
-// waiter is told) until the receipt is annulled; then they are free again.
-TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) {
+// Lines on the open receipt are neither merged into another order, moved into a new one nor
+// deleted (the waiter is told) until the receipt is annulled; then they are free again.
+TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedMovedOrDeletedUntilItIsAnnulled) {
     const int handed = line(13, "101", 1.80, 1, 0);
     line(14, "102", 1.20, 1, 0);
     TPasutijumi& form = open();
@@ -250,7 +251,7 @@ TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) 
 
     const auto orders = [&] {
         QStringList rows;
-        for (const Stored& row : stored()) rows << row.artikuls + ":" + QString::number(row.pasutNr);
+        for (const Stored& row : stored()) rows << row.artikuls + ":" + QString::number(row.pasutNr) + row.dzests;
         return rows;
     };
     const auto mergeInto14 = [&] {
@@ -267,10 +268,15 @@ TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) 
                 marks->select(form.grdO_PASUT->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         form.BitBtn2->click();
     };
+    const auto deleteHanded = [&] {
+        form.RefreshPasutijumi(handed);
+        messages().answerNext(platform::ui::No);
+        form.btDzestClick();
+    };
     const struct {
         std::function<void()> act;
         QString refusal;
-    } cases[] = {{mergeInto14, kMergeLinesOnReceipt}, {moveHanded, kMoveLinesOnReceipt}};
+    } cases[] = {{mergeInto14, kMergeLinesOnReceipt}, {moveHanded, kMoveLinesOnReceipt}, {deleteHanded, kDeleteLineOnReceipt}};
     for (const auto& c : cases) {
         messages().clear();
         c.act();
@@ -285,6 +291,8 @@ TEST_F(OrderPayment, LinesOnTheOpenReceiptAreNotMergedOrMovedUntilItIsAnnulled) 
     moveHanded();
     EXPECT_EQ(orders(), (QStringList{"101:15", "102:14"}));
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(" | ").toStdString();
+    deleteHanded();
+    EXPECT_EQ(orders(), (QStringList{"102:14"}));
 }
 
 // The database refuses the rows of an order's receipt after it was printed and counted: the receipt
