@@ -48,8 +48,17 @@ bool TFMProc::FMTransInProgress(bool& open, const QString& tag) {
 
 bool TFMProc::FMInTransaction(const QString& tag, const std::function<bool()>& writes) {
     if (!FMBeginTrans(tag)) return false;
-    if (writes() && FMCommitTrans(tag)) return true;
-    // A commit that failed leaves the transaction open: it is rolled back here too.
-    FMRollback(tag);
-    return false;
+    // Rolls back however the writes end short of a commit, a throw included: the store is given
+    // back to the other programs and the held messages are shown after it, never before.
+    struct Rollback {
+        TFMProc& fm;
+        const QString& tag;
+        bool committed = false;
+        ~Rollback() {
+            if (!committed) fm.FMRollback(tag);
+        }
+    } rollback{*this, tag};
+    // A commit that failed leaves the transaction open: it is rolled back too.
+    rollback.committed = writes() && FMCommitTrans(tag);
+    return rollback.committed;
 }

@@ -6,6 +6,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
 namespace {
 
 using fmrecords::WorkingRecord;
@@ -281,6 +287,41 @@ TEST_F(MemorixKind, ErrorBlockCarriesTheLibrarysText)
     const std::string log = testsupport::readFile(dir() / "error.log");
     const std::string expected = std::string("FMStatus            - 152\nPazinojums          - ") + FM_GetErrorText(152) + "\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
+// Writes that throw inside a transaction end it as writes that fail do: rolled back, the store free
+// for the other programs at once, and the messages held while it was open shown after it.
+TEST_F(MemorixKind, WritesThatThrowAreRolledBackAndTheirMessagesShown)
+{
+    TFMProc fm;
+    ASSERT_EQ(fm.Status, 0);
+    ASSERT_TRUE(fm.FMWrite(QStringLiteral("CEKAGALVA1"), QStringLiteral("before")));
+    const std::string before = storedBytes("CEKAGALVA1");
+    messages().clear();
+    EXPECT_THROW(fm.FMInTransaction(QStringLiteral("Throws"),
+                                    [&]() -> bool {
+                                        EXPECT_TRUE(fm.FMWrite(QStringLiteral("CEKAGALVA1"), QStringLiteral("inside")));
+                                        fm.FMError(152, QStringLiteral("POS_NR"), QStringLiteral("HT_Find-FMReadMRX"), {});
+                                        EXPECT_TRUE(messages().texts().isEmpty());
+                                        throw std::runtime_error("the body failed");
+                                    }),
+                 std::runtime_error);
+    const QString failure = QStringLiteral("Problēmas ar fiskālo bloku !!!\n\n") + fromCp1257(FM_GetErrorText(152));
+    EXPECT_EQ(messages().texts(), QStringList{failure});
+    EXPECT_EQ(storedBytes("CEKAGALVA1"), before);
+    int open = -1;
+    ASSERT_EQ(HT_Get_TransactionInProgress(&open), 0);
+    EXPECT_EQ(open, 0);
+
+    // Another program takes the store without waiting.
+    const int other = ::open((portsDir() / ".memorix-store").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+
+    // A later failure is shown at once.
+    fm.FMError(152, QStringLiteral("POS_NR"), QStringLiteral("HT_Find-FMReadMRX"), {});
+    EXPECT_EQ(messages().texts(), (QStringList{failure, failure}));
 }
 
 }  // namespace
