@@ -7,7 +7,7 @@
 TLedvikDati::TLedvikDati(QObject* owner) : QObject(owner), kases_(std::filesystem::current_path()) {
     setObjectName(QStringLiteral("LedvikDati"));
     // LedvikDatiCreate: the till connection starts closed; every step points it at its till.
-    if (QSqlDatabase::contains(kPosDati)) QSqlDatabase::database(kPosDati, false).close();
+    platform::closeConnection(kPosDati);
 }
 
 TLedvikDati::~TLedvikDati() {

@@ -3,7 +3,7 @@
 #include "database.h"
 
 QSqlDatabase ConnectTill(const QString& path) {
-    if (QSqlDatabase::contains(kPosDati)) QSqlDatabase::database(kPosDati, false).close();
+    // The connection to the previous till is closed by the open.
     return platform::openDatabaseAt(platform::parseDatabaseLocation(path.toStdString()), kPosDati, platform::tillDatabaseLogin());
 }
 

@@ -324,8 +324,7 @@ QSqlDatabase openDatabaseAt(const DatabaseLocation& location, const QString& con
     QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
                                                              : QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
     if (!db.isValid()) throw DatabaseError("The Firebird SQL driver (QIBASE) is not available");
-    releaseKeptStatements(connectionName);
-    db.close();
+    closeConnection(connectionName);
     // No host name: the driver hands the bare path to fbclient, which opens it embedded. The
     // driver always attaches with the connection character set UTF8.
     db.setHostName(QString::fromStdString(location.host));
@@ -338,12 +337,14 @@ QSqlDatabase openDatabaseAt(const DatabaseLocation& location, const QString& con
     return db;
 }
 
+void closeConnection(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) return;
+    releaseKeptStatements(connectionName);
+    QSqlDatabase::database(connectionName, false).close();
+}
+
 void closeDatabase(const QString& connectionName) {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        releaseKeptStatements(connectionName);
-        db.close();
-    }
+    closeConnection(connectionName);
     QSqlDatabase::removeDatabase(connectionName);
 }
 

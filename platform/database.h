@@ -90,6 +90,10 @@ QSqlDatabase openDatabase(const std::string& alias, const QString& connectionNam
                           const DatabaseLogin& login = {});
 QSqlDatabase openDatabaseAt(const DatabaseLocation& location, const QString& connectionName,
                             const DatabaseLogin& login = {});
+// Closes a named connection, keeping its name and settings; nothing when there is none. Its kept
+// statements are freed first (releaseKeptStatements): closed with their transactions open, the
+// connection would leave its attachment behind.
+void closeConnection(const QString& connectionName);
 // Closes and removes a named connection; the caller must hold no copies of it.
 void closeDatabase(const QString& connectionName);
 

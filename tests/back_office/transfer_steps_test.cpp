@@ -1,6 +1,8 @@
 #include "fleet_test.h"
 
+#include "ledvikdati.h"
 #include "logo_jpeg.h"
+#include "read_committed_query.h"
 
 #include <QImage>
 #include <QSqlRecord>
@@ -217,6 +219,30 @@ TEST_F(SendStepsTest, ARefusedMasterDataRowKeepsTheFormerTable) {
     SutaMasterData(context(), MasterData::Valutas, path, QStringLiteral("K1"));
     EXPECT_TRUE(lines()[1].startsWith("Suta Valūtas : Nevarēju atvērt VALUTAS.DBF ")) << lines()[1].toStdString();
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT VAL_KODS FROM N_VALUTAS")), QStringList{"GBP"});
+}
+
+// Every step points the till connection at its till again, and the program's data starts with it
+// closed: a look-up kept on that connection must not keep the former attachment alive, so the till
+// sees one attachment of the back office however often it is reached, and none once it is closed.
+class TillConnectionTest : public FleetTest {};
+
+TEST_F(TillConnectionTest, AReconnectLeavesNoAttachmentBehind) {
+    const QString path = fleet().addTill(QStringLiteral("K1"));
+    const auto attached = [&] {
+        return testsupport::selectValue(fleet().db(QStringLiteral("K1")),
+                                        QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                                                       "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+            .toInt();
+    };
+    platform::ReadCommittedQuery lookUp(ConnectTill(path), QStringLiteral("SELECT COUNT(*) FROM N_PRECE"));
+    for (int reopen = 1; reopen <= 3; ++reopen) {
+        lookUp.run();
+        ConnectTill(path);
+        ASSERT_EQ(attached(), 1) << "after reconnect " << reopen;
+    }
+    lookUp.run();
+    TLedvikDati dati;
+    EXPECT_EQ(attached(), 0);
 }
 
 }  // namespace
