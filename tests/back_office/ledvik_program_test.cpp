@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QtTest/QTest>
 
 #include <fstream>
@@ -129,11 +130,12 @@ TEST_F(LedvikProgramTest, ThePassSendsPrecesDatAndCollectsSunTxtAndKaseForEveryT
     EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
 }
 
-// Two passes started together, as two schedules or a schedule and a hand-started run: each
-// receipt is one row of KASE however the two overlap, and a pass that finds the other one running
-// does nothing, says so and ends with its own status. A day of receipts a till keeps both passes
-// in KASE long enough to meet there.
-TEST_F(LedvikProgramTest, TwoPassesStartedTogetherDoubleNoReceipt) {
+// Two passes at once, as two schedules or a schedule and a hand-started run. The first is held in
+// KASE: another program's transaction holds receipt K1 15 there, uncommitted. The second finds the
+// first running, does nothing, says so and ends with its own status. Once the other program
+// commits, the first pass finds K1 15 taken and goes on: each receipt is one row of KASE, and the
+// key refuses a doubled row wherever it comes from.
+TEST_F(LedvikProgramTest, ASecondPassBesideOneInKaseIsRefusedAndNoReceiptIsDoubled) {
     fleet().addTill(QStringLiteral("K1"));
     fleet().addTill(QStringLiteral("K2"), !testsupport::testFirebirdServer().empty());
     QStringList all;
@@ -147,21 +149,37 @@ TEST_F(LedvikProgramTest, TwoPassesStartedTogetherDoubleNoReceipt) {
     fleet().closeConnections();
     tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}}, {"K2", fleet().path("K2"), "F", {}}});
     setupInteger("AtdKase", 1);
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        SCOPED_TRACE(attempt);
-        testsupport::execSql(fleet().secondDb(), QStringLiteral("DELETE FROM KASE"));
-        fleet().closeConnections();
-        std::filesystem::remove(dir() / "Ledvik.log");
-        QProcess first, second;
-        startLedvik(first, {QStringLiteral("unattended")});
-        startLedvik(second, {QStringLiteral("unattended")});
-        const int statuses[] = {exitCode(first), exitCode(second)};
-        for (const int status : statuses) EXPECT_TRUE(status == 0 || status == kPassRunningExitCode) << status << "\n" << logText().toStdString();
-        EXPECT_EQ(kaseRows().join(u' ').toStdString(), all.join(u' ').toStdString()) << logText().toStdString();
-        const bool refused = statuses[0] == kPassRunningExitCode || statuses[1] == kPassRunningExitCode;
-        EXPECT_EQ(logText().count(kPassRunningMessage), refused ? 1 : 0) << logText().toStdString();
-        fleet().closeConnections();
-    }
+
+    QSqlDatabase other = fleet().secondDb();
+    const auto insertReceipt = [&other, this](int kvitsNr) {
+        QSqlQuery insert(other);
+        insert.prepare(QStringLiteral("INSERT INTO KASE (FILIALE_ID, KVITSNR, DATUMSAPM) VALUES ('K1', :NR, :DATUMS)"));
+        insert.bindValue(QStringLiteral(":NR"), kvitsNr);
+        insert.bindValue(QStringLiteral(":DATUMS"), today.startOfDay());
+        return insert.exec() ? QString() : insert.lastError().nativeErrorCode();
+    };
+    ASSERT_TRUE(other.transaction());
+    ASSERT_EQ(insertReceipt(15), QString());
+
+    QProcess first;
+    startLedvik(first, {QStringLiteral("unattended")});
+    // The first pass took the folder before its first line, and cannot end before the commit.
+    const QString kaseStarted = QStringLiteral("Saņem ATD KASE : Sāku procesu");
+    while (!logText().contains(kaseStarted) && first.state() != QProcess::NotRunning) QTest::qWait(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << logText().toStdString();
+
+    EXPECT_EQ(runLedvik({QStringLiteral("unattended")}), kPassRunningExitCode) << logText().toStdString();
+    EXPECT_EQ(lastLogLine(), kPassRunningMessage);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    ASSERT_TRUE(other.commit());
+    EXPECT_EQ(exitCode(first), 0) << logText().toStdString();
+    EXPECT_EQ(logText().count(kPassRunningMessage), 1) << logText().toStdString();
+    EXPECT_EQ(kaseRows().join(u' ').toStdString(), all.join(u' ').toStdString()) << logText().toStdString();
+    // "-803": the database's code for a value a unique key refuses.
+    EXPECT_EQ(insertReceipt(15), QStringLiteral("-803"));
+    EXPECT_EQ(insertReceipt(1), QStringLiteral("-803"));
+    fleet().closeConnections();
 }
 
 // A pass that finds another one holding the folder sends and collects nothing: unattended it
