@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -104,6 +105,20 @@ void CheckList(const QAbstractItemView& list, QStringList& cut) {
     }
 }
 
+// A label that wraps its text needs the height of its lines at the width it was given, which
+// its minimum size hint does not tell; and a word wider than the label runs past its edge.
+void CheckWrappedText(const QLabel& label, QStringList& cut) {
+    if (label.text().isEmpty()) return;
+    const int need = label.heightForWidth(label.width());
+    if (label.height() < need)
+        cut << QStringLiteral("%1 is %2 pixels high, its wrapped text needs %3").arg(NameOf(label)).arg(label.height()).arg(need);
+    const QRect room = label.contentsRect();
+    const int widest =
+        label.fontMetrics().boundingRect(QRect(0, 0, room.width(), 0), Qt::TextWordWrap, label.text()).width();
+    if (widest > room.width())
+        cut << QStringLiteral("%1 has a word %2 pixels wide in %3").arg(NameOf(label)).arg(widest).arg(room.width());
+}
+
 // A control shows whole only inside its window and inside every box it lies in.
 void CheckInside(const QWidget& widget, const QWidget& window, QStringList& cut) {
     const QRect whole(widget.mapTo(&window, QPoint(0, 0)), widget.size());
@@ -155,7 +170,10 @@ QStringList CutParts(QWidget& window) {
                    .arg(window.frameGeometry().y())
                    .arg(SizeText(window.frameGeometry().size()), SizeText(screen->availableGeometry().size()));
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (!widget->isVisible() || widget->window() != &window || LaidOutElsewhere(*widget, window)) continue;
+        if (!widget->isVisible() || widget->window() != &window) continue;
+        // A wrapped text is the program's own, in whatever box Qt lays out around it.
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap()) CheckWrappedText(*label, cut);
+        if (LaidOutElsewhere(*widget, window)) continue;
         CheckSize(*widget, cut);
         if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) CheckText(*edit, cut);
         if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, cut);

@@ -1,7 +1,7 @@
 // Every window of the till, the set-up program and the back office, opened offscreen on the
 // screen the test runs with (1024x768, 1280x800): no visible control smaller than it needs, no
-// text cut in its field, no list column narrower than its heading, no list line cut, no window
-// past the screen. The till's message boxes and report previews are opened as the till opens them,
+// text cut in its field, no wrapped text lower than its lines, no list column narrower than its
+// heading, no list line cut, no window past the screen. The till's message boxes and report previews are opened as the till opens them,
 // with their longest texts.
 #include "window_fit.h"
 

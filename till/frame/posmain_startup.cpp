@@ -21,6 +21,8 @@
 #include "clock.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QSqlQuery>
@@ -34,6 +36,24 @@ QDate today() {
 }
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// A key's label holds two lines of its key's font; a longer name with its price would lose its
+// first and last lines, so it is drawn smaller, down to a size that is still read.
+void FitCaption(QLabel& caption) {
+    constexpr int kSmallestPixels = 8;
+    QFont font = caption.parentWidget()->font();
+    caption.setFont(font);
+    const QRect room = caption.contentsRect();
+    const auto fits = [&] {
+        const QRect text = caption.fontMetrics().boundingRect(QRect(0, 0, room.width(), 0),
+                                                              int(caption.alignment()) | Qt::TextWordWrap, caption.text());
+        return text.width() <= room.width() && text.height() <= room.height();
+    };
+    for (int pixels = QFontInfo(font).pixelSize() - 1; pixels >= kSmallestPixels && !fits(); --pixels) {
+        font.setPixelSize(pixels);
+        caption.setFont(font);
+    }
+}
 
 }  // namespace
 
@@ -286,5 +306,6 @@ void TPOSMain::LoadQuickKeys() {
     for (int i = 0; i < kQuickKeyCount; ++i) {
         QuickArtikuli[std::size_t(i)] = keys.articles[std::size_t(i)];
         QuickLabels[std::size_t(i)]->setText(keys.captions[std::size_t(i)]);
+        FitCaption(*QuickLabels[std::size_t(i)]);
     }
 }

@@ -2,7 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QPointer<TPinKods> PinKods;
 QPointer<TDavanuKartes> DavanuKartes;
@@ -110,6 +113,12 @@ void TVaiParbaudijat::FormActivate() { btOK->setFocus(); }
 void TVaiParbaudijat::btParbaudijuClick() { accept(); }
 
 void TVaiParbaudijat::showEvent(QShowEvent* event) {
+    // Qt sizes a window once, to the width a long notice asks for (wider than the screen) and the
+    // height of its lines at that width, then narrows it to the screen: the notice's last lines
+    // fell off. Each notice gets the height of its lines at the width the window takes, before the
+    // window is centred.
+    const int width = std::min(sizeHint().width(), screen()->availableGeometry().width() * 2 / 3);
+    resize(width, heightForWidth(width));
     QDialog::showEvent(event);
     FormActivate();
 }
