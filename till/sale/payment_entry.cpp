@@ -29,7 +29,7 @@ double CardRefundAmount(const ClosingReceipt& receipt) {
     double sum = 0;
     for (const TApmaksasRinda& row : receipt.payments)
         if (row.Veids == kCardKind) sum += std::fabs(row.Summa);
-    return sum >= 0.005 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
+    return Cents(sum) > 0 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     covered -= taken;
     TApmaksasRinda rest = row;
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
-    if (std::fabs(rest.Summa) < 0.005) return true;
+    if (Cents(rest.Summa) == 0) return true;
     CardSteps& card = p_.Card();
     if (rest.Summa < 0 && card.RefundsAfterPrinting()) {
         // Refunded as the closing's last step, once the return is numbered and printed.
@@ -113,7 +113,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
         int enter = 13;
         engine_.edArtikulsKeyPress(enter);
     }
-    if (sale && r.CekaSumma < 0.01) return w_.ShowDialog(MinimumTotalMessage(currency));
+    if (sale && Cents(r.CekaSumma) < 1) return w_.ShowDialog(MinimumTotalMessage(currency));
     if (w_.EntryText().size() >= 2 || !sale) return;
     SpeakAmounts({{kSpokenTotal, r.CekaSumma}});
     r.Sanemts = 0;
@@ -168,7 +168,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         result = ParsePaymentText(entry);
     }
     r.Sanemts = 0;
-    if (result.verdict == PaymentResult::Accepted && covered >= 0.005) {
+    if (result.verdict == PaymentResult::Accepted && Cents(covered) > 0) {
         result.verdict = PaymentResult::Refused;
         result.message = ApprovedCardsLeftMessage(covered);
         result.clearField = true;
