@@ -246,8 +246,8 @@ bool PaymentEntryFlow::Close() {
     ReceiptPrintJob job;
     job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
     job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
-    // An approval kept from an earlier try of this payment is settled and slipped like a fresh one.
-    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText()) ? 1 : 0;
+    // Approvals kept from earlier tries of this payment are settled and slipped like a fresh one.
+    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards) ? 1 : 0;
     job.KasierisFullName = s.KasierisFullName;
     job.now = Now();
     job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
@@ -281,7 +281,7 @@ bool PaymentEntryFlow::Close() {
         AddApproval(-refund, kCardKind);
         marked.keepApprovedCards(r.approvedCards);
         ReachClosingStep("card-approved");
-        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText());
+        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards);
         if (cardSlip) card.PrintCardSlip(2);
     }
     if (cardSlip) card.PrintCardSlip(1);
