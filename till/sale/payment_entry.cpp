@@ -78,6 +78,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
         ReachClosingStep("card-approved");
     };
     const bool charged = card.ChargeCardRow(rest, approved);
+    if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) approved();
     else if (!kept && sent) KeepOpenCards(std::nullopt);
     return charged;
@@ -131,6 +132,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
 
 bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     TCekasStavoklis& r = w_.Ceks();
+    cardRowRefused_ = false;
     // Before any card is charged: an approval is kept in the pending file, which still holds the
     // unstored receipt.
     if (!StoreUnstoredReceipt()) return false;
@@ -193,7 +195,11 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         w_.SetEntryText(QString());
         return false;
     }
-    if (!Close()) return false;
+    if (!Close()) {
+        // A return's refund is its card row, made only as the close's last step.
+        if (r.refundOnCard && r.approvedCards.empty()) cardRowRefused_ = true;
+        return false;
+    }
     w_.SetEntryText(QString());
     return true;
 }

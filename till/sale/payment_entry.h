@@ -125,6 +125,9 @@ public:
 
     // The receipt number the last closed receipt was stored under (0 before any).
     int LastStoredNumber() const { return lastStored_; }
+    // Whether a card row of the last payment text moved no money: refused by the terminal or the
+    // cashier, or a return's refund not made because the close stopped short of it.
+    bool CardRowRefused() const { return cardRowRefused_; }
 
     // Copies of the last closed receipt and of the kept card or prepaid slips (refused while a
     // receipt is open or when there is nothing to copy).
@@ -165,4 +168,5 @@ private:
     int lastStored_ = 0;
     // The number of a printed and counted receipt whose rows are not stored yet (0: none).
     int unstored_ = 0;
+    bool cardRowRefused_ = false;
 };

@@ -3,7 +3,8 @@
 // cashier's Esc in the card dialog; the program sends the payment again with the approved amount
 // kept on the card and the rest in cash, or on the card again, approved this time. The resent
 // payment is answered "OK", its receipt is stored once, and every approval it holds, kept or
-// fresh, is settled on the terminal and its slip printed once.
+// fresh, is settled on the terminal and its slip printed once. A resent payment the till refuses
+// because it leaves the approved amount unpaid stores nothing and is not answered "OK".
 #include "card_test_support.h"
 #include "real_till.h"
 
@@ -142,6 +143,45 @@ INSTANTIATE_TEST_SUITE_P(SecondRow, CardAtTheCounter,
                                            Resend{"ClosedWithEscThenCash", Refusal::Escape, 0},
                                            Resend{"DeclinedThenCard", Refusal::Terminal, 1},
                                            Resend{"ClosedWithEscThenCard", Refusal::Escape, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The resent payment leaves the approved 1.00 unpaid: all in cash, or a card row short of it. The
+// till refuses it with its message; the answer is not "OK", and not "EFT - Cancel" either, as no
+// card row of it failed. Nothing is charged, settled, printed or stored.
+struct ShortResend {
+    const char* name;
+    const char* payment;
+};
+
+void PrintTo(const ShortResend& r, std::ostream* os) { *os << r.name; }
+
+class ApprovedCardLeftUnpaid : public CardCounter, public ::testing::WithParamInterface<ShortResend> {};
+
+TEST_P(ApprovedCardLeftUnpaid, TheRefusedResendIsNotAnsweredOk) {
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    ASSERT_TRUE(startTill());
+    ASSERT_NO_FATAL_FAILURE(firstTry(Refusal::Terminal));
+    const std::size_t paperBefore = paper().size();
+
+    sendCommands(QString::fromUtf8(GetParam().payment) + "\r\n");
+    const QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty()) << "no reply to the resent payment";
+    EXPECT_TRUE(reply.first().startsWith("Ar karti šim čekam jau samaksāts ")) << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.last(), "Nav ievadīta summa !!!") << reply.join(" | ").toStdString();
+    EXPECT_FALSE(windowShown(kCardDialog));
+
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(purchases(), (std::vector<std::string>{"100", "115"}));
+    EXPECT_TRUE(terminal.requestsOfType("8").empty());
+    EXPECT_EQ(paper().size(), paperBefore);
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resent, ApprovedCardLeftUnpaid,
+                         ::testing::Values(ShortResend{"AllInCash", "PAYM:MEDIA=0;AMOUNT=2.15;"},
+                                           ShortResend{"CardRowShort", "PAYM:MEDIA=1;AMOUNT=0.50;MEDIA=0;AMOUNT=1.65;"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
