@@ -26,7 +26,7 @@ double KartesSummaCentos(const QString& itemText, int department, double amount,
     return std::round(value * 100);
 }
 
-bool ParsniedzCekaSummu(double cents, double cekaSumma) { return 0.01 * cents - cekaSumma > 0.001; }
+bool ParsniedzCekaSummu(double cents, double cekaSumma) { return std::llround(cents) > Cents(cekaSumma); }
 
 std::optional<double> ReadSumma(const QString& text) {
     const std::optional<double> value = ParseAmount(text);

@@ -21,8 +21,8 @@ inline constexpr int kKartesLojalitate = 2;  // a loyalty credit
 // caller charges one payment row, that row's own amount. Whole cents; a text that is no number
 // gives 0 (the dialog refuses a zero purchase).
 double KartesSummaCentos(const QString& itemText, int department, double amount, std::optional<double> rowAmount = {});
-// In sale mode a card may not be charged more than the receipt total (a rounding residue of
-// 0.001 or less passes).
+// In sale mode a card may not be charged more than the receipt total, both in whole cents (a
+// total summed from lines is the amount it shows).
 bool ParsniedzCekaSummu(double cents, double cekaSumma);
 
 inline const QString kZeroSumMessage = QStringLiteral("Čeka summa ir 0. Karšu operācija nav iespējama !!!");

@@ -13,6 +13,7 @@
 #include "till_card_steps.h"
 #include "ui_services.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -169,7 +170,7 @@ void TillCardSteps::KeepApprovedSlip() {
     // Read now: by the close the dialog and its control may show a later try (a declined row, an
     // amount typed for a dialog closed unused).
     if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats)
-        approvedSlip_ = KarsuAutorizacija->SlipDati();
+        approvedSlips_.push_back(KarsuAutorizacija->SlipDati());
 }
 
 bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card) {
@@ -187,17 +188,28 @@ bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card) {
     return form.Apstiprinats;
 }
 
-bool TillCardSteps::CardSlipFollows(const QString& paymentText) {
+bool TillCardSteps::CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) {
+    // Each approval's slip by the reference it was approved under, the latest kept first: slips of
+    // a receipt annulled meanwhile are dropped here.
+    std::vector<KartesCeksDati> slips;
+    for (auto card = approvals.rbegin(); card != approvals.rend(); ++card) {
+        const auto kept = std::find_if(approvedSlips_.rbegin(), approvedSlips_.rend(),
+                                       [&](const KartesCeksDati& slip) { return slip.TicketNumber == card->reference; });
+        if (kept == approvedSlips_.rend()) continue;
+        slips.insert(slips.begin(), *kept);
+        approvedSlips_.erase(std::next(kept).base());
+    }
+    approvedSlips_ = std::move(slips);
     // No form yet: no card operation ran in this payment, so no slip follows.
-    if (!TerminalControlKind(w_.EFT) || !KarsuAutorizacija) return false;
+    if (!TerminalControlKind(w_.EFT) || !KarsuAutorizacija || approvedSlips_.empty()) return false;
     TKarsuAutorizacija& form = *KarsuAutorizacija;
-    if ((w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) || form.ChipPorts <= 0 || !approvedSlip_)
-        return false;
+    if ((w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) || form.ChipPorts <= 0) return false;
     form.EncashTransaction();
     return true;
 }
 
 void TillCardSteps::PrintCardSlip(int copy) {
-    if (approvedSlip_) w_.PrintKartesCeks(copy, *approvedSlip_);
-    else w_.PrintKartesCeks(copy);
+    for (const KartesCeksDati& slip : approvedSlips_) w_.PrintKartesCeks(copy, slip);
+    // The merchant's copy comes last: the receipt is closing and its slips are all on paper.
+    if (copy == 1) approvedSlips_.clear();
 }

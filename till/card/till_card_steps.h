@@ -6,6 +6,7 @@
 #include "payment_entry.h"
 
 #include <optional>
+#include <vector>
 
 class ArccomTerminal;
 class TPOSMain;
@@ -27,7 +28,7 @@ public:
     bool ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) override;
     std::optional<QString> LastApproval() const override;
     bool RefundCard(double amount) override;
-    bool CardSlipFollows(const QString& paymentText) override;
+    bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;
 
 private:
@@ -35,5 +36,6 @@ private:
     void KeepApprovedSlip();
 
     TPOSMain& w_;
-    std::optional<KartesCeksDati> approvedSlip_;
+    // The slips of approvals not yet on paper, in the order the terminal gave them.
+    std::vector<KartesCeksDati> approvedSlips_;
 };

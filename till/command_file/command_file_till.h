@@ -50,9 +50,12 @@ public:
     virtual void SetCustomerField(CustomerField field, const QString& text) = 0;
     // Selects the payment kind of this number (0 cash, 1 bank card, 2-11, 12 lats) in the list.
     virtual void SelectPaymentKind(int number) = 0;
-    // A card row of the text last entered was refused (declined, its dialog closed, over the
-    // total): its receipt stays open, nothing stored.
+    // A card row of the payment text last entered moved no money (declined, its dialog closed,
+    // over the total, a return's refund not made): its receipt stays open, nothing stored.
     virtual bool CardPaymentRefused() const = 0;
+    // The open receipt holds card money the terminal approved in an earlier try: it is owed a
+    // stored receipt.
+    virtual bool HoldsApprovedCards() const = 0;
 
     // The till database, for the item table.
     virtual QSqlDatabase PosDb() = 0;

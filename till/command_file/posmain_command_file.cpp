@@ -70,9 +70,8 @@ public:
     // By the kind's own number: kinds not in use leave no gap in the list. A kind not in use
     // selects nothing, and the item entry refuses its payment row.
     void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
-    // With a terminal, a card payment counts only when it ended in a stored receipt: one the
-    // terminal refused, or whose receipt (or return) could not be printed, leaves it open.
-    bool CardPaymentRefused() const override { return w.EFT > 0 && w.RinduSkaits > 0; }
+    bool CardPaymentRefused() const override { return w.KartesRindaAtteikta(); }
+    bool HoldsApprovedCards() const override { return !w.approvedCards.empty(); }
 
     QSqlDatabase PosDb() override { return DatuModelis->POS_DB(); }
 

@@ -104,6 +104,9 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
 
     till_.EnterItemText(payment);
     if (payment.contains(u"/1=") && till_.CardPaymentRefused()) return messages::kEftCancel;
+    // The till's own refusals are told by their messages; but with card money already taken for
+    // the receipt, a payment that left it open must not read as paid.
+    if (till_.RinduSkaits() > 0 && till_.HoldsApprovedCards()) return messages::kNavSummas;
     return messages::kOk;
 }
 

@@ -159,6 +159,8 @@ public:
     // the receipt has lines, and a line text beginning with "/" (true: the common tail follows).
     void ApmaksasTaustins(int& key);
     bool IevaditApmaksu(const QString& lineText);
+    // Whether a card row of the last payment text moved no money (PaymentEntryFlow::CardRowRefused).
+    bool KartesRindaAtteikta();
     // ------------------------------------------------------------ card payments (till/card/posmain_card.cpp)
     // The card dialog, made on first use; a control that cannot be made ends the program.
     TKarsuAutorizacija& KartesForma();

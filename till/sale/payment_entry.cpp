@@ -29,7 +29,7 @@ double CardRefundAmount(const ClosingReceipt& receipt) {
     double sum = 0;
     for (const TApmaksasRinda& row : receipt.payments)
         if (row.Veids == kCardKind) sum += std::fabs(row.Summa);
-    return sum >= 0.005 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
+    return Cents(sum) > 0 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     covered -= taken;
     TApmaksasRinda rest = row;
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
-    if (std::fabs(rest.Summa) < 0.005) return true;
+    if (Cents(rest.Summa) == 0) return true;
     CardSteps& card = p_.Card();
     if (rest.Summa < 0 && card.RefundsAfterPrinting()) {
         // Refunded as the closing's last step, once the return is numbered and printed.
@@ -78,6 +78,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
         ReachClosingStep("card-approved");
     };
     const bool charged = card.ChargeCardRow(rest, approved);
+    if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) approved();
     else if (!kept && sent) KeepOpenCards(std::nullopt);
     return charged;
@@ -113,7 +114,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
         int enter = 13;
         engine_.edArtikulsKeyPress(enter);
     }
-    if (sale && r.CekaSumma < 0.01) return w_.ShowDialog(MinimumTotalMessage(currency));
+    if (sale && Cents(r.CekaSumma) < 1) return w_.ShowDialog(MinimumTotalMessage(currency));
     if (w_.EntryText().size() >= 2 || !sale) return;
     SpeakAmounts({{kSpokenTotal, r.CekaSumma}});
     r.Sanemts = 0;
@@ -131,6 +132,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
 
 bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     TCekasStavoklis& r = w_.Ceks();
+    cardRowRefused_ = false;
     // Before any card is charged: an approval is kept in the pending file, which still holds the
     // unstored receipt.
     if (!StoreUnstoredReceipt()) return false;
@@ -168,7 +170,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         result = ParsePaymentText(entry);
     }
     r.Sanemts = 0;
-    if (result.verdict == PaymentResult::Accepted && covered >= 0.005) {
+    if (result.verdict == PaymentResult::Accepted && Cents(covered) > 0) {
         result.verdict = PaymentResult::Refused;
         result.message = ApprovedCardsLeftMessage(covered);
         result.clearField = true;
@@ -193,7 +195,11 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         w_.SetEntryText(QString());
         return false;
     }
-    if (!Close()) return false;
+    if (!Close()) {
+        // A return's refund is its card row, made only as the close's last step.
+        if (r.refundOnCard && r.approvedCards.empty()) cardRowRefused_ = true;
+        return false;
+    }
     w_.SetEntryText(QString());
     return true;
 }
@@ -246,8 +252,8 @@ bool PaymentEntryFlow::Close() {
     ReceiptPrintJob job;
     job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
     job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
-    // An approval kept from an earlier try of this payment is settled and slipped like a fresh one.
-    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText()) ? 1 : 0;
+    // Approvals kept from earlier tries of this payment are settled and slipped like a fresh one.
+    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards) ? 1 : 0;
     job.KasierisFullName = s.KasierisFullName;
     job.now = Now();
     job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
@@ -281,7 +287,7 @@ bool PaymentEntryFlow::Close() {
         AddApproval(-refund, kCardKind);
         marked.keepApprovedCards(r.approvedCards);
         ReachClosingStep("card-approved");
-        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText());
+        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards);
         if (cardSlip) card.PrintCardSlip(2);
     }
     if (cardSlip) card.PrintCardSlip(1);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class SaleEngine;
 class SaleWindow;
@@ -36,11 +37,13 @@ public:
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
     // Refunds a returned receipt's amount to the card; false when refused (the step has told).
     virtual bool RefundCard(double /*amount*/) { return false; }
-    // Asked only for a receipt that holds a terminal's approval, made in this payment or kept from
-    // an earlier, refused try: true when the approval's card slip follows the receipt on its paper
-    // (the approved payment has been settled).
-    virtual bool CardSlipFollows(const QString& /*paymentText*/) { return false; }
-    // Prints the card slip of that approval.
+    // Asked only for a receipt that holds terminal approvals (`approvals`), made in this payment or
+    // kept from earlier, refused tries: true when their card slips follow the receipt on its paper
+    // (the approved payments have been settled).
+    virtual bool CardSlipFollows(const QString& /*paymentText*/, const std::vector<ApprovedCard>& /*approvals*/) {
+        return false;
+    }
+    // Prints this copy of the card slip of each of those approvals.
     virtual void PrintCardSlip(int /*copy*/) {}
 };
 
@@ -122,6 +125,9 @@ public:
 
     // The receipt number the last closed receipt was stored under (0 before any).
     int LastStoredNumber() const { return lastStored_; }
+    // Whether a card row of the last payment text moved no money: refused by the terminal or the
+    // cashier, or a return's refund not made because the close stopped short of it.
+    bool CardRowRefused() const { return cardRowRefused_; }
 
     // Copies of the last closed receipt and of the kept card or prepaid slips (refused while a
     // receipt is open or when there is nothing to copy).
@@ -162,4 +168,5 @@ private:
     int lastStored_ = 0;
     // The number of a printed and counted receipt whose rows are not stored yet (0: none).
     int unstored_ = 0;
+    bool cardRowRefused_ = false;
 };

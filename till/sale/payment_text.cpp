@@ -4,6 +4,11 @@
 #include <cmath>
 #include <string>
 
+namespace {
+// The most money a payment may bring: 10000 in the receipt currency.
+constexpr long long kMostReceivedCents = 1000000;
+}  // namespace
+
 int PosN(const QString& sub, const QString& text, int n) {
     if (sub.isEmpty() || n < 1) return 0;
     qsizetype from = 0;
@@ -148,23 +153,23 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         sanemts += row.Summa;
         if (entry.isReturn) {
             row.Summa = -row.Summa;
-            if (row.Summa == 0) row.Summa = -entry.CekaSumma;
+            if (Cents(row.Summa) == 0) row.Summa = -entry.CekaSumma;
         }
     }
     result.rowCount = i;
 
     const auto refusal = [](const QString& message) { return refuse(message, true); };
-    if (!entry.isReturn && sanemts - entry.CekaSumma < -0.001) return refusal(kNotEnoughMessage);
-    if (entry.isReturn && sanemts >= 0.001 && entry.selectedKind == kCashKind && PosN("/", typed, 2) == 0)
+    if (!entry.isReturn && Cents(sanemts) < Cents(entry.CekaSumma)) return refusal(kNotEnoughMessage);
+    if (entry.isReturn && Cents(sanemts) > 0 && entry.selectedKind == kCashKind && PosN("/", typed, 2) == 0)
         return refusal(kReturnCashMessage);
-    if (std::fabs(sanemts - entry.CekaSumma) > 0.001 && entry.selectedKind > kCashKind &&
+    if (Cents(sanemts) != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)
         return refusal(kCardEqualMessage);
     if (!entry.isReturn && result.rowCount > 1)
         for (int r = 0; r < result.rowCount; ++r)
             if (result.rows[std::size_t(r)].Veids == kCardKind && ExceedsInCents(result.rows[std::size_t(r)].Summa, entry.CekaSumma))
                 return refusal(kCardBelowMessage);
-    if (sanemts > 10000) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
+    if (Cents(sanemts) > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
 
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.

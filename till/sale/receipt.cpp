@@ -13,9 +13,9 @@ long double RoundSumma(double value, int digits) {
     return std::ceil(x) / p;
 }
 
-bool ExceedsInCents(double amount, double limit) {
-    return std::llround(RoundSumma(amount, 2) * 100) > std::llround(RoundSumma(limit, 2) * 100);
-}
+long long Cents(double amount) { return std::llround(RoundSumma(amount, 2) * 100); }
+
+bool ExceedsInCents(double amount, double limit) { return Cents(amount) > Cents(limit); }
 
 double RindasSumma(const TCekaRinda& line) {
     const long double f = 1.0L - 0.01L * line.Atlaide;

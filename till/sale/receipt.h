@@ -48,8 +48,10 @@ using TApmaksas = std::array<TApmaksasRinda, MaxApmaksas>;
 // so a double that lies a hair below a half (1.005) still rounds up.
 long double RoundSumma(double value, int digits);
 
-// Whether `amount` is more money than `limit`, both taken in whole cents as RoundSumma rounds
-// them: a total summed from lines (0.70 + 0.10 = 0.7999999999999999) is the 0.80 it shows.
+// Money as the whole cents RoundSumma makes of it: a total summed from lines (0.70 + 0.10 =
+// 0.7999999999999999) is the 0.80 it shows. Amounts are compared in these, never as doubles.
+long long Cents(double amount);
+// Whether `amount` is more money than `limit`, both in whole cents.
 bool ExceedsInCents(double amount, double limit);
 
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).

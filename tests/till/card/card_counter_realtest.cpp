@@ -1,9 +1,10 @@
 // A driving program's split card payment on the real till program: the terminal (kind 2) on its
 // serial line approves the first card row and the second is refused, by the terminal or by the
 // cashier's Esc in the card dialog; the program sends the payment again with the approved amount
-// kept on the card and the rest in cash. The resent payment is answered "OK", its receipt is
-// stored once, and the kept approval is settled on the terminal and its slip printed, as a fresh
-// one is.
+// kept on the card and the rest in cash, or on the card again, approved this time. The resent
+// payment is answered "OK", its receipt is stored once, and every approval it holds, kept or
+// fresh, is settled on the terminal and its slip printed once. A resent payment the till refuses
+// because it leaves the approved amount unpaid stores nothing and is not answered "OK".
 #include "card_test_support.h"
 #include "real_till.h"
 
@@ -19,13 +20,18 @@ const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
 
 // 4750001000017 costs 2.15: 1.00 and 1.15 by card, then 1.00 kept on the card and 1.15 in cash.
 const QString kSplitCardPayment = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.00;MEDIA=1;AMOUNT=1.15;\r\n";
-const QString kResentPayment = "PAYM:MEDIA=1;AMOUNT=1.00;MEDIA=0;AMOUNT=1.15;\r\n";
 
 enum class Refusal { Terminal, Escape };
 
-void PrintTo(Refusal r, std::ostream* os) { *os << (r == Refusal::Terminal ? "declined" : "Esc"); }
+struct Resend {
+    const char* name;
+    Refusal refusal;    // of the first try's second row
+    int secondKind;     // of the resent payment's second row: 0 cash, 1 card
+};
 
-class CardAtTheCounter : public testsupport::RealTillTest, public ::testing::WithParamInterface<Refusal> {
+void PrintTo(const Resend& r, std::ostream* os) { *os << r.name; }
+
+class CardCounter : public testsupport::RealTillTest {
 protected:
     void SetUp() override {
         RealTillTest::SetUp();
@@ -52,62 +58,130 @@ protected:
         return amounts;
     }
 
+    // The split payment's first try: 1.00 approved, 1.15 refused.
+    void firstTry(Refusal refusal) {
+        sendCommands(kSplitCardPayment);
+        // The card dialog, shown again for the second row.
+        const QString first = waitForWindow(kCardDialog);
+        ASSERT_FALSE(first.isEmpty()) << "no card dialog for the first row";
+        giveKeyboard(first);
+        pressKeys({"space"});  // "Veikt operāciju" has the keyboard: 1.00 approved
+        const QString second = waitForWindow(kCardDialog, std::chrono::seconds(15), first);
+        ASSERT_FALSE(second.isEmpty()) << "no card dialog for the second row";
+        giveKeyboard(second);
+        // 1.15 declined by the terminal, or the dialog closed by the cashier.
+        pressKeys({refusal == Refusal::Terminal ? "space" : "Escape"});
+        const QStringList reply = waitForReply();
+        ASSERT_FALSE(reply.isEmpty()) << "no reply to the split payment";
+        EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
+        EXPECT_EQ(reply.last(), "EFT - Cancel") << reply.join(" | ").toStdString();
+    }
+
     sim::PaymentTerminalSim terminal;
 };
 
-TEST_P(CardAtTheCounter, TheResentPaymentIsAnsweredOkAndItsKeptApprovalSettledAndSlipped) {
-    const Refusal refusal = GetParam();
+class CardAtTheCounter : public CardCounter, public ::testing::WithParamInterface<Resend> {};
+
+TEST_P(CardAtTheCounter, TheResentPaymentIsAnsweredOkAndEachApprovalSettledAndSlippedOnce) {
+    const Resend c = GetParam();
+    const Refusal refusal = c.refusal;
+    const bool secondByCard = c.secondKind == 1;
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     if (refusal == Refusal::Terminal)
         terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    if (secondByCard) terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     ASSERT_TRUE(startTill());
 
-    sendCommands(kSplitCardPayment);
-    // The card dialog, shown again for the second row.
-    const QString first = waitForWindow(kCardDialog);
-    ASSERT_FALSE(first.isEmpty()) << "no card dialog for the first row";
-    giveKeyboard(first);
-    pressKeys({"space"});  // "Veikt operāciju" has the keyboard: 1.00 approved
-    const QString second = waitForWindow(kCardDialog, std::chrono::seconds(15), first);
-    ASSERT_FALSE(second.isEmpty()) << "no card dialog for the second row";
-    giveKeyboard(second);
-    // 1.15 declined by the terminal, or the dialog closed by the cashier.
-    pressKeys({refusal == Refusal::Terminal ? "space" : "Escape"});
-    QStringList reply = waitForReply();
-    ASSERT_FALSE(reply.isEmpty()) << "no reply to the split payment";
-    EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
-    EXPECT_EQ(reply.last(), "EFT - Cancel") << reply.join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(firstTry(refusal));
     const std::size_t paperBefore = paper().size();
 
-    sendCommands(kResentPayment);
-    reply = waitForReply();
+    sendCommands(QStringLiteral("PAYM:MEDIA=1;AMOUNT=1.00;MEDIA=%1;AMOUNT=1.15;\r\n").arg(c.secondKind));
+    if (secondByCard) {
+        // Only the 1.15 goes to the terminal: the kept 1.00 is not charged again.
+        const QString dialog = waitForWindow(kCardDialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the resent card row";
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+    }
+    const QStringList reply = waitForReply();
     EXPECT_EQ(reply, QStringList{"OK"}) << reply.join(" | ").toStdString();
     EXPECT_FALSE(windowShown(kCardDialog));
 
-    // One charge the terminal approved, settled once at the close that stored it.
+    // Each charge the terminal approved, settled at the close that stored it, with one encash.
     terminal.waitIdle(100, 5000);
-    EXPECT_EQ(purchases(), refusal == Refusal::Terminal ? (std::vector<std::string>{"100", "115"})
-                                                        : (std::vector<std::string>{"100"}));
+    std::vector<std::string> charged{"100"};
+    if (refusal == Refusal::Terminal) charged.push_back("115");
+    if (secondByCard) charged.push_back("115");
+    EXPECT_EQ(purchases(), charged);
     EXPECT_EQ(terminal.requestsOfType("8"), (std::vector<std::string>{"8|0"}));
 
-    // The receipt and, under it, the slips of the 1.00 the card paid (customer's and merchant's).
+    // The receipt and, under it, the slips of each amount the card paid (customer's and
+    // merchant's copy of each).
     const std::vector<std::string> all = paper();
     const std::vector<std::string> closing(all.begin() + std::ptrdiff_t(std::min(paperBefore, all.size())), all.end());
     const auto count = [&](auto pred) { return std::count_if(closing.begin(), closing.end(), pred); };
+    const auto slipAmount = [](const char* amount) {
+        return [amount](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.find(amount) != std::string::npos; };
+    };
     EXPECT_EQ(count([](const std::string& l) { return l.find("Čeks Nr") != std::string::npos; }), 1);
-    EXPECT_EQ(count([](const std::string& l) { return l.find("Saglabājiet čeku informācijai !") != std::string::npos; }), 1);
-    EXPECT_EQ(count([](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.find(" 1.00 EUR") != std::string::npos; }), 2);
-    EXPECT_EQ(count([](const std::string& l) { return l.find("1.15 EUR") != std::string::npos; }), 0);
+    EXPECT_EQ(count([](const std::string& l) { return l.find("Saglabājiet čeku informācijai !") != std::string::npos; }),
+              secondByCard ? 2 : 1);
+    EXPECT_EQ(count(slipAmount(" 1.00 EUR")), 2);
+    EXPECT_EQ(count(slipAmount(" 1.15 EUR")), secondByCard ? 2 : 0);
+    EXPECT_EQ(count([](const std::string& l) { return l.find("1.15 EUR") != std::string::npos; }), secondByCard ? 2 : 0);
 
-    // Stored and counted once, the card's 1.00 among the card money.
+    // Stored and counted once, what the card paid among the card money.
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     closeDb();
-    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed(), "100");
+    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed(), secondByCard ? "215" : "100");
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondRow, CardAtTheCounter, ::testing::Values(Refusal::Terminal, Refusal::Escape),
-                         [](const auto& info) { return info.param == Refusal::Terminal ? "Declined" : "ClosedWithEsc"; });
+INSTANTIATE_TEST_SUITE_P(SecondRow, CardAtTheCounter,
+                         ::testing::Values(Resend{"DeclinedThenCash", Refusal::Terminal, 0},
+                                           Resend{"ClosedWithEscThenCash", Refusal::Escape, 0},
+                                           Resend{"DeclinedThenCard", Refusal::Terminal, 1},
+                                           Resend{"ClosedWithEscThenCard", Refusal::Escape, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The resent payment leaves the approved 1.00 unpaid: all in cash, or a card row short of it. The
+// till refuses it with its message; the answer is not "OK", and not "EFT - Cancel" either, as no
+// card row of it failed. Nothing is charged, settled, printed or stored.
+struct ShortResend {
+    const char* name;
+    const char* payment;
+};
+
+void PrintTo(const ShortResend& r, std::ostream* os) { *os << r.name; }
+
+class ApprovedCardLeftUnpaid : public CardCounter, public ::testing::WithParamInterface<ShortResend> {};
+
+TEST_P(ApprovedCardLeftUnpaid, TheRefusedResendIsNotAnsweredOk) {
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    ASSERT_TRUE(startTill());
+    ASSERT_NO_FATAL_FAILURE(firstTry(Refusal::Terminal));
+    const std::size_t paperBefore = paper().size();
+
+    sendCommands(QString::fromUtf8(GetParam().payment) + "\r\n");
+    const QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty()) << "no reply to the resent payment";
+    EXPECT_TRUE(reply.first().startsWith("Ar karti šim čekam jau samaksāts ")) << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.last(), "Nav ievadīta summa !!!") << reply.join(" | ").toStdString();
+    EXPECT_FALSE(windowShown(kCardDialog));
+
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(purchases(), (std::vector<std::string>{"100", "115"}));
+    EXPECT_TRUE(terminal.requestsOfType("8").empty());
+    EXPECT_EQ(paper().size(), paperBefore);
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resent, ApprovedCardLeftUnpaid,
+                         ::testing::Values(ShortResend{"AllInCash", "PAYM:MEDIA=0;AMOUNT=2.15;"},
+                                           ShortResend{"CardRowShort", "PAYM:MEDIA=1;AMOUNT=0.50;MEDIA=0;AMOUNT=1.65;"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,7 +46,13 @@ TEST(CardAmount, CentsOfTheOperation) {
         EXPECT_EQ(ParsniedzCekaSummu(cents, c.amount), c.overInSale) << c.itemText;
     }
     EXPECT_FALSE(ParsniedzCekaSummu(1230.1, 12.30));  // 12.301 against 12.30
-    EXPECT_TRUE(ParsniedzCekaSummu(1230.2, 12.30));
+    // Cents against a total in cents: one summed from lines is the amount it shows.
+    EXPECT_FALSE(ParsniedzCekaSummu(1230, 12.30));
+    EXPECT_TRUE(ParsniedzCekaSummu(1231, 12.30));
+    EXPECT_FALSE(ParsniedzCekaSummu(80, 0.70 + 0.10));
+    EXPECT_TRUE(ParsniedzCekaSummu(81, 0.70 + 0.10));
+    EXPECT_FALSE(ParsniedzCekaSummu(80, 0.796));
+    EXPECT_TRUE(ParsniedzCekaSummu(80, 0.794));
 }
 
 TEST(CardAmount, TheAmountFieldIsWholeCents) {

@@ -161,6 +161,30 @@ TEST_F(Interpreter, RefusedCardPaymentAnswersEftCancel) {
     EXPECT_EQ(serve({"PAYM:MEDIA=1;AMOUNT=5;", "PAYM:MEDIA=0;AMOUNT=5;"}), (QStringList{"EFT - Cancel", "OK"}));
 }
 
+// A receipt holding card money an earlier try took and left open by this payment: the payment is
+// not answered as taken; "EFT - Cancel" only when a card row of this very payment failed.
+TEST_F(Interpreter, APaymentLeavingApprovedCardMoneyUnstoredIsNotOk) {
+    const struct {
+        int lines;           // after the payment
+        bool approvedCards;
+        bool cardRefused;
+        const char* line;
+        QString answer;
+    } cases[] = {
+        {1, true, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kNavSummas},
+        {1, true, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kNavSummas},
+        {1, true, true, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=1;AMOUNT=4;", messages::kEftCancel},
+        {0, false, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kOk},
+        {1, false, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kOk},  // refused: its message says so
+    };
+    for (const auto& c : cases) {
+        till.lines = c.lines;
+        till.approvedCards = c.approvedCards;
+        till.cardRefused = c.cardRefused;
+        EXPECT_EQ(serve({c.line}), QStringList{c.answer}) << c.line;
+    }
+}
+
 TEST_F(Interpreter, ResetEntersTheAnnulmentEvenWithNoReceipt) {
     EXPECT_EQ(serve({"RESET:"}), QStringList{"OK"});
     EXPECT_EQ(till.calls, QStringList{"enter --"});

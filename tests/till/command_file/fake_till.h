@@ -26,6 +26,7 @@ public:
     int lines = 0;
     int mode = 0;
     bool cardRefused = false;
+    bool approvedCards = false;
     bool closingPending = false;
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
     std::map<int, PaymentKindTotal> kinds;  // payment kinds; missing ones read as empty
@@ -64,6 +65,7 @@ public:
     }
     void SelectPaymentKind(int index) override { calls << QStringLiteral("kind %1").arg(index); }
     bool CardPaymentRefused() const override { return cardRefused; }
+    bool HoldsApprovedCards() const override { return approvedCards; }
     QSqlDatabase PosDb() override { return db; }
     void ShowOnDisplay(const QString& l1, const QString& l2) override { calls << "display [" + l1 + "][" + l2 + "]"; }
     void ClearDisplay() override { calls << "display clear"; }

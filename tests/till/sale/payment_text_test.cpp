@@ -57,16 +57,47 @@ TEST_F(PaymentText, RowsOfCashAndCard) {
     EXPECT_TRUE(r.ApmValuta.isEmpty());
 }
 
-// A total summed from lines (0.70 + 0.10 is 0.7999999999999999) is the 0.80 it shows: a card row of
-// that amount beside another row is taken, a cent more is not.
-TEST_F(PaymentText, ACardRowIsJudgedAgainstASummedTotalInCents) {
-    const double total = 0.70 + 0.10;
-    ASSERT_LT(total, 0.80);
-    const PaymentResult taken = ParsePaymentText(Entry("/0=0.20/1=0.80", total));
-    EXPECT_EQ(taken.verdict, PaymentResult::Accepted) << taken.message.toStdString();
-    const PaymentResult refused = ParsePaymentText(Entry("/0=0.20/1=0.81", total));
-    EXPECT_EQ(refused.verdict, PaymentResult::Refused);
-    EXPECT_EQ(refused.message, kCardBelowMessage);
+// Every check judges money in whole cents: a total summed from lines (0.70 + 0.10 is
+// 0.7999999999999999) is the 0.80 it shows, and an amount typed finer than a cent is the cents it
+// rounds to.
+struct CentsCase {
+    const char* text;
+    double total;
+    int selectedKind;
+    bool isReturn;
+    QString refusal;  // empty: accepted
+};
+
+TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
+    const double summed = 0.70 + 0.10;
+    ASSERT_LT(summed, 0.80);
+    const CentsCase cases[] = {
+        {"/0=0.80", summed, 0, false, {}},
+        {"/0=0.796", summed, 0, false, {}},
+        {"/0=0.794", summed, 0, false, kNotEnoughMessage},
+        {"/0=0.79", summed, 0, false, kNotEnoughMessage},
+        {"/1=0.80", summed, 1, false, {}},
+        {"/1=0.803", summed, 1, false, {}},
+        {"/1=0.81", summed, 1, false, kCardEqualMessage},
+        {"/1=0.79", summed, 1, false, kNotEnoughMessage},
+        {"/0=0.20/1=0.80", summed, 0, false, {}},
+        {"/0=0.20/1=0.804", summed, 0, false, {}},
+        {"/0=0.20/1=0.81", summed, 0, false, kCardBelowMessage},
+        // A return's cash row of less than a cent is no amount: the whole total goes back.
+        {"/0=0.004", summed, 0, true, {}},
+        {"/0=0.01", summed, 0, true, kReturnCashMessage},
+        {"/0=10000.004", 10000.00, 0, false, {}},
+        {"/0=10000.01", 10000.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000"},
+    };
+    for (const CentsCase& c : cases) {
+        PaymentEntry entry = Entry(QString::fromUtf8(c.text), c.total);
+        entry.selectedKind = c.selectedKind;
+        entry.isReturn = c.isReturn;
+        const PaymentResult r = ParsePaymentText(entry);
+        EXPECT_EQ(r.verdict, c.refusal.isEmpty() ? PaymentResult::Accepted : PaymentResult::Refused) << c.text;
+        EXPECT_EQ(r.message, c.refusal) << c.text;
+        if (c.isReturn && c.refusal.isEmpty()) { EXPECT_EQ(r.rows[0].Summa, -c.total) << c.text; }
+    }
 }
 
 TEST_F(PaymentText, CashAboveTheTotalGivesChange) {

@@ -23,6 +23,18 @@ INSTANTIATE_TEST_SUITE_P(Money, RoundSummaTest,
                                            RoundCase{-0.5, 0, -1}, RoundCase{0, 0, 0}, RoundCase{2.5, 0, 3},
                                            RoundCase{-0.4999999, 0, 0}, RoundCase{5.373, 2, 5.37}));
 
+// Money in whole cents as RoundSumma makes them, whatever residue a sum of doubles carries.
+TEST(Cents, OfSumsAndFinerAmounts) {
+    const struct {
+        double amount;
+        long long cents;
+    } cases[] = {{0.70 + 0.10, 80}, {1.10 - 0.30, 80}, {0.14 - 0.13, 1}, {0.1 + 0.2, 30}, {1.005, 101}, {-0.005, -1},
+                 {0.004999, 0}, {0.0, 0}, {10000.004, 1000000}, {-2.345, -235}};
+    for (const auto& c : cases) EXPECT_EQ(Cents(c.amount), c.cents) << c.amount;
+    EXPECT_FALSE(ExceedsInCents(0.80, 0.70 + 0.10));
+    EXPECT_TRUE(ExceedsInCents(0.81, 0.70 + 0.10));
+}
+
 TEST(ReceiptLineTest, LineAmountAppliesDiscountAndPackFactor) {
     TCekaRinda line;
     line.Cena = 1.99;
