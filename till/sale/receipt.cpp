@@ -4,13 +4,11 @@
 
 long double RoundSumma(double value, int digits) {
     const long double p = std::pow(10.0L, digits);
-    double x = double(p * value);
-    if (x > 0) {
-        if (std::fmod(x, 1.0) >= 0.49999999) x += 1.0;
-        return std::floor(x) / p;
-    }
-    if (std::fmod(x, 1.0) <= -0.49999999) x -= 1.0;
-    return std::ceil(x) / p;
+    const double x = double(p * value);
+    // The step is taken after flooring: a value a hair under a whole number plus one would round
+    // up to the next whole number in doubles and be floored there, a step too far.
+    if (x > 0) return (std::floor(x) + (std::fmod(x, 1.0) >= 0.49999999 ? 1.0 : 0.0)) / p;
+    return (std::ceil(x) - (std::fmod(x, 1.0) <= -0.49999999 ? 1.0 : 0.0)) / p;
 }
 
 long long Cents(double amount) { return std::llround(RoundSumma(amount, 2) * 100); }

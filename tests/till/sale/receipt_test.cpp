@@ -21,7 +21,9 @@ INSTANTIATE_TEST_SUITE_P(Money, RoundSummaTest,
                          ::testing::Values(RoundCase{1.005, 2, 1.01}, RoundCase{-2.345, 2, -2.35}, RoundCase{0.125, 2, 0.13},
                                            RoundCase{0.004999, 2, 0}, RoundCase{0.4999999, 0, 0}, RoundCase{0.49999999, 0, 1},
                                            RoundCase{-0.5, 0, -1}, RoundCase{0, 0, 0}, RoundCase{2.5, 0, 3},
-                                           RoundCase{-0.4999999, 0, 0}, RoundCase{5.373, 2, 5.37}));
+                                           RoundCase{-0.4999999, 0, 0}, RoundCase{5.373, 2, 5.37},
+                                           // A value a hair under a whole step: a step up, not two.
+                                           RoundCase{0.03 - 0.02, 2, 0.01}, RoundCase{0.02 - 0.03, 2, -0.01}));
 
 // Money in whole cents as RoundSumma makes them, whatever residue a sum of doubles carries.
 TEST(Cents, OfSumsAndFinerAmounts) {
