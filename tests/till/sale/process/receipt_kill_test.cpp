@@ -848,6 +848,48 @@ TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheR
     EXPECT_EQ(codes(), 1);
 }
 
+// The printer goes off the line as the terminal confirms the top-up: the customer paid and the
+// top-up stands, so the receipt is never annulled. The till says the printer failed and ends; the
+// restart, with the printer back, finishes the receipt as paid, counts and stores it once, prints
+// both voucher slips once (the code on the customer's) and asks the terminal nothing more.
+TEST_F(CardReceiptKill, APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid) {
+    startCardTill(Kind::Module);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    terminal.whenSent([this](const std::string& frame) {
+        if (frame.starts_with("5|000")) printer->unplug();
+    });
+    QString failedOutput;
+    {
+        TillProcess till({"-", "1", "4750000000001,4750001000017|/0=10.00"}, true);
+        EXPECT_EQ(till.finish(), 1);
+        failedOutput = till.output();
+    }
+    terminal.whenSent({});
+    EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
+    printer = std::make_unique<sim::PrinterSimulator>(6);
+    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    const auto count = [&](const std::string& text) {
+        return std::count_if(paper.begin(), paper.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("ATJAUNOŠANAS KARTE"), 2) << printer->paperText();
+    EXPECT_EQ(count("KODS       1234-5678"), 1) << printer->paperText();
+    EXPECT_EQ(count("ANULĒTS"), 0) << printer->paperText();
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.requestsOfType("8").size(), 1u);  // the top-up's own encash, before the printer went
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500 + kCentsA);  // the top-up and A's line
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
 // A driving program's card sale whose till died once the terminal approved it: the restarted till
 // answers the taken command file, "OK" for a receipt it finished (charged once, stored once), the
 // cancellation's message for one never numbered (its approval cancelled on the terminal), so the
