@@ -17,11 +17,12 @@
 // "voucher-answered" (the service answered a purchase, the answer not yet kept), "voucher-bought"
 // (a purchase kept, its code not printed), "voucher-printed" (its code printed and kept so),
 // "voucher-cancelled" (the service answered a cancellation, the voucher still on record); these
-// pass in the start's own buying and cancelling too. Top-ups: "top-up-confirmed" (the terminal's
-// reference and slip values kept, its slips not printed); "voucher-printed" passes once a start
-// printed a top-up's slips. The Z report's day close:
-// "day-appended" (the day-close record appended, counters not yet zeroed), "day-closed" (counters
-// zeroed and its marker cleared, no answer written yet).
+// pass in the start's own buying and cancelling too. Top-ups: "top-up-answered" (the terminal
+// answered a top-up kept as asked for, the answer not yet kept), "top-up-confirmed" (the
+// terminal's reference and slip values kept, its slips not printed); "voucher-printed" passes once
+// a start printed a top-up's slips. The Z report's day close: "day-appended" (the day-close record
+// appended, counters not yet zeroed), "day-closed" (counters zeroed and its marker cleared, no
+// answer written yet).
 #pragma once
 
 #include <functional>

@@ -20,7 +20,7 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
                             v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
-                            v["slip"].toObject()});
+                            v["slip"].toObject(), v["amount"].toDouble()});
     }
     return vouchers;
 }
@@ -42,7 +42,7 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
         for (const PendingVoucher& v : vouchers)
             json.append(QJsonObject{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
                                     {"printed", v.printed}, {"buying", v.buying}, {"cancelling", v.cancelling},
-                                    {"topUp", v.topUp}, {"slip", v.slip}});
+                                    {"topUp", v.topUp}, {"slip", v.slip}, {"amount", v.amount}});
         all[kVouchersKey] = json;
     }
     return WritePendingJson(file, all);

@@ -69,6 +69,12 @@ QString VoucherPurchaseNotCancelled(const QString& reservation) {
         .arg(reservation);
 }
 
+QString TopUpUnanswered(double amount) {
+    return QStringLiteral("Priekšapmaksas kartes pieprasījums %1 pārtraukts pirms termināļa atbildes: pārbaudiet "
+                          "terminālī, vai karte izsniegta, un atceliet to !!!")
+        .arg(amount, 0, 'f', 2);
+}
+
 QString TopUpOfAnnulledReceipt(const QString& reference) {
     return QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
 }
@@ -86,7 +92,8 @@ void PrepaidVoucherSteps::KeepTopUps() {
     // the terminal confirmed every top-up of it.
     std::vector<PendingVoucher> kept;
     for (const TCekaRinda* line : voucherLines(host_.Ceks()))
-        kept.push_back({{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true});
+        kept.push_back(
+            {{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true, {}, RindasSumma(*line)});
     keep(kept);
 }
 
@@ -109,16 +116,27 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // A line issued in an earlier try of this receipt keeps the terminal's reference and is
         // not topped up again.
         if (!line.PrepaidAtbilde.isEmpty()) continue;
-        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line));
-        if (!issued || issued->reference.isEmpty()) continue;
-        line.PrepaidAtbilde = issued->reference;
         const bool onRecord = i < kept.size() && kept[i].topUp;
+        // Money in flight from the moment the terminal may have it: a start that finds no answer
+        // kept has the cashier cancel it there.
         if (onRecord) {
-            kept[i].reference = issued->reference;
-            kept[i].slip = issued->slip;
-            kept[i].printed = false;
+            kept[i].buying = true;
             keep(kept);
         }
+        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line));
+        ReachClosingStep("top-up-answered");
+        const bool confirmed = issued && !issued->reference.isEmpty();
+        if (onRecord) {
+            kept[i].buying = false;
+            if (confirmed) {
+                kept[i].reference = issued->reference;
+                kept[i].slip = issued->slip;
+                kept[i].printed = false;
+            }
+            keep(kept);
+        }
+        if (!confirmed) continue;
+        line.PrepaidAtbilde = issued->reference;
         ReachClosingStep("top-up-confirmed");
         // The confirmed top-up is paid for: slips the printer failed on are printed by the next
         // start, which finishes the receipt.
@@ -190,10 +208,12 @@ QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) 
     for (std::size_t i = 0; i < kept.size();) {
         const PendingVoucher& v = kept[i];
         if (v.topUp || !v.reference.isEmpty()) {
-            // A top-up issued for a receipt that is not counted: the terminal's cancellation is the
-            // cashier's to make. The top-ups stay on record for the receipt's recovery; a voucher
+            // A top-up issued for a receipt that is not counted, or asked for and its answer lost:
+            // the terminal's cancellation is the cashier's to make, as the till asks the terminal to
+            // cancel card payments only. The top-ups stay on record for the receipt's recovery; a voucher
             // bought stays too (only a paid receipt buys, and it keeps its code).
             if (v.topUp && !v.reference.isEmpty()) told << TopUpOfAnnulledReceipt(v.reference);
+            if (v.topUp && v.buying) told << TopUpUnanswered(v.amount);
             ++i;
         } else {
             cancelKept(kept, i, [&](const QString& reservation) { return service.cancelVoucherReservation(reservation); });

@@ -67,8 +67,10 @@ inline const QString kVoucherPrinterFailed =
 // left for the cashier to cancel there (by the reservation's reference).
 QString VoucherPurchaseCancelled(const QString& reservation);
 QString VoucherPurchaseNotCancelled(const QString& reservation);
-// A top-up the terminal confirmed for a receipt that was annulled.
+// A top-up the terminal confirmed for a receipt that was annulled, and one asked for whose answer
+// was lost (by its charge).
 QString TopUpOfAnnulledReceipt(const QString& reference);
+QString TopUpUnanswered(double amount);
 
 class PrepaidVoucherSteps : public VoucherSteps {
 public:

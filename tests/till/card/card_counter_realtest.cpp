@@ -1,20 +1,29 @@
-// A driving program's split card payment on the real till program: the terminal (kind 2) on its
-// serial line approves the first card row and the second is refused, by the terminal or by the
-// cashier's Esc in the card dialog; the program sends the payment again with the approved amount
-// kept on the card and the rest in cash, or on the card again, approved this time. The resent
-// payment is answered "OK", its receipt is stored once, and every approval it holds, kept or
-// fresh, is settled on the terminal and its slip printed once. A resent payment the till refuses
-// because it leaves the approved amount unpaid stores nothing and is not answered "OK".
+// A driving program's card payments and top-ups on the real till program: the terminal (kind 2)
+// on its serial line. A split card payment: the first card row approved and the second refused, by
+// the terminal or by the cashier's Esc in the card dialog; the program sends the payment again with
+// the approved amount kept on the card and the rest in cash, or on the card again, approved this
+// time. The resent payment is answered "OK", its receipt is stored once, and every approval it
+// holds, kept or fresh, is settled on the terminal and its slip printed once. A resent payment the
+// till refuses because it leaves the approved amount unpaid stores nothing and is not answered
+// "OK". A top-up whose confirmation the till never read (killed as the terminal sent it): the
+// restart accounts for the receipt and has the top-up cancelled.
 #include "card_test_support.h"
 #include "real_till.h"
+
+#include "command_file_exchange.h"
+#include "prepaid_voucher_steps.h"
+#include "receipt_recovery.h"
 
 #include "control.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
 
@@ -183,5 +192,65 @@ INSTANTIATE_TEST_SUITE_P(Resent, ApprovedCardLeftUnpaid,
                          ::testing::Values(ShortResend{"AllInCash", "PAYM:MEDIA=0;AMOUNT=2.15;"},
                                            ShortResend{"CardRowShort", "PAYM:MEDIA=1;AMOUNT=0.50;MEDIA=0;AMOUNT=1.65;"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.
+const QString kTopUpSale =
+    "SALE:PLU=4750000000001;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
+// The receipt's number on a fresh fiscal memory.
+constexpr int kFirstNumber = 2;
+
+using TopUpAtTheCounter = CardCounter;
+
+// The till is killed as the terminal sends its confirmation of the top-up, before the till read
+// it: the top-up stands on the terminal and the customer has no code. The restart annuls the
+// receipt under its number, counts nothing, prints no voucher slip, asks the terminal nothing more
+// (the till cancels card payments only) and tells the driving program, the cashier's channel with
+// command files, that the receipt was annulled and that the top-up of 5.00 is to be cancelled on
+// the terminal.
+TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTheTopUp) {
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    ASSERT_TRUE(startTill());
+    terminal.whenSent([pid = tillProcessId()](const std::string& frame) {
+        if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
+    });
+    sendCommands(kTopUpSale);
+    const QString dialog = waitForWindow(kCardDialog);
+    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the top-up";
+    giveKeyboard(dialog);
+    pressKeys({"space"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << "the terminal's answer never went out";
+    terminal.whenSent({});
+    stopTill();
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    const auto count = [&](const std::string& text) {
+        const std::vector<std::string> all = paper();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Čeks Nr"), 1);  // printed before the top-up was asked for
+
+    ASSERT_TRUE(startTill());
+    // The payment's answer, its message line by line and again in place of "OK".
+    const QStringList annulled{AnnulledAfterInterruption(kFirstNumber), kTopUpNotConfirmedMessage, TopUpUnanswered(5.00)};
+    const QStringList reply = waitForReply();
+    EXPECT_EQ(reply, (QStringList{"OK", "OK"} + annulled + annulled)) << reply.join(" | ").toStdString();
+    // The receipt printed again as annulled, no voucher slip ever.
+    EXPECT_EQ(count("ČEKS ANULĒTS"), 1);
+    EXPECT_EQ(count("ATJAUNOŠANAS KARTE"), 0);
+    EXPECT_EQ(count("1234-5678"), 0);
+    terminal.waitIdle(100, 5000);
+    const std::vector<std::string> asked = terminal.requestsOfType("1");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(cardtest::field(asked[0], 1), "4");
+    EXPECT_EQ(cardtest::field(asked[0], 2), "500");
+    EXPECT_TRUE(terminal.requestsOfType("8").empty());
+
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
 
 }  // namespace

@@ -31,6 +31,14 @@ inline std::string field(const std::string& text, int n) {
     return text.substr(start, text.find('|', start) - start);
 }
 
+// The terminal's approval of a top-up of 5.00: its product, nominal, terms, code "1234-5678",
+// serial and description.
+inline std::string confirmedTopUp() {
+    return sim::PaymentTerminalSim::authorisation("000", 57,
+                                                  {"PREPAID", "LMT Karte", "500", "31.12.2027", "30 dienas", "-",
+                                                   "1234-5678", "000123", "Zvaniet *123*kods#"});
+}
+
 // Runs action once the widget the getter gives is visible (polled from the event loop, so it also
 // runs inside a modal loop); gives up after 10 s. A poll still waiting when the test ends goes
 // with the application.

@@ -818,10 +818,7 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
 TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart) {
     startCardTill(Kind::Module);
     closeDb();
-    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation(
-                             "000", 57,
-                             {"PREPAID", "LMT Karte", "500", "31.12.2027", "30 dienas", "-", "1234-5678", "000123",
-                              "Zvaniet *123*kods#"}))});
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     const auto [killedCode, killedOutput] =
         runTill({"top-up-confirmed", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
@@ -849,6 +846,48 @@ TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheR
     ASSERT_EQ(runTill({"-", "0"}).first, 0);
     printer->waitIdle(200);
     EXPECT_EQ(codes(), 1);
+}
+
+// The printer goes off the line as the terminal confirms the top-up: the customer paid and the
+// top-up stands, so the receipt is never annulled. The till says the printer failed and ends; the
+// restart, with the printer back, finishes the receipt as paid, counts and stores it once, prints
+// both voucher slips once (the code on the customer's) and asks the terminal nothing more.
+TEST_F(CardReceiptKill, APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid) {
+    startCardTill(Kind::Module);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    terminal.whenSent([this](const std::string& frame) {
+        if (frame.starts_with("5|000")) printer->unplug();
+    });
+    QString failedOutput;
+    {
+        TillProcess till({"-", "1", "4750000000001,4750001000017|/0=10.00"}, true);
+        EXPECT_EQ(till.finish(), 1);
+        failedOutput = till.output();
+    }
+    terminal.whenSent({});
+    EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
+    printer = std::make_unique<sim::PrinterSimulator>(6);
+    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    const auto count = [&](const std::string& text) {
+        return std::count_if(paper.begin(), paper.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("ATJAUNOŠANAS KARTE"), 2) << printer->paperText();
+    EXPECT_EQ(count("KODS       1234-5678"), 1) << printer->paperText();
+    EXPECT_EQ(count("ANULĒTS"), 0) << printer->paperText();
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.requestsOfType("8").size(), 1u);  // the top-up's own encash, before the printer went
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500 + kCentsA);  // the top-up and A's line
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
 // A driving program's card sale whose till died once the terminal approved it: the restarted till
@@ -917,6 +956,8 @@ struct RequestKill {
     bool approved;            // the terminal approved the purchase
 };
 
+void PrintTo(const RequestKill& kill, std::ostream* os) { *os << kill.name; }
+
 class CardRequestInFlight : public CardReceiptKill, public ::testing::WithParamInterface<RequestKill> {
 protected:
     // Runs the till with `arguments`, killed by the terminal or the test as the case says.
@@ -929,7 +970,7 @@ protected:
                 if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
             });
         if (kill.unanswered) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !transactions("0").empty() || !till.running(); }, 60000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.requestsOfType("1").empty() || !till.running(); }, 60000));
             till.kill();
         }
         EXPECT_EQ(till.finish(), -1);
@@ -972,6 +1013,41 @@ const RequestKill kRequestKills[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A top-up is money in flight from the moment it is asked of the terminal: the till cut short
+// with no answer, killed as the terminal sends its confirmation, or once it read it and before it
+// kept it. The customer has no code, so the restart annuls the receipt and counts nothing; the
+// terminal may have issued the top-up and the till cancels only card payments there, so the
+// cashier is told to check the terminal and cancel it, by its amount. The terminal is asked
+// nothing more.
+class TopUpInFlight : public CardRequestInFlight {};
+
+TEST_P(TopUpInFlight, TheRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp) {
+    const RequestKill kill = GetParam();
+    startCardTill(Kind::Module);
+    if (!kill.unanswered)
+        terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    runKilled(kill, {kill.step, "1", "4750000000001,4750001000017|/0=10.00"});
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kTopUpNotConfirmedMessage), 1) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TopUpInFlight,
+                         ::testing::Values(RequestKill{"unanswered", "-", false, true, false},
+                                           RequestKill{"answered_not_read", "-", true, false, true},
+                                           RequestKill{"top_up_answered", "top-up-answered", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same purchase driven by a command file: the restart answers the taken file with what it did
