@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -33,13 +32,15 @@ std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& re
 bool topsUpOnTerminal(const VoucherSettings& s) { return s.PrepaidServVeids == 0 && (s.EFT == 1 || s.EFT == 2); }
 
 // Asks the service to cancel kept voucher i, on record before it is asked, then drops it from the
-// record. After a kill in between the next start asks once more; the service's refusal of that
-// second request means the first went through, so it is no failure.
-bool cancelKept(std::vector<PendingVoucher>& kept, std::size_t i, const std::function<QString(const QString&)>& cancel) {
+// record. After a kill in between the next start asks once more, and only the service's answer
+// tells whether the first request went through.
+bool cancelKept(std::vector<PendingVoucher>& kept, std::size_t i, RazeveduClient& service,
+                QString (RazeveduClient::*cancel)(const QString&)) {
     const bool again = kept[i].cancelling;
     kept[i].cancelling = true;
     keep(kept);
-    const bool done = !cancel(kept[i].reservation).isEmpty() || again;
+    const QString& reservation = kept[i].reservation;
+    const bool done = again ? service.cancelAgain(reservation, cancel) : !(service.*cancel)(reservation).isEmpty();
     ReachClosingStep("voucher-cancelled");
     kept.erase(kept.begin() + std::ptrdiff_t(i));
     keep(kept);
@@ -162,7 +163,7 @@ bool PrepaidVoucherSteps::ReserveWithService() {
     const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
     // A sale's reservations are on record as they are made, so that a start after a kill cancels
     // those no receipt bought. One whose answer was lost is not: the service knows it only by the
-    // reference it did not hand over, and it lapses there unbought.
+    // reference it did not hand over, so it stays open there unbought and the till cannot cancel it.
     std::vector<PendingVoucher> kept;
     keep(kept);
     for (TCekaRinda* line : lines) {
@@ -196,7 +197,7 @@ QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) 
             if (v.topUp && !v.reference.isEmpty()) told << TopUpOfAnnulledReceipt(v.reference);
             ++i;
         } else {
-            cancelKept(kept, i, [&](const QString& reservation) { return service.cancelVoucherReservation(reservation); });
+            cancelKept(kept, i, service, &RazeveduClient::cancelVoucherReservation);
         }
     }
     return told;
@@ -278,8 +279,7 @@ bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t
     // refuses once it sold the voucher) may leave the purchase standing, and the service hands
     // out no code for it afterwards, so it is cancelled there.
     const QString reservation = kept[i].reservation;
-    const bool cancelled =
-        cancelKept(kept, i, [&](const QString& reference) { return service.cancelTransaction(reference); });
+    const bool cancelled = cancelKept(kept, i, service, &RazeveduClient::cancelTransaction);
     told << (cancelled ? VoucherPurchaseCancelled(reservation) : VoucherPurchaseNotCancelled(reservation));
     return false;
 }

@@ -31,6 +31,8 @@
 #include "usb_fiscal_device.h"
 #include "voucher_service_sim.h"
 
+#include "razevedu.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -553,6 +555,8 @@ TEST_P(KilledSellingAVoucher, EveryBoughtCodeIsPrintedOnceAndNoReservationIsLeft
     EXPECT_EQ(service.cancelled(), !kill.paid || kill.codeLost ? r1 : std::vector<std::string>{});
     EXPECT_EQ(printedCodes(), kill.paid && !kill.codeLost ? 1 : 0);
     EXPECT_EQ(output.count(VoucherPurchaseCancelled("R1")), kill.codeLost ? 1 : 0) << output.toStdString();
+    // The service's refusal of a cancellation asked again after it went through is no news to the cashier.
+    EXPECT_FALSE(output.contains(kRazeveduAlreadyCancelled)) << output.toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), kill.paid ? 1 : 0);
     closeDb();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
@@ -569,7 +573,7 @@ const VoucherKill kVoucherKills[] = {
     {"voucher-bought", true}, {"voucher-printed", true}, {"counted", true},
     // The start's own steps: buying, printing, and cancelling a reservation.
     {"printed", true, true, "voucher-answered"}, {"printed", true, false, "voucher-bought"},
-    {"numbered", false, false, "voucher-cancelled"}};
+    {"numbered", false, false, "voucher-cancelled"}, {"voucher-answered", true, true, "voucher-cancelled"}};
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledSellingAVoucher, ::testing::ValuesIn(kVoucherKills), [](const auto& info) {
     std::string name = info.param.step;
