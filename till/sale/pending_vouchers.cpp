@@ -19,8 +19,7 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
     for (const QJsonValue& value : fileJson(file)[kVouchersKey].toArray()) {
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
-                            v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
-                            v["slip"].toObject()});
+                            v["printed"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(), v["slip"].toObject()});
     }
     return vouchers;
 }
@@ -41,8 +40,8 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
         QJsonArray json;
         for (const PendingVoucher& v : vouchers)
             json.append(QJsonObject{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
-                                    {"printed", v.printed}, {"buying", v.buying}, {"cancelling", v.cancelling},
-                                    {"topUp", v.topUp}, {"slip", v.slip}});
+                                    {"printed", v.printed}, {"cancelling", v.cancelling}, {"topUp", v.topUp},
+                                    {"slip", v.slip}});
         all[kVouchersKey] = json;
     }
     return WritePendingJson(file, all);

@@ -1,8 +1,9 @@
 // The prepaid vouchers of the receipt being closed, kept under "vouchers" in its pending file by
 // the voucher steps as each is reserved, bought and printed: a reservation is on record before
-// the receipt is numbered, a purchase asked for before it is sent, its reference and receipt text
-// (the code the customer paid for) the moment they arrive and before they are printed, and a
-// cancellation before it is sent. The top-ups the payment terminal sells are on record from before
+// the receipt is numbered (a start that finishes the receipt as paid buys it, or cancels the
+// purchase whose answer was lost), a purchase's reference and receipt text (the code the customer
+// paid for) the moment they arrive and before they are printed, and a cancellation before it is
+// sent. The top-ups the payment terminal sells are on record from before
 // the receipt is numbered too, each with the terminal's reference and its slip's values once it
 // confirmed it, before the slips are printed.
 // SavePendingReceipt keeps them as they stand. At the next start the voucher steps buy and print
@@ -22,7 +23,6 @@ struct PendingVoucher {
     QString reference;    // of the purchase; empty until bought
     QString receipt;      // the purchase's receipt text
     bool printed = false;
-    bool buying = false;      // its purchase was asked for and no answer is kept yet
     bool cancelling = false;  // its cancellation (of the reservation, or of a purchase) was asked for
     bool topUp = false;       // a top-up on the payment terminal: `reference` is the terminal's
     QJsonObject slip{};       // a confirmed top-up's slip values, kept with its reference

@@ -87,7 +87,7 @@ void PrepaidVoucherSteps::KeepTopUps() {
     // the terminal confirmed every top-up of it.
     std::vector<PendingVoucher> kept;
     for (const TCekaRinda* line : voucherLines(host_.Ceks()))
-        kept.push_back({{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true});
+        kept.push_back({{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, true});
     keep(kept);
 }
 
@@ -259,16 +259,14 @@ void PrepaidVoucherSteps::BuyFromService() {
 bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t i, QStringList& told) {
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     if (!kept[i].cancelling) {
-        // On record before it is asked for, and its code the moment it arrives.
-        kept[i].buying = true;
-        keep(kept);
+        // The reservation on record stands for the purchase asked for: a start that finishes the
+        // paid receipt asks again, and the code is on record the moment it arrives.
         QString receipt;
         const QString reference = service.buyReservedVoucher(kept[i].reservation, receipt);
         ReachClosingStep("voucher-answered");
         if (!reference.isEmpty()) {
             kept[i].reference = reference;
             kept[i].receipt = receipt;
-            kept[i].buying = false;
             keep(kept);
             ReachClosingStep("voucher-bought");
             return true;

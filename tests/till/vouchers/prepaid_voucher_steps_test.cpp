@@ -13,6 +13,9 @@
 #include "library_loader.h"
 #include "settings_store.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -307,7 +310,7 @@ TEST_F(VoucherStepsTest, ACancellationAskedAgainIsDoneOnlyWhenTheServiceSaysSo) 
         if (c.firstWentThrough) {
             ASSERT_FALSE(client.cancelTransaction(reservation).isEmpty());
         }
-        ASSERT_TRUE(KeepPendingVouchers(pending, {{reservation, {}, {}, false, true, true}}));
+        ASSERT_TRUE(KeepPendingVouchers(pending, {{reservation, {}, {}, false, true}}));
         c.answer(service);
         messages().clear();
 
@@ -329,11 +332,40 @@ TEST_F(VoucherStepsTest, ACancellationAskedAgainIsDoneOnlyWhenTheServiceSaysSo) 
     ASSERT_TRUE(ReserveVouchers());
     QString receipt;
     ASSERT_FALSE(client.buyReservedVoucher(line(0).PrepaidAtbilde, receipt).isEmpty());
-    ASSERT_TRUE(KeepPendingVouchers(pending, {{line(0).PrepaidAtbilde, {}, {}, false, false, true}}));
+    ASSERT_TRUE(KeepPendingVouchers(pending, {{line(0).PrepaidAtbilde, {}, {}, false, true}}));
     messages().clear();
     EXPECT_EQ(steps.FinishPending(false), "");
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join("|").toStdString();
     EXPECT_TRUE(LoadPendingVouchers(pending).empty());
+}
+
+// A file written before purchases stopped carrying "buying" is read as it stands, and the start
+// that finishes its paid receipt buys and prints the voucher; what is written now carries only what
+// a start reads.
+TEST_F(VoucherStepsTest, APendingFileOfAnEarlierVersionIsFinished) {
+    addLine("4750000000001", 5.00, 70);
+    ASSERT_TRUE(ReserveVouchers());
+    const auto pending = std::filesystem::current_path() / kPendingReceiptFile;
+    const QJsonObject old{{"reservation", "R1"}, {"reference", ""}, {"receipt", ""}, {"printed", false},
+                          {"buying", true}, {"cancelling", false}, {"topUp", false}};
+    ASSERT_TRUE(WritePendingJson(pending, QJsonObject{{"vouchers", QJsonArray{old}}}));
+    const std::vector<PendingVoucher> read = LoadPendingVouchers(pending);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].reservation, "R1");
+    EXPECT_FALSE(read[0].cancelling);
+
+    ASSERT_TRUE(KeepPendingVouchers(pending, read));
+    const QJsonObject written = ReadPendingJson(pending).value_or(QJsonObject())["vouchers"].toArray().at(0).toObject();
+    EXPECT_EQ(written.keys(), (QStringList{"cancelling", "printed", "receipt", "reference", "reservation", "slip", "topUp"}));
+
+    EXPECT_EQ(steps.FinishPending(true), "");
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    const auto p = paper();
+    EXPECT_EQ(std::count(p.begin(), p.end(), "Reference Nr:"), 1);
+    const std::vector<PendingVoucher> finished = LoadPendingVouchers(pending);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].reference, "R1");
+    EXPECT_TRUE(finished[0].printed);
 }
 
 TEST_F(VoucherStepsTest, DistributorRepliesDecideReservationAndPrint) {
