@@ -1,5 +1,7 @@
 #include "voucher_service_sim.h"
 
+#include "razevedu.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <microhttpd.h>
@@ -311,7 +313,7 @@ VoucherServiceSim::Reply VoucherServiceSim::answerSoap(Request& request) {
         if (again || (sold && op == "cancelVoucherReservation"))
             return {200, "text/xml; charset=utf-8",
                     envelope("<ns2:" + op + "Response xmlns:ns2=\"" + kNamespace + "\"><return>" +
-                             element("errorDescription", (again ? "Already cancelled " : "No open reservation ") + reference) +
+                             element("errorDescription", (again ? kRazeveduAlreadyCancelled : kRazeveduNoOpenReservation) + reference) +
                              "<resultCode>4</resultCode></return></ns2:" + op + "Response>")};
         reservations_.erase(reference);
         cancelled_.push_back(reference);

@@ -19,7 +19,7 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
     for (const QJsonValue& value : fileJson(file)[kVouchersKey].toArray()) {
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
-                            v["printed"].toBool(), v["buying"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
+                            v["printed"].toBool(), v["asked"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
                             v["slip"].toObject(), v["amount"].toDouble()});
     }
     return vouchers;
@@ -41,7 +41,7 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
         QJsonArray json;
         for (const PendingVoucher& v : vouchers)
             json.append(QJsonObject{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
-                                    {"printed", v.printed}, {"buying", v.buying}, {"cancelling", v.cancelling},
+                                    {"printed", v.printed}, {"asked", v.asked}, {"cancelling", v.cancelling},
                                     {"topUp", v.topUp}, {"slip", v.slip}, {"amount", v.amount}});
         all[kVouchersKey] = json;
     }

@@ -1,11 +1,11 @@
 // The prepaid vouchers of the receipt being closed, kept under "vouchers" in its pending file by
 // the voucher steps as each is reserved, bought and printed: a reservation is on record before
-// the receipt is numbered, a purchase asked for before it is sent, its reference and receipt text
-// (the code the customer paid for) the moment they arrive and before they are printed, and a
-// cancellation before it is sent. The top-ups the payment terminal sells are on record from before
-// the receipt is numbered too, each with its charge, marked asked for before it goes to the
-// terminal, and with the terminal's reference and its slip's values once it confirmed it, before
-// the slips are printed.
+// the receipt is numbered (a start that finishes the receipt as paid buys it, or cancels the
+// purchase whose answer was lost), a purchase's reference and receipt text (the code the customer
+// paid for) the moment they arrive and before they are printed, and a cancellation before it is
+// sent. The top-ups the payment terminal sells are on record from before the receipt is numbered
+// too, each with its charge, marked asked for before it goes to the terminal, and with the
+// terminal's reference and its slip's values once it confirmed it, before the slips are printed.
 // SavePendingReceipt keeps them as they stand. At the next start the voucher steps buy and print
 // what a receipt finished as paid reserved, and cancel what the receipt of a reservation that was
 // never finished reserved; a receipt with a top-up the terminal never confirmed is not counted (the
@@ -24,7 +24,7 @@ struct PendingVoucher {
     QString reference;    // of the purchase; empty until bought
     QString receipt;      // the purchase's receipt text
     bool printed = false;
-    bool buying = false;      // its purchase (a top-up: on the terminal) was asked for and no answer is kept yet
+    bool asked = false;       // a top-up asked of the terminal whose answer is not kept yet
     bool cancelling = false;  // its cancellation (of the reservation, or of a purchase) was asked for
     bool topUp = false;       // a top-up on the payment terminal: `reference` is the terminal's
     QJsonObject slip{};       // a confirmed top-up's slip values, kept with its reference

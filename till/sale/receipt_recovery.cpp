@@ -152,10 +152,15 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending) {
 // one it never approved). The file keeps what is not tried yet, so a kill here cancels nothing
 // twice.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    double cancelled = 0, notCancelled = 0;
+    double cancelled = 0, notCancelled = 0, refunded = 0;
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
-        (ctx.cancelCard(card) ? cancelled : notCancelled) += card.Summa;
+        // The outside library refunds a return as it is paid, before it is numbered: the refund
+        // stays paid out and the cashier is told, as for a refund's lost answer.
+        if (card.Summa < 0)
+            refunded += card.Summa;
+        else
+            (ctx.cancelCard(card) ? cancelled : notCancelled) += card.Summa;
         pending.approvedCards.erase(pending.approvedCards.begin());
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
@@ -172,6 +177,7 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     QStringList said;
     if (notCancelled != 0) said << CardNotCancelledMessage(notCancelled);
     else if (cancelled != 0) said << CardsCancelledAfterInterruption(cancelled);
+    if (refunded != 0) said << RefundOfUnfinishedReturnMessage(refunded);
     if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
     if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
     return {ReceiptRecovery::CardsCancelled, 0, said.join(u'\n')};
@@ -432,6 +438,11 @@ QString CardRequestNotCancelledMessage(double amount) {
     return QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, vai tas noņemts, "
                           "un atceliet to !!!")
         .arg(amount, 0, 'f', 2);
+}
+
+QString RefundOfUnfinishedReturnMessage(double amount) {
+    return QStringLiteral("Nepabeigtā atgriešanas čeka kartes atmaksa %1 terminālī izmaksāta, čeks nav reģistrēts !!!")
+        .arg(std::fabs(amount), 0, 'f', 2);
 }
 
 QString RefundUnansweredMessage(double amount) {

@@ -197,5 +197,7 @@ inline const QString kTopUpNotConfirmedMessage =
 // approved it, or could not be reached), and a return's refund whose answer was lost.
 QString CardRequestNotCancelledMessage(double amount);
 QString RefundUnansweredMessage(double amount);
+// A refund the terminal approved for a return that never got its number.
+QString RefundOfUnfinishedReturnMessage(double amount);
 inline const QString kRecoveryFailedMessage =
     QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");

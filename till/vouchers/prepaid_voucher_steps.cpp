@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -33,13 +32,15 @@ std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& re
 bool topsUpOnTerminal(const VoucherSettings& s) { return s.PrepaidServVeids == 0 && (s.EFT == 1 || s.EFT == 2); }
 
 // Asks the service to cancel kept voucher i, on record before it is asked, then drops it from the
-// record. After a kill in between the next start asks once more; the service's refusal of that
-// second request means the first went through, so it is no failure.
-bool cancelKept(std::vector<PendingVoucher>& kept, std::size_t i, const std::function<QString(const QString&)>& cancel) {
+// record. After a kill in between the next start asks once more, and only the service's answer
+// tells whether the first request went through.
+bool cancelKept(std::vector<PendingVoucher>& kept, std::size_t i, RazeveduClient& service,
+                QString (RazeveduClient::*cancel)(const QString&)) {
     const bool again = kept[i].cancelling;
     kept[i].cancelling = true;
     keep(kept);
-    const bool done = !cancel(kept[i].reservation).isEmpty() || again;
+    const QString& reservation = kept[i].reservation;
+    const bool done = again ? service.cancelAgain(reservation, cancel) : !(service.*cancel)(reservation).isEmpty();
     ReachClosingStep("voucher-cancelled");
     kept.erase(kept.begin() + std::ptrdiff_t(i));
     keep(kept);
@@ -120,14 +121,14 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // Money in flight from the moment the terminal may have it: a start that finds no answer
         // kept has the cashier cancel it there.
         if (onRecord) {
-            kept[i].buying = true;
+            kept[i].asked = true;
             keep(kept);
         }
         const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line));
         ReachClosingStep("top-up-answered");
         const bool confirmed = issued && !issued->reference.isEmpty();
         if (onRecord) {
-            kept[i].buying = false;
+            kept[i].asked = false;
             if (confirmed) {
                 kept[i].reference = issued->reference;
                 kept[i].slip = issued->slip;
@@ -180,7 +181,7 @@ bool PrepaidVoucherSteps::ReserveWithService() {
     const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
     // A sale's reservations are on record as they are made, so that a start after a kill cancels
     // those no receipt bought. One whose answer was lost is not: the service knows it only by the
-    // reference it did not hand over, and it lapses there unbought.
+    // reference it did not hand over, so it stays open there unbought and the till cannot cancel it.
     std::vector<PendingVoucher> kept;
     keep(kept);
     for (TCekaRinda* line : lines) {
@@ -213,10 +214,10 @@ QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) 
             // cancel card payments only. The top-ups stay on record for the receipt's recovery; a voucher
             // bought stays too (only a paid receipt buys, and it keeps its code).
             if (v.topUp && !v.reference.isEmpty()) told << TopUpOfAnnulledReceipt(v.reference);
-            if (v.topUp && v.buying) told << TopUpUnanswered(v.amount);
+            if (v.topUp && v.asked) told << TopUpUnanswered(v.amount);
             ++i;
         } else {
-            cancelKept(kept, i, [&](const QString& reservation) { return service.cancelVoucherReservation(reservation); });
+            cancelKept(kept, i, service, &RazeveduClient::cancelVoucherReservation);
         }
     }
     return told;
@@ -278,16 +279,14 @@ void PrepaidVoucherSteps::BuyFromService() {
 bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t i, QStringList& told) {
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     if (!kept[i].cancelling) {
-        // On record before it is asked for, and its code the moment it arrives.
-        kept[i].buying = true;
-        keep(kept);
+        // The reservation on record stands for the purchase asked for: a start that finishes the
+        // paid receipt asks again, and the code is on record the moment it arrives.
         QString receipt;
         const QString reference = service.buyReservedVoucher(kept[i].reservation, receipt);
         ReachClosingStep("voucher-answered");
         if (!reference.isEmpty()) {
             kept[i].reference = reference;
             kept[i].receipt = receipt;
-            kept[i].buying = false;
             keep(kept);
             ReachClosingStep("voucher-bought");
             return true;
@@ -298,8 +297,7 @@ bool PrepaidVoucherSteps::BuyKept(std::vector<PendingVoucher>& kept, std::size_t
     // refuses once it sold the voucher) may leave the purchase standing, and the service hands
     // out no code for it afterwards, so it is cancelled there.
     const QString reservation = kept[i].reservation;
-    const bool cancelled =
-        cancelKept(kept, i, [&](const QString& reference) { return service.cancelTransaction(reference); });
+    const bool cancelled = cancelKept(kept, i, service, &RazeveduClient::cancelTransaction);
     told << (cancelled ? VoucherPurchaseCancelled(reservation) : VoucherPurchaseNotCancelled(reservation));
     return false;
 }

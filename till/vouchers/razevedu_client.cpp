@@ -19,8 +19,17 @@ namespace {
 
 std::u16string wide(const QString& text) { return text.toStdU16String(); }
 
+// Where the library's messages are kept instead of shown while a call's refusal is to be judged.
+QStringList* withheld = nullptr;
+
 // The library's messages: the service's error texts and the network's, each in a message box.
-void showLibraryMessage(void*, const std::u16string& text) { platform::ui::showMessage(QString::fromStdU16String(text)); }
+void showLibraryMessage(void*, const std::u16string& text) {
+    const QString message = QString::fromStdU16String(text);
+    if (withheld)
+        withheld->append(message);
+    else
+        platform::ui::showMessage(message);
+}
 
 template <typename F>
 bool resolve(const platform::LoadedLibrary& file, const char* name, F& target) {
@@ -65,6 +74,18 @@ QString RazeveduClient::cancelVoucherReservation(const QString& reference) {
 QString RazeveduClient::cancelTransaction(const QString& reference) {
     const Exports* e = library();
     return e ? QString::fromStdU16String(e->cancelTransaction(clientId_, password_, userId_, wide(reference))) : QString();
+}
+
+bool RazeveduClient::cancelAgain(const QString& reference, QString (RazeveduClient::*cancel)(const QString&)) {
+    QStringList said;
+    withheld = &said;
+    const bool cancelled = !(this->*cancel)(reference).isEmpty();
+    withheld = nullptr;
+    const bool gone = said.size() == 1 && (said.front() == QString::fromUtf8(kRazeveduAlreadyCancelled) + reference ||
+                                           said.front() == QString::fromUtf8(kRazeveduNoOpenReservation) + reference);
+    if (!gone)
+        for (const QString& message : said) platform::ui::showMessage(message);
+    return cancelled || gone;
 }
 
 QString RazeveduClient::buyReservedVoucher(const QString& reference, QString& receipt) {

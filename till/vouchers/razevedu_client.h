@@ -17,6 +17,11 @@ public:
     QString reserveVoucher(const QString& ean);
     QString cancelVoucherReservation(const QString& reference);
     QString cancelTransaction(const QString& reference);
+    // A cancellation (`cancel`: either of the two above) asked once more because the answer to the
+    // first was lost: true when the service cancels the reference now, or refuses it as cancelled
+    // before or no longer open, either of which leaves nothing of it standing. Such a refusal is
+    // not shown; every other failure is.
+    bool cancelAgain(const QString& reference, QString (RazeveduClient::*cancel)(const QString&));
     // The receipt text of the purchase in `receipt`.
     QString buyReservedVoucher(const QString& reference, QString& receipt);
     // One text per product the service sells; none on failure (the reason has been shown).

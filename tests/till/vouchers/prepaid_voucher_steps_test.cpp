@@ -5,6 +5,7 @@
 #include "prepaid_voucher_steps.h"
 #include "razevedu_client.h"
 #include "razevedu.h"
+#include "receipt_recovery.h"
 #include "receipt_state.h"
 #include "service_error.h"
 #include "voucher_service_sim.h"
@@ -12,7 +13,11 @@
 #include "library_loader.h"
 #include "settings_store.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -248,6 +253,120 @@ TEST_F(VoucherStepsTest, AfterPrintingUnknownLogosOnlySaySoAndFailedPurchasesAre
     ASSERT_NE(at, p.end());
     EXPECT_EQ(*(at + 1), "4750000000001");
     EXPECT_EQ(std::count_if(p.begin(), p.end(), [](const std::string& l) { return l.rfind("[logo", 0) == 0; }), 0);
+}
+
+// A purchase whose code never came, its cancellation asked and the till killed before the record
+// let go of it: the start asks once more, and only the service's answer says whether the purchase
+// stands no more. A refusal as cancelled before is the first request having gone through and is
+// not shown; every other failure leaves the purchase for the cashier to cancel.
+TEST_F(VoucherStepsTest, ACancellationAskedAgainIsDoneOnlyWhenTheServiceSaysSo) {
+    const auto answering = [](VoucherServiceSim&) {};
+    const auto failing = [](VoucherServiceSim& s) {
+        VoucherServiceSim::Faults f;
+        f.errorText["cancelTransaction"] = "Sistēmas kļūda";
+        s.setFaults(f);
+    };
+    const auto faulting = [](VoucherServiceSim& s) {
+        VoucherServiceSim::Faults f;
+        f.soapFault = true;
+        s.setFaults(f);
+    };
+    const auto silent = [](VoucherServiceSim& s) {
+        platform::SettingsStore::current().writeInteger(kRazeveduSettingsKey, kRazeveduTimeoutValue, 1);
+        VoucherServiceSim::Faults f;
+        f.silent = true;
+        s.setFaults(f);
+    };
+    struct Case {
+        const char* what;
+        bool firstWentThrough;
+        std::function<void(VoucherServiceSim&)> answer;  // how the service meets the second request
+        bool cancelled;
+        QStringList shown;  // the library's messages the cashier sees
+    };
+    const QString faulty = QString::fromUtf8(razevedu::kServiceAnswerFaulty) + "\nVoucher backend unavailable";
+    const QString silence = QString::fromUtf8(razevedu::kServiceSilent);
+    const Case cases[] = {
+        {"first lost, cancelled now", false, answering, true, {}},
+        {"first went through, refused as cancelled before", true, answering, true, {}},
+        {"first lost, refused for another reason", false, failing, false, {"Sistēmas kļūda"}},
+        {"first went through, refused for another reason", true, failing, false, {"Sistēmas kļūda"}},
+        {"first lost, a SOAP fault", false, faulting, false, {faulty}},
+        {"first went through, a SOAP fault", true, faulting, false, {faulty}},
+        {"first lost, no answer", false, silent, false, {silence}},
+        {"first went through, no answer", true, silent, false, {silence}},
+    };
+    const auto pending = std::filesystem::current_path() / kPendingReceiptFile;
+    RazeveduClient client("K1", "slepens", "U7");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.setFaults({});
+        ceks = {};
+        addLine("4750000000001", 5.00, 70);
+        ASSERT_TRUE(ReserveVouchers());
+        const QString reservation = line(0).PrepaidAtbilde;
+        QString receipt;
+        ASSERT_FALSE(client.buyReservedVoucher(reservation, receipt).isEmpty());
+        if (c.firstWentThrough) {
+            ASSERT_FALSE(client.cancelTransaction(reservation).isEmpty());
+        }
+        ASSERT_TRUE(KeepPendingVouchers(pending, {{reservation, {}, {}, false, true}}));
+        c.answer(service);
+        messages().clear();
+
+        EXPECT_EQ(steps.FinishPending(true),
+                  c.cancelled ? VoucherPurchaseCancelled(reservation) : VoucherPurchaseNotCancelled(reservation));
+        EXPECT_EQ(messages().texts(), c.shown);
+        // Counted while a silent service still holds the request.
+        const auto cancelled = service.cancelled();
+        EXPECT_EQ(std::count(cancelled.begin(), cancelled.end(), reservation.toStdString()),
+                  c.firstWentThrough || c.cancelled ? 1 : 0);
+        EXPECT_TRUE(LoadPendingVouchers(pending).empty());
+    }
+
+    // A reservation's cancellation asked again: refused as no longer open (here: bought), which
+    // leaves nothing to cancel, so nothing is shown.
+    service.setFaults({});
+    ceks = {};
+    addLine("4750000000001", 5.00, 70);
+    ASSERT_TRUE(ReserveVouchers());
+    QString receipt;
+    ASSERT_FALSE(client.buyReservedVoucher(line(0).PrepaidAtbilde, receipt).isEmpty());
+    ASSERT_TRUE(KeepPendingVouchers(pending, {{line(0).PrepaidAtbilde, {}, {}, false, true}}));
+    messages().clear();
+    EXPECT_EQ(steps.FinishPending(false), "");
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join("|").toStdString();
+    EXPECT_TRUE(LoadPendingVouchers(pending).empty());
+}
+
+// A file written before purchases stopped carrying "buying" is read as it stands (its mark is not
+// taken for a top-up asked of the terminal), and the start that finishes its paid receipt buys and
+// prints the voucher; what is written now carries only what a start reads.
+TEST_F(VoucherStepsTest, APendingFileOfAnEarlierVersionIsFinished) {
+    addLine("4750000000001", 5.00, 70);
+    ASSERT_TRUE(ReserveVouchers());
+    const auto pending = std::filesystem::current_path() / kPendingReceiptFile;
+    const QJsonObject old{{"reservation", "R1"}, {"reference", ""}, {"receipt", ""}, {"printed", false},
+                          {"buying", true}, {"cancelling", false}, {"topUp", false}};
+    ASSERT_TRUE(WritePendingJson(pending, QJsonObject{{"vouchers", QJsonArray{old}}}));
+    const std::vector<PendingVoucher> read = LoadPendingVouchers(pending);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].reservation, "R1");
+    EXPECT_FALSE(read[0].cancelling);
+    EXPECT_FALSE(read[0].asked);
+
+    ASSERT_TRUE(KeepPendingVouchers(pending, read));
+    const QJsonObject written = ReadPendingJson(pending).value_or(QJsonObject())["vouchers"].toArray().at(0).toObject();
+    EXPECT_EQ(written.keys(), (QStringList{"amount", "asked", "cancelling", "printed", "receipt", "reference", "reservation", "slip", "topUp"}));
+
+    EXPECT_EQ(steps.FinishPending(true), "");
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    const auto p = paper();
+    EXPECT_EQ(std::count(p.begin(), p.end(), "Reference Nr:"), 1);
+    const std::vector<PendingVoucher> finished = LoadPendingVouchers(pending);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].reference, "R1");
+    EXPECT_TRUE(finished[0].printed);
 }
 
 TEST_F(VoucherStepsTest, DistributorRepliesDecideReservationAndPrint) {

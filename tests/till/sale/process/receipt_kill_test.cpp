@@ -31,6 +31,8 @@
 #include "usb_fiscal_device.h"
 #include "voucher_service_sim.h"
 
+#include "razevedu.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -553,6 +555,8 @@ TEST_P(KilledSellingAVoucher, EveryBoughtCodeIsPrintedOnceAndNoReservationIsLeft
     EXPECT_EQ(service.cancelled(), !kill.paid || kill.codeLost ? r1 : std::vector<std::string>{});
     EXPECT_EQ(printedCodes(), kill.paid && !kill.codeLost ? 1 : 0);
     EXPECT_EQ(output.count(VoucherPurchaseCancelled("R1")), kill.codeLost ? 1 : 0) << output.toStdString();
+    // The service's refusal of a cancellation asked again after it went through is no news to the cashier.
+    EXPECT_FALSE(output.contains(kRazeveduAlreadyCancelled)) << output.toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), kill.paid ? 1 : 0);
     closeDb();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
@@ -569,7 +573,7 @@ const VoucherKill kVoucherKills[] = {
     {"voucher-bought", true}, {"voucher-printed", true}, {"counted", true},
     // The start's own steps: buying, printing, and cancelling a reservation.
     {"printed", true, true, "voucher-answered"}, {"printed", true, false, "voucher-bought"},
-    {"numbered", false, false, "voucher-cancelled"}};
+    {"numbered", false, false, "voucher-cancelled"}, {"voucher-answered", true, true, "voucher-cancelled"}};
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledSellingAVoucher, ::testing::ValuesIn(kVoucherKills), [](const auto& info) {
     std::string name = info.param.step;
@@ -1097,21 +1101,26 @@ protected:
         c.killAtCall = killAtCall;
         c.write(library());
     }
+    // A till served by command file, its card terminal the stand-in of the outside library, which
+    // kills the till at call `killAtCall` (0: never).
+    void startOnTheOutsideLibrary(int killAtCall) {
+        startServingOn(Kind::Module);
+        setupText("EFT", "3");
+        setupInteger("IngenicoPardosana", 1);
+        setupInteger("IngenicoAtgr", 3);
+        setupText("IngenicoVal", "EUR");
+        fs::create_directories(library());
+        fs::copy_file(OUTSIDE_TERMINAL_STANDIN, library() / "arccom.so");
+        platform::mapWindowsPath(kArccomLibrary, (library() / "arccom.so").string());
+        platform::mapWindowsPath(kArccomSlipFile, (dir() / "cheq.out").string());
+        control(killAtCall);
+        closeDb();
+    }
 };
 
 TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice) {
     const OutsideKill kill = GetParam();
-    startServingOn(Kind::Module);
-    setupText("EFT", "3");
-    setupInteger("IngenicoPardosana", 1);
-    setupInteger("IngenicoAtgr", 3);
-    setupText("IngenicoVal", "EUR");
-    fs::create_directories(library());
-    fs::copy_file(OUTSIDE_TERMINAL_STANDIN, library() / "arccom.so");
-    platform::mapWindowsPath(kArccomLibrary, (library() / "arccom.so").string());
-    platform::mapWindowsPath(kArccomSlipFile, (dir() / "cheq.out").string());
-    control(kill.killedByLibrary ? 1 : 0);
-    closeDb();
+    startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
     const QString saleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=2.98;\r\n";
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(saleB);
@@ -1138,6 +1147,34 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
     closeDb();
     EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), kCentsC);
+}
+
+// A return on the outside library refunds the card as it is paid, before it is numbered: a till
+// killed there is told of a refund (2.15, never a payment of -2.15 to cancel) and asks nothing of
+// the terminal again.
+TEST_P(OutsideRequestInFlight, AKilledReturnTellsOfTheRefundNotOfAPaymentToCancel) {
+    const OutsideKill kill = GetParam();
+    startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
+
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
+        << toCp1257("RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n");
+    {
+        TillProcess till({"serve", kill.step, "0"});
+        EXPECT_EQ(till.finish(), -1);
+    }
+    ASSERT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
+    control(0);
+    const QString message = kill.kept ? RefundOfUnfinishedReturnMessage(-2.15) : RefundUnansweredMessage(-2.15);
+    {
+        TillProcess till({"serve", "-", "0"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                  (QStringList{"OK", message, message}));
+        EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        till.kill();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
