@@ -21,8 +21,8 @@
 
 struct PendingVoucher {
     QString reservation;  // the service's reference of the reservation
-    QString reference;    // of the purchase; empty until bought
-    QString receipt;      // the purchase's receipt text
+    QString reference{};  // of the purchase; empty until bought
+    QString receipt{};    // the purchase's receipt text
     bool printed = false;
     bool asked = false;       // a top-up asked of the terminal whose answer is not kept yet
     bool cancelling = false;  // its cancellation (of the reservation, or of a purchase) was asked for

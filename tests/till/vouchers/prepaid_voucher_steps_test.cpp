@@ -310,7 +310,7 @@ TEST_F(VoucherStepsTest, ACancellationAskedAgainIsDoneOnlyWhenTheServiceSaysSo) 
         if (c.firstWentThrough) {
             ASSERT_FALSE(client.cancelTransaction(reservation).isEmpty());
         }
-        ASSERT_TRUE(KeepPendingVouchers(pending, {{reservation, {}, {}, false, true}}));
+        ASSERT_TRUE(KeepPendingVouchers(pending, {{.reservation = reservation, .cancelling = true}}));
         c.answer(service);
         messages().clear();
 
@@ -332,7 +332,7 @@ TEST_F(VoucherStepsTest, ACancellationAskedAgainIsDoneOnlyWhenTheServiceSaysSo) 
     ASSERT_TRUE(ReserveVouchers());
     QString receipt;
     ASSERT_FALSE(client.buyReservedVoucher(line(0).PrepaidAtbilde, receipt).isEmpty());
-    ASSERT_TRUE(KeepPendingVouchers(pending, {{line(0).PrepaidAtbilde, {}, {}, false, true}}));
+    ASSERT_TRUE(KeepPendingVouchers(pending, {{.reservation = line(0).PrepaidAtbilde, .cancelling = true}}));
     messages().clear();
     EXPECT_EQ(steps.FinishPending(false), "");
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join("|").toStdString();
