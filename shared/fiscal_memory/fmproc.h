@@ -85,6 +85,11 @@ public:
     // program's transaction held the module's store beyond the wait: nothing was read or written,
     // and the same call may succeed once that program has finished.
     bool FMStoreBusy() const { return storeBusy_; }
+    // Runs `call` (record calls or a transaction) again while it fails only because the store is
+    // busy, at most kStoreBusyTries times in all; each refused try has waited for the store, and
+    // its message box is the user's go-ahead for the next. Unattended, nobody answers the boxes:
+    // the tries go on without them and only the last refusal is said. The last try's result.
+    bool FMWhileStoreBusy(const std::function<bool()>& call);
 
     // Module kind: creates every missing working record (the older 501-byte NOD_D_SUM is
     // migrated to 251 bytes) and gives a write-once store that holds no record its opening
@@ -151,7 +156,11 @@ private:
     bool holdMessages_ = false;
     QStringList heldMessages_;
     bool storeBusy_ = false;
+    bool quietBusy_ = false;  // a busy store is logged, not said (FMWhileStoreBusy)
 };
 
+// Ten waits for the store of a few seconds each: room for a set-up save or another till's count
+// to finish, short of leaving a program that hangs on the store unnoticed.
+inline constexpr int kStoreBusyTries = 10;
 inline const QString kFMStoreBusyMessage =
     QStringLiteral("Fiskālo bloku pašlaik lieto cita programma, mēģiniet vēlreiz !!!");

@@ -211,12 +211,26 @@ void TFMProc::FMError(int status, const QString& name, const QString& command, c
 {
     writeErrorLog(status, name, command, buffer);
     storeBusy_ = FMTips == MemorixModule && status == MEMORIX_TRANSACTION_OPEN;
+    if (storeBusy_ && quietBusy_)
+        return;
     const QString text =
         storeBusy_ ? kFMStoreBusyMessage : QStringLiteral("Problēmas ar fiskālo bloku !!!\n\n") + errorText(status);
     if (holdMessages_)
         heldMessages_ << text;
     else
         platform::ui::showMessage(text);
+}
+
+bool TFMProc::FMWhileStoreBusy(const std::function<bool()>& call)
+{
+    const bool quiet = platform::ui::unattended();
+    for (int left = kStoreBusyTries;; --left) {
+        quietBusy_ = quiet && left > 1;
+        const bool done = call();
+        quietBusy_ = false;
+        if (done || !storeBusy_ || left == 1)
+            return done;
+    }
 }
 
 void TFMProc::releaseMessages()

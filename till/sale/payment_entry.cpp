@@ -274,7 +274,9 @@ bool PaymentEntryFlow::Close() {
     const bool refunding = r.refundOnCard && r.approvedCards.empty();
     const double refund = refunding ? CardRefundAmount(receipt) : 0;
     if (refunding) marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
-    if (!marked.printed()) FiscalFailure();
+    // From here on the receipt is paid and printed: a store another program holds for a while
+    // is waited for (FMWhileStoreBusy) rather than ending the till over it.
+    if (!fm->FMWhileStoreBusy([&] { return marked.printed(); })) FiscalFailure();
     ReachClosingStep("printed");
     if (refunding) {
         // A refused one leaves the return open, its number given up as for a receipt not wholly
@@ -304,7 +306,7 @@ bool PaymentEntryFlow::Close() {
 
     // The counters and the marker's next step in one transaction. When they cannot be written the
     // program ends and its next start counts and stores the printed receipt.
-    if (!marked.count()) {
+    if (!fm->FMWhileStoreBusy([&] { return marked.count(); })) {
         w_.SetStatusText("PutInFM = " + QString::number(kPutInFMFailure));
         FiscalFailure();
     }
@@ -341,7 +343,8 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     r.OrderLines.clear();
     // A marker that cannot be cleared is said after the rows are stored; the next start finds
     // them and only clears it. A driving program's answer is owed until its reply is written.
-    const bool cleared = !stored || marked.done(platform::ui::unattended());
+    const bool cleared =
+        !stored || w_.FiscalMemory()->FMWhileStoreBusy([&] { return marked.done(platform::ui::unattended()); });
     if (stored) ReachClosingStep("cleared");
     if (p_.TextCopyWanted() && !s.CekaKopijaPath.isEmpty())
         WriteReceiptCopy(ReceiptCopyFile(s.CekaKopijaPath, number, s.KasesNr), receipt, s.closing.CekaValutaKods);

@@ -3,12 +3,14 @@
 // advances while the form is open, a save while a receipt is being printed, and the module's
 // store held by one program while the other works. Only the module kind is shared: the USB device
 // takes one program at a time.
+#include "driven_till.h"
 #include "setup_form.h"
 #include "till_process_control.h"
 #include "till_window.h"
 
 #include "fmproc.h"
 #include "memorix.h"
+#include "receipt_recovery.h"
 #include "session.h"
 #include "till_database.h"
 #include "ui_services.h"
@@ -16,6 +18,7 @@
 #include "database.h"
 
 #include <QProcess>
+#include <QTest>
 
 #include <fstream>
 #include <functional>
@@ -28,6 +31,8 @@ const char* const kReceiptA = "4750001000017|/0=5.00";
 const char* const kReceiptB = "2*4750001000024|/0=10.00";
 const char* const kReceiptC = "4750001000031|/0=2.00";
 constexpr long long kCentsA = 215;
+constexpr long long kCentsB = 298;
+constexpr long long kCentsC = 109;
 
 class SetupBesideTill : public testsupport::DatabaseTest, protected testsupport::TillDevices {
 protected:
@@ -225,6 +230,83 @@ TEST_F(SetupBesideTill, TillThatCannotGetTheModuleKeepsTheReceiptOpen)
     EXPECT_TRUE(storedReceipts().empty());
     testsupport::TillProcess::resume(dir());
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000002"));
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
+}
+
+// Another program holds the module's store past the wait once the receipt is being printed: the
+// close finds it held when it marks the receipt printed, counts it, or clears its marker (the step
+// the store is taken at comes just before that write). The till says so and tries again on the
+// cashier's Ok; once the store is let go the paid receipt is counted and stored once, and the till
+// goes on selling, neither ended nor leaving the receipt to its next start.
+class StoreHeldAfterPrinting : public SetupBesideTill, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StoreHeldAfterPrinting, ReceiptIsFinishedOnceTheStoreIsLetGo)
+{
+    // A receipt's end prints the next one's header, read from the store the first time: the
+    // second receipt, whose store is held, needs it no more.
+    ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
+    const QString step = QString::fromLatin1(GetParam());
+    auto till = startTill({"pause:" + step, "2", kReceiptB, kReceiptA, kReceiptC});
+    ASSERT_TRUE(till->waitForOutput("PAUSED " + step)) << till->output().toStdString();
+    ASSERT_EQ(HT_BeginTrans(), 0);
+    testsupport::TillProcess::resume(dir());
+    // Let go once the till has said the store is busy, that is after it waited for it in vain.
+    const bool told = till->waitForOutput(kFMStoreBusyMessage);
+    EXPECT_EQ(HT_Rollback(), 0);
+    ASSERT_TRUE(told) << till->output().toStdString();
+    ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}})) << till->output().toStdString();
+    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000004"));
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB + kCentsC);
+    // Nothing is left for the next start to finish.
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    EXPECT_TRUE(record("CSLEGSANA").trimmed().isEmpty()) << record("CSLEGSANA").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoreHeldAfterPrinting, ::testing::Values("numbered", "printed", "stored"));
+
+// A store held through every try ends the till as any failed write after printing does, once the
+// cashier has said Ok to the busy message each try; its next start finishes the receipt.
+TEST_F(SetupBesideTill, StoreHeldThroughEveryTryEndsTheTill)
+{
+    auto till = startTill({"pause:printed", "1", kReceiptA});
+    ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED printed"))) << till->output().toStdString();
+    ASSERT_EQ(HT_BeginTrans(), 0);
+    testsupport::TillProcess::resume(dir());
+    const int code = till->finish();
+    EXPECT_EQ(HT_Rollback(), 0);
+    EXPECT_EQ(code, 1) << till->output().toStdString();
+    EXPECT_EQ(till->output().count(kFMStoreBusyMessage), kStoreBusyTries) << till->output().toStdString();
+    EXPECT_TRUE(storedReceipts().empty());
+    auto [again, output] = runTill({"-", "0"});
+    ASSERT_EQ(again, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(2)), 1) << output.toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
+}
+
+// Driven by a command file nobody reads the boxes: the till tries again without saying the store
+// is busy, and the driving program gets the plain answer of a sale, which stands once.
+TEST_F(SetupBesideTill, DrivenTillWaitsForAHeldStoreWithoutSayingSo)
+{
+    setupInteger("FiskPrinteris", 1);
+    testsupport::TillProcess till({"serve", "pause:printed", "1"});
+    driven_till::putCommandFile(dir(), "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n");
+    ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED printed"))) << till.output().toStdString();
+    const std::filesystem::path log = dir() / "error.log";
+    ASSERT_FALSE(std::filesystem::exists(log));
+    ASSERT_EQ(HT_BeginTrans(), 0);
+    testsupport::TillProcess::resume(dir());
+    // Each try the store refused leaves its block in the log: let go after the first.
+    const bool refused = QTest::qWaitFor([&] { return std::filesystem::exists(log) || !till.running(); }, 60000);
+    EXPECT_EQ(HT_Rollback(), 0);
+    ASSERT_TRUE(refused);
+    const std::filesystem::path reply = dir() / command_file::kReplyFileName;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(reply) || !till.running(); }, 60000));
+    EXPECT_TRUE(till.running());
+    EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(reply)), (QStringList{"OK", "OK"}));
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
     EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000002"));
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
