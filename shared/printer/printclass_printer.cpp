@@ -206,9 +206,14 @@ void TPrintClass::LasitStatusu(std::uint8_t& a, std::uint8_t& b, std::uint8_t& c
 int TPrintClass::DrukaCekaGalvu() {
     if (CekaGalva[0].isEmpty()) {
         static constexpr const char* kRecords[] = {"CEKAGALVA1", "CEKAGALVA2", "CEKAGALVA3", "CEKAGALVA4", "POS_NR", "VID_ID"};
-        for (std::size_t i = 0; i < CekaGalva.size(); ++i)
-            if (!FMProc || !FMProc->FMRead(QString::fromLatin1(kRecords[i]), CekaGalva[i])) return -1;
-        if (!FMProc->FMSerialNr(FMSerialNr)) return -1;
+        const auto readHeader = [this] {
+            for (std::size_t i = 0; i < CekaGalva.size(); ++i)
+                if (!FMProc->FMRead(QString::fromLatin1(kRecords[i]), CekaGalva[i])) return false;
+            return FMProc->FMSerialNr(FMSerialNr);
+        };
+        // Printed at the end of a receipt wholly printed and paid: a store another program holds
+        // a moment is waited for, not taken for a failed printer.
+        if (!FMProc || !FMProc->FMWhileStoreBusy(readHeader)) return -1;
     }
 
     auto headerLines = [this](int from, int to, bool wait) {

@@ -267,6 +267,24 @@ TEST_P(StoreHeldAfterPrinting, ReceiptIsFinishedOnceTheStoreIsLetGo)
 
 INSTANTIATE_TEST_SUITE_P(Steps, StoreHeldAfterPrinting, ::testing::Values("numbered", "printed", "stored"));
 
+// A module holding no shop header yet has it read at the end of every receipt, for the next one's
+// head: held there, the receipt, wholly printed and paid, waits for the store instead of being
+// annulled and ending the till.
+TEST_F(SetupBesideTill, ReceiptEndWaitsForAHeldStoreToReadTheNextHeader)
+{
+    auto till = startTill({"pause:first-line", "1", kReceiptA});
+    ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED first-line"))) << till->output().toStdString();
+    ASSERT_EQ(HT_BeginTrans(), 0);
+    testsupport::TillProcess::resume(dir());
+    const bool told = till->waitForOutput(kFMStoreBusyMessage);
+    EXPECT_EQ(HT_Rollback(), 0);
+    ASSERT_TRUE(told) << till->output().toStdString();
+    ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
+    EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}})) << till->output().toStdString();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+}
+
 // A store held through every try ends the till as any failed write after printing does, once the
 // cashier has said Ok to the busy message each try; its next start finishes the receipt.
 TEST_F(SetupBesideTill, StoreHeldThroughEveryTryEndsTheTill)
