@@ -1,7 +1,7 @@
 // The sale window's card payments: through the terminal control the card operation behind every
 // card row and prepaid line, F12, the loyalty credit, the card slips and the bank-card report;
-// through the outside vendor's library (terminal kind 3) the card rows and the terminal's end of
-// day on demand.
+// through the outside vendor's library (terminal kind 3) the card rows, a return's refund and the
+// terminal's end of day on demand.
 #include "posmain.h"
 
 #include "bank_report.h"
@@ -135,15 +135,20 @@ void TPOSMain::Bankaskaruatskaite1Click() {
 // library (3) move money.
 bool TillCardSteps::SendsToTerminal() const { return w_.EFT == 2 || w_.EFT == kOutsideLibraryKind; }
 
-// The terminal control refunds with an amount, so the refund can wait for the printed return; the
-// outside library's return is its own operation on the card row.
-bool TillCardSteps::RefundsAfterPrinting() const { return TerminalControlKind(w_.EFT); }
+// Every terminal's refund waits for the printed return: a refund paid out for a return that never
+// got printed could not be taken back.
+bool TillCardSteps::RefundsAfterPrinting() const {
+    return TerminalControlKind(w_.EFT) || w_.EFT == kOutsideLibraryKind;
+}
+
+OutsideTerminalSettings TillCardSteps::OutsideSettings() const {
+    return {w_.IngenicoPardosana, w_.IngenicoAtgr, w_.IngenicoVal};
+}
 
 bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) {
     if (w_.EFT == kOutsideLibraryKind) {
         const bool isReturn = w_.rdPirkumsStorno->ItemIndex() == 1;
-        const OutsideTerminalSettings settings{w_.IngenicoPardosana, w_.IngenicoAtgr, w_.IngenicoVal};
-        if (OutsideTerminalOf(w_).ChargeCardRow(settings, isReturn, row.Summa, approved)) return true;
+        if (OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), isReturn, row.Summa, approved)) return true;
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }
@@ -160,7 +165,9 @@ std::optional<QString> TillCardSteps::LastApproval() const {
     return std::nullopt;
 }
 
-bool TillCardSteps::RefundCard(double amount) {
+bool TillCardSteps::RefundCard(double amount, const std::function<void()>& approved) {
+    // The outside library's return is its return operation, which names no amount.
+    if (w_.EFT == kOutsideLibraryKind) return OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), true, -amount, approved);
     const bool refunded = w_.KartesAtgriesana && w_.KartesAtgriesana(amount);
     KeepApprovedSlip();
     return refunded;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "card_slip.h"
+#include "outside_terminal.h"
 #include "payment_entry.h"
 
 #include <optional>
 #include <vector>
 
-class ArccomTerminal;
 class TPOSMain;
 
 // The outside vendor's library of terminal kind 3 on the window: made on first use as a child of
@@ -27,11 +27,12 @@ public:
     bool RefundsAfterPrinting() const override;
     bool ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) override;
     std::optional<QString> LastApproval() const override;
-    bool RefundCard(double amount) override;
+    bool RefundCard(double amount, const std::function<void()>& approved) override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;
 
 private:
+    OutsideTerminalSettings OutsideSettings() const;
     // Keeps the slip of the approval the dialog has just given, for the close that settles it.
     void KeepApprovedSlip();
 

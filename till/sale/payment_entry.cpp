@@ -279,16 +279,21 @@ bool PaymentEntryFlow::Close() {
     if (!fm->FMWhileStoreBusy([&] { return marked.printed(); })) FiscalFailure();
     ReachClosingStep("printed");
     if (refunding) {
+        bool kept = false;
+        const auto approved = [&] {
+            AddApproval(-refund, kCardKind);
+            marked.keepApprovedCards(r.approvedCards);
+            kept = true;
+            ReachClosingStep("card-approved");
+        };
         // A refused one leaves the return open, its number given up as for a receipt not wholly
         // printed.
-        if (!card.RefundCard(refund)) {
+        if (!card.RefundCard(refund, approved)) {
             marked.abandon();
             r.Sanemts = 0;
             return false;
         }
-        AddApproval(-refund, kCardKind);
-        marked.keepApprovedCards(r.approvedCards);
-        ReachClosingStep("card-approved");
+        if (!kept) approved();
         cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards);
         if (cardSlip) card.PrintCardSlip(2);
     }

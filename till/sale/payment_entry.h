@@ -36,7 +36,8 @@ public:
     // (money taken), none when no terminal was asked.
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
     // Refunds a returned receipt's amount to the card; false when refused (the step has told).
-    virtual bool RefundCard(double /*amount*/) { return false; }
+    // `approved` as for ChargeCardRow.
+    virtual bool RefundCard(double /*amount*/, const std::function<void()>& /*approved*/) { return false; }
     // Asked only for a receipt that holds terminal approvals (`approvals`), made in this payment or
     // kept from earlier, refused tries: true when their card slips follow the receipt on its paper
     // (the approved payments have been settled).

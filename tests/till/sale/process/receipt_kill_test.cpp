@@ -5,6 +5,7 @@
 // receipt a card paid through the payment terminal is never annulled: killed once the terminal
 // approved it, it is finished, or cancelled on the terminal when it never got its number.
 #include "card_test_support.h"
+#include "outside_standin.h"
 #include "stock_fixture.h"
 #include "till_window.h"
 #include "test_database.h"
@@ -1093,14 +1094,7 @@ struct OutsideKill {
 class OutsideRequestInFlight : public ReceiptKill, public ::testing::WithParamInterface<OutsideKill> {
 protected:
     fs::path library() const { return dir() / "Arcus2"; }
-    void control(int killAtCall) {
-        sim::OutsideTerminalControl c;
-        c.results = {0};
-        c.slipFile = dir() / "cheq.out";
-        c.slipLines = {"INGENICO", "Darijums %n"};
-        c.killAtCall = killAtCall;
-        c.write(library());
-    }
+    void control(int killAtCall) { outsidetest::answer(library(), dir() / "cheq.out", {0}, killAtCall); }
     // A till served by command file, its card terminal the stand-in of the outside library, which
     // kills the till at call `killAtCall` (0: never).
     void startOnTheOutsideLibrary(int killAtCall) {
@@ -1109,10 +1103,7 @@ protected:
         setupInteger("IngenicoPardosana", 1);
         setupInteger("IngenicoAtgr", 3);
         setupText("IngenicoVal", "EUR");
-        fs::create_directories(library());
-        fs::copy_file(OUTSIDE_TERMINAL_STANDIN, library() / "arccom.so");
-        platform::mapWindowsPath(kArccomLibrary, (library() / "arccom.so").string());
-        platform::mapWindowsPath(kArccomSlipFile, (dir() / "cheq.out").string());
+        outsidetest::installStandIn(OUTSIDE_TERMINAL_STANDIN, library(), dir() / "cheq.out");
         control(killAtCall);
         closeDb();
     }
@@ -1149,32 +1140,37 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
     EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), kCentsC);
 }
 
-// A return on the outside library refunds the card as it is paid, before it is numbered: a till
-// killed there is told of a refund (2.15, never a payment of -2.15 to cancel) and asks nothing of
-// the terminal again.
-TEST_P(OutsideRequestInFlight, AKilledReturnTellsOfTheRefundNotOfAPaymentToCancel) {
+// A return on the outside library refunds the card only once it is numbered and wholly printed:
+// a till killed as the refund is answered or once its approval is kept is finished at the restart,
+// counted and stored once, with the cashier told to check a refund whose answer was never read,
+// and nothing asked of the terminal again.
+TEST_P(OutsideRequestInFlight, AKilledReturnIsFinishedAndRefundedOnce) {
     const OutsideKill kill = GetParam();
     startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
         << toCp1257("RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n");
     {
-        TillProcess till({"serve", kill.step, "0"});
+        TillProcess till({"serve", kill.step, "1"});
         EXPECT_EQ(till.finish(), -1);
     }
     ASSERT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
     control(0);
-    const QString message = kill.kept ? RefundOfUnfinishedReturnMessage(-2.15) : RefundUnansweredMessage(-2.15);
+    QString message = FinishedAfterInterruption(kNumberA);
+    if (!kill.kept) message += "\n" + RefundUnansweredMessage(-2.15);
     {
         TillProcess till({"serve", "-", "0"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
-                  (QStringList{"OK", message, message}));
+                  QStringList{"OK"} + message.split(u'\n') + QStringList{"OK"});
         EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
         till.kill();
     }
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
+    closeDb();
+    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), kCentsA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
