@@ -153,7 +153,8 @@ QString RealTillTest::waitForWindow(const QString& name, std::chrono::millisecon
         for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
             if (id.trimmed() != notThis) return id.trimmed();
         if (till_.state() == QProcess::NotRunning) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // With events, so that the till's end is seen and a window is not awaited from a dead one.
+        QTest::qWait(50);
     } while (std::chrono::steady_clock::now() < end);
     return {};
 }

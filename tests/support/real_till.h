@@ -52,6 +52,8 @@ protected:
     // The running till's process id, for a simulator that kills it at the moment it stands for.
     qint64 tillProcessId() const { return till_.processId(); }
     bool tillRunning() const { return till_.state() != QProcess::NotRunning; }
+    // The ended till's exit code.
+    int tillExitCode() const { return till_.exitCode(); }
 
     // The first visible window whose name matches the regular expression, once one shows; empty
     // after `timeout`. A dialog shown again is a new window (Qt lets go of a hidden one's): `not`

@@ -6,7 +6,8 @@
 // holds, kept or fresh, is settled on the terminal and its slip printed once. A resent payment the
 // till refuses because it leaves the approved amount unpaid stores nothing and is not answered
 // "OK". A top-up whose confirmation the till never read (killed as the terminal sent it): the
-// restart accounts for the receipt and has the top-up cancelled.
+// restart accounts for the receipt and has the top-up cancelled. A top-up whose printer went as the
+// terminal confirmed it: the restart finishes the paid receipt.
 #include "card_test_support.h"
 #include "real_till.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 namespace {
 
@@ -199,7 +201,26 @@ const QString kTopUpSale =
 // The receipt's number on a fresh fiscal memory.
 constexpr int kFirstNumber = 2;
 
-using TopUpAtTheCounter = CardCounter;
+class TopUpAtTheCounter : public CardCounter {
+protected:
+    // The top-up sale sent and its top-up confirmed by the terminal, `asConfirmed` run with the
+    // till's process id as the terminal sends the confirmation; returns once the till has ended.
+    void sellTheTopUpUntilTheTillEnds(std::function<void(qint64 till)> asConfirmed) {
+        terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+        ASSERT_TRUE(startTill());
+        terminal.whenSent([asConfirmed, till = tillProcessId()](const std::string& frame) {
+            if (frame.starts_with("5|000")) asConfirmed(till);
+        });
+        sendCommands(kTopUpSale);
+        const QString dialog = waitForWindow(kCardDialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the top-up";
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+        const bool ended = QTest::qWaitFor([&] { return !tillRunning(); }, 60000);
+        terminal.whenSent({});
+        ASSERT_TRUE(ended) << "the till did not end";
+    }
+};
 
 // The till is killed as the terminal sends its confirmation of the top-up, before the till read
 // it: the top-up stands on the terminal and the customer has no code. The restart annuls the
@@ -208,18 +229,7 @@ using TopUpAtTheCounter = CardCounter;
 // command files, that the receipt was annulled and that the top-up of 5.00 is to be cancelled on
 // the terminal.
 TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTheTopUp) {
-    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
-    ASSERT_TRUE(startTill());
-    terminal.whenSent([pid = tillProcessId()](const std::string& frame) {
-        if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
-    });
-    sendCommands(kTopUpSale);
-    const QString dialog = waitForWindow(kCardDialog);
-    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the top-up";
-    giveKeyboard(dialog);
-    pressKeys({"space"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << "the terminal's answer never went out";
-    terminal.whenSent({});
+    ASSERT_NO_FATAL_FAILURE(sellTheTopUpUntilTheTillEnds([](qint64 till) { ::kill(pid_t(till), SIGKILL); }));
     stopTill();
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
     const auto count = [&](const std::string& text) {
@@ -250,6 +260,42 @@ TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTh
     closeDb();
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
     EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+// The printer goes off the line as the terminal confirms the top-up: the customer paid and the
+// top-up stands, so the receipt is never annulled. Nobody is at a till a driving program works, so
+// no box waits for a key: the program ends with exit code 1 and owes the payment's answer. The
+// restart, with the printer back, finishes the receipt as paid, counts and stores it once, prints
+// both voucher slips once (the code on the customer's), asks the terminal nothing more and answers
+// the payment "OK".
+TEST_F(TopUpAtTheCounter, APrinterLostAsTheTerminalConfirmedItHasTheRestartFinishTheReceiptAsPaid) {
+    ASSERT_NO_FATAL_FAILURE(sellTheTopUpUntilTheTillEnds([this](qint64) { printer->unplug(); }));
+    EXPECT_EQ(tillExitCode(), 1);
+    stopTill();
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+
+    printer = std::make_unique<sim::PrinterSimulator>(6);
+    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+    ASSERT_TRUE(startTill());
+    const QStringList reply = waitForReply();
+    EXPECT_EQ(reply, (QStringList{"OK", "OK", FinishedAfterInterruption(kFirstNumber), "OK"})) << reply.join(" | ").toStdString();
+    const std::vector<std::string> all = paper();
+    const auto count = [&](const std::string& text) {
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("ATJAUNOŠANAS KARTE"), 2);
+    EXPECT_EQ(count("KODS       1234-5678"), 1);
+    EXPECT_EQ(count("ANULĒTS"), 0);
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.requestsOfType("8").size(), 1u);  // the top-up's own encash, before the printer went
+
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500 + 215);  // the top-up and the item
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
