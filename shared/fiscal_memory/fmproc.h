@@ -65,8 +65,9 @@ public:
     bool FMTransInProgress(bool& open, const QString& tag);
     // Begins, runs `writes` and commits; anything short of a commit is rolled back (a throw from
     // `writes` too, which then goes on to the caller), so a failure or a killed program leaves
-    // every record as it was (on the kinds without transactions the writes simply run in order). On the module kind the store is this program's until the end:
-    // another program's reads and writes of it wait. False on any failure (reported under tag).
+    // every record as it was (on the kinds without transactions the writes simply run in order).
+    // On the module kind the store is this program's until the end: another program's reads and
+    // writes of it wait. False on any failure (reported under tag).
     bool FMInTransaction(const QString& tag, const std::function<bool()>& writes);
 
     // A working record outside the size table: created with the size when the store does not hold

@@ -155,8 +155,8 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     double cancelled = 0, notCancelled = 0, refunded = 0;
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
-        // The outside library refunds a return as it is paid, before it is numbered: the refund
-        // stays paid out and the cashier is told, as for a refund's lost answer.
+        // A refund approved for a return that is not counted has no cancellation on the terminal:
+        // it stays paid out and the cashier is told.
         if (card.Summa < 0)
             refunded += card.Summa;
         else

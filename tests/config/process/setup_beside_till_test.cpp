@@ -115,6 +115,23 @@ protected:
         return flags;
     }
 
+    // Takes the module's store while the till stands paused at `step`, lets the till go on, and
+    // gives the store back once the till has said it is busy, that is after it waited for it in
+    // vain. False (the test failed) when the till never said so.
+    bool holdStoreUntilTold(testsupport::TillProcess& till, const QString& step)
+    {
+        if (!till.waitForOutput("PAUSED " + step)) {
+            ADD_FAILURE() << "the till never paused at " << step.toStdString() << ":\n" << till.output().toStdString();
+            return false;
+        }
+        EXPECT_EQ(HT_BeginTrans(), 0);
+        testsupport::TillProcess::resume(dir());
+        const bool told = till.waitForOutput(kFMStoreBusyMessage);
+        EXPECT_EQ(HT_Rollback(), 0);
+        EXPECT_TRUE(told) << till.output().toStdString();
+        return told;
+    }
+
     std::unique_ptr<TSetup> form;
 };
 
@@ -249,13 +266,7 @@ TEST_P(StoreHeldAfterPrinting, ReceiptIsFinishedOnceTheStoreIsLetGo)
     ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
     const QString step = QString::fromLatin1(GetParam());
     auto till = startTill({"pause:" + step, "2", kReceiptB, kReceiptA, kReceiptC});
-    ASSERT_TRUE(till->waitForOutput("PAUSED " + step)) << till->output().toStdString();
-    ASSERT_EQ(HT_BeginTrans(), 0);
-    testsupport::TillProcess::resume(dir());
-    // Let go once the till has said the store is busy, that is after it waited for it in vain.
-    const bool told = till->waitForOutput(kFMStoreBusyMessage);
-    EXPECT_EQ(HT_Rollback(), 0);
-    ASSERT_TRUE(told) << till->output().toStdString();
+    ASSERT_TRUE(holdStoreUntilTold(*till, step));
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}})) << till->output().toStdString();
     EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000004"));
@@ -273,12 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StoreHeldAfterPrinting, ::testing::Values("numbe
 TEST_F(SetupBesideTill, ReceiptEndWaitsForAHeldStoreToReadTheNextHeader)
 {
     auto till = startTill({"pause:first-line", "1", kReceiptA});
-    ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED first-line"))) << till->output().toStdString();
-    ASSERT_EQ(HT_BeginTrans(), 0);
-    testsupport::TillProcess::resume(dir());
-    const bool told = till->waitForOutput(kFMStoreBusyMessage);
-    EXPECT_EQ(HT_Rollback(), 0);
-    ASSERT_TRUE(told) << till->output().toStdString();
+    ASSERT_TRUE(holdStoreUntilTold(*till, QStringLiteral("first-line")));
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}})) << till->output().toStdString();
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA);
