@@ -53,9 +53,9 @@ public:
     // A card row of the payment text last entered moved no money (declined, its dialog closed,
     // over the total, a return's refund not made): its receipt stays open, nothing stored.
     virtual bool CardPaymentRefused() const = 0;
-    // The open receipt holds card money the terminal approved in an earlier try: it is owed a
-    // stored receipt.
-    virtual bool HoldsApprovedCards() const = 0;
+    // The number the last receipt closed by a payment text was stored under (counted in the
+    // fiscal memory, its rows in REALIZ or kept to be stored there); 0 before any.
+    virtual int LastStoredReceipt() const = 0;
 
     // The till database, for the item table.
     virtual QSqlDatabase PosDb() = 0;

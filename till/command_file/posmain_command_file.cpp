@@ -71,7 +71,7 @@ public:
     // selects nothing, and the item entry refuses its payment row.
     void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
     bool CardPaymentRefused() const override { return w.KartesRindaAtteikta(); }
-    bool HoldsApprovedCards() const override { return !w.approvedCards.empty(); }
+    int LastStoredReceipt() const override { return w.PedejaisSaglabatais(); }
 
     QSqlDatabase PosDb() override { return DatuModelis->POS_DB(); }
 

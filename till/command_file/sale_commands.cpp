@@ -102,12 +102,14 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     }
     if (std::abs(amount) < kZeroAmount && till_.SaleMode() == kSale) return messages::kNavSummas;
 
+    const int storedBefore = till_.LastStoredReceipt();
     till_.EnterItemText(payment);
+    // "OK" says the receipt is stored. Any other end (refused and left open, annulled, a card
+    // row declined) is told by the till's messages before the answer, and the answer is not "OK":
+    // a program that took it for one would book a sale that does not exist.
+    if (till_.LastStoredReceipt() != storedBefore) return messages::kOk;
     if (payment.contains(u"/1=") && till_.CardPaymentRefused()) return messages::kEftCancel;
-    // The till's own refusals are told by their messages; but with card money already taken for
-    // the receipt, a payment that left it open must not read as paid.
-    if (till_.RinduSkaits() > 0 && till_.HoldsApprovedCards()) return messages::kNavSummas;
-    return messages::kOk;
+    return messages::kNavSummas;
 }
 
 QString CommandInterpreter::CmdReset(const CommandLine&) {

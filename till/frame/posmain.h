@@ -161,6 +161,8 @@ public:
     bool IevaditApmaksu(const QString& lineText);
     // Whether a card row of the last payment text moved no money (PaymentEntryFlow::CardRowRefused).
     bool KartesRindaAtteikta();
+    // The number the last closed receipt was stored under (PaymentEntryFlow::LastStoredNumber).
+    int PedejaisSaglabatais();
     // ------------------------------------------------------------ card payments (till/card/posmain_card.cpp)
     // The card dialog, made on first use; a control that cannot be made ends the program.
     TKarsuAutorizacija& KartesForma();

@@ -224,24 +224,18 @@ void TPOSMain::FormCreate() {
         ShowStartProcess("Pievienojas pie Stockara OK");
     }
 
-    // The vouchers of a receipt an earlier run was closing: bought and printed for a receipt the
-    // recovery below finishes as paid, else their reservations cancelled; what became of them is
-    // said with the receipt.
-    QString vouchersTold;
-    if (const std::optional<bool> paid = PendingReceiptIsPaid(*FMProc, std::filesystem::current_path() / kPendingReceiptFile))
-        vouchersTold = MakeVoucherSteps(*this)->FinishPending(*paid);
     // A receipt whose closing an earlier run left unfinished is finished (or annulled under its
-    // own number) before any sale, once the stock link is there to move its stock; a driving
-    // program's request for it gets its answer.
+    // own number) before any sale, once the stock link is there to move its stock, its vouchers
+    // with it; a driving program's request for it gets its answer.
     // One the database refused to store was answered when it closed.
     const bool answered = PendingReceiptAnswered(std::filesystem::current_path() / kPendingReceiptFile);
-    if (ReceiptRecovery recovery = Pardosana().RecoverPendingReceipt(); recovery.outcome != ReceiptRecovery::Nothing) {
+    ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
+    if (recovery.outcome != ReceiptRecovery::Nothing) {
         if (recovery.outcome == ReceiptRecovery::Failed) {
             CloseStartForm();
             ShowPazinojums(recovery.message, true);
             EndStartup();
         }
-        if (!vouchersTold.isEmpty()) recovery.message += u'\n' + vouchersTold;
         if (FiskPrinteris && !answered)
             command_file::AnswerRecoveredReceipt(std::filesystem::current_path(),
                                                  recovery.outcome == ReceiptRecovery::Finished, recovery.message);
@@ -251,8 +245,8 @@ void TPOSMain::FormCreate() {
         // Stored, its marker cleared, and killed before its answer was written.
         command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), true, FinishedAfterInterruption(*owed));
         DropPendingFile(pending);
-    } else if (!vouchersTold.isEmpty()) {
-        ShowPazinojums(vouchersTold);
+    } else if (!recovery.message.isEmpty()) {
+        ShowPazinojums(recovery.message);
     }
 
     shAtlikums->clear();

@@ -7,6 +7,7 @@
 #include "get_datums_form.h"
 #include "mainainkasacija.h"
 #include "payment_kinds.h"
+#include "posmain_vouchers.h"
 #include "terminal_day_end.h"
 #include "ui_services.h"
 #include "xz_report.h"
@@ -51,7 +52,7 @@ XZReportJob ReportJob(TPOSMain& window) {
 
 bool TPOSMain::FinishPendingReceipt() {
     if (RinduSkaits >= 1) return true;  // the report refuses an open receipt itself
-    const ReceiptRecovery recovery = Pardosana().RecoverPendingReceipt();
+    const ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;
     case ReceiptRecovery::Failed:

@@ -6,6 +6,7 @@
 #include "fiscal_registration.h"
 #include "fmproc.h"
 #include "printclass.h"
+#include "receipt_number.h"
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
 #include "receipt_store.h"
@@ -243,7 +244,7 @@ bool PaymentEntryFlow::Close() {
     CardSteps& card = p_.Card();
     // Before anything is printed, what finishing the receipt needs goes into the pending file and
     // the marker is committed with the receipt number: a till killed from here on finishes the
-    // receipt at its next start.
+    // receipt at its next start, and a close that cannot go on finishes it the same way now.
     const ClosingReceipt receipt = Receipt();
     MarkedClosing marked(*fm, std::filesystem::current_path() / kPendingReceiptFile, receipt, s.closing,
                          [this](int number) { return ClosingRows(number); });
@@ -257,9 +258,12 @@ bool PaymentEntryFlow::Close() {
     job.KasierisFullName = s.KasierisFullName;
     job.now = Now();
     job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
-    // A receipt that could not be printed in full is neither registered nor stored: it stays
-    // open for another try or an annulment, and its number is given up as before.
-    if (PrintAllCeks(job, receipt, s.closing, *printer, *fm, *this, r.PedejaisCeks) < 0) {
+    const int printed = PrintAllCeks(job, receipt, s.closing, *printer, *fm, *this, r.PedejaisCeks);
+    // A line that could not be printed comes after the number: the receipt is finished here.
+    if (printed == kPrintAllCeksLineFailed) return FinishInterrupted({}, false);
+    if (printed < 0 && printed != kPrintAllCeksHeaderFailed) {
+        // No number was taken: nothing is printed, and the receipt stays open for another try,
+        // unless it could not be printed at all and has been annulled.
         p_.Vouchers().ReleaseReservations();
         marked.abandon();
         r.Sanemts = 0;
@@ -274,9 +278,10 @@ bool PaymentEntryFlow::Close() {
     const bool refunding = r.refundOnCard && r.approvedCards.empty();
     const double refund = refunding ? CardRefundAmount(receipt) : 0;
     if (refunding) marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
-    // From here on the receipt is paid and printed: a store another program holds for a while
-    // is waited for (FMWhileStoreBusy) rather than ending the till over it.
-    if (!fm->FMWhileStoreBusy([&] { return marked.printed(); })) FiscalFailure();
+    // From here on the receipt is paid and wholly printed: a store another program holds for a
+    // while is waited for, and a module that did not take the mark at once gets a second try.
+    const auto markPrinted = [&] { return fm->FMWhileStoreBusy([&] { return marked.printed(); }); };
+    if (!markPrinted() && !markPrinted()) return FinishInterrupted({}, true);
     ReachClosingStep("printed");
     if (refunding) {
         bool kept = false;
@@ -299,26 +304,48 @@ bool PaymentEntryFlow::Close() {
     }
     if (cardSlip) card.PrintCardSlip(1);
     p_.Vouchers().AfterPrinting();
-    if (!p_.Vouchers().TopUpsIssued()) {
-        // The customer pays for no code the terminal did not issue: the receipt is not counted
-        // and stays open, its number given up as for one not wholly printed.
-        w_.ShowPazinojums(kTopUpNotIssuedMessage);
-        p_.Vouchers().ReleaseReservations();
-        marked.abandon();
-        r.Sanemts = 0;
-        return false;
-    }
+    // The customer pays for no top-up the terminal did not issue: the printed receipt is annulled
+    // under its number.
+    if (!p_.Vouchers().TopUpsIssued()) return FinishInterrupted(kTopUpNotIssuedMessage, true);
 
-    // The counters and the marker's next step in one transaction. When they cannot be written the
-    // program ends and its next start counts and stores the printed receipt.
+    // The counters and the marker's next step in one transaction.
     if (!fm->FMWhileStoreBusy([&] { return marked.count(); })) {
         w_.SetStatusText("PutInFM = " + QString::number(kPutInFMFailure));
-        FiscalFailure();
+        return FinishInterrupted({}, true);
     }
     ReachClosingStep("counted");
     SaveCeku(marked);
     p_.CheckNaudasLadi();
+    // The printer did not print the next receipt's header: the stored receipt is the last one
+    // this run prints.
+    if (printed == kPrintAllCeksHeaderFailed) {
+        w_.ShowDialog(kDarbsTiekPartraukts);
+        platform::ui::endProgram(1);
+    }
     return true;
+}
+
+bool PaymentEntryFlow::FinishInterrupted(const QString& cause, bool whollyPrinted) {
+    TCekasStavoklis& r = w_.Ceks();
+    const ReceiptRecovery recovery = engine_.FinishInterruptedReceipt(p_.Vouchers(), whollyPrinted);
+    if (recovery.outcome == ReceiptRecovery::Failed) {
+        // Not even the annulment could be printed or stored: the program ends, and its next start
+        // finishes the receipt once the printer, the fiscal memory or the database works again.
+        w_.ShowDialog(recovery.message);
+        platform::ui::endProgram(1);
+    }
+    const bool finished = recovery.outcome == ReceiptRecovery::Finished;
+    w_.ShowPazinojums(cause.isEmpty() || finished ? recovery.message : recovery.message + u'\n' + cause);
+    if (finished) {
+        lastStored_ = recovery.number;
+        r.PedejaisCeks.IeprCekaRindas = IeprCekaRindas(r.OpenLines());
+    } else {
+        r.Sanemts = 0;
+        r.CekaSumma = 0;
+        w_.ClearReceiptLists();
+    }
+    ClearClosedReceipt();
+    return finished;
 }
 
 void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
@@ -345,7 +372,6 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     }
     // Marked while the marker still stands: a kill before it leaves the marking to the next start.
     if (stored) marked.markOrderLinesPaid(w_.PosDb(), [this](const QString& text) { w_.ShowPazinojums(text); });
-    r.OrderLines.clear();
     // A marker that cannot be cleared is said after the rows are stored; the next start finds
     // them and only clears it. A driving program's answer is owed until its reply is written.
     const bool cleared =
@@ -354,6 +380,13 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     if (p_.TextCopyWanted() && !s.CekaKopijaPath.isEmpty())
         WriteReceiptCopy(ReceiptCopyFile(s.CekaKopijaPath, number, s.KasesNr), receipt, s.closing.CekaValutaKods);
     lastStored_ = number;
+    ClearClosedReceipt();
+    if (!cleared) FiscalFailure();
+}
+
+void PaymentEntryFlow::ClearClosedReceipt() {
+    TCekasStavoklis& r = w_.Ceks();
+    r.OrderLines.clear();
     r.RinduSkaits = 0;
     r.approvedCards.clear();
     r.refundOnCard = false;
@@ -362,13 +395,12 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     p_.SelectPaymentKind(kCashKind);
     p_.ReceiptStored();
     engine_.ShowSummas();
-    if (!cleared) FiscalFailure();
 }
 
 bool PaymentEntryFlow::StoreUnstoredReceipt() {
     if (unstored_ == 0) return true;
     // Nothing left when a report's finishing of pending receipts stored it meanwhile.
-    if (engine_.RecoverPendingReceipt().outcome != ReceiptRecovery::Failed) {
+    if (engine_.FinishInterruptedReceipt(p_.Vouchers()).outcome != ReceiptRecovery::Failed) {
         unstored_ = 0;
         return true;
     }

@@ -111,8 +111,9 @@ QString NotYetStoredMessage(int number);
 QString MinimumTotalMessage(const QString& currency);
 // The card rows approved in an earlier try of the receipt that its payment text does not take up.
 QString ApprovedCardsLeftMessage(double amount);
+// Said with the annulment of a printed receipt whose top-up the terminal refused.
 inline const QString kTopUpNotIssuedMessage = QStringLiteral(
-    "Priekšapmaksas karte netika izsniegta: noņemiet tās rindu no čeka un nobeidziet čeku vēlreiz !!!");
+    "Priekšapmaksas karte netika izsniegta: čeks anulēts, nositiet pirkumu vēlreiz bez tās !!!");
 
 class PaymentEntryFlow : private ClosingHost {
 public:
@@ -138,6 +139,15 @@ public:
 private:
     ClosingReceipt Receipt() const;
     bool Close();
+    // The one way out of a close that stops once its receipt number is taken (a line the printer
+    // did not print, a top-up the terminal refused, a fiscal-memory failure): the receipt is
+    // finished now by the rule a start after a kill follows, counted and stored or annulled under
+    // its number, before the till takes another key or command; `cause` is said with an
+    // annulment; `whollyPrinted` when the close saw it wholly printed. Ends the program when even
+    // that cannot be done. True when it was stored.
+    bool FinishInterrupted(const QString& cause, bool whollyPrinted);
+    // The sale screen emptied for the next receipt once the last one is stored or annulled.
+    void ClearClosedReceipt();
     // The journal rows' values of the receipt being closed under `number`.
     ReceiptRows ClosingRows(int number) const;
     void SaveCeku(MarkedClosing& marked);

@@ -87,3 +87,5 @@ void TPOSMain::ApmaksasTaustins(int& key) { Apmaksa().PaymentKey(key); }
 bool TPOSMain::IevaditApmaksu(const QString& lineText) { return Apmaksa().EnterPayment(lineText); }
 
 bool TPOSMain::KartesRindaAtteikta() { return Apmaksa().CardRowRefused(); }
+
+int TPOSMain::PedejaisSaglabatais() { return Apmaksa().LastStoredNumber(); }

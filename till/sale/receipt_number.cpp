@@ -36,7 +36,11 @@ ReceiptNumber TakeReceiptNumber(TFMProc& fm, const std::function<bool(int)>& alo
     };
     // The counter is read inside the transaction too: no other program writes it between the
     // read and the write.
-    if (!(alongside ? fm.FMInTransaction(QStringLiteral("CEKANRCOUN"), take) : take())) {
+    // A store another program holds a while is waited for, as on every write of a receipt.
+    if (!fm.FMWhileStoreBusy([&] {
+            result = {};
+            return alongside ? fm.FMInTransaction(QStringLiteral("CEKANRCOUN"), take) : take();
+        })) {
         if (fm.FMStoreBusy())
             result.Failure = ReceiptNumberFailure::Busy;
         else if (result.Failure == ReceiptNumberFailure::None)

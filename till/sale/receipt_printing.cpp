@@ -138,7 +138,11 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
     // it shut, as a refused cash operation does.
     QString taxRates;
     CounterCheck counters = CounterCheck::Unreadable;
-    if (fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) counters = job.prepare ? job.prepare(taxRates) : CounterCheck::Ready;
+    fm.FMWhileStoreBusy([&] {
+        counters = CounterCheck::Unreadable;
+        if (fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) counters = job.prepare ? job.prepare(taxRates) : CounterCheck::Ready;
+        return counters != CounterCheck::Unreadable;
+    });
     if (counters == CounterCheck::Unreadable && fm.FMStoreBusy()) return kPrintAllCeksFiscalBusy;
     if (counters == CounterCheck::Full) {
         host.ShowPazinojums(kCounterFullMessage);
@@ -177,7 +181,8 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
     if (job.KartesCeks == 0) {
         print.DrukaUzCeka(feed, false, 2);
         if (print.DrukaCekaGalvu() < 0) {
-            if (!PaidByCard(receipt)) annulAndEnd(host, kDarbsTiekPartraukts);
+            // The receipt itself is on paper and paid: it is counted and stored all the same.
+            if (!PaidByCard(receipt)) return kPrintAllCeksHeaderFailed;
             host.ShowPazinojums(kPaidReceiptReprintMessage);
         }
     } else {

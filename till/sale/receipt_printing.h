@@ -23,6 +23,7 @@ inline constexpr int kPrintAllCeksFiscalFailure = -2;
 inline constexpr int kPrintAllCeksLineFailed = -3;
 inline constexpr int kPrintAllCeksCounterFull = -4;
 inline constexpr int kPrintAllCeksFiscalBusy = -5;
+inline constexpr int kPrintAllCeksHeaderFailed = -6;
 
 inline const QString kPrintAllCeksNoLinesMessage = QStringLiteral("Čekā nav preces (PrintAllCeks) !!!");
 // A receipt a card paid is never annulled for a printer failure after the charge: it is counted
@@ -65,9 +66,10 @@ QStringList ReceiptClosingLines(const ClosingReceipt& receipt, const ClosingSett
 // which; the receipt stays open, its number used up); -4 the receipt's amounts would overflow a
 // day counter (kCounterFullMessage through the host; no number taken, nothing written, the
 // receipt stays open); -5 another program holds the fiscal memory's store (TFMProc has said so; no
-// number taken, nothing printed or written, the receipt stays open for another try). A receipt
-// number that cannot be taken otherwise and a next header that cannot be printed annul the
-// receipt and end the program
+// number taken, nothing printed or written, the receipt stays open for another try; a store held a
+// while is waited for first); -6 the receipt is wholly printed but the next receipt's header is not
+// (the receipt is paid: the caller finishes it, and the program ends unless a card paid it). A
+// receipt number that cannot be taken otherwise annuls the receipt and ends the program
 // (platform::ui::endProgram). `last` receives the head and closing lines for the copy.
 int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, const ClosingSettings& settings,
                  TPrintClass& print, TFMProc& fm, ClosingHost& host, LastReceipt& last);

@@ -185,6 +185,11 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
 
 ReceiptRecovery failed(int number) { return {ReceiptRecovery::Failed, number, kRecoveryFailedMessage}; }
 
+// The step the marker names, or "printed" for a receipt the running close saw wholly printed.
+ClosingStep reachedStep(ClosingStep marked, bool whollyPrinted) {
+    return whollyPrinted && marked == ClosingStep::Numbered ? ClosingStep::Printed : marked;
+}
+
 // The one rule for a marked receipt at the next start, for the receipt and for the vouchers it
 // reserved alike: once counted it is finished; before that it is paid once wholly printed, or
 // when a card paid it or a return's refund may have been paid out (then it is printed again in
@@ -241,7 +246,7 @@ bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all)
     return out.commit();
 }
 
-std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file) {
+std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted) {
     QString text;
     if (!fm.FMRead(kReceiptMarker, text)) return std::nullopt;
     bool damaged = false;
@@ -249,7 +254,7 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     if (damaged) return std::nullopt;
     const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     return marker && pending && pending->number == marker->number &&
-           finishedAsPaid(marker->step, *pending, LoadPendingVouchers(file));
+           finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
 std::optional<int> OwedAnswer(const std::filesystem::path& file) {
@@ -495,7 +500,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         return {outcome, number, message};
     };
 
-    ClosingStep step = marker->step;
+    ClosingStep step = reachedStep(marker->step, ctx.whollyPrinted);
     const std::vector<PendingVoucher> vouchers = LoadPendingVouchers(file);
     if (!finishedAsPaid(step, *pending, vouchers)) {
         // Cut before it was wholly printed, or with a top-up the terminal never confirmed: annulled

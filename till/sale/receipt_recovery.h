@@ -106,7 +106,7 @@ bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all)
 std::optional<int> OwedAnswer(const std::filesystem::path& file);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
-std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file);
+std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);
 
 // The marker's share of closing one receipt, in the order the close runs it. Each step returns
 // false on a fiscal-memory (or file) failure, already reported by TFMProc.
@@ -179,6 +179,9 @@ struct RecoveryContext {
     // on the terminal (false when it did not go through).
     ClosingSettings closing = {};
     std::function<bool(const ApprovedCard&)> cancelCard = [](const ApprovedCard&) { return false; };
+    // The running close knows the receipt was wholly printed although its marker may not say so
+    // (the module did not take the mark): it is finished as paid all the same.
+    bool whollyPrinted = false;
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);

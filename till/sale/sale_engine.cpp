@@ -1,5 +1,7 @@
 #include "sale_engine.h"
 
+#include "payment_entry.h"
+
 #include "fmproc.h"
 #include "printclass.h"
 #include "realiz_rows.h"
@@ -229,15 +231,11 @@ void SaleEngine::AnuletCeku() {
                                            line.Atlaide, line.Artikuls, line.Mervieniba, false});
                 });
             headerFailed = result == kPrintAnnulledHeaderFailed;
-            if (result <= 0 && !headerFailed) {
-                // The number is used up; the receipt stays open and nothing is stored.
-                w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
-                return;
-            }
+            if (result <= 0 && !headerFailed) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
         }
         const auto now = platform::localNow();
-        // The rows go in also when the next header failed: the receipt was printed as annulled
-        // under its number, and the program ends right after.
+        // The number is on paper: the rows go in as annulled under it also when a line was
+        // refused or the next header failed (the program ends right after that).
         StoreAnnulledRows(w_.PosDb(),
                           {number.Numurs, QDate(now.year, now.month, now.day), RealizLaiks(now.hour, now.minute, now.second),
                            RealizKlKods(w_.CustomerListKey()), s.Kasieris, w_.SaleMode() == 1},
@@ -271,16 +269,22 @@ void SaleEngine::CancelApprovedCards() {
     }
 }
 
-ReceiptRecovery SaleEngine::RecoverPendingReceipt() {
+ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, bool whollyPrinted) {
     TFMProc* fm = w_.FiscalMemory();
     TPrintClass* printer = w_.Printer();
     if (!fm || !printer) return {ReceiptRecovery::Failed, 0, kRecoveryFailedMessage};
+    const std::filesystem::path folder = std::filesystem::current_path();
+    QString vouchersTold;
+    if (const std::optional<bool> paid = PendingReceiptIsPaid(*fm, folder / kPendingReceiptFile, whollyPrinted))
+        vouchersTold = vouchers.FinishPending(*paid);
     const SaleSettings s = w_.Iestatijumi();
-    RecoveryContext context{*fm, *printer, w_.PosDb(), std::filesystem::current_path(), s.Druka,
+    RecoveryContext context{*fm, *printer, w_.PosDb(), folder, s.Druka,
                             !s.NedrukatAnuletosCekus, Today(), s.stock,
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
-                            [this](const ApprovedCard& card) { return w_.CancelCard(card); }};
-    return ::RecoverPendingReceipt(context);
+                            [this](const ApprovedCard& card) { return w_.CancelCard(card); }, whollyPrinted};
+    ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
+    if (!vouchersTold.isEmpty()) recovery.message += (recovery.message.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
+    return recovery;
 }
 
 void SaleEngine::RefreshPirkumuSaraksts() {

@@ -19,6 +19,7 @@
 
 class TFMProc;
 class TPrintClass;
+class VoucherSteps;
 struct TPirkumuSaraksts;
 
 // The settings and cashier rights an entry reads, as the window holds them.
@@ -139,9 +140,14 @@ public:
     // the next receipt's header fails.
     void AnuletCeku();
 
-    // At start-up, once the printer has its first header: finishes a receipt whose closing was
-    // cut short by an earlier run (see receipt_recovery.h).
-    ReceiptRecovery RecoverPendingReceipt();
+    // Finishes a receipt whose closing was cut short (see receipt_recovery.h): at start-up, once
+    // the printer has its first header, what an earlier run left; in the running till, what a
+    // fault stopped the close at. The vouchers it reserved first, by the receipt's own rule (bought
+    // and printed for a receipt finished as paid, else released), then the receipt itself: counted
+    // and stored, or annulled under its number. What became of the vouchers is said with the
+    // receipt's message, or alone when there was no receipt to finish.
+    // `whollyPrinted`: the running close saw the receipt wholly printed.
+    ReceiptRecovery FinishInterruptedReceipt(VoucherSteps& vouchers, bool whollyPrinted = false);
 
     void RefreshPirkumuSaraksts();
     void ShowSummas();

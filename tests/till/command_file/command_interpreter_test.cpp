@@ -158,28 +158,32 @@ TEST_F(Interpreter, PaymentNotClosedBySemicolonEndsWithAnError) {
 
 TEST_F(Interpreter, RefusedCardPaymentAnswersEftCancel) {
     till.cardRefused = true;
-    EXPECT_EQ(serve({"PAYM:MEDIA=1;AMOUNT=5;", "PAYM:MEDIA=0;AMOUNT=5;"}), (QStringList{"EFT - Cancel", "OK"}));
+    till.paymentStores = false;
+    EXPECT_EQ(serve({"PAYM:MEDIA=1;AMOUNT=5;"}), QStringList{"EFT - Cancel"});
+    till.cardRefused = false;
+    till.paymentStores = true;
+    EXPECT_EQ(serve({"PAYM:MEDIA=0;AMOUNT=5;"}), QStringList{"OK"});
 }
 
-// A receipt holding card money an earlier try took and left open by this payment: the payment is
-// not answered as taken; "EFT - Cancel" only when a card row of this very payment failed.
-TEST_F(Interpreter, APaymentLeavingApprovedCardMoneyUnstoredIsNotOk) {
+// "OK" only for a payment that stored its receipt. Any other end, refused and left open or
+// annulled, is answered by the till's messages and "Nav ievadīta summa !!!"; "EFT - Cancel" when a
+// card row of this very payment moved no money.
+TEST_F(Interpreter, APaymentIsOkOnlyWhenItStoredItsReceipt) {
     const struct {
-        int lines;           // after the payment
-        bool approvedCards;
+        bool stores;
         bool cardRefused;
         const char* line;
         QString answer;
     } cases[] = {
-        {1, true, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kNavSummas},
-        {1, true, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kNavSummas},
-        {1, true, true, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=1;AMOUNT=4;", messages::kEftCancel},
-        {0, false, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kOk},
-        {1, false, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kOk},  // refused: its message says so
+        {true, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kOk},
+        {true, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kOk},
+        {false, false, "PAYM:MEDIA=0;AMOUNT=5;", messages::kNavSummas},
+        {false, false, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=0;AMOUNT=4;", messages::kNavSummas},
+        {false, true, "PAYM:MEDIA=1;AMOUNT=1;MEDIA=1;AMOUNT=4;", messages::kEftCancel},
+        {false, true, "PAYM:MEDIA=0;AMOUNT=5;", messages::kNavSummas},  // no card row in this one
     };
     for (const auto& c : cases) {
-        till.lines = c.lines;
-        till.approvedCards = c.approvedCards;
+        till.paymentStores = c.stores;
         till.cardRefused = c.cardRefused;
         EXPECT_EQ(serve({c.line}), QStringList{c.answer}) << c.line;
     }

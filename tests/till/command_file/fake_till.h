@@ -26,7 +26,10 @@ public:
     int lines = 0;
     int mode = 0;
     bool cardRefused = false;
-    bool approvedCards = false;
+    // Whether a payment text stores its receipt (a new stored number); false: it is left open or
+    // annulled.
+    bool paymentStores = true;
+    int lastStored = 0;
     bool closingPending = false;
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
     std::map<int, PaymentKindTotal> kinds;  // payment kinds; missing ones read as empty
@@ -58,6 +61,7 @@ public:
     void EnterItemText(const QString& text) override {
         calls << "enter " + text;
         if (onEntry) onEntry(text);
+        if (text.startsWith(u'/') && paymentStores) ++lastStored;
     }
     void SetDiscountText(const QString& text) override { calls << "discount " + text; }
     void SetCustomerField(CustomerField field, const QString& text) override {
@@ -65,7 +69,7 @@ public:
     }
     void SelectPaymentKind(int index) override { calls << QStringLiteral("kind %1").arg(index); }
     bool CardPaymentRefused() const override { return cardRefused; }
-    bool HoldsApprovedCards() const override { return approvedCards; }
+    int LastStoredReceipt() const override { return lastStored; }
     QSqlDatabase PosDb() override { return db; }
     void ShowOnDisplay(const QString& l1, const QString& l2) override { calls << "display [" + l1 + "][" + l2 + "]"; }
     void ClearDisplay() override { calls << "display clear"; }

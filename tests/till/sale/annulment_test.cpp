@@ -161,7 +161,9 @@ TEST_F(AnnulmentTest, AnEmptyReceiptOnlyClearsTheScreen) {
     EXPECT_EQ(printer->drawerPulses(), 0);
 }
 
-TEST_F(AnnulmentTest, ALineThatCannotBePrintedLeavesTheReceiptOpen) {
+// A line refused on paper after the number was printed: the number is accounted for all the same,
+// the receipt stored as annulled under it.
+TEST_F(AnnulmentTest, ALineThatCannotBePrintedIsStillStoredAnnulledUnderItsNumber) {
     type("555");
     TCekaRinda& bad = window.ceks.CekaRindas[1];
     bad = window.ceks.CekaRindas[0];
@@ -170,10 +172,11 @@ TEST_F(AnnulmentTest, ALineThatCannotBePrintedLeavesTheReceiptOpen) {
     type("--");
     EXPECT_EQ(window.status, "PrintAllCeks = -1");
     EXPECT_EQ(window.pazinojumi, QStringList{kNodalasNr});
-    EXPECT_EQ(lines(), 2);
-    EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(counter(), "00000000002");  // the number is used up
-    EXPECT_EQ(window.screensCleared, 0);
+    EXPECT_EQ(lines(), 0);
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = 2 AND ANULETS = 'T'").toInt(), 2);
+    EXPECT_EQ(counter(), "00000000002");
+    EXPECT_EQ(window.screensCleared, 1);
 }
 
 TEST_F(AnnulmentTest, ACounterThatIsNotANumberEndsTheProgramWithoutReusingANumber) {

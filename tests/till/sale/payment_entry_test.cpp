@@ -195,15 +195,26 @@ TEST_F(PaymentFlow, AnAmountThatWouldOverflowACounterIsRefusedBeforeAnythingIsWr
     }
 }
 
-TEST_F(PaymentFlow, FailedPrintLeavesTheReceiptOpenAndUncounted) {
+// The printer gone once the number is taken: not even the annulment prints, so nothing is counted
+// or stored, the program ends, and the next start (the printer back) annuls the receipt under its
+// number.
+TEST_F(PaymentFlow, APrinterGoneWhilePrintingEndsTheProgramAndTheReceiptIsAnnulledUnderItsNumber) {
     type("2*A");
     const QString before = record("NOD_D_SUM");
     printer.reset();
-    type("/0=20.00");
-    EXPECT_EQ(window.ceks.RinduSkaits, 1);
-    EXPECT_TRUE(window.status.startsWith("PrintAllCeks = -"));
+    EXPECT_THROW(type("/0=20.00"), platform::ui::ProgramEnded);
+    EXPECT_EQ(window.RecordingSaleWindow::dialogs.back(), kRecoveryFailedMessage);
     EXPECT_EQ(record("NOD_D_SUM"), before);
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "42N");
     EXPECT_EQ(rows(), 0);
+
+    startPrinter(1);
+    window.printer = print.get();
+    const ReceiptRecovery recovery = engine->FinishInterruptedReceipt(window);
+    EXPECT_EQ(recovery.outcome, ReceiptRecovery::Annulled);
+    EXPECT_EQ(record("NOD_D_SUM"), before);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = 42 AND ANULETS = 'T'").toInt(), 1);
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(PaymentFlow, FiscalMemoryFailingAfterPrintingEndsTheProgram) {

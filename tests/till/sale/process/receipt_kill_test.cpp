@@ -156,10 +156,20 @@ protected:
             EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
         EXPECT_EQ(tape.contains(QStringLiteral("ČEKS ANULĒTS")), !bFinished);
         printer->waitIdle(200);
-        const auto paper = printer->receipt();
+        std::vector<std::string> paper = earlierPaper_;
+        for (const std::string& line : printer->receipt()) paper.push_back(line);
         const auto onPaper = [&](const std::string& line) { return std::find(paper.begin(), paper.end(), line) != paper.end(); };
         for (const int nr : {kNumberA, kNumberB, kNumberC}) EXPECT_TRUE(onPaper("Čeks Nr " + std::to_string(nr))) << nr;
     }
+    // The printer pulled off the line: its paper is kept for the checks, and a new one with fresh
+    // paper takes its place for the next run.
+    void replacePrinter() {
+        for (const std::string& line : printer->receipt()) earlierPaper_.push_back(line);
+        printer->unplug();
+        printer = std::make_unique<sim::PrinterSimulator>(6);
+        ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+    }
+    std::vector<std::string> earlierPaper_;
 
     // Hands the till a command file as a driving program does: its reply once there, or the
     // reply file's lines (none) when the till died taking it.
@@ -1277,5 +1287,119 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardRefundKilled,
                                            RefundKill{"card_approved", "card-approved", false, true},
                                            RefundKill{"Usb_card_answered", "card-answered", false, false, Kind::Usb}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A fault that does not kill the till, met while receipt B closes: the printer going off the line,
+// the fiscal memory refusing a write or failing, another program holding the module's store.
+// Whatever it is, B's number ends counted and stored, or printed and stored as annulled, before
+// the till sells C: the till waits out a store held a while and finishes B itself, or, when not
+// even the annulment can be printed, ends and its next start does it. Counters, REALIZ, the
+// journal and the paper agree on every number.
+enum class Fault { PrinterOff, WriteRefused, DeviceError, StoreHeld };
+
+struct FaultRow {
+    const char* name;
+    Kind kind;
+    const char* step;  // B's closing step the fault comes at; "between receipts" before B is paid
+    Fault fault;
+    bool finished;  // B counted and stored (else annulled)
+    bool tillEnds;  // the till ends over it and its next start finishes B
+    int times = 1;  // how many writes the module refuses
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
+
+class FaultWhileClosing : public ReceiptKill, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
+    const FaultRow row = GetParam();
+    startOn(row.kind);
+    const bool beforeB = std::string(row.step) == "between receipts";
+    QString output;
+    int code = 0;
+    {
+        TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", kReceiptB, kReceiptC}
+                                 : QStringList{QStringLiteral("pause:") + row.step, "2", kReceiptA, kReceiptB, kReceiptC});
+        ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
+        std::unique_ptr<TFMProc> holder;
+        switch (row.fault) {
+        case Fault::PrinterOff: printer->unplug(); break;
+        case Fault::WriteRefused: fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times); break;
+        case Fault::DeviceError: usb->faults().arm("device-error"); break;
+        case Fault::StoreHeld:
+            holder = std::make_unique<TFMProc>();
+            ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+            break;
+        }
+        TillProcess::resume(dir());
+        if (holder) {
+            // Given back once the till has said that it waits for it.
+            EXPECT_TRUE(till.waitForOutput(kFMStoreBusyMessage)) << till.output().toStdString();
+            EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+            holder.reset();
+            MEMORIX_CloseComPort();
+        }
+        code = till.finish();
+        output = till.output();
+    }
+    if (row.fault == Fault::PrinterOff) replacePrinter();
+    if (row.tillEnds) {
+        ASSERT_EQ(code, 1) << output.toStdString();
+        const auto [again, restarted] = runTill({"-", "0", kReceiptC});
+        ASSERT_EQ(again, 0) << restarted.toStdString();
+        output += restarted;
+    } else {
+        ASSERT_EQ(code, 0) << output.toStdString();
+    }
+    const QString interrupted = row.finished ? FinishedAfterInterruption(kNumberB) : AnnulledAfterInterruption(kNumberB);
+    // Said once B is finished; a close that waited out the store finished B the usual way.
+    if (row.fault != Fault::StoreHeld) {
+        EXPECT_EQ(output.count(interrupted), 1) << output.toStdString();
+    }
+    expectAgreement(row.finished);
+}
+
+const FaultRow kFaultRows[] = {
+    // The printer goes before the receipt is wholly printed: not even the annulment prints, so the
+    // till ends and its next start annuls B under its number.
+    {"Module_PrinterOffAtTheHead", Kind::Module, "numbered", Fault::PrinterOff, false, true},
+    {"Module_PrinterOffAfterTheFirstLine", Kind::Module, "first-line", Fault::PrinterOff, false, true},
+    {"Usb_PrinterOffAfterTheFirstLine", Kind::Usb, "first-line", Fault::PrinterOff, false, true},
+    // B is wholly printed and the module refuses the mark twice: B is finished all the same.
+    {"Module_MarkRefusedOnceWhollyPrinted", Kind::Module, "numbered", Fault::WriteRefused, true, false, 2},
+    // The counters' write fails once: the close finishes B by counting it again.
+    {"Usb_DeviceErrorAsItCounts", Kind::Usb, "printed", Fault::DeviceError, true, false},
+    // B is stored and its mark cannot be cleared: the till ends and its next start clears it.
+    {"Module_ClearingRefusedOnceStored", Kind::Module, "stored", Fault::WriteRefused, true, true},
+    // Another program holds the store as B is paid, or once it is numbered: the till waits.
+    {"Module_StoreHeldAsBIsPaid", Kind::Module, "between receipts", Fault::StoreHeld, true, false},
+    {"Module_StoreHeldOnceNumbered", Kind::Module, "numbered", Fault::StoreHeld, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileClosing, ::testing::ValuesIn(kFaultRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A top-up line paid in cash whose top-up the terminal declines once the receipt is printed: the
+// customer gets no code, so the printed receipt is annulled under its number at once, the cashier
+// told to sell again without it, and the next receipt takes the next number.
+TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
+    startCardTill(Kind::Module);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    const auto [code, output] = runTill({"-", "0", "4750000000001,4750001000017|/0=10.00", kReceiptB});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kTopUpNotIssuedMessage), 1) << output.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 3);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsB);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberB);
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Čeks Nr 2")), 2) << printer->paperText();
+}
 
 }  // namespace

@@ -1,0 +1,133 @@
+// A driving program's cash sales on the real till program, each met by a fault that does not kill
+// the till: the printer gone off the line, one module answer with a wrong check word, another
+// program holding the module's store through the library as a set-up save does. Every receipt
+// number ends counted and stored or printed and stored as annulled before the next command, and
+// the program hears "OK" only for a receipt that was stored.
+#include "real_till.h"
+
+#include "command_file_exchange.h"
+#include "fiscal_memory_sim.h"
+#include "fmproc.h"
+#include "memorix.h"
+#include "printer_sim.h"
+#include "receipt_recovery.h"
+
+#include <QTest>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Receipts A, B and C of the demo database's department 1 (2.15, 2 x 2.98, 1.09): their numbers
+// on a fresh fiscal memory and their amounts in cents.
+const QString kSaleA = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";
+const QString kSaleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
+const QString kSaleC = "SALE:PLU=4750001000031;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
+constexpr int kNumberB = 3;
+constexpr long long kCentsA = 215, kCentsB = 596, kCentsC = 109;
+const QStringList kStored{"OK", "OK"};
+
+class ClosingFault : public testsupport::RealTillTest {
+protected:
+    void SetUp() override {
+        RealTillTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setupInteger("FiskPrinteris", 1);
+    }
+
+    // Every receipt number in REALIZ with its rows' ANULETS flags, and the sum of the stored sales.
+    std::map<int, QString> receipts() {
+        std::map<int, QString> flags;
+        QSqlQuery rows = exec("SELECT DISTINCT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
+        while (rows.next()) flags[rows.value(0).toInt()] += rows.value(1).toString();
+        return flags;
+    }
+    long long storedCents() {
+        return std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
+    }
+    // The till stopped: REALIZ and the fiscal counters agree, and no receipt is left half closed.
+    void expectAgreement(const std::map<int, QString>& flags, long long cents) {
+        stopTill();
+        EXPECT_EQ(receipts(), flags);
+        EXPECT_EQ(storedCents(), cents);
+        closeDb();
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), cents);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), flags.rbegin()->first);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    }
+};
+
+// The printer goes off the line before B is printed: not even B's annulment can be printed, so the
+// till ends without answering (the program waits). Started again with the printer back, it annuls
+// B under its number and answers the waiting program with that, not "OK"; C is then sold as usual.
+TEST_F(ClosingFault, APrinterOffTheLineEndsTheReceiptAnnulledAndNeverAnsweredOk) {
+    ASSERT_TRUE(startTill());
+    sendCommands(kSaleA);
+    ASSERT_EQ(waitForReply(), kStored);
+    printer->unplug();
+    sendCommands(kSaleB);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 60000));
+    EXPECT_EQ(tillExitCode(), 1);
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+
+    printer = std::make_unique<sim::PrinterSimulator>(6);
+    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
+    ASSERT_TRUE(startTill());
+    const QStringList answer = waitForReply();
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_EQ(answer.first(), AnnulledAfterInterruption(kNumberB)) << answer.join(" | ").toStdString();
+    EXPECT_NE(answer.last(), "OK");
+    fs::remove(dir() / command_file::kReplyFileName);
+    sendCommands(kSaleC);
+    EXPECT_EQ(waitForReply(), kStored);
+    expectAgreement({{2, "F"}, {3, "T"}, {4, "F"}}, kCentsA + kCentsC);
+}
+
+// One module answer with a wrong check word as B closes: the tax rates cannot be read, so B is
+// annulled, and the program is told so, not "OK".
+TEST_F(ClosingFault, AModuleErrorThatAnnulsTheReceiptIsNotAnsweredOk) {
+    ASSERT_TRUE(startTill());
+    sendCommands(kSaleA);
+    ASSERT_EQ(waitForReply(), kStored);
+    fiscal->faults().arm(sim::FiscalMemorySim::kBadCheck);
+    sendCommands(kSaleB);
+    const QStringList answer = waitForReply();
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_TRUE(answer.contains("FMDRV: Interface CRC")) << answer.join(" | ").toStdString();
+    EXPECT_NE(answer.last(), "OK") << answer.join(" | ").toStdString();
+    sendCommands(kSaleC);
+    EXPECT_EQ(waitForReply(), kStored);
+    expectAgreement({{2, "F"}, {3, "T"}, {4, "F"}}, kCentsA + kCentsC);
+}
+
+// Another program takes the module's store through the library as B is paid, and gives it back
+// once the till has found it held: the till waits for it, B is stored and answered "OK", and C is
+// a receipt of its own.
+TEST_F(ClosingFault, AStoreAnotherProgramHoldsIsWaitedForAndTheReceiptStored) {
+    ASSERT_TRUE(startTill());
+    sendCommands(kSaleA);
+    ASSERT_EQ(waitForReply(), kStored);
+    {
+        TFMProc holder;
+        ASSERT_EQ(holder.Status, 0);
+        ASSERT_TRUE(holder.FMBeginTrans(QStringLiteral("test")));
+        const auto busyLogged = [&] {
+            const std::string busy = "FMStatus            - " + std::to_string(MEMORIX_TRANSACTION_OPEN) + "\n";
+            return fs::exists(dir() / "error.log") && testsupport::readFile(dir() / "error.log").find(busy) != std::string::npos;
+        };
+        sendCommands(kSaleB);
+        EXPECT_TRUE(QTest::qWaitFor(busyLogged, 60000)) << "the till never found the store held";
+        EXPECT_TRUE(holder.FMRollback(QStringLiteral("test")));
+    }
+    MEMORIX_CloseComPort();
+    EXPECT_EQ(waitForReply(), kStored);
+    sendCommands(kSaleC);
+    EXPECT_EQ(waitForReply(), kStored);
+    expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);
+}
+
+}  // namespace
