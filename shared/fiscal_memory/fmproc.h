@@ -86,6 +86,10 @@ public:
     // program's transaction held the module's store beyond the wait: nothing was read or written,
     // and the same call may succeed once that program has finished.
     bool FMStoreBusy() const { return storeBusy_; }
+    // Whether the last read failed because the USB device answered it with an error status of its
+    // own (the link and the device work): the value is left as it was, which a receipt header may
+    // print without that line.
+    bool FMDeviceRefused() const { return deviceRefused_; }
     // Runs `call` (record calls or a transaction) again while it fails only because the store is
     // busy, at most kStoreBusyTries times in all; each refused try has waited for the store, and
     // its message box is the user's go-ahead for the next. Unattended, nobody answers the boxes:
@@ -157,6 +161,7 @@ private:
     bool holdMessages_ = false;
     QStringList heldMessages_;
     bool storeBusy_ = false;
+    bool deviceRefused_ = false;
     bool quietBusy_ = false;  // a busy store is logged, not said (FMWhileStoreBusy)
 };
 

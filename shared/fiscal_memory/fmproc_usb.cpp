@@ -150,6 +150,7 @@ bool TFMProc::FMCreateRecordTVL(const QString& name, int size)
 // record never written is normal on a new device.
 bool TFMProc::FMReadTVL(const QString& name, QString& value)
 {
+    deviceRefused_ = false;
     QString data, status;
     if (!TvlSendAndRecieve(QStringLiteral("FR"), name, {}, {}, data, status))
         return false;
@@ -164,9 +165,12 @@ bool TFMProc::FMReadTVL(const QString& name, QString& value)
         writeErrorLog(0, name, QStringLiteral("FMReadTVL"), {});
         return true;
     default:
+        // A read the device refused is a failed read: taken for an empty record it would have the
+        // day counters written back from nothing, or a receipt number used again.
         LastReply = status;
+        deviceRefused_ = true;
         FMError(0, name, QStringLiteral("FMReadTVL"), {});
-        return true;
+        return false;
     }
 }
 

@@ -208,7 +208,8 @@ int TPrintClass::DrukaCekaGalvu() {
         static constexpr const char* kRecords[] = {"CEKAGALVA1", "CEKAGALVA2", "CEKAGALVA3", "CEKAGALVA4", "POS_NR", "VID_ID"};
         const auto readHeader = [this] {
             for (std::size_t i = 0; i < CekaGalva.size(); ++i)
-                if (!FMProc->FMRead(QString::fromLatin1(kRecords[i]), CekaGalva[i])) return false;
+                if (!FMProc->FMRead(QString::fromLatin1(kRecords[i]), CekaGalva[i]) && !FMProc->FMDeviceRefused())
+                    return false;
             return FMProc->FMSerialNr(FMSerialNr);
         };
         // Printed at the end of a receipt wholly printed and paid: a store another program holds

@@ -91,7 +91,7 @@ TEST_F(FMProcUsb, StatusOfFiveBytesIsSuccessAndSixIsAnError)
     EXPECT_EQ(value, QStringLiteral("0000004    "));
     device.faults().arm("status-6");
     value = QStringLiteral("default");
-    EXPECT_TRUE(fm.FMRead(QStringLiteral("POS_NR"), value));
+    EXPECT_FALSE(fm.FMRead(QStringLiteral("POS_NR"), value));
     EXPECT_EQ(value, QStringLiteral("default"));
     EXPECT_EQ(fm.LastReply, QStringLiteral("Busy12"));
     EXPECT_EQ(logBlocksWith("Komanda             - FMReadTVL\n"), 1);
@@ -129,15 +129,17 @@ TEST_F(FMProcUsb, DeviceErrorsOnReadsAreFailures)
     EXPECT_EQ(serial, QStringLiteral("TVL00012345"));
 }
 
-// A device error on a record's read is logged and shown, and the read goes on with the value as
-// it was: the till's start prints its receipt header with that line empty.
-TEST_F(FMProcUsb, DeviceErrorOnAReadLeavesTheValueAndGoesOn)
+// A device error on a record's read is logged and shown, and the read fails with the value as it
+// was (a counter taken for empty would be written back from nothing); the device refused it, so the
+// till's start prints its receipt header with that line empty.
+TEST_F(FMProcUsb, DeviceErrorOnAReadLeavesTheValueAndFails)
 {
     device.putRecord("CEKAGALVA1", 11, "SIA Veikals");
     TFMProc fm;
     device.faults().arm("device-error");
     QString value;
-    EXPECT_TRUE(fm.FMRead(QStringLiteral("CEKAGALVA1"), value));
+    EXPECT_FALSE(fm.FMRead(QStringLiteral("CEKAGALVA1"), value));
+    EXPECT_TRUE(fm.FMDeviceRefused());
     EXPECT_EQ(value, QString());
     EXPECT_EQ(fm.LastReply, QStringLiteral("DeviceFailure"));
     EXPECT_EQ(logBlocksWith("Pazinojums          - DeviceFailure\nAtminas faila vards - CEKAGALVA1\n"), 1);

@@ -407,8 +407,9 @@ TEST_F(CardWindow, AReturnThatCannotCloseNeverRefundsTheCard) {
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
 }
 
-// A top-up the terminal does not approve issues no code: the receipt is not counted with its line
-// but stays open with a message, so the customer never pays for it.
+// A top-up the terminal does not approve issues no code: the printed receipt is not counted but
+// annulled under its number at once, the cashier told to sell again without it, so the customer
+// never pays for it and the number is accounted for.
 TEST_F(CardWindow, ATopUpTheTerminalDeclinesIsNeverCounted) {
     enter("4750000000001");  // a top-up of 5.00, department 70
     enter("4750001000017");
@@ -416,12 +417,17 @@ TEST_F(CardWindow, ATopUpTheTerminalDeclinesIsNeverCounted) {
     processOnTheTerminal();
     enter("/0=10");
 
-    EXPECT_TRUE(messages().shown(kTopUpNotIssuedMessage)) << messages().texts().join(" | ").toStdString();
-    EXPECT_EQ(w().RinduSkaits, 2);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
-    QString marker;
+    const QString told = messages().texts().join(u'\n');
+    EXPECT_TRUE(told.contains(kTopUpNotIssuedMessage)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("anulēts"))) << told.toStdString();
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    QString marker, sums;
     ASSERT_TRUE(w().FMProc->FMRead("CSLEGSANA", marker));
     EXPECT_TRUE(marker.trimmed().isEmpty());
+    ASSERT_TRUE(w().FMProc->FMRead("NOD_D_SUM", sums));
+    EXPECT_EQ(sums.mid(2, 8).trimmed().toLongLong(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
 }
 

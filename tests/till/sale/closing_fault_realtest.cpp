@@ -21,13 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Receipts A, B and C of the demo database's department 1 (2.15, 2 x 2.98, 1.09): their numbers
+// Receipts A, B and C of the demo database's department 1 (2.15, 2 x 1.49, 1.09): their numbers
 // on a fresh fiscal memory and their amounts in cents.
 const QString kSaleA = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";
 const QString kSaleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
 const QString kSaleC = "SALE:PLU=4750001000031;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
 constexpr int kNumberB = 3;
-constexpr long long kCentsA = 215, kCentsB = 596, kCentsC = 109;
+constexpr long long kCentsA = 215, kCentsB = 298, kCentsC = 109;
 const QStringList kStored{"OK", "OK"};
 
 class ClosingFault : public testsupport::RealTillTest {
@@ -77,10 +77,8 @@ TEST_F(ClosingFault, APrinterOffTheLineEndsTheReceiptAnnulledAndNeverAnsweredOk)
     printer = std::make_unique<sim::PrinterSimulator>(6);
     ASSERT_TRUE(printer->start(portsDir(), "COM2"));
     ASSERT_TRUE(startTill());
-    const QStringList answer = waitForReply();
-    ASSERT_FALSE(answer.isEmpty());
-    EXPECT_EQ(answer.first(), AnnulledAfterInterruption(kNumberB)) << answer.join(" | ").toStdString();
-    EXPECT_NE(answer.last(), "OK");
+    const QString annulled = AnnulledAfterInterruption(kNumberB);
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", annulled, annulled}));
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
@@ -108,25 +106,29 @@ TEST_F(ClosingFault, AModuleErrorThatAnnulsTheReceiptIsNotAnsweredOk) {
 // once the till has found it held: the till waits for it, B is stored and answered "OK", and C is
 // a receipt of its own.
 TEST_F(ClosingFault, AStoreAnotherProgramHoldsIsWaitedForAndTheReceiptStored) {
+    // The other program has the module open from before the till starts, as the set-up program
+    // beside a running till has.
+    auto holder = std::make_unique<TFMProc>();
+    ASSERT_EQ(holder->Status, 0);
     ASSERT_TRUE(startTill());
     sendCommands(kSaleA);
     ASSERT_EQ(waitForReply(), kStored);
     {
-        TFMProc holder;
-        ASSERT_EQ(holder.Status, 0);
-        ASSERT_TRUE(holder.FMBeginTrans(QStringLiteral("test")));
+        ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
         const auto busyLogged = [&] {
             const std::string busy = "FMStatus            - " + std::to_string(MEMORIX_TRANSACTION_OPEN) + "\n";
             return fs::exists(dir() / "error.log") && testsupport::readFile(dir() / "error.log").find(busy) != std::string::npos;
         };
         sendCommands(kSaleB);
         EXPECT_TRUE(QTest::qWaitFor(busyLogged, 60000)) << "the till never found the store held";
-        EXPECT_TRUE(holder.FMRollback(QStringLiteral("test")));
+        EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
     }
-    MEMORIX_CloseComPort();
     EXPECT_EQ(waitForReply(), kStored);
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
+    stopTill();
+    holder.reset();
+    MEMORIX_CloseComPort();
     expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);
 }
 

@@ -1316,30 +1316,32 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
     const bool beforeB = std::string(row.step) == "between receipts";
     QString output;
     int code = 0;
+    // The program holding the store has the module open before the till does, as the set-up
+    // program beside a running till has; it is closed once the till is done with it.
+    std::unique_ptr<TFMProc> holder;
+    if (row.fault == Fault::StoreHeld) holder = std::make_unique<TFMProc>();
     {
         TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", kReceiptB, kReceiptC}
                                  : QStringList{QStringLiteral("pause:") + row.step, "2", kReceiptA, kReceiptB, kReceiptC});
         ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
-        std::unique_ptr<TFMProc> holder;
         switch (row.fault) {
         case Fault::PrinterOff: printer->unplug(); break;
         case Fault::WriteRefused: fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times); break;
         case Fault::DeviceError: usb->faults().arm("device-error"); break;
-        case Fault::StoreHeld:
-            holder = std::make_unique<TFMProc>();
-            ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
-            break;
+        case Fault::StoreHeld: ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test"))); break;
         }
         TillProcess::resume(dir());
         if (holder) {
             // Given back once the till has said that it waits for it.
             EXPECT_TRUE(till.waitForOutput(kFMStoreBusyMessage)) << till.output().toStdString();
             EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
-            holder.reset();
-            MEMORIX_CloseComPort();
         }
         code = till.finish();
         output = till.output();
+    }
+    if (holder) {
+        holder.reset();
+        MEMORIX_CloseComPort();
     }
     if (row.fault == Fault::PrinterOff) replacePrinter();
     if (row.tillEnds) {
@@ -1366,7 +1368,8 @@ const FaultRow kFaultRows[] = {
     {"Usb_PrinterOffAfterTheFirstLine", Kind::Usb, "first-line", Fault::PrinterOff, false, true},
     // B is wholly printed and the module refuses the mark twice: B is finished all the same.
     {"Module_MarkRefusedOnceWhollyPrinted", Kind::Module, "numbered", Fault::WriteRefused, true, false, 2},
-    // The counters' write fails once: the close finishes B by counting it again.
+    // The device refuses the counters' first read (taken for an empty record it would have them
+    // written from nothing): the close finishes B by counting it again.
     {"Usb_DeviceErrorAsItCounts", Kind::Usb, "printed", Fault::DeviceError, true, false},
     // B is stored and its mark cannot be cleared: the till ends and its next start clears it.
     {"Module_ClearingRefusedOnceStored", Kind::Module, "stored", Fault::WriteRefused, true, true},
