@@ -284,7 +284,7 @@ TEST_F(CommandFileWindow, PaymentKindByItsOwnNumber) {
 
     // The kind not in use is refused by the item entry, the receipt stays open.
     const QStringList refused = exchange("SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=2;AMOUNT=2.15;\r\n");
-    EXPECT_EQ(refused, (QStringList{"OK", "Ievadīts nepareizs apmaksas veids, ievadiet lūdzu korektu !!!", "OK"}));
+    EXPECT_EQ(refused, (QStringList{"OK", "Ievadīts nepareizs apmaksas veids, ievadiet lūdzu korektu !!!", "Nav ievadīta summa !!!"}));
     EXPECT_EQ(w().RinduSkaits, 1);
 }
 
@@ -348,7 +348,7 @@ TEST_F(CommandFileWindow, ASaleThatWouldOverflowACounterIsRefusedBeforeAnythingI
     const int rows = realizRows();
     const QStringList reply = exchange("SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n");
     // The refusal stands before PAYM's own answer, as every message a command raises does.
-    EXPECT_EQ(reply, (QStringList{"OK", kCounterFullMessage, "OK"}));
+    EXPECT_EQ(reply, (QStringList{"OK", kCounterFullMessage, "Nav ievadīta summa !!!"}));
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(record("NOD_D_SUM"), before);
     EXPECT_EQ(record("CEKANRCOUN"), counter);

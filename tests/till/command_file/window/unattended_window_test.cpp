@@ -5,6 +5,7 @@
 #include "driven_till.h"
 
 #include "codepage_1257.h"
+#include "receipt_recovery.h"
 
 #include <QTest>
 
@@ -96,6 +97,14 @@ TEST_P(UnattendedTill, EveryCommandAnswersWithoutABox) {
     failDevice(fault);
     const Served served = serve(QString::fromUtf8(c.command));
 
+    // A receipt whose number is taken and whose close not even an annulment could end is left to
+    // the next start, which finishes it and answers the command file then.
+    if (served.programEnded && std::filesystem::exists(dir() / kPendingReceiptFile)) {
+        EXPECT_FALSE(served.answered) << c.name;
+        EXPECT_TRUE(messages().texts().isEmpty()) << c.name << ": " << messages().texts().join(" | ").toStdString();
+        w().RinduSkaits = 0;
+        return;
+    }
     EXPECT_TRUE(served.answered) << c.name;
     ASSERT_FALSE(served.reply.isEmpty()) << c.name;
     if (served.programEnded) { EXPECT_EQ(served.reply.back(), QStringLiteral("Darbs tiek pārtraukts !!!")) << c.name; }

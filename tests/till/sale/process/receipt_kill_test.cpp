@@ -1405,4 +1405,35 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
     EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Čeks Nr 2")), 2) << printer->paperText();
 }
 
+// A card-paid receipt whose printer goes off the line after its first line: the card paid it, so it
+// is never annulled. Not even its reprint can be made, so the till ends; started again with the
+// printer back, it prints the receipt again in full, counts and stores it, and nothing goes back to
+// the card.
+class CardPaidPrinterOff : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
+    startCardTill(GetParam());
+    QString output;
+    {
+        TillProcess till({"pause:first-line", "2", kReceiptA, kCardReceiptB}, true);
+        ASSERT_TRUE(till.waitForOutput("PAUSED first-line")) << till.output().toStdString();
+        printer->unplug();
+        TillProcess::resume(dir());
+        EXPECT_EQ(till.finish(), 1);
+        output = till.output();
+    }
+    replacePrinter();
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
+    const auto [code, restarted] = runTill({"-", "0", kReceiptC});
+    ASSERT_EQ(code, 0) << restarted.toStdString();
+    EXPECT_EQ((output + restarted).count(FinishedAfterInterruption(kNumberB)), 1) << restarted.toStdString();
+    expectAgreement(true);
+    EXPECT_EQ(cardCounter(), kCentsB);
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
+    EXPECT_TRUE(transactions("1").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CardPaidPrinterOff, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return kindName(info.param); });
+
 }  // namespace
