@@ -15,13 +15,14 @@ namespace {
 using PaymentCents = testsupport::RealTillTest;
 
 TEST_F(PaymentCents, HalfACentShortIsRefusedAndAChangeOfNothingHasNoSign) {
-    exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('101', 'Sērkociņi', 'gab.', 1, 1.01)");
+    exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('9101', 'Sērkociņi', 'gab.', 1, 1.01)");
     exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('10', 'Maisiņš', 'gab.', 1, 0.10)");
     exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('20', 'Konfekte', 'gab.', 1, 0.20)");
+    setupInteger("FiskPrinteris", 1);  // driven through the command file
     ASSERT_TRUE(startTill());
 
     // 1.005 for 1.01: refused; nothing printed.
-    sendCommands("SALE:PLU=101;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.005;\r\n");
+    sendCommands("SALE:PLU=9101;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.005;\r\n");
     QStringList reply = waitForReply();
     EXPECT_TRUE(reply.contains(kNotEnoughMessage)) << reply.join(" | ").toStdString();
     const auto saidBy = [](const std::vector<std::string>& paper, const char* start) {
