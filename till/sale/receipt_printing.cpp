@@ -53,9 +53,9 @@ QStringList TaxSummaryLines(const ClosingReceipt& receipt, const ClosingSettings
         if (rate == -1)
             out << FormatC(QStringLiteral("Likme%2i-bez nodokļa Summa=%7.2f"), {k, net});
         else if (printerType == kWidePrinter)
-            out << FormatC(QStringLiteral("Likme%2i-%2i%s PVN%8.2f bez nod.%10.2f"), {k, rate, QStringLiteral("%"), tax, net});
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%8.2f bez nod.%10.2f"), {k, rate, tax, net});
         else
-            out << FormatC(QStringLiteral("Likme%2i-%2i%s PVN%7.2f b/n%7.2f"), {k, rate, QStringLiteral("%"), tax, net});
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%7.2f b/n%7.2f"), {k, rate, tax, net});
     }
     return out;
 }
@@ -68,7 +68,8 @@ QStringList TotalLines(const ClosingReceipt& receipt, const ClosingSettings& set
     if (!receipt.ApmValuta.isEmpty()) {
         const double rate = receipt.valutasKurss;
         return {FormatC(QStringLiteral("Kopā apmaksai           %10.2f"), {total}),
-                FormatC(QStringLiteral(" Saņemts(%6.4fx%7.2f%3s)%7.2f"), {rate, received / rate, receipt.ApmValuta, received}),
+                FormatC(QStringLiteral(" Saņemts(%6.4fx%7.2f%3s)%7.2f"),
+                        {rate, received / rate, receipt.ApmValuta, received}),
                 FormatC(QStringLiteral("   Izdots               %10.2f"), {change})};
     }
     if (receipt.isReturn) {
@@ -76,12 +77,14 @@ QStringList TotalLines(const ClosingReceipt& receipt, const ClosingSettings& set
         return {FormatC(QStringLiteral("Apmaksai%9.2f  Izdots%9.2f"), {0.0, total})};
     }
     QStringList out;
-    out << FormatC(wide ? QStringLiteral("Kopā apmaksai %3s               %10.2f") : QStringLiteral("Kopā apmaksai %3s      %10.2f"),
+    out << FormatC(wide ? QStringLiteral("Kopā apmaksai %3s               %10.2f")
+                        : QStringLiteral("Kopā apmaksai %3s      %10.2f"),
                    {code, total});
     if (settings.EUR_Kurss != 0 && settings.CekaValuta != 2) {
         const double other = double(RoundSumma(total / settings.EUR_Kurss, 2));
         const QString otherCode = settings.CekaValuta == 0 ? QStringLiteral("EUR") : QStringLiteral("LVL");
-        out << FormatC(wide ? QStringLiteral("Kopā apmaksai %s              %10.2f") : QStringLiteral("Kopā apmaksai %s      %10.2f"),
+        out << FormatC(wide ? QStringLiteral("Kopā apmaksai %s              %10.2f")
+                            : QStringLiteral("Kopā apmaksai %s      %10.2f"),
                        {otherCode, other});
     }
     if (wide)

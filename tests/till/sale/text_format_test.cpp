@@ -32,7 +32,8 @@ TEST(FixedText, AHairBelowZeroPrintsAsZero) {
 }
 
 TEST(FormatC, MoneyFieldsShareTheFixedText) {
-    EXPECT_EQ(FormatC(QStringLiteral("Saņ.%3s%9.2f Izd.%3s%9.2f"), {QStringLiteral("EUR"), 0.30, QStringLiteral("EUR"), -5.5e-17}),
+    const QString eur = QStringLiteral("EUR");
+    EXPECT_EQ(FormatC(QStringLiteral("Saņ.%3s%9.2f Izd.%3s%9.2f"), {eur, 0.30, eur, -5.5e-17}),
               "Saņ.EUR     0.30 Izd.EUR     0.00");
     EXPECT_EQ(FormatC(QStringLiteral("%-8.1f|%i%%"), {-0.04, 7}), "0.0     |7%");
 }
