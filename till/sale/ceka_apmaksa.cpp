@@ -5,6 +5,7 @@
 #include "keypad.h"
 #include "posmain.h"
 #include "printclass.h"
+#include "text_format.h"
 
 #include "ui_services.h"
 
@@ -141,9 +142,9 @@ PaymentFields TCekaApmaksa::fields() const {
 }
 
 void TCekaApmaksa::RefreshSummas() {
-    shCekaSumma->setText(QString::asprintf("%7.2f", w_->CekaSumma));
+    shCekaSumma->setText(FixedText(w_->CekaSumma, 7, 2));
     Samaksats = PaymentDialogSum(fields(), w_->EUR_Kurss);
-    shVelJamaksa->setText(QString::asprintf("%7.2f", w_->CekaSumma - Samaksats));
+    shVelJamaksa->setText(FixedText(w_->CekaSumma - Samaksats, 7, 2));
 }
 
 bool TCekaApmaksa::cardAmountAccepted() {
@@ -178,7 +179,7 @@ void TCekaApmaksa::shAtlaideExit() {
     w_->ShowSummas();
     RefreshSummas();
     if (w_->PrintClass)
-        w_->PrintClass->PrintUzDispleja(QStringLiteral("Čeka summa"), QString::asprintf("EUR %7.2f", w_->CekaSumma));
+        w_->PrintClass->PrintUzDispleja(QStringLiteral("Čeka summa"), "EUR " + FixedText(w_->CekaSumma, 7, 2));
     edApmSum[0]->setFocus();
 }
 

@@ -190,7 +190,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         const auto [line1, line2] = PaymentDisplayLines(entry.isReturn, r.CekaSumma, r.Sanemts);
         printer->PrintUzDispleja(line1, line2);
     }
-    SpeakAmounts({{kSpokenReceived, r.Sanemts}, {kSpokenChange, r.Sanemts - r.CekaSumma}});
+    SpeakAmounts({{kSpokenReceived, r.Sanemts}, {kSpokenChange, ChangeGiven(r.Sanemts, r.CekaSumma)}});
     if (!p_.Vouchers().ReserveVouchers()) {
         r.Sanemts = 0;
         w_.SetEntryText(QString());

@@ -1,5 +1,7 @@
 #include "payment_text.h"
 
+#include "text_format.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -101,7 +103,10 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
 
     const std::optional<PaymentKind> selected = entry.kinds ? entry.kinds->find(entry.selectedKind) : std::nullopt;
     QString rest = work.startsWith('/') ? work.mid(1) : work;
+    // The money as given, for the check that it pays the total, and in the whole cents each row
+    // is taken as.
     double sanemts = 0;
+    long long sanemtsCents = 0;
     int i = 0;
     for (; !rest.isEmpty() && i < MaxApmaksas; ++i) {
         TApmaksasRinda& row = result.rows[std::size_t(i)];
@@ -151,6 +156,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
             row.Summa = double(RoundSumma(row.Summa * entry.EUR_Kurss, 2));
         }
         sanemts += row.Summa;
+        row.Summa = WholeCents(row.Summa);
+        sanemtsCents += Cents(row.Summa);
         if (entry.isReturn) {
             row.Summa = -row.Summa;
             if (Cents(row.Summa) == 0) row.Summa = -entry.CekaSumma;
@@ -159,17 +166,21 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     result.rowCount = i;
 
     const auto refusal = [](const QString& message) { return refuse(message, true); };
-    if (!entry.isReturn && Cents(sanemts) < Cents(entry.CekaSumma)) return refusal(kNotEnoughMessage);
-    if (entry.isReturn && Cents(sanemts) > 0 && entry.selectedKind == kCashKind && PosN("/", typed, 2) == 0)
+    // Money short of the total as given is refused: 1.005 does not pay 1.01, though it rounds to
+    // it. The tolerance is for the residue of a total summed from lines (0.7999999999999999). Rows
+    // finer than a cent, each taken as its whole cents, must still cover the total.
+    if (!entry.isReturn && (sanemts - entry.CekaSumma < -0.001 || sanemtsCents < Cents(entry.CekaSumma)))
+        return refusal(kNotEnoughMessage);
+    if (entry.isReturn && sanemtsCents > 0 && entry.selectedKind == kCashKind && PosN("/", typed, 2) == 0)
         return refusal(kReturnCashMessage);
-    if (Cents(sanemts) != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
+    if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)
         return refusal(kCardEqualMessage);
     if (!entry.isReturn && result.rowCount > 1)
         for (int r = 0; r < result.rowCount; ++r)
             if (result.rows[std::size_t(r)].Veids == kCardKind && ExceedsInCents(result.rows[std::size_t(r)].Summa, entry.CekaSumma))
                 return refusal(kCardBelowMessage);
-    if (Cents(sanemts) > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
+    if (sanemtsCents > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
 
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.
@@ -181,7 +192,7 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
                 return refuse(QString(), false);
 
     result.verdict = PaymentResult::Accepted;
-    result.Sanemts = sanemts;
+    result.Sanemts = double(sanemtsCents) / 100;
     return result;
 }
 
@@ -202,6 +213,7 @@ TCekaRinda KlientaIemaksasRinda(double amount) {
 }
 
 std::pair<QString, QString> PaymentDisplayLines(bool isReturn, double cekaSumma, double sanemts) {
-    return {QString::asprintf("Kopā %7.2f", cekaSumma),
-            QString::asprintf(isReturn ? "Atg%6.2f Izd%6.2f" : "Saņ%6.2f Izd%6.2f", sanemts, sanemts - cekaSumma)};
+    return {FormatC(QStringLiteral("Kopā %7.2f"), {cekaSumma}),
+            FormatC(isReturn ? QStringLiteral("Atg%6.2f Izd%6.2f") : QStringLiteral("Saņ%6.2f Izd%6.2f"),
+                    {sanemts, ChangeGiven(sanemts, cekaSumma)})};
 }

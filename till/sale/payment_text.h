@@ -62,15 +62,17 @@ struct PaymentResult {
     Verdict verdict = Refused;
     QString message;          // why it was refused (empty when a card step already told)
     bool clearField = false;  // a refused payment check empties the item field; a text error keeps it
-    TApmaksas rows;           // Veids -1 marks a row not in use
+    TApmaksas rows;           // Veids -1 marks a row not in use; amounts in whole cents
     int rowCount = 0;
-    double Sanemts = 0;       // 0 after a refusal
+    double Sanemts = 0;       // in whole cents; 0 after a refusal
     QString ApmValuta;
     double valutasKurss = 1.0;
     double depositAmount = 0;
 };
 
 // Parses and checks a payment text. Never changes the receipt; the caller applies the result.
+// Money short of the total is judged on the amounts as typed; an accepted payment's rows and
+// received money are the whole cents they round to, as printed, counted and stored.
 PaymentResult ParsePaymentText(const PaymentEntry& entry);
 
 // The customer's money deposit, the one line of a receipt paid with no goods on it.

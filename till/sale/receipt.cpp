@@ -15,6 +15,10 @@ long long Cents(double amount) { return std::llround(RoundSumma(amount, 2) * 100
 
 bool ExceedsInCents(double amount, double limit) { return Cents(amount) > Cents(limit); }
 
+double WholeCents(double amount) { return double(Cents(amount)) / 100; }
+
+double ChangeGiven(double sanemts, double cekaSumma) { return double(Cents(sanemts) - Cents(cekaSumma)) / 100; }
+
 double RindasSumma(const TCekaRinda& line) {
     const long double f = 1.0L - 0.01L * line.Atlaide;
     const long double g = (long double)line.Cena * line.Daudzums * line.Iepakojums;

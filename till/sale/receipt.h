@@ -53,6 +53,12 @@ long double RoundSumma(double value, int digits);
 long long Cents(double amount);
 // Whether `amount` is more money than `limit`, both in whole cents.
 bool ExceedsInCents(double amount, double limit);
+// `amount` as those whole cents, in currency units: what a payment row and the money received
+// are once a payment is taken, so the paper, the counters and REALIZ carry the same cents.
+double WholeCents(double amount);
+// The change: money received less the receipt total, in whole cents. A total summed from lines
+// (0.1 + 0.2) paid with its own amount leaves exactly 0, not a hair below it.
+double ChangeGiven(double sanemts, double cekaSumma);
 
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).
 double RindasSumma(const TCekaRinda& line);

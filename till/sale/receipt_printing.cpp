@@ -27,8 +27,6 @@ int slotRate(const QString& taxRates, int slot) {
     return ok ? rate : 0;
 }
 
-QByteArray c(const QString& text) { return text.toUtf8(); }
-
 [[noreturn]] void annulAndEnd(ClosingHost& host, const QString& message) {
     host.AnuletCeku();
     platform::ui::showMessage(message);
@@ -53,11 +51,11 @@ QStringList TaxSummaryLines(const ClosingReceipt& receipt, const ClosingSettings
         if (!(tax > 0.01 || net > 0.01)) continue;
         const int rate = slotRate(taxRates, k);
         if (rate == -1)
-            out << QString::asprintf("Likme%2i-bez nodokļa Summa=%7.2f", k, net);
+            out << FormatC(QStringLiteral("Likme%2i-bez nodokļa Summa=%7.2f"), {k, net});
         else if (printerType == kWidePrinter)
-            out << QString::asprintf("Likme%2i-%2i%s PVN%8.2f bez nod.%10.2f", k, rate, "%", tax, net);
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%8.2f bez nod.%10.2f"), {k, rate, tax, net});
         else
-            out << QString::asprintf("Likme%2i-%2i%s PVN%7.2f b/n%7.2f", k, rate, "%", tax, net);
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%7.2f b/n%7.2f"), {k, rate, tax, net});
     }
     return out;
 }
@@ -65,34 +63,34 @@ QStringList TaxSummaryLines(const ClosingReceipt& receipt, const ClosingSettings
 QStringList TotalLines(const ClosingReceipt& receipt, const ClosingSettings& settings, int printerType) {
     const bool wide = printerType == kWidePrinter;
     const double total = receipt.CekaSumma, received = receipt.Sanemts;
-    const QByteArray code = c(settings.CekaValutaKods);
+    const double change = ChangeGiven(received, total);
+    const QString& code = settings.CekaValutaKods;
     if (!receipt.ApmValuta.isEmpty()) {
         const double rate = receipt.valutasKurss;
-        return {QString::asprintf("Kopā apmaksai           %10.2f", total),
-                QString::asprintf(" Saņemts(%6.4fx%7.2f%3s)%7.2f", rate, received / rate, c(receipt.ApmValuta).constData(),
-                                  received),
-                QString::asprintf("   Izdots               %10.2f", received - total)};
+        return {FormatC(QStringLiteral("Kopā apmaksai           %10.2f"), {total}),
+                FormatC(QStringLiteral(" Saņemts(%6.4fx%7.2f%3s)%7.2f"),
+                        {rate, received / rate, receipt.ApmValuta, received}),
+                FormatC(QStringLiteral("   Izdots               %10.2f"), {change})};
     }
     if (receipt.isReturn) {
-        if (wide)
-            return {QString::asprintf("Apmaksai%10.2f %3s Izdots%9.2f %3s", 0.0, code.constData(), total, code.constData())};
-        return {QString::asprintf("Apmaksai%9.2f  Izdots%9.2f", 0.0, total)};
+        if (wide) return {FormatC(QStringLiteral("Apmaksai%10.2f %3s Izdots%9.2f %3s"), {0.0, code, total, code})};
+        return {FormatC(QStringLiteral("Apmaksai%9.2f  Izdots%9.2f"), {0.0, total})};
     }
     QStringList out;
-    out << QString::asprintf(wide ? "Kopā apmaksai %3s               %10.2f" : "Kopā apmaksai %3s      %10.2f",
-                             code.constData(), total);
+    out << FormatC(wide ? QStringLiteral("Kopā apmaksai %3s               %10.2f")
+                        : QStringLiteral("Kopā apmaksai %3s      %10.2f"),
+                   {code, total});
     if (settings.EUR_Kurss != 0 && settings.CekaValuta != 2) {
         const double other = double(RoundSumma(total / settings.EUR_Kurss, 2));
-        const char* otherCode = settings.CekaValuta == 0 ? "EUR" : "LVL";
-        out << QString::asprintf(wide ? "Kopā apmaksai %s              %10.2f" : "Kopā apmaksai %s      %10.2f", otherCode,
-                                 other);
+        const QString otherCode = settings.CekaValuta == 0 ? QStringLiteral("EUR") : QStringLiteral("LVL");
+        out << FormatC(wide ? QStringLiteral("Kopā apmaksai %s              %10.2f")
+                            : QStringLiteral("Kopā apmaksai %s      %10.2f"),
+                       {otherCode, other});
     }
     if (wide)
-        out << QString::asprintf("Saņemts%10.2f %3s     Izdots%10.2f %3s", received, code.constData(), received - total,
-                                 code.constData());
+        out << FormatC(QStringLiteral("Saņemts%10.2f %3s     Izdots%10.2f %3s"), {received, code, change, code});
     else
-        out << QString::asprintf("Saņ.%3s%9.2f Izd.%3s%9.2f", code.constData(), received, code.constData(),
-                                 received - total);
+        out << FormatC(QStringLiteral("Saņ.%3s%9.2f Izd.%3s%9.2f"), {code, received, code, change});
     return out;
 }
 
@@ -106,7 +104,7 @@ QStringList PaymentRowLines(const ClosingReceipt& receipt, const ClosingSettings
             // Lats are kept converted into the receipt currency and printed as paid.
             const double amount =
                 row.Veids == 12 && settings.EUR_Kurss > 0 ? row.Summa / settings.EUR_Kurss : row.Summa;
-            out << row.Teksts.leftJustified(100, u' ').left(width) + QString::asprintf("%8.2f", amount);
+            out << row.Teksts.leftJustified(100, u' ').left(width) + FixedText(amount, 8, 2);
         }
         ++i;
     } while (i < receipt.payments.size() && receipt.payments[i].Veids >= 0);

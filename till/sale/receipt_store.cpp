@@ -3,6 +3,7 @@
 #include "codepage_1257.h"
 #include "fmproc.h"
 #include "payment_text.h"
+#include "text_format.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,8 +64,9 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":NODOKLIS"), line.Nodala);
             query.bindValue(QStringLiteral(":DAUDZUMS"), receipt.isReturn ? -units : units);
             query.bindValue(QStringLiteral(":ATLAIDE"), line.Atlaide);
-            query.bindValue(QStringLiteral(":SANEMTS"), receipt.Sanemts);
-            query.bindValue(QStringLiteral(":IZDOTS"), receipt.Sanemts - receipt.CekaSumma);
+            // Whole cents, as the paper prints them and the day's cash sums them.
+            query.bindValue(QStringLiteral(":SANEMTS"), WholeCents(receipt.Sanemts));
+            query.bindValue(QStringLiteral(":IZDOTS"), ChangeGiven(receipt.Sanemts, receipt.CekaSumma));
             query.bindValue(QStringLiteral(":BONUSS"), double(line.Bonuss));
             // The kind's own number plus one: 1 cash, 2 bank card, whatever kinds are in use.
             query.bindValue(QStringLiteral(":APM_VEIDS"), rows.ApmVeids + 1);
@@ -111,7 +113,7 @@ bool WriteReceiptCopy(const std::filesystem::path& file, const ClosingReceipt& r
     for (const TCekaRinda& line : receipt.lines)
         copy += QString::asprintf("%s %10.3f x %10.3f \n", line.Artikuls.toUtf8().constData(), RealizCena(line),
                                   line.Daudzums * line.Iepakojums);
-    copy += QString::asprintf("\n Kopa %3s= %10.2f \n", cekaValutaKods.toUtf8().constData(), receipt.CekaSumma);
+    copy += FormatC(QStringLiteral("\n Kopa %3s= %10.2f \n"), {cekaValutaKods, receipt.CekaSumma});
     out << toCp1257(copy);
     return bool(out.flush());
 }

@@ -13,6 +13,8 @@
 #include "clock.h"
 #include "ui_services.h"
 
+#include <algorithm>
+
 using namespace sale_messages;
 
 namespace {
@@ -296,7 +298,7 @@ void SaleEngine::RefreshPirkumuSaraksts() {
 
 void SaleEngine::ShowSummas() {
     const TCekasStavoklis& r = w_.Ceks();
-    const double change = r.Sanemts - r.CekaSumma > 0 ? r.Sanemts - r.CekaSumma : 0.0;
+    const double change = std::max(ChangeGiven(r.Sanemts, r.CekaSumma), 0.0);
     w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(r.Sanemts, 7, 2), FixedText(change, 7, 2));
 }
 

@@ -8,8 +8,11 @@
 
 QString FixedText(double value, int width, int decimals) {
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%*.*f", width, decimals, value);
-    return QString::fromLatin1(buffer);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::string text = buffer;
+    // A value a hair below zero (0.30 paid for 0.1 + 0.2) prints as zero: "-0.00" is no amount.
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return QString::fromLatin1(text.data(), qsizetype(text.size())).rightJustified(width, u' ');
 }
 
 QString FormatC(const QString& format, std::initializer_list<FormatArg> args) {

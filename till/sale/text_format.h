@@ -17,7 +17,9 @@ using FormatArg = std::variant<QString, double, int>;
 // fit its conversion or is missing: the formats are the program's own, so that is a bug.
 QString FormatC(const QString& format, std::initializer_list<FormatArg> args);
 
-// A fixed-point number as "%<width>.<decimals>f" would print it.
+// A fixed-point number as "%<width>.<decimals>f" would print it, except that a value that
+// rounds to zero never carries a minus sign. Every money field of the paper, the displays and the
+// screen goes through this (FormatC's %f included).
 QString FixedText(double value, int width, int decimals);
 
 // Dates and times as the till prints them: in the user's regional short date and time formats.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <ostream>
+#include <vector>
 
 // Texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -57,9 +58,9 @@ TEST_F(PaymentText, RowsOfCashAndCard) {
     EXPECT_TRUE(r.ApmValuta.isEmpty());
 }
 
-// Every check judges money in whole cents: a total summed from lines (0.70 + 0.10 is
-// 0.7999999999999999) is the 0.80 it shows, and an amount typed finer than a cent is the cents it
-// rounds to.
+// A total summed from lines (0.70 + 0.10 is 0.7999999999999999) is the 0.80 it shows. Money
+// short of the total is judged as given: 1.005 does not pay 1.01, though it rounds to it. The
+// other checks judge the cents each row is taken as.
 struct CentsCase {
     const char* text;
     double total;
@@ -73,8 +74,15 @@ TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
     ASSERT_LT(summed, 0.80);
     const CentsCase cases[] = {
         {"/0=0.80", summed, 0, false, {}},
-        {"/0=0.796", summed, 0, false, {}},
+        {"/0=0.7995", summed, 0, false, {}},
+        {"/0=0.796", summed, 0, false, kNotEnoughMessage},
         {"/0=0.794", summed, 0, false, kNotEnoughMessage},
+        {"/0=1.005", 1.01, 0, false, kNotEnoughMessage},
+        {"/1=1.005", 1.01, 1, false, kNotEnoughMessage},
+        {"/0=0.50/0=0.505", 1.01, 0, false, kNotEnoughMessage},
+        {"/0=1.015", 1.01, 0, false, {}},
+        // Each row taken as its whole cents: 0.40 and 0.39 do not pay 0.80.
+        {"/0=0.4049/0=0.3949", summed, 0, false, kNotEnoughMessage},
         {"/0=0.79", summed, 0, false, kNotEnoughMessage},
         {"/1=0.80", summed, 1, false, {}},
         {"/1=0.803", summed, 1, false, {}},
@@ -98,6 +106,35 @@ TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
         EXPECT_EQ(r.message, c.refusal) << c.text;
         if (c.isReturn && c.refusal.isEmpty()) { EXPECT_EQ(r.rows[0].Summa, -c.total) << c.text; }
     }
+}
+
+// The rows and the money received are the whole cents the paper prints, the counters add and
+// REALIZ keeps; the change is 0 to the cent, never a hair below it.
+struct TakenCase {
+    const char* text;
+    double total;
+    std::vector<double> rows;
+    double sanemts;
+    const char* display;
+};
+
+TEST_F(PaymentText, TakenMoneyIsWholeCentsAndTheChangeNeverBelowZero) {
+    const TakenCase cases[] = {
+        {"/0=0.30", 0.1 + 0.2, {0.30}, 0.30, "Saņ  0.30 Izd  0.00"},
+        {"/0=1.015", 1.01, {1.02}, 1.02, "Saņ  1.02 Izd  0.01"},
+        {"/0=0.5049/1=0.3050", 0.70 + 0.10, {0.50, 0.31}, 0.81, "Saņ  0.81 Izd  0.01"},
+        {"/USD20.004", 16.00, {16.00}, 16.00, "Saņ 16.00 Izd  0.00"},
+    };
+    for (const TakenCase& c : cases) {
+        const PaymentResult r = ParsePaymentText(Entry(QString::fromUtf8(c.text), c.total));
+        ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
+        ASSERT_EQ(r.rowCount, int(c.rows.size())) << c.text;
+        for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(r.rows[i].Summa, c.rows[i]) << c.text;
+        EXPECT_EQ(r.Sanemts, c.sanemts) << c.text;
+        EXPECT_EQ(PaymentDisplayLines(false, c.total, r.Sanemts).second, c.display) << c.text;
+    }
+    // A return paid back to the cent (lines of 0.10 and 0.20 taken back) shows no minus zero either.
+    EXPECT_EQ(PaymentDisplayLines(true, 0.1 + 0.2, 0.30).second, "Atg  0.30 Izd  0.00");
 }
 
 TEST_F(PaymentText, CashAboveTheTotalGivesChange) {

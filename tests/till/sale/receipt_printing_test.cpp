@@ -127,6 +127,38 @@ TEST(ReceiptTotals, ForeignCurrencyReturnAndLats) {
     EXPECT_EQ(PaymentRowLines(receipt, settings, 1), QStringList{"12-Skaidra nauda LVL        10.00"});
 }
 
+// A total summed from lines paid with its own amount: the change prints as 0.00, never -0.00,
+// in every form of the totals; so does a return whose lines come to a hair below zero.
+struct ZeroChange {
+    int printerType;
+    QString ApmValuta;
+    bool isReturn;
+    double total;
+    QStringList lines;
+};
+
+TEST(ReceiptTotals, AChangeOfNothingPrintsWithoutASign) {
+    const ZeroChange cases[] = {
+        {1, "", false, 0.1 + 0.2, {"Kopā apmaksai EUR            0.30", "Saņ.EUR     0.30 Izd.EUR     0.00"}},
+        {4, "", false, 0.1 + 0.2,
+         {"Kopā apmaksai EUR                     0.30", "Saņemts      0.30 EUR     Izdots      0.00 EUR"}},
+        {1, "USD", false, 0.1 + 0.2,
+         {"Kopā apmaksai                 0.30", " Saņemts(1.0000x   0.30USD)   0.30", "   Izdots                     0.00"}},
+        {1, "", true, 0.30 - 0.10 - 0.20, {"Apmaksai     0.00  Izdots     0.00"}},
+        {4, "", true, 0.30 - 0.10 - 0.20, {"Apmaksai      0.00 EUR Izdots     0.00 EUR"}},
+    };
+    for (const ZeroChange& c : cases) {
+        ClosingReceipt receipt;
+        receipt.CekaSumma = c.total;
+        receipt.Sanemts = c.isReturn ? 0 : 0.30;
+        receipt.ApmValuta = c.ApmValuta;
+        receipt.isReturn = c.isReturn;
+        ClosingSettings settings;
+        settings.CekaValutaKods = "EUR";
+        EXPECT_EQ(TotalLines(receipt, settings, c.printerType), c.lines) << c.printerType << c.ApmValuta.toStdString();
+    }
+}
+
 TEST(ReceiptTotals, DepartmentThatCancelsOutPrintsNoTaxLine) {
     static const std::vector<TCekaRinda> lines{Line("A", 2.00, 1, 3), Line("A", 2.00, -1, 3)};
     ClosingReceipt receipt;

@@ -5,6 +5,8 @@
 
 #include <QSqlRecord>
 
+#include <cmath>
+
 namespace {
 
 class ReceiptStore : public ClosingTest {
@@ -117,6 +119,26 @@ TEST_F(ReceiptStore, ATypedPayerIsStoredOnlyWithoutACustomerCode) {
             EXPECT_EQ(row.value("KL_NOSAUKUMS").toString(), c.storedName) << c.klKods;
             EXPECT_EQ(row.value("KL_REG_NR").toString(), c.storedRegNr) << c.klKods;
         }
+    }
+}
+
+// The money received and the change as whole cents, as the paper prints them: lines of 0.10 and
+// 0.20 paid with 0.30 give back exactly nothing, not a hair below it.
+TEST_F(ReceiptStore, ReceivedAndChangeAreWholeCents) {
+    const struct {
+        double total, sanemts, SANEMTS, IZDOTS;
+    } cases[] = {{0.1 + 0.2, 0.30, 0.30, 0}, {1.01, 1.015, 1.02, 0.01}, {0.70 + 0.10, 1.00, 1.00, 0.20}};
+    for (const auto& c : cases) {
+        ClosingReceipt receipt = Receipt();
+        receipt.CekaSumma = c.total;
+        receipt.Sanemts = c.sanemts;
+        StoreReceiptRows(db(), receipt, Rows());
+        const double stored = value("SELECT MIN(IZDOTS) FROM REALIZ").toDouble();
+        EXPECT_EQ(stored, c.IZDOTS) << c.sanemts;
+        EXPECT_FALSE(std::signbit(stored)) << c.sanemts;
+        EXPECT_EQ(value("SELECT MAX(IZDOTS) FROM REALIZ").toDouble(), c.IZDOTS) << c.sanemts;
+        EXPECT_EQ(value("SELECT MIN(SANEMTS) FROM REALIZ").toDouble(), c.SANEMTS) << c.sanemts;
+        exec("DELETE FROM REALIZ");
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct RoundCase {
@@ -35,6 +37,23 @@ TEST(Cents, OfSumsAndFinerAmounts) {
     for (const auto& c : cases) EXPECT_EQ(Cents(c.amount), c.cents) << c.amount;
     EXPECT_FALSE(ExceedsInCents(0.80, 0.70 + 0.10));
     EXPECT_TRUE(ExceedsInCents(0.81, 0.70 + 0.10));
+}
+
+// Taken money and the change in whole cents: a total summed from lines paid with its own amount
+// leaves a change of exactly 0, never a hair below it.
+TEST(Cents, ChangeAndTakenMoney) {
+    const struct {
+        double sanemts, cekaSumma, change;
+    } cases[] = {{0.30, 0.1 + 0.2, 0}, {0.80, 0.70 + 0.10, 0}, {1.02, 1.01, 0.01}, {20.00, 11.37, 8.63},
+                 {1.00, 1.01, -0.01}, {0, 15.50, -15.50}};
+    for (const auto& c : cases) {
+        const double change = ChangeGiven(c.sanemts, c.cekaSumma);
+        EXPECT_EQ(change, c.change) << c.sanemts << " for " << c.cekaSumma;
+        EXPECT_FALSE(change == 0 && std::signbit(change)) << c.sanemts << " for " << c.cekaSumma;
+    }
+    EXPECT_EQ(WholeCents(1.015), 1.02);
+    EXPECT_EQ(WholeCents(0.70 + 0.10), 0.80);
+    EXPECT_FALSE(std::signbit(WholeCents(-0.001)));
 }
 
 TEST(ReceiptLineTest, LineAmountAppliesDiscountAndPackFactor) {
