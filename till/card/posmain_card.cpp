@@ -1,7 +1,7 @@
 // The sale window's card payments: through the terminal control the card operation behind every
 // card row and prepaid line, F12, the loyalty credit, the card slips and the bank-card report;
-// through the outside vendor's library (terminal kind 3) the card rows, a return's refund and the
-// terminal's end of day on demand.
+// through the outside vendor's library (terminal kind 3) the card rows, a return's among them, and
+// the terminal's end of day on demand.
 #include "posmain.h"
 
 #include "bank_report.h"
@@ -135,12 +135,6 @@ void TPOSMain::Bankaskaruatskaite1Click() {
 // library (3) move money.
 bool TillCardSteps::SendsToTerminal() const { return w_.EFT == 2 || w_.EFT == kOutsideLibraryKind; }
 
-// Every terminal's refund waits for the printed return: a refund paid out for a return that never
-// got printed could not be taken back.
-bool TillCardSteps::RefundsAfterPrinting() const {
-    return TerminalControlKind(w_.EFT) || w_.EFT == kOutsideLibraryKind;
-}
-
 OutsideTerminalSettings TillCardSteps::OutsideSettings() const {
     return {w_.IngenicoPardosana, w_.IngenicoAtgr, w_.IngenicoVal};
 }
@@ -151,6 +145,13 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const std::function
         if (OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), isReturn, row.Summa, approved)) return true;
         if (!isReturn) w_.edArtikuls->clear();
         return false;
+    }
+    // A return's row goes back to the card as the payment's cancellation with its amount, before the
+    // return is numbered: a refusal leaves it open with nothing printed.
+    if (row.Summa < 0 && TerminalControlKind(w_.EFT)) {
+        const bool refunded = w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa);
+        KeepApprovedSlip();
+        return refunded;
     }
     w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa));
     KeepApprovedSlip();
@@ -163,14 +164,6 @@ std::optional<QString> TillCardSteps::LastApproval() const {
     if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats)
         return KarsuAutorizacija->SlipDati().TicketNumber;
     return std::nullopt;
-}
-
-bool TillCardSteps::RefundCard(double amount, const std::function<void()>& approved) {
-    // The outside library's return is its return operation, which names no amount.
-    if (w_.EFT == kOutsideLibraryKind) return OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), true, -amount, approved);
-    const bool refunded = w_.KartesAtgriesana && w_.KartesAtgriesana(amount);
-    KeepApprovedSlip();
-    return refunded;
 }
 
 void TillCardSteps::KeepApprovedSlip() {

@@ -24,10 +24,8 @@ class TillCardSteps : public CardSteps {
 public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
     bool SendsToTerminal() const override;
-    bool RefundsAfterPrinting() const override;
     bool ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) override;
     std::optional<QString> LastApproval() const override;
-    bool RefundCard(double amount, const std::function<void()>& approved) override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;
 

@@ -8,13 +8,13 @@
 // committed in REALIZ, no stock moved, marker not yet cleared), "stock-line" (with the stock link
 // on: one more line's stock moved and kept in the pending file), "cleared" (marker cleared, the
 // driving program's answer not yet written), "card-answered" (the terminal's answer to a card
-// request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval
-// kept in the pending file: a payment's before the receipt is numbered, a refund's once its return
-// is printed). Recovery: "recovery-printed" (a card-paid receipt printed again in full),
-// "recovery-counted", "recovery-stored", "recovery-card-cancelled" (one approval, or the request in
-// flight, of a receipt never numbered cancelled on the terminal). Vouchers from the web service:
-// "voucher-reserved" (one more reservation kept, before the receipt is numbered),
-// "voucher-answered" (the service answered a purchase, the answer not yet kept), "voucher-bought"
+// request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval,
+// a payment's or a return's refund, kept in the pending file before the receipt is numbered).
+// Recovery: "recovery-printed" (a card-paid receipt printed again in full), "recovery-counted",
+// "recovery-stored", "recovery-card-cancelled" (one approval, or the request in flight, of a
+// receipt never numbered settled: its cancellation's answer kept, or a refund left to the
+// cashier). Vouchers from the web service: "voucher-reserved" (one more reservation kept, before
+// the receipt is numbered), "voucher-answered" (the service answered a purchase, the answer not yet kept), "voucher-bought"
 // (a purchase kept, its code not printed), "voucher-printed" (its code printed and kept so),
 // "voucher-cancelled" (the service answered a cancellation, the voucher still on record); these
 // pass in the start's own buying and cancelling too. Top-ups: "top-up-answered" (the terminal

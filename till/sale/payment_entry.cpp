@@ -25,14 +25,6 @@ QDateTime Now() {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
-// What a return's card rows pay back (the whole return when it names no card amount).
-double CardRefundAmount(const ClosingReceipt& receipt) {
-    double sum = 0;
-    for (const TApmaksasRinda& row : receipt.payments)
-        if (row.Veids == kCardKind) sum += std::fabs(row.Summa);
-    return Cents(sum) > 0 ? double(RoundSumma(sum, 2)) : receipt.CekaSumma;
-}
-
 }  // namespace
 
 QString MinimumTotalMessage(const QString& currency) {
@@ -60,13 +52,9 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
     if (Cents(rest.Summa) == 0) return true;
     CardSteps& card = p_.Card();
-    if (rest.Summa < 0 && card.RefundsAfterPrinting()) {
-        // Refunded as the closing's last step, once the return is numbered and printed.
-        w_.Ceks().refundOnCard = true;
-        return true;
-    }
-    // Money in flight from the moment the request may go out: a till killed before it reads the
-    // answer cancels the request on the terminal at its next start.
+    // Money in flight from the moment the request may go out, a return's refund as a sale's
+    // charge: a till killed before it reads the answer cancels the request on the terminal at its
+    // next start, or tells the cashier to check one the terminal cannot cancel.
     const bool sent = card.SendsToTerminal();
     if (sent) KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()});
     bool kept = false;
@@ -150,11 +138,10 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.CekaValuta = s.closing.CekaValuta;
     entry.EUR_Kurss = s.closing.EUR_Kurss;
     entry.CekaValutaKods = s.closing.CekaValutaKods;
-    entry.AtgriesanaPecCeka = r.AtgriesanaPecCeka;
+    // A return by its number that the cashier puts back on the card refunds its card row here, as
+    // any return does: before the return is numbered, so a refusal leaves it open and unprinted.
+    entry.AtgriesanaPecCeka = r.AtgriesanaPecCeka && !r.refundOnCard;
     entry.rate = [this](const QString& code) { return GetValutasKurss(w_.PosDb(), code); };
-    // A return by its number knows already whether it goes back to the card; other returns learn
-    // it from this payment's card rows.
-    if (!r.AtgriesanaPecCeka) r.refundOnCard = false;
     // Rows the terminal already approved in this receipt are never sent again.
     double covered = 0;
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
@@ -196,11 +183,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         w_.SetEntryText(QString());
         return false;
     }
-    if (!Close()) {
-        // A return's refund is its card row, made only as the close's last step.
-        if (r.refundOnCard && r.approvedCards.empty()) cardRowRefused_ = true;
-        return false;
-    }
+    if (!Close()) return false;
     w_.SetEntryText(QString());
     return true;
 }
@@ -269,40 +252,12 @@ bool PaymentEntryFlow::Close() {
         r.Sanemts = 0;
         return false;
     }
-    bool cardSlip = job.KartesCeks != 0;
-    // A return's refund goes last, once the return has passed every check and is wholly printed.
-    // It is kept as a request before the receipt is marked printed and as an approval the moment
-    // it is read: a till killed from here on finishes the return at its next start, and the
-    // cashier checks a refund whose answer was lost; a printed return is never counted without
-    // its refund on record.
-    const bool refunding = r.refundOnCard && r.approvedCards.empty();
-    const double refund = refunding ? CardRefundAmount(receipt) : 0;
-    if (refunding) marked.keepCardRequest(ApprovedCard{-refund, kCardKind, QString()});
     // From here on the receipt is paid and wholly printed: a store another program holds for a
     // while is waited for, and a module that did not take the mark at once gets a second try.
     const auto markPrinted = [&] { return fm->FMWhileStoreBusy([&] { return marked.printed(); }); };
     if (!markPrinted() && !markPrinted()) return FinishInterrupted({}, true);
     ReachClosingStep("printed");
-    if (refunding) {
-        bool kept = false;
-        const auto approved = [&] {
-            AddApproval(-refund, kCardKind);
-            marked.keepApprovedCards(r.approvedCards);
-            kept = true;
-            ReachClosingStep("card-approved");
-        };
-        // A refused one leaves the return open, its number given up as for a receipt not wholly
-        // printed.
-        if (!card.RefundCard(refund, approved)) {
-            marked.abandon();
-            r.Sanemts = 0;
-            return false;
-        }
-        if (!kept) approved();
-        cardSlip = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards);
-        if (cardSlip) card.PrintCardSlip(2);
-    }
-    if (cardSlip) card.PrintCardSlip(1);
+    if (job.KartesCeks != 0) card.PrintCardSlip(1);
     p_.Vouchers().AfterPrinting();
     // The customer pays for no top-up the terminal did not issue: the printed receipt is annulled
     // under its number.

@@ -25,19 +25,16 @@ class CardSteps {
 public:
     virtual ~CardSteps() = default;
     // Whether a card row's charge or refund reaches a payment terminal (money moves outside the
-    // till), and whether a return's refund waits until the return is wholly printed.
+    // till).
     virtual bool SendsToTerminal() const { return false; }
-    virtual bool RefundsAfterPrinting() const { return false; }
-    // Charges one card row at once; false when declined (the step has told the cashier).
+    // Charges one card row at once, a return's row refunded (its amount negative); false when
+    // declined (the step has told the cashier).
     // `approved` is called the moment the terminal's approval is read, when that comes before
     // the step ends (a slip printed after it).
     virtual bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>& /*approved*/) { return true; }
     // After a charge that went through: the terminal's reference when a terminal approved it
     // (money taken), none when no terminal was asked.
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }
-    // Refunds a returned receipt's amount to the card; false when refused (the step has told).
-    // `approved` as for ChargeCardRow.
-    virtual bool RefundCard(double /*amount*/, const std::function<void()>& /*approved*/) { return false; }
     // Asked only for a receipt that holds terminal approvals (`approvals`), made in this payment or
     // kept from earlier, refused tries: true when their card slips follow the receipt on its paper
     // (the approved payments have been settled).
@@ -128,7 +125,7 @@ public:
     // The receipt number the last closed receipt was stored under (0 before any).
     int LastStoredNumber() const { return lastStored_; }
     // Whether a card row of the last payment text moved no money: refused by the terminal or the
-    // cashier, or a return's refund not made because the close stopped short of it.
+    // cashier.
     bool CardRowRefused() const { return cardRowRefused_; }
 
     // Copies of the last closed receipt and of the kept card or prepaid slips (refused while a

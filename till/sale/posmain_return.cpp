@@ -74,8 +74,8 @@ void TPOSMain::ReturnReceipt() {
         edArtikulsKeyPress(13);
     } else if ((EFT == 1 || EFT == 2) && kind == kCardKind) {
         if (AskYesNo(kUzliktUzKartes)) {
-            // The refund reaches the terminal once, as the closing's last step before the return
-            // is counted: the card row is booked without it.
+            // The refund reaches the terminal as the payment's card row, before the return is
+            // numbered: a refusal leaves the return open with nothing printed.
             if (!KartesAtgriesana) {
                 platform::ui::showMessage(kKartesAtgriesanaNav);
                 return edArtikuls->setFocus();

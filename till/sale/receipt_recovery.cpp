@@ -148,35 +148,55 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending) {
 }
 
 // A receipt never numbered: nothing of it was printed or counted, so the card's money goes back,
-// and a request whose answer was lost is cancelled too (the terminal refuses the cancellation of
-// one it never approved). The file keeps what is not tried yet, so a kill here cancels nothing
-// twice.
+// and a payment whose answer was lost is cancelled too (the terminal refuses the cancellation of
+// one it never approved). A refund is never taken back: that would be a new charge, which only the
+// cashier may make. Each cancellation moves from the file's approvals (or its request) to the file
+// as asked for before it is sent, and leaves it once answered: a kill here cancels nothing twice,
+// and a cancellation an earlier start asked with no answer is not asked again.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    double cancelled = 0, notCancelled = 0, refunded = 0;
+    double cancelled = 0, notCancelled = 0, refunded = 0, unanswered = 0, cancelUnanswered = 0;
+    if (const std::optional<ApprovedCard> asked = pending.cancelRequest) {
+        cancelUnanswered = asked->Summa;
+        pending.cancelRequest.reset();
+        KeepApprovedCards(file, pending);
+    }
+    const auto cancel = [&](const ApprovedCard& card) {
+        pending.cancelRequest = card;
+        KeepApprovedCards(file, pending);
+        const bool done = ctx.cancelCard(card);
+        pending.cancelRequest.reset();
+        KeepApprovedCards(file, pending);
+        ReachClosingStep("recovery-card-cancelled");
+        return done;
+    };
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
-        // A refund approved for a return that is not counted has no cancellation on the terminal:
-        // it stays paid out and the cashier is told.
-        if (card.Summa < 0)
-            refunded += card.Summa;
-        else
-            (ctx.cancelCard(card) ? cancelled : notCancelled) += card.Summa;
         pending.approvedCards.erase(pending.approvedCards.begin());
+        if (card.Summa > 0) {
+            (cancel(card) ? cancelled : notCancelled) += card.Summa;
+            continue;
+        }
+        // A refund approved for a return that is not counted stays paid out; the cashier is told.
+        refunded += card.Summa;
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
     }
-    double unanswered = 0;
     if (const std::optional<ApprovedCard> request = pending.cardRequest) {
-        // A refund is never taken back: that would be a new charge, which only the cashier may make.
-        if (request->Summa > 0 && ctx.cancelCard(*request)) cancelled += request->Summa;
-        else unanswered = request->Summa;
         pending.cardRequest.reset();
-        KeepApprovedCards(file, pending);
-        ReachClosingStep("recovery-card-cancelled");
+        if (request->Summa > 0 && cancel(*request)) {
+            cancelled += request->Summa;
+        } else {
+            unanswered = request->Summa;
+            if (request->Summa < 0) {
+                KeepApprovedCards(file, pending);
+                ReachClosingStep("recovery-card-cancelled");
+            }
+        }
     }
     QStringList said;
     if (notCancelled != 0) said << CardNotCancelledMessage(notCancelled);
     else if (cancelled != 0) said << CardsCancelledAfterInterruption(cancelled);
+    if (cancelUnanswered != 0) said << CancellationUnansweredMessage(cancelUnanswered);
     if (refunded != 0) said << RefundOfUnfinishedReturnMessage(refunded);
     if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
     if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
@@ -192,13 +212,12 @@ ClosingStep reachedStep(ClosingStep marked, bool whollyPrinted) {
 
 // The one rule for a marked receipt at the next start, for the receipt and for the vouchers it
 // reserved alike: once counted it is finished; before that it is paid once wholly printed, or
-// when a card paid it or a return's refund may have been paid out (then it is printed again in
-// full), unless a top-up of it was never confirmed by the terminal: the customer got no code, so
-// it is annulled and not counted.
+// when a card paid it or a return's refund was paid out (then it is printed again in full), unless
+// a top-up of it was never confirmed by the terminal: the customer got no code, so it is annulled
+// and not counted.
 bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::vector<PendingVoucher>& vouchers) {
     if (step == ClosingStep::Counted) return true;
-    return (step == ClosingStep::Printed || !pending.approvedCards.empty() || pending.cardRequest) &&
-           TopUpsConfirmed(vouchers);
+    return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
 }
 
 // A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
@@ -294,6 +313,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                           {"counters", counters}, {"stockLines", qint64(r.stockLines)},
                           {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)}};
     if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
+    if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     CarryPendingVouchers(file, all);
     return WritePendingJson(file, all);
 }
@@ -332,12 +352,13 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
     if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
-    if ((r.number < 1 && r.approvedCards.empty() && !r.cardRequest) || r.lines.empty()) return std::nullopt;
+    if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
+    if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
     return r;
 }
 
 void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
-    if (!open.approvedCards.empty() || open.cardRequest || open.number > 0) {
+    if (open.holdsCardMoney() || open.number > 0) {
         SavePendingReceipt(file, open);
         return;
     }
@@ -403,17 +424,10 @@ bool MarkedClosing::done(bool answerOwed) {
 
 void MarkedClosing::keepApprovedCards(const std::vector<ApprovedCard>& cards) {
     pending_.approvedCards = cards;
-    pending_.cardRequest.reset();
-    if (pending_.number > 0) SavePendingReceipt(file_, pending_);
-}
-
-void MarkedClosing::keepCardRequest(const ApprovedCard& request) {
-    pending_.cardRequest = request;
     if (pending_.number > 0) SavePendingReceipt(file_, pending_);
 }
 
 void MarkedClosing::abandon() {
-    pending_.cardRequest.reset();
     if (pending_.number < 1) return;
     if (pending_.approvedCards.empty()) {
         done();
@@ -451,8 +465,15 @@ QString RefundOfUnfinishedReturnMessage(double amount) {
 }
 
 QString RefundUnansweredMessage(double amount) {
-    return QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tā izmaksāta !!!")
+    return QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav reģistrēts: "
+                          "pārbaudiet terminālī, vai tā izmaksāta !!!")
         .arg(std::fabs(amount), 0, 'f', 2);
+}
+
+QString CancellationUnansweredMessage(double amount) {
+    return QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tas "
+                          "atcelts, un atceliet to !!!")
+        .arg(amount, 0, 'f', 2);
 }
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
@@ -470,7 +491,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // One kept for a stored receipt's owed answer stays for the start to answer it (its card
         // rows are on that stored receipt).
         if (OwedAnswer(file)) return {};
-        if (pending && (!pending->approvedCards.empty() || pending->cardRequest)) return cancelApprovedCards(ctx, *pending, file);
+        if (pending && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
         DropPendingFile(file);
         return {};
     }
@@ -495,9 +516,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (!ClearReceiptMarker(ctx.fm)) return failed(number);
         DropPendingFile(file);
         if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
-        QString message = FinishedAfterInterruption(number);
-        if (pending->cardRequest) message += u'\n' + RefundUnansweredMessage(pending->cardRequest->Summa);
-        return {outcome, number, message};
+        return {outcome, number, FinishedAfterInterruption(number)};
     };
 
     ClosingStep step = reachedStep(marker->step, ctx.whollyPrinted);
@@ -508,7 +527,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // number is accounted for on paper; a card that paid it gets its money back.
         QString told;
         if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
-        if (!pending->approvedCards.empty() || pending->cardRequest)
+        if (pending->holdsCardMoney())
             told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
             if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw ReceiptStoreError("printer");
@@ -521,8 +540,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         return annulled;
     }
     if (step == ClosingStep::Numbered && !*stored) {
-        // The card has paid it (a refund whose answer was lost may have been paid out too): never
-        // annulled, printed again in full and finished.
+        // The card has paid it, or a return's refund was paid out: never annulled, printed again in
+        // full and finished.
         if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);
         ReachClosingStep("recovery-printed");
         step = ClosingStep::Printed;

@@ -10,10 +10,13 @@
 //
 // The file also keeps the card rows the terminal approved for the open receipt, from the moment
 // of the approval (the receipt's number is 0 until it is taken), and the card request on its way
-// to the terminal, from before it is sent until its answer is read: a receipt the till never
-// numbered has its approvals, and a request whose answer was lost, cancelled on the terminal at
-// the next start. A return's refund goes to the terminal once the return is wholly printed: one
-// whose answer was lost is finished with the return, and the cashier told to check it.
+// to the terminal, from before it is sent until its answer is read; a return's refund is such a
+// request, made before the return is numbered. A receipt the till never numbered has its
+// approvals, and a payment whose answer was lost, cancelled on the terminal at the next start; a
+// refund is never taken back (that would be a new charge), so the cashier is told of one approved
+// or unanswered, and the return is not stored. Each cancellation is kept as asked for before it is
+// sent: a start that finds one asked with no answer sends no other and tells the cashier to check
+// the terminal.
 #pragma once
 
 #include "closing_receipt.h"
@@ -77,11 +80,16 @@ struct PendingReceipt {
     // A card request sent (or about to be sent) to the terminal whose answer is not read yet:
     // money in flight, negative for a refund.
     std::optional<ApprovedCard> cardRequest;
+    // The cancellation of an approval or of a request whose answer was lost, sent (or about to be
+    // sent) to the terminal by a start, its answer not read yet.
+    std::optional<ApprovedCard> cancelRequest;
     // The order lines the receipt pays: marked paid once the rows are stored, by the close or by
     // the start that finishes the receipt.
     std::vector<OrderLineOnReceipt> orderLines;
 
     ClosingReceipt closing() const;
+    // Card money of the open receipt is on record: approved, asked for, or being cancelled.
+    bool holdsCardMoney() const { return !approvedCards.empty() || cardRequest || cancelRequest; }
 };
 
 // Written whole beside the old file, synced and renamed over it, so that a kill leaves either the
@@ -139,10 +147,8 @@ public:
     // unless it keeps approved card rows (then it goes back to number 0).
     void abandon();
     // The card rows approved for the receipt, kept in the file from the number on (at once when
-    // the number is taken); the request in flight, if any, has its answer read.
+    // the number is taken).
     void keepApprovedCards(const std::vector<ApprovedCard>& cards);
-    // A card request about to go to the terminal for the numbered receipt (a return's refund).
-    void keepCardRequest(const ApprovedCard& request);
 
     const PendingReceipt& pending() const { return pending_; }
 
@@ -197,10 +203,14 @@ QString CardNotCancelledMessage(double amount);
 inline const QString kTopUpNotConfirmedMessage =
     QStringLiteral("Priekšapmaksas karte netika izsniegta, čeks netika ieskaitīts !!!");
 // A card payment whose answer was lost and whose cancellation the terminal did not take (it never
-// approved it, or could not be reached), and a return's refund whose answer was lost.
+// approved it, or could not be reached), and a return's refund whose answer was lost (the return
+// is not stored).
 QString CardRequestNotCancelledMessage(double amount);
 QString RefundUnansweredMessage(double amount);
 // A refund the terminal approved for a return that never got its number.
 QString RefundOfUnfinishedReturnMessage(double amount);
+// A cancellation an earlier start asked of the terminal whose answer it never read: not asked
+// again, the cashier checks the terminal.
+QString CancellationUnansweredMessage(double amount);
 inline const QString kRecoveryFailedMessage =
     QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");

@@ -20,9 +20,8 @@ struct TCekasStavoklis {
     // The card rows the terminal approved for this receipt: never charged again, stored with it
     // or cancelled on the terminal when it is annulled.
     std::vector<ApprovedCard> approvedCards;
-    // A return paid back to the card (a stored receipt returned by its number that the cashier
-    // puts back on the card, or a return's card rows): refunded on the terminal only once the
-    // return has passed every check and is printed.
+    // A stored receipt returned by its number that the cashier puts back on the card: its card row
+    // is refunded on the terminal as any return's is, while the payment text is read.
     bool refundOnCard = false;
     // The last receipt's number, head texts, closing lines and stored lines.
     LastReceipt PedejaisCeks;

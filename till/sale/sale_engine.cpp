@@ -259,15 +259,27 @@ void SaleEngine::CancelApprovedCards() {
     const std::filesystem::path file = std::filesystem::current_path() / kPendingReceiptFile;
     std::optional<PendingReceipt> kept = LoadPendingReceipt(file);
     std::vector<ApprovedCard>& cards = w_.Ceks().approvedCards;
+    // Each cancellation on record as asked for before it is sent, and no longer once answered: a
+    // till killed here cancels no approval twice at its next start.
+    const bool keeping = kept && kept->number < 1;
+    const auto keep = [&](const std::optional<ApprovedCard>& asked) {
+        if (!keeping) return;
+        kept->approvedCards = cards;
+        kept->cancelRequest = asked;
+        KeepApprovedCards(file, *kept);
+    };
     while (!cards.empty()) {
         const ApprovedCard card = cards.front();
-        if (!w_.CancelCard(card)) w_.ShowPazinojums(CardNotCancelledMessage(card.Summa));
         cards.erase(cards.begin());
-        // Kept after each one: a till killed here cancels no approval twice at its next start.
-        if (kept && kept->number < 1) {
-            kept->approvedCards = cards;
-            KeepApprovedCards(file, *kept);
+        // A refund is never taken back (that would be a new charge): it stays paid out, said.
+        if (card.Summa < 0) {
+            keep(std::nullopt);
+            w_.ShowPazinojums(RefundOfUnfinishedReturnMessage(card.Summa));
+            continue;
         }
+        keep(card);
+        if (!w_.CancelCard(card)) w_.ShowPazinojums(CardNotCancelledMessage(card.Summa));
+        keep(std::nullopt);
     }
 }
 

@@ -7,7 +7,10 @@
 // till refuses because it leaves the approved amount unpaid stores nothing and is not answered
 // "OK". A top-up whose confirmation the till never read (killed as the terminal sent it): the
 // restart accounts for the receipt and has the top-up cancelled. A top-up whose printer went as the
-// terminal confirmed it: the restart finishes the paid receipt.
+// terminal confirmed it: the restart finishes the paid receipt. A card return whose refund the
+// terminal declines: asked while the payment is read, it leaves the return open with nothing
+// printed and no number used, answered "EFT - Cancel"; RESET annuls it under the number it would
+// have had.
 #include "card_test_support.h"
 #include "real_till.h"
 
@@ -195,11 +198,54 @@ INSTANTIATE_TEST_SUITE_P(Resent, ApprovedCardLeftUnpaid,
                                            ShortResend{"CardRowShort", "PAYM:MEDIA=1;AMOUNT=0.50;MEDIA=0;AMOUNT=1.65;"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The receipt's number on a fresh fiscal memory.
+constexpr int kFirstNumber = 2;
+
+// A return of three items at 1.49 paid back to the card, the terminal declining the refund (the
+// payment's cancellation with the return's amount): nothing is printed, the receipt counter does
+// not move and nothing is stored; the program hears "EFT - Cancel". Its RESET then annuls the open
+// return under the first number, printed and stored as annulled, so no number is left unaccounted.
+TEST_F(CardCounter, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    ASSERT_TRUE(startTill());
+    const std::size_t paperBefore = paper().size();
+    sendCommands("RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
+    const QString dialog = waitForWindow(kCardDialog);
+    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the refund";
+    giveKeyboard(dialog);
+    pressKeys({"space"});
+    const QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty()) << "no reply to the return";
+    EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.last(), "EFT - Cancel") << reply.join(" | ").toStdString();
+    terminal.waitIdle(100, 5000);
+    const std::vector<std::string> refunds = terminal.requestsOfType("1");
+    ASSERT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(cardtest::field(refunds[0], 1), "1");
+    EXPECT_EQ(cardtest::field(refunds[0], 2), "447");
+    const auto printed = [&](const std::string& text) {
+        const std::vector<std::string> all = paper();
+        return std::count_if(all.begin() + std::ptrdiff_t(std::min(paperBefore, all.size())), all.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(printed("Čeks Nr"), 0);
+    EXPECT_EQ(printed("PIRKUMA ATGRIEŠANA"), 0);
+
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    EXPECT_EQ(printed("Čeks Nr " + std::to_string(kFirstNumber)), 1);
+    EXPECT_EQ(printed("ČEKS ANULĒTS"), 1);
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 1);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
+    EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), 0);
+}
+
 // A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.
 const QString kTopUpSale =
     "SALE:PLU=4750000000001;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
-// The receipt's number on a fresh fiscal memory.
-constexpr int kFirstNumber = 2;
 
 class TopUpAtTheCounter : public CardCounter {
 protected:

@@ -377,9 +377,9 @@ TEST_F(CardWindow, APrinterFailingAfterATopUpNeverAnnulsTheReceipt) {
 }
 
 // A stored card receipt returned by its number with "Yes" to the card while the printer is gone:
-// the return cannot close, so nothing goes back to the card (the refund is the return's last step
-// before it is counted and stored, once it is printed).
-TEST_F(CardWindow, AReturnThatCannotCloseNeverRefundsTheCard) {
+// the refund goes to the terminal once, with the payment, before the return takes its number; the
+// return cannot print, so it is not counted, and its refund stays on record with it.
+TEST_F(CardWindow, AReturnThatCannotPrintKeepsItsRefundOnRecord) {
     enter("4750001000017");
     processOnTheTerminal();
     w().ApmaksaArKartiEFTClick();
@@ -400,11 +400,14 @@ TEST_F(CardWindow, AReturnThatCannotCloseNeverRefundsTheCard) {
     w().shAtgrnr->setText(number);
     w().ReturnReceipt();
     EXPECT_GT(w().RinduSkaits, 0);
-    EXPECT_EQ(refunds(), 0);
+    EXPECT_EQ(refunds(), 1);
     QString returned;
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", returned));
     EXPECT_EQ(returned.trimmed().toInt(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->approvedCards.size(), 1u);
+    EXPECT_LT(kept->approvedCards[0].Summa, 0);
 }
 
 // A top-up the terminal does not approve issues no code: the printed receipt is not counted but

@@ -1,9 +1,10 @@
 // A driving program's card return on the real till program whose terminal is the outside vendor's
-// library (kind 3, its stand-in): the refund goes to the terminal only once the return is numbered
-// and wholly printed. Killed as the terminal approves the refund, the till finishes the return at
-// its restart: counted and stored once, the refund asked of the terminal once, and the program
-// told to check the refund whose answer was never read. A return whose header does not print is
-// never refunded nor answered "OK".
+// library (kind 3, its stand-in): the refund is the return's card row, asked of the library while
+// the payment is read, before the return takes its number. A declined refund prints no return and
+// uses no number: "EFT - Cancel", and RESET annuls the open return under the number it would have
+// had. Killed as the library answers the refund, the restart stores no return, asks the library
+// nothing and tells the program to check the refund on the terminal. A return whose header does not
+// print after its refund was approved keeps the refund on record and is never answered "OK".
 #include "outside_standin.h"
 #include "real_till.h"
 
@@ -12,6 +13,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -47,39 +49,76 @@ protected:
         return n;
     }
     long long returnCounter() { return std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()); }
+    // How often a text was printed on the paper so far.
+    long printed(const std::string& text) {
+        const std::vector<std::string> all = paper();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
 };
 
-TEST_F(OutsideReturn, KilledAsTheRefundIsApprovedTheRestartFinishesTheReturnOnce) {
+TEST_F(OutsideReturn, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
+    outsidetest::answer(library(), dir() / "cheq.out", {8});
+    ASSERT_TRUE(startTill());
+    sendCommands("RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
+    const QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty()) << "no reply to the return";
+    EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.last(), "EFT - Cancel") << reply.join(" | ").toStdString();
+    EXPECT_EQ(refundsAsked(), 1u);
+    EXPECT_EQ(printed("Čeks Nr"), 0);
+    EXPECT_EQ(printed("PIRKUMA ATGRIEŠANA"), 0);
+
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    EXPECT_EQ(printed("Čeks Nr " + std::to_string(kFirstNumber)), 1);
+    EXPECT_EQ(printed("ČEKS ANULĒTS"), 1);
+    EXPECT_EQ(refundsAsked(), 1u);
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 1);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
+    EXPECT_EQ(returnCounter(), 0);
+}
+
+TEST_F(OutsideReturn, KilledAsTheRefundIsAnsweredTheRestartStoresNoReturnAndSaysToCheckIt) {
     control(1);
     ASSERT_TRUE(startTill());
     sendCommands(kCardReturn);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << "the refund never went to the terminal";
     stopTill();
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    EXPECT_EQ(printed("Čeks Nr"), 0);
     ASSERT_EQ(refundsAsked(), 1u);
 
     control(0);  // forgets the request kept
     ASSERT_TRUE(startTill());
     const QStringList reply = waitForReply();
-    EXPECT_EQ(reply, (QStringList{"OK", FinishedAfterInterruption(kFirstNumber), RefundUnansweredMessage(2.15), "OK"}))
+    EXPECT_EQ(reply, (QStringList{"OK", RefundUnansweredMessage(2.15), RefundUnansweredMessage(2.15)}))
         << reply.join(" | ").toStdString();
     EXPECT_EQ(refundsAsked(), 0u);  // never asked again
     stopTill();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    EXPECT_EQ(storedReturns(), 1);
-    EXPECT_EQ(returnCounter(), kReturnCents);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(returnCounter(), 0);
+    EXPECT_LT(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);  // no number taken
 }
 
-TEST_F(OutsideReturn, AReturnWhoseHeaderDoesNotPrintIsNeitherRefundedNorAnsweredOk) {
+// The refund goes before the return prints: approved, then the printer is found off the line. The
+// refund is on record with the open return, asked once, and the program never hears "OK" for it.
+TEST_F(OutsideReturn, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk) {
     ASSERT_TRUE(startTill());
     printer.reset();  // off the line
     sendCommands(kCardReturn);
     const QStringList reply = waitForReply();
-    ASSERT_FALSE(reply.isEmpty()) << "no reply to the return";
-    EXPECT_NE(reply.back(), "OK") << reply.join(" | ").toStdString();
-    EXPECT_EQ(refundsAsked(), 0u);
+    EXPECT_TRUE(reply.isEmpty() || reply.back() != "OK") << reply.join(" | ").toStdString();
+    EXPECT_EQ(refundsAsked(), 1u);
     stopTill();
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->approvedCards.size(), 1u);
+    EXPECT_EQ(Cents(kept->approvedCards[0].Summa), -kReturnCents);
     EXPECT_EQ(storedReturns(), 0);
     EXPECT_EQ(returnCounter(), 0);
 }

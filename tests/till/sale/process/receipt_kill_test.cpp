@@ -3,7 +3,9 @@
 // more receipt sold: the fiscal counters, the journal file and REALIZ agree, and every receipt
 // number is counted and stored or printed and stored as annulled, never both and never twice. A
 // receipt a card paid through the payment terminal is never annulled: killed once the terminal
-// approved it, it is finished, or cancelled on the terminal when it never got its number.
+// approved it, it is finished, or cancelled on the terminal when it never got its number, and a
+// cancellation cut short is never asked twice. A return's refund is asked before the return is
+// numbered: one cut short is finished with a numbered return, or left to the cashier.
 #include "card_test_support.h"
 #include "outside_standin.h"
 #include "stock_fixture.h"
@@ -1101,6 +1103,8 @@ struct OutsideKill {
     bool kept;  // the approval was kept before the kill
 };
 
+void PrintTo(const OutsideKill& kill, std::ostream* os) { *os << kill.name; }
+
 class OutsideRequestInFlight : public ReceiptKill, public ::testing::WithParamInterface<OutsideKill> {
 protected:
     fs::path library() const { return dir() / "Arcus2"; }
@@ -1150,37 +1154,37 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
     EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), kCentsC);
 }
 
-// A return on the outside library refunds the card only once it is numbered and wholly printed:
-// a till killed as the refund is answered or once its approval is kept is finished at the restart,
-// counted and stored once, with the cashier told to check a refund whose answer was never read,
-// and nothing asked of the terminal again.
-TEST_P(OutsideRequestInFlight, AKilledReturnIsFinishedAndRefundedOnce) {
+// A return on the outside library refunds the card while its payment is read, before it takes its
+// number. Killed as the library answers the refund or once the till read the answer, the refund's
+// outcome is unknown: the restart stores no return, asks the library nothing (a refund is never
+// taken back) and tells the cashier and the program to check the terminal. Killed once the
+// approval is kept, the refund is paid out for a return never numbered: the restart says so.
+TEST_P(OutsideRequestInFlight, AKilledReturnIsNotStoredAndItsRefundLeftToTheCashier) {
     const OutsideKill kill = GetParam();
     startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
         << toCp1257("RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n");
     {
-        TillProcess till({"serve", kill.step, "1"});
+        TillProcess till({"serve", kill.step, "0"});
         EXPECT_EQ(till.finish(), -1);
     }
     ASSERT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
     control(0);
-    QString message = FinishedAfterInterruption(kNumberA);
-    if (!kill.kept) message += "\n" + RefundUnansweredMessage(-2.15);
+    const QString message = kill.kept ? RefundOfUnfinishedReturnMessage(-2.15) : RefundUnansweredMessage(-2.15);
     {
         TillProcess till({"serve", "-", "0"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
-                  QStringList{"OK"} + message.split(u'\n') + QStringList{"OK"});
+                  (QStringList{"OK", message, message}));
         EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
         till.kill();
     }
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     closeDb();
-    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), kCentsA);
+    EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), 0);
+    EXPECT_LT(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);  // no number taken
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
@@ -1190,9 +1194,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A return paid back to the card through a command file ("RETURN", then "PAYM:MEDIA=1"): the
-// refund goes to the terminal only once the return is numbered and wholly printed. A return whose
-// header does not print is never refunded nor answered "OK"; one killed as its refund is answered
-// is finished at the restart, refunded once, counted and stored once, and the program told.
+// refund is its card row, asked of the terminal (the payment's cancellation with the return's
+// amount) while the payment is read, before the return takes its number.
 const QString kCardReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
 
 class CardReturnOnCommand : public CardReceiptKill {
@@ -1211,7 +1214,9 @@ protected:
     }
 };
 
-TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintIsNeitherRefundedNorAnsweredOk) {
+// The printer is off the line once the refund is approved: the refund is on record with the open
+// return, asked once, and the program never hears "OK" for it.
+TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk) {
     startReturningTill();
     {
         TillProcess till({"serve", "-", "0"}, true);
@@ -1219,74 +1224,144 @@ TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintIsNeitherRefundedNorAn
         fs::remove(dir() / command_file::kReplyFileName);
         printer.reset();  // off the line
         const QStringList answer = exchange(till, kCardReturn);
-        ASSERT_FALSE(answer.isEmpty());
-        EXPECT_EQ(answer.back(), QStringLiteral("EFT - Cancel")) << answer.join(" | ").toStdString();
-        killSettled(till);
-    }
-    EXPECT_TRUE(transactions("1").empty());
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    EXPECT_EQ(storedReturns(), 0);
-    EXPECT_EQ(returnCounter(), 0);
-
-    // The printer back, the driving program sends the return again: refunded once, stored once.
-    fs::remove(dir() / command_file::kReplyFileName);
-    printer = std::make_unique<sim::PrinterSimulator>(6);
-    ASSERT_TRUE(printer->start(portsDir(), "COM2"));
-    {
-        TillProcess till({"serve", "-", "0"}, true);
-        EXPECT_EQ(exchange(till, kCardReturn), (QStringList{"OK", "OK"}));
+        EXPECT_TRUE(answer.isEmpty() || answer.back() != QStringLiteral("OK")) << answer.join(" | ").toStdString();
         till.kill();
     }
     EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
-    EXPECT_EQ(storedReturns(), 1);
-    EXPECT_EQ(returnCounter(), kCentsA);
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->approvedCards.size(), 1u);
+    EXPECT_EQ(Cents(kept->approvedCards[0].Summa), -kCentsA);
+    EXPECT_EQ(storedReturns(), 0);
+    EXPECT_EQ(returnCounter(), 0);
 }
+
+// A return's refund cut short. Before its approval is kept (the terminal never answers; it answers
+// and the till is killed as it sends the approval; the till read it and is killed before keeping
+// it) its outcome is unknown: a refund is never taken back, so the restart asks the terminal
+// nothing, stores no return and tells the cashier and the program to check the terminal. Once
+// kept, with the return never numbered, the refund is paid out and the restart says so. Once the
+// return is numbered (killed while it prints, as when its printer fails), the restart prints it
+// again in full, counts and stores it once and answers "OK". The terminal is asked once.
+enum class RefundOutcome { Unknown, PaidOut, Finished };
 
 struct RefundKill {
     const char* name;
     const char* step;
+    const char* receipt;  // "1" once the return is numbered (serve mode counts at "numbered")
     bool killedByTerminal;
-    bool kept;  // the refund's approval was kept before the kill
+    bool unanswered;  // the terminal never answers the refund
+    RefundOutcome outcome;
     Kind kind = Kind::Module;
 };
 
+void PrintTo(const RefundKill& kill, std::ostream* os) { *os << kill.name; }
+
 class CardRefundKilled : public CardReturnOnCommand, public ::testing::WithParamInterface<RefundKill> {};
 
-TEST_P(CardRefundKilled, TheRestartFinishesTheReturnOnceAndAnswersIt) {
+TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
     const RefundKill kill = GetParam();
     startReturningTill(kill.kind);
+    if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(kCardReturn);
     {
-        TillProcess till({"serve", kill.step, "1"}, true);
+        TillProcess till({"serve", kill.step, kill.receipt}, true);
         if (kill.killedByTerminal)
             terminal.whenSent([pid = till.pid()](const std::string& frame) {
                 if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
             });
+        if (kill.unanswered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.requestsOfType("1").empty() || !till.running(); }, 60000));
+            till.kill();
+        }
         EXPECT_EQ(till.finish(), -1);
         terminal.whenSent({});
     }
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
-    QString message = FinishedAfterInterruption(kNumberA);
-    if (!kill.kept) message += "\n" + RefundUnansweredMessage(2.15);
+    const bool finished = kill.outcome == RefundOutcome::Finished;
+    const QString message = finished ? FinishedAfterInterruption(kNumberA)
+                            : kill.outcome == RefundOutcome::PaidOut ? RefundOfUnfinishedReturnMessage(-2.15)
+                                                                     : RefundUnansweredMessage(-2.15);
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
-                  QStringList{"OK"} + message.split(u'\n') + QStringList{"OK"});
+                  (QStringList{"OK", message, finished ? QStringLiteral("OK") : message}));
         killSettled(till);
     }
     EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
-    EXPECT_EQ(storedReturns(), 1);
-    EXPECT_EQ(returnCounter(), kCentsA);
+    EXPECT_EQ(storedReturns(), finished ? 1 : 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(returnCounter(), finished ? kCentsA : 0);
+    // The return's number taken only when it was finished.
+    const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
+    if (finished) EXPECT_EQ(counter, kNumberA);
+    else EXPECT_LT(counter, kNumberA);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CardRefundKilled,
-                         ::testing::Values(RefundKill{"answered_not_read", "-", true, false},
-                                           RefundKill{"card_answered", "card-answered", false, false},
-                                           RefundKill{"card_approved", "card-approved", false, true},
-                                           RefundKill{"Usb_card_answered", "card-answered", false, false, Kind::Usb}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, CardRefundKilled,
+    ::testing::Values(RefundKill{"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
+                      RefundKill{"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
+                      RefundKill{"card_answered", "card-answered", "0", false, false, RefundOutcome::Unknown},
+                      RefundKill{"card_approved", "card-approved", "0", false, false, RefundOutcome::PaidOut},
+                      RefundKill{"first_line", "first-line", "1", false, false, RefundOutcome::Finished},
+                      RefundKill{"Usb_first_line", "first-line", "1", false, false, RefundOutcome::Finished, Kind::Usb}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
+// by card, the till killed once it read the approval (its request still on record) or once it kept
+// it; the restart asks the terminal to cancel it and is killed as the terminal answers the
+// cancellation. The next start asks the terminal nothing more: it tells the cashier and the
+// program to check the cancellation there. The terminal sees the purchase and one cancellation.
+class CancellationKilled : public CardReceiptKill, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CancellationKilled, TheNextStartAsksNoOtherAndSaysToCheckTheTerminal) {
+    startCardTill(Kind::Module);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
+        << toCp1257("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
+    {
+        TillProcess till({"serve", GetParam(), "0"}, true);
+        EXPECT_EQ(till.finish(), -1);
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"447"}));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        terminal.whenSent([pid = till.pid()](const std::string& frame) {
+            if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
+        });
+        EXPECT_EQ(till.finish(), -1);
+        terminal.whenSent({});
+    }
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"447"}));
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        const QString message = CancellationUnansweredMessage(4.47);
+        EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                  (QStringList{"OK", message, message}));
+        killSettled(till);
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"447"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"447"}));
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answered", "card-approved"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 // A fault that does not kill the till, met while receipt B closes: the printer going off the line,
 // the fiscal memory refusing a write or failing, another program holding the module's store.
