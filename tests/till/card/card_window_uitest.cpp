@@ -378,7 +378,7 @@ TEST_F(CardWindow, APrinterFailingAfterATopUpNeverAnnulsTheReceipt) {
 
 // A stored card receipt returned by its number with "Yes" to the card while the printer is gone:
 // the refund goes to the terminal once, with the payment, before the return takes its number; the
-// return cannot print, so it is not counted, and its refund stays on record with it.
+// return cannot print, so it is not counted yet, and its refund stays on record with its number.
 TEST_F(CardWindow, AReturnThatCannotPrintKeepsItsRefundOnRecord) {
     enter("4750001000017");
     processOnTheTerminal();
@@ -398,8 +398,9 @@ TEST_F(CardWindow, AReturnThatCannotPrintKeepsItsRefundOnRecord) {
     printer.reset();
     processOnTheTerminal();
     w().shAtgrnr->setText(number);
-    w().ReturnReceipt();
-    EXPECT_GT(w().RinduSkaits, 0);
+    // The refund is paid out and the number taken: not even the return's reprint can be made, so
+    // the program ends and its next start, the printer back, finishes the return as refunded.
+    EXPECT_THROW(w().ReturnReceipt(), platform::ui::ProgramEnded);
     EXPECT_EQ(refunds(), 1);
     QString returned;
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", returned));
@@ -408,6 +409,8 @@ TEST_F(CardWindow, AReturnThatCannotPrintKeepsItsRefundOnRecord) {
     ASSERT_TRUE(kept.has_value());
     ASSERT_EQ(kept->approvedCards.size(), 1u);
     EXPECT_LT(kept->approvedCards[0].Summa, 0);
+    EXPECT_GE(kept->number, 1);
+    w().RinduSkaits = 0;
 }
 
 // A top-up the terminal does not approve issues no code: the printed receipt is not counted but
