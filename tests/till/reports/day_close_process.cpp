@@ -4,8 +4,8 @@
 //
 //   day_close_process z <time> [CODE=rate ...]
 //       the fiscal-memory part of a Z report: the day close of a report cut short is finished,
-//       the counters are read, the report is built (currency rates as given, 1.0 otherwise) and
-//       the day is closed. Right after the day-close record is appended, and before each commit
+//       the store taken, the counters read, the report built (currency rates as given, 1.0
+//       otherwise), the day closed and finished. Right after the day-close record is appended, and before each commit
 //       after that, it names the point on its output ("appended", "committing") and waits for a
 //       line on its input before it goes on, so the test can kill it there or cut the module's
 //       power first.
@@ -62,19 +62,33 @@ private:
     bool appended_ = false;
 };
 
+// No database in this process: a Z row cannot be stored, and is said so on the error output.
+DayCloseBooks books(const QMap<QString, double>& rates)
+{
+    return {QSqlDatabase(), [rates](const QString& code) { return rates.value(code, 1.0); },
+            [](const QString& text) { std::cerr << text.toStdString() << std::endl; }};
+}
+
 int closeDay(TFMProc& fm, const QMap<QString, double>& rates)
 {
     PausingFiscalMemory access(fm);
-    if (!RecoverDayClose(access))
+    if (RecoverDayClose(access, books(rates)) == DayCloseRecovery::Failed)
+        return 1;
+    // The store is taken before the counters are read, as the Z report takes it.
+    if (!access.beginTransaction(QStringLiteral("day_close_process")))
         return 1;
     DayCounters counters;
-    if (!ReadDayCounters(access, false, counters))
+    if (!ReadDayCounters(access, false, counters)) {
+        access.rollbackTransaction(QStringLiteral("day_close_process"));
         return 1;
+    }
     XZLayoutSettings settings;
     settings.CekaValutaKods = QStringLiteral("EUR");
     settings.valutasKurss = [&rates](const QString& code) { return rates.value(code, 1.0); };
     const XZReport report = BuildXZReport(kZReport, counters, settings);
-    return CloseDay(access, report.dayClose, report.nextOpening, report.zeroed) ? 0 : 1;
+    if (!CloseDay(access, report.dayClose, report.nextOpening))
+        return 1;
+    return RecoverDayClose(access, books(rates)) == DayCloseRecovery::Finished ? 0 : 1;
 }
 
 }  // namespace
@@ -102,6 +116,6 @@ int main(int argc, char** argv)
     if (mode == "z")
         return closeDay(fm, rates);
     if (mode == "recover")
-        return RecoverDayClose(fm) ? 0 : 1;
+        return RecoverDayClose(fm, books(rates)) == DayCloseRecovery::Failed ? 1 : 0;
     return 2;
 }
