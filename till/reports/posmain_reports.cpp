@@ -43,7 +43,12 @@ XZReportJob ReportJob(TPOSMain& window) {
 
 bool TPOSMain::FinishPendingReceipt() {
     if (RinduSkaits >= 1) return true;  // the report refuses an open receipt itself
-    const ReceiptRecovery recovery = Pardosana().RecoverPendingReceipt();
+    // A store another program holds is waited out, as the receipt's close waits for it.
+    ReceiptRecovery recovery;
+    FMProc->FMWhileStoreBusy([&] {
+        recovery = Pardosana().RecoverPendingReceipt();
+        return recovery.outcome != ReceiptRecovery::Failed;
+    });
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;
     case ReceiptRecovery::Failed:
