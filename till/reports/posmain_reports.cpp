@@ -6,6 +6,7 @@
 #include "datumodelis.h"
 #include "get_datums_form.h"
 #include "mainainkasacija.h"
+#include "receipt_recovery.h"
 #include "terminal_day_end.h"
 #include "ui_services.h"
 #include "xz_report.h"
@@ -43,12 +44,11 @@ XZReportJob ReportJob(TPOSMain& window) {
 
 bool TPOSMain::FinishPendingReceipt() {
     if (RinduSkaits >= 1) return true;  // the report refuses an open receipt itself
-    // A store another program holds is waited out, as the receipt's close waits for it.
-    ReceiptRecovery recovery;
-    FMProc->FMWhileStoreBusy([&] {
-        recovery = Pardosana().RecoverPendingReceipt();
-        return recovery.outcome != ReceiptRecovery::Failed;
-    });
+    // A store another program holds is waited out first, as the receipt's close waits for it; the
+    // recovery itself runs once, for a step it cut short could print a receipt's paper again.
+    QString marker;
+    FMProc->FMWhileStoreBusy([&] { return FMProc->FMRead(kReceiptMarker, marker); });
+    const ReceiptRecovery recovery = Pardosana().RecoverPendingReceipt();
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;
     case ReceiptRecovery::Failed:
