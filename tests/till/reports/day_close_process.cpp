@@ -11,6 +11,10 @@
 //       power first.
 //   day_close_process recover <time>
 //       what the till's start-up does with the fiscal memory: TFMProc, then RecoverDayClose.
+//   day_close_process hold <time>
+//       another program holding the module's store (the port already open in the test): a
+//       transaction begun, "held" on its output, and given back (rolled back) at a line on its
+//       input; a store it is refused ends it at once with exit code 1.
 //
 // <time> is the clock's time as seconds since the epoch. Exit code: 0 done, 1 a fiscal-memory
 // step failed (reported on the error output), 2 wrong arguments, 3 the fiscal memory not ready.
@@ -20,6 +24,7 @@
 #include "xz_layout.h"
 
 #include "clock.h"
+#include "memorix.h"
 #include "session.h"
 
 #include <QMap>
@@ -91,6 +96,17 @@ int closeDay(TFMProc& fm, const QMap<QString, double>& rates)
     return RecoverDayClose(access, books(rates)) == DayCloseRecovery::Finished ? 0 : 1;
 }
 
+int holdStore()
+{
+    // The port the test's own process opened: this only joins its users.
+    if (MEMORIX_OpenComPort(1, 115200) != 0 || HT_BeginTrans() != 0)
+        return 1;
+    std::cout << "held" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return HT_Rollback() == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +126,8 @@ int main(int argc, char** argv)
     // A module that has lost its power answers nothing: give up on it quickly.
     memorix::setReadTimeoutMs(300);
 
+    if (mode == "hold")
+        return holdStore();
     TFMProc fm;
     if (fm.Status != 0)
         return 3;
