@@ -166,8 +166,7 @@ void TPOSMain::FormCreate() {
         }
     }
     // A Z report cut short after its day-close record (a failure, a killed program, a power loss)
-    // has its counters zeroed now, before any sale counts into them.
-    // Its Z row is stored then too, and a store another program holds is waited out.
+    // has its Z row stored and its counters zeroed now, before any sale counts into them.
     const DayCloseBooks books{DatuModelis->POS_DB(),
                               [](const QString& code) { return DatabaseRate(DatuModelis->POS_DB(), code); },
                               [this](const QString& text) { ShowPazinojums(text); }};
