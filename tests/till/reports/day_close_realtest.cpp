@@ -246,3 +246,31 @@ TEST_F(DrivenDayClose, ZReportWaitsForAReceiptTheDatabaseRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The module refuses to write the day's sums as the close zeroes them, after the day-close record
+// is appended: the till takes nothing more and ends without an answer, and its next start stores
+// the Z row, zeroes the counters and answers the Z report "OK", so that the driving program does
+// not send it again; C, sold after that, goes into the next Z report.
+TEST_F(DrivenDayClose, CloseThatCannotBeFinishedEndsTheTillAndItsStartFinishesIt)
+{
+    ASSERT_TRUE(startTill());
+    sell(kSaleA);
+    fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("NOD_D_SUM"));
+    sendCommands(kZReport);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 60000));
+    EXPECT_EQ(tillExitCode(), 1);
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    EXPECT_TRUE(fs::exists(dir() / command_file::kOwedDayCloseFile));
+
+    ASSERT_TRUE(startTill());
+    const QStringList answered = waitForReply();
+    EXPECT_EQ(answered, QStringList{"OK"}) << answered.join(" | ").toStdString();
+    sell(kSaleC);
+    const QStringList next = serve(kZReport);
+    EXPECT_EQ(next, QStringList{"OK"}) << next.join(" | ").toStdString();
+    expectEverySaleInOneZ(kCentsA + kCentsC, 2);
+}
+
+}  // namespace
