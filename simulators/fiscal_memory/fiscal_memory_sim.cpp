@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -182,6 +183,11 @@ void FiscalMemorySim::pace(std::size_t wireBytes) {
     std::this_thread::sleep_until(frameStart_ + std::chrono::microseconds(std::int64_t(wireBytes) * 10'000'000 / baud_));
 }
 
+void FiscalMemorySim::whenRecordCommitted(std::function<void()> hook) {
+    std::lock_guard lock(hookMutex_);
+    committedHook_ = std::move(hook);
+}
+
 void FiscalMemorySim::received(const Bytes& bytes) {
     bytesReceived_ += bytes.size();
     for (std::uint8_t b : bytes) {
@@ -203,6 +209,14 @@ void FiscalMemorySim::received(const Bytes& bytes) {
         } else {
             std::lock_guard lock(stateMutex_);
             reply = execute(frame->payload);
+        }
+        if (std::exchange(committedNow_, false)) {
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(hookMutex_);
+                hook = committedHook_;
+            }
+            if (hook) hook();
         }
         if (reply.silent) {
             trace().note(name + ": no answer");
@@ -376,6 +390,7 @@ FiscalMemorySim::Reply FiscalMemorySim::commit() {
     }
     committedEnd_ = writeAddress_;
     ++records_;
+    committedNow_ = true;
     persistPositions();
     if (faults().take(kCommitErrorYetCommits)) return {kWriteFail};
     return {};

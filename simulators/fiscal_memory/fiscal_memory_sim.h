@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 
 namespace sim {
@@ -55,6 +57,10 @@ public:
     bool start(const std::filesystem::path& portsDir, const std::string& comName, long baud = 0) override;
 
     void setPartialWriteBytes(std::size_t count);
+    // Runs on the device's thread each time a record is committed into the write-once memory,
+    // before the module answers the commit (an empty hook removes it): a test acts at that moment,
+    // the program still waiting for the answer.
+    void whenRecordCommitted(std::function<void()> hook);
     bool powerLost() const { return powerLost_; }
 
     // The module's state, for tests.
@@ -117,6 +123,9 @@ private:
     std::uint32_t current_ = 0, committedEnd_ = 0, writeAddress_ = 0, records_ = 0;
     std::uint32_t totalsCurrent_ = 0;
     std::size_t partialWriteBytes_ = 0;
+    std::mutex hookMutex_;
+    std::function<void()> committedHook_;
+    bool committedNow_ = false;  // the command just executed committed a record
     std::atomic<bool> powerLost_{false};
     long baud_ = 0;
     RequestParser parser_;

@@ -91,6 +91,9 @@ QString CommandInterpreter::CmdCashInOut(const CommandLine& line) {
     // The form's own refusal of a zero amount is a message box that would wait for a cashier.
     if (cents == 0) return messages::kNavSummasInkasacijai;
 
+    // A receipt cut short in its closing is finished first, so the drawer's money follows it; one
+    // that cannot be finished yet refuses the operation (its message stands before the answer).
+    if (!till_.FinishPendingReceipt()) return messages::kJanobeidzCeks;
     const int result = *sum > 0 ? till_.CashInOut(*sumText, QString()) : till_.CashInOut(QString(), FormatCents(cents));
     if (result == -2) {
         till_.ShowPazinojums(messages::kDarbsPartraukts);

@@ -31,8 +31,8 @@ public:
     virtual QStringList& StartReply() = 0;
     // The till's message routine, not forced: into the reply list, no message box.
     virtual void ShowPazinojums(const QString& text) = 0;
-    // A receipt is being closed: should the program end now, its next start finishes or annuls
-    // the receipt and answers the command file from it.
+    // A receipt (or a Z report's day close) is being closed: should the program end now, its next
+    // start finishes or annuls the receipt, or finishes the day, and answers the command file.
     virtual bool ReceiptClosingPending() const = 0;
     // The reply file is written: a stored receipt's answer is no longer owed.
     virtual void ReplyWritten() {}
@@ -71,7 +71,7 @@ public:
     // without zeroing (nullopt when unreadable).
     virtual bool ReadFiscalRecord(const QString& name, QString& text) = 0;
     // Before the counters are read for a report: a receipt whose closing was cut short is
-    // finished first. False when it cannot be (said; the program ends).
+    // finished first. False when it cannot be yet (said; nothing done, the till goes on).
     virtual bool FinishPendingReceipt() = 0;
     virtual std::optional<PaymentKindTotal> ReadPaymentKind(int n) = 0;
 
@@ -86,7 +86,8 @@ public:
     // The X report menu command; false when it refused (its message already given).
     virtual bool XReport() = 0;
     // The Z report's printing, fiscal record and zeroing with no question asked: 1, or -2 on a
-    // device or fiscal-memory failure.
+    // device or fiscal-memory failure that recorded nothing (also when a receipt cut short cannot
+    // be finished first). A day closed that cannot be finished ends the program.
     virtual int ZReport() = 0;
 };
 

@@ -18,8 +18,8 @@
 
 #include "fmproc.h"
 #include "printclass.h"
+#include "ui_services.h"
 
-#include <exception>
 #include <filesystem>
 
 namespace {
@@ -35,6 +35,7 @@ public:
     }
     void ShowPazinojums(const QString& text) override { w.ShowPazinojums(text, false); }
     bool ReceiptClosingPending() const override {
+        if (dayCloseUnfinished_) return true;
         std::error_code error;
         const std::filesystem::path file = std::filesystem::current_path(error) / kPendingReceiptFile;
         return LoadPendingReceipt(file) && !OwedAnswer(file);
@@ -91,7 +92,6 @@ public:
     }
 
     int CashInOut(const QString& putIn, const QString& takenOut) override {
-        if (!w.FinishPendingReceipt()) return -2;
         if (!MainaInkasacija) MainaInkasacija = new TMainaInkasacija(&w, w.CekaValuta);
         TMainaInkasacija& form = *MainaInkasacija;
         form.Kasieris = w.KasierisFullName;
@@ -108,6 +108,7 @@ public:
 
     void PrintLastReceiptCopy() override { w.Iepriekjekakopija1Click(); }
     bool XReport() override {
+        if (!w.FinishPendingReceipt()) return false;
         const bool receiptOpen = w.RinduSkaits > 0;
         w.Xatskaite1Click();
         return !receiptOpen;
@@ -123,22 +124,24 @@ public:
         job.KasierisFullName = w.KasierisFullName;
         job.CekaValutaKods = w.CekaValutaKods;
         job.posDb = DatuModelis->POS_DB();
-        return PrintXZAtskaite(2, job, fm, *w.PrintClass, *this);
+        const int result = PrintXZAtskaite(kZReport, job, fm, *w.PrintClass, *this);
+        if (result == kReportDayUnfinished) {
+            // The day is closed in the fiscal memory and not finished: nothing more is taken. The
+            // next start finishes it and answers the Z report from the records (NeatbildetaZ.txt).
+            dayCloseUnfinished_ = true;
+            w.ShowPazinojums(kZFatalMessage, false);
+            platform::ui::endProgram(1);
+        }
+        return result;
     }
 
     // What the Z report needs of the window besides the message routine.
     void AnuletCeku() override { w.AnuletCeku(); }
-    double GetValutasKurss(const QString& code) override {
-        // An unknown code, and a rate that cannot be read, count at 1.0.
-        try {
-            return ::GetValutasKurss(DatuModelis->POS_DB(), code).value_or(1.0);
-        } catch (const std::exception&) {
-            return 1.0;
-        }
-    }
+    double GetValutasKurss(const QString& code) override { return DatabaseRate(DatuModelis->POS_DB(), code); }
 
 private:
     TPOSMain& w;
+    bool dayCloseUnfinished_ = false;
 };
 
 // Switches the poll back on however the tick ends.

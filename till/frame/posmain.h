@@ -222,7 +222,7 @@ public:
     void Dzstierakstu1Click();
     // Before every report and cash operation (posmain_reports.cpp): with no receipt open, a
     // receipt whose closing was cut short is finished first, so that the report counts it. False
-    // when it cannot be finished (said, and the program ends).
+    // when it cannot be finished yet (said; the till goes on, the report or operation refused).
     bool FinishPendingReceipt();
 
     // ------------------------------------------------------------ state

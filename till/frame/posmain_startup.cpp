@@ -13,6 +13,7 @@
 #include "printclass.h"
 #include "processes.h"
 #include "report_fiscal_memory.h"
+#include "report_window.h"
 #include "sale_engine.h"
 #include "start_form.h"
 #include "till_card_steps.h"
@@ -165,8 +166,11 @@ void TPOSMain::FormCreate() {
         }
     }
     // A Z report cut short after its day-close record (a failure, a killed program, a power loss)
-    // has its counters zeroed now, before any sale counts into them.
-    if (!RecoverDayClose(*FMProc)) {
+    // has its Z row stored and its counters zeroed now, before any sale counts into them.
+    const DayCloseBooks books{DatuModelis->POS_DB(),
+                              [](const QString& code) { return DatabaseRate(DatuModelis->POS_DB(), code); },
+                              [this](const QString& text) { ShowPazinojums(text); }};
+    if (RecoverDayClose(*FMProc, books) == DayCloseRecovery::Failed) {
         CloseStartForm();
         ShowPazinojums(kStartupDayCloseMessage, true);
         EndStartup();

@@ -8,6 +8,7 @@
 #include "mainainkasacija.h"
 #include "payment_kinds.h"
 #include "posmain_vouchers.h"
+#include "receipt_recovery.h"
 #include "terminal_day_end.h"
 #include "ui_services.h"
 #include "xz_report.h"
@@ -26,14 +27,7 @@ public:
     explicit ReportsOnWindow(TPOSMain& window) : window_(window) {}
     void ShowPazinojums(const QString& text) override { window_.ShowPazinojums(text); }
     void AnuletCeku() override { window_.AnuletCeku(); }
-    double GetValutasKurss(const QString& code) override {
-        // An unknown code, and a rate that cannot be read, count at 1.0.
-        try {
-            return ::GetValutasKurss(DatuModelis->POS_DB(), code).value_or(1.0);
-        } catch (const std::exception&) {
-            return 1.0;
-        }
-    }
+    double GetValutasKurss(const QString& code) override { return DatabaseRate(DatuModelis->POS_DB(), code); }
 
 private:
     TPOSMain& window_;
@@ -52,12 +46,17 @@ XZReportJob ReportJob(TPOSMain& window) {
 
 bool TPOSMain::FinishPendingReceipt() {
     if (RinduSkaits >= 1) return true;  // the report refuses an open receipt itself
+    // A store another program holds is waited out first, as the receipt's close waits for it; the
+    // recovery itself runs once, for a step it cut short could print a receipt's paper again.
+    QString marker;
+    FMProc->FMWhileStoreBusy([&] { return FMProc->FMRead(kReceiptMarker, marker); });
     const ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;
     case ReceiptRecovery::Failed:
-        ShowPazinojums(recovery.message, true);
-        platform::ui::endProgram(1);
+        // Nothing is taken before it (a receipt the database still refuses, a device failing): the
+        // till goes on, and the receipt is finished by the next try or the next start.
+        ShowPazinojums(PendingReceiptRefusal(recovery.number));
         return false;
     case ReceiptRecovery::Finished:
     case ReceiptRecovery::Annulled:

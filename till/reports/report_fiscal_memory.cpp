@@ -6,7 +6,11 @@
 #include "day_counters.h"
 #include "fmproc.h"
 #include "xz_layout.h"
+#include "z_row.h"
 
+#include "clock.h"
+
+#include <exception>
 #include <optional>
 
 bool ReportFiscalMemory::read(const QString& name, QString& text)
@@ -140,82 +144,100 @@ bool zeroCounters(ReportFiscalMemory& fm, const std::vector<CounterText>& zeroed
     });
 }
 
-}  // namespace
-
-bool CloseDay(ReportFiscalMemory& fm, const DayCloseRecord& record, long long nextOpening,
-              const std::vector<CounterText>& zeroed)
+// The closed day's Z row, once: its totals text is the Z report's, built from the counters as the
+// day left them and the grand totals before it (the record's less the day's). A row the database
+// refuses is told; the day closes all the same, without a Z row.
+void storeZRow(const DayCounters& counters, const DayCloseBooks& books)
 {
-    const DayCloseRecord dated = TFMProc::DatedNow(record);
-    if (!inTransaction(fm, kCloseTag, [&] {
-            return writeCopy(fm, dated) && writeMarker(fm, markerText({record.nr, nextOpening}));
-        }))
-        return false;
-    if (!fm.appendDayClose(dated)) {
-        // A reply lost after the module stored the record still closes the day. When the record
-        // is certainly not there the day stays open; when that cannot be told, or its first bytes
-        // are in the write-once memory, the marker stays for RecoverDayClose.
-        DayCloseRecord last;
-        if (!fm.readLastDayClose(last))
-            return false;
-        if (last.nr != record.nr) {
-            bool pending = true;
-            if (fm.appendPending(pending) && !pending)
-                clearMarker(fm, kCloseTag);
-            return false;
-        }
+    DayCounters before = counters;
+    before.last.nr = counters.last.nr - 1;
+    before.last.grandTotal = counters.last.grandTotal - counters.last.daySum;
+    before.last.grandVat = counters.last.grandVat - counters.last.dayVat;
+    XZLayoutSettings settings;
+    settings.valutasKurss = books.valutasKurss;
+    const XZReport report = BuildXZReport(kZReport, before, settings);
+    try {
+        if (!ZReportRowStored(books.posDb, report.number, counters.last.date))
+            StoreZReportRow(books.posDb, MakeZReportRow(report.number, report.totals, platform::localNow()));
+    } catch (const std::exception& error) {
+        books.tell(kZRowNotStoredMessage + QString::fromUtf8(error.what()));
     }
-    ReachClosingStep("day-appended");
-    if (!zeroCounters(fm, zeroed, kCloseTag))
-        return false;
-    ReachClosingStep("day-closed");
-    return true;
 }
 
-bool RecoverDayClose(ReportFiscalMemory& fm)
+DayCloseRecovery recoverOnce(ReportFiscalMemory& fm, const DayCloseBooks& books)
 {
+    constexpr DayCloseRecovery failed = DayCloseRecovery::Failed;
     // Another process's transaction cut short was rolled back by the driver at this process's
     // first use of the store; one that this process left open is treated the same way.
     bool open = false;
     if (!fm.transactionOpen(open, kRecoverTag) || (open && !fm.rollbackTransaction(kRecoverTag)))
-        return false;
+        return failed;
     QString text;
     if (!fm.read(kDayCloseMarker, text))
-        return false;
+        return failed;
     bool damaged = false;
     const std::optional<DayCloseMarker> marker = parseMarker(text, damaged);
     if (damaged) {
         fm.fmProc().FMError(-1, kDayCloseMarker, kRecoverTag, text);
-        return false;
+        return failed;
     }
     if (!marker)
-        return true;
+        return DayCloseRecovery::NoneOpen;
     DayCounters counters;
     if (!fm.readLastDayClose(counters.last))
-        return false;
+        return failed;
     if (counters.last.nr != marker->number) {
         bool pending = false, copyRead = false;
         if (!fm.appendPending(pending))
-            return false;
+            return failed;
         const std::optional<DayCloseRecord> copy = readCopy(fm, marker->number, copyRead);
         if (!copyRead)
-            return false;
+            return failed;
         // Nothing of the record reached the write-once memory: the day stays open. Without a
         // copy an append cut short cannot be finished here either.
         if (!pending || !copy)
-            return clearMarker(fm, kRecoverTag);
+            return clearMarker(fm, kRecoverTag) ? DayCloseRecovery::Undone : failed;
         if (!fm.appendDayClose(*copy))
-            return false;
+            return failed;
         counters.last = *copy;
     }
     // The day is closed; its counters were not zeroed. The rates and currency codes they hold
-    // now are the day's, and the opening balance is the one the Z report computed.
+    // now are the day's, and the opening balance is the one the Z report computed. Its Z row goes
+    // in before they are zeroed, while they can still give its totals.
     if (!ReadDayCounters(fm, false, counters))
-        return false;
-    return zeroCounters(fm, ZeroedCounters(counters, marker->nextOpening), kRecoverTag);
+        return failed;
+    storeZRow(counters, books);
+    return zeroCounters(fm, ZeroedCounters(counters, marker->nextOpening), kRecoverTag) ? DayCloseRecovery::Finished
+                                                                                        : failed;
 }
 
-bool RecoverDayClose(TFMProc& fm)
+}  // namespace
+
+bool CloseDay(ReportFiscalMemory& fm, const DayCloseRecord& record, long long nextOpening)
+{
+    const DayCloseRecord dated = TFMProc::DatedNow(record);
+    if (!(writeCopy(fm, dated) && writeMarker(fm, markerText({record.nr, nextOpening})) &&
+          fm.commitTransaction(kCloseTag))) {
+        fm.rollbackTransaction(kCloseTag);
+        return false;
+    }
+    if (fm.appendDayClose(dated))
+        ReachClosingStep("day-appended");
+    return true;
+}
+
+DayCloseRecovery RecoverDayClose(ReportFiscalMemory& fm, const DayCloseBooks& books)
+{
+    DayCloseRecovery outcome = DayCloseRecovery::Failed;
+    fm.fmProc().FMWhileStoreBusy([&] {
+        outcome = recoverOnce(fm, books);
+        return outcome != DayCloseRecovery::Failed;
+    });
+    return outcome;
+}
+
+DayCloseRecovery RecoverDayClose(TFMProc& fm, const DayCloseBooks& books)
 {
     ReportFiscalMemory access(fm);
-    return RecoverDayClose(access);
+    return RecoverDayClose(access, books);
 }

@@ -1,12 +1,14 @@
 // The day reports' way to the fiscal memory: TFMProc's working records, day-close records and
 // store transactions, and the day close made safe against failures and crashes with a marker
-// record, finished by RecoverDayClose in whichever process runs next.
+// record, finished by RecoverDayClose right away or in whichever process runs next.
 #pragma once
 
 #include "day_close_record.h"
 
+#include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TFMProc;
@@ -60,31 +62,45 @@ inline constexpr int kDayCloseMarkerSize = 24;
 inline const QString kDayCloseCopy = QStringLiteral("ZIERAKSTS");
 inline constexpr int kDayCloseCopySize = 128;
 
-// Closes the day in three steps, each one safe to be cut short by a failure, a killed program or
-// a power loss (the module's store returns to its last committed state when a transaction was
-// cut short):
-//   1. the marker (the record's number and nextOpening, the cash balance in cents) and the copy
-//      of the record, dated now, are written and committed on their own; a failure leaves
-//      everything as it was;
-//   2. the day-close record is appended; a failure that certainly stored nothing clears the
-//      marker again, and the day stays open. An append cut short part way can only be finished
-//      (the write-once memory takes nothing back): the marker stays;
-//   3. the zeroed counters and the cleared marker are written in one transaction.
-// After step 2 the day is closed: a failure in step 3 leaves the marker set and the counters as
-// they were, and RecoverDayClose zeroes them later, once. False on any failure (already reported).
-bool CloseDay(ReportFiscalMemory& fm, const DayCloseRecord& record, long long nextOpening,
-              const std::vector<CounterText>& zeroed);
+// What finishing a day close keeps outside the fiscal memory: the Z row in REALIZ, its totals text
+// built again from the closed day's counters (not yet zeroed then) with the rates of its foreign
+// cash, and a way to tell the cashier that the database refused the row.
+struct DayCloseBooks {
+    QSqlDatabase posDb;
+    std::function<double(const QString&)> valutasKurss;
+    std::function<void(const QString&)> tell;
+};
 
-// Finishes a day close cut short, in this process or an earlier one. A transaction this process
-// left open is rolled back first. Then, with the marker set: when the newest day-close record
-// carries the marker's number the counters are zeroed from what they hold now (the same texts
-// the Z report writes, the opening balance from the marker) together with clearing the marker;
-// when the record's append was cut short part way it is finished from the copy first, and the
-// counters zeroed likewise; when the record is not there at all the marker is cleared and the
-// counters stay. Run before every report and at start-up, before any sale. False on a failure
-// (already reported).
-bool RecoverDayClose(ReportFiscalMemory& fm);
-bool RecoverDayClose(TFMProc& fm);
+// The Z report's day close, with the store already this program's: the caller began a transaction
+// before it read and printed the report, so no other program comes between the printed report and
+// its record. The marker (the record's number and nextOpening, the cash balance in cents) and the
+// copy of the record, dated now, are written and committed in that transaction; then the record is
+// appended. False when the commit failed: nothing is recorded (the transaction is rolled back) and
+// the day stays open. After the append, done or failed, RecoverDayClose finishes the close or,
+// when nothing of the record reached the write-once memory, undoes it. An append cut short part way
+// can only be finished there (the write-once memory takes nothing back).
+bool CloseDay(ReportFiscalMemory& fm, const DayCloseRecord& record, long long nextOpening);
+
+enum class DayCloseRecovery {
+    Failed,    // a fiscal-memory step failed (already reported); the marker stays
+    NoneOpen,  // no day close was under way
+    Finished,  // the closed day's Z row stored, its counters zeroed with the marker cleared
+    Undone,    // the record never reached the write-once memory: the marker cleared, the day open
+};
+
+// Finishes a day close under way, in this process or an earlier one, cut short by a failure, a
+// killed program or a power loss (the module's store returns to its last committed state when a
+// transaction was cut short). A transaction this process left open is rolled back first. Then,
+// with the marker set: when the newest day-close record carries the marker's number, the closed
+// day's Z row is stored (unless it is there already) and the counters zeroed from what they hold
+// now (the same texts the Z report writes, the opening balance from the marker) together with
+// clearing the marker; when the record's append was cut short part way it is finished from the
+// copy first, and the rest done likewise; when the record is not there at all the marker is
+// cleared and the counters stay. The Z report runs it right after its append, and before every
+// report; the start-up before any sale. A store another program holds is waited out with the one
+// wait of the till (TFMProc::FMWhileStoreBusy); each step is safe to run again.
+DayCloseRecovery RecoverDayClose(ReportFiscalMemory& fm, const DayCloseBooks& books);
+DayCloseRecovery RecoverDayClose(TFMProc& fm, const DayCloseBooks& books);
 
 // What the till's start-up says before it ends when RecoverDayClose fails.
 inline const QString kStartupDayCloseMessage =

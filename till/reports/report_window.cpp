@@ -1,7 +1,10 @@
 #include "report_window.h"
 
+#include "payment_kinds.h"
 #include "printclass.h"
 #include "ui_services.h"
+
+#include <exception>
 
 void PrintNextHeader(TPrintClass& print, ReportWindow& window)
 {
@@ -9,4 +12,13 @@ void PrintNextHeader(TPrintClass& print, ReportWindow& window)
         return;
     window.AnuletCeku();
     platform::ui::endProgram(1);
+}
+
+double DatabaseRate(const QSqlDatabase& posDb, const QString& code)
+{
+    try {
+        return GetValutasKurss(posDb, code).value_or(1.0);
+    } catch (const std::exception&) {
+        return 1.0;
+    }
 }

@@ -2,6 +2,7 @@
 // the annulment of the open receipt (the fatal path of a failed receipt header) and exchange rates.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 class TPrintClass;
@@ -20,3 +21,7 @@ public:
 // Prints the next receipt's header; a header that cannot be printed annuls the open receipt and
 // ends the program (platform::ui::endProgram).
 void PrintNextHeader(TPrintClass& print, ReportWindow& window);
+
+// The rate of a currency code in the till database's N_VALUTAS, as the reports take it: an unknown
+// code, and a rate that cannot be read, count at 1.0.
+double DatabaseRate(const QSqlDatabase& posDb, const QString& code);

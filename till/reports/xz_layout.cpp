@@ -158,7 +158,6 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
         report.dayClose.dayVat = double(V);
         // The cash balance in whole cents is the next day's opening balance.
         report.nextOpening = (long long)RoundSumma(A * 100, 0);
-        report.zeroed = ZeroedCounters(c, report.nextOpening);
     }
     return report;
 }

@@ -1,5 +1,5 @@
 // The X and Z reports' paper lines, their totals text ZReportTotals (the Z row's key=value pairs),
-// and for the Z report the next day-close record and the counters' zeroed texts, all computed
+// and for the Z report the next day-close record, and the counters' zeroed texts, all computed
 // from the counters read.
 #pragma once
 
@@ -42,11 +42,10 @@ struct XZReport {
     long long sales = 0;            // T: the day's sales, cents
     long long vat = 0;              // V: the day's VAT, each slot rounded to cents
     double cashBalance = 0;         // A: the cash in the drawer, currency units
-    // Z report: the day-close record to append, the next day's opening balance (A in whole cents)
-    // and the counters written back zeroed, in order.
+    // Z report: the day-close record to append and the next day's opening balance (A in whole
+    // cents); the counters are written back zeroed by RecoverDayClose (ZeroedCounters).
     DayCloseRecord dayClose;
     long long nextOpening = 0;
-    std::vector<CounterText> zeroed;
     QStringList texts() const;
 };
 

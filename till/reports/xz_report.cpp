@@ -1,6 +1,8 @@
 #include "xz_report.h"
 
 #include "clock.h"
+#include "closing_steps.h"
+#include "fmproc.h"
 #include "printclass.h"
 #include "ui_services.h"
 #include "z_row.h"
@@ -8,6 +10,8 @@
 #include <exception>
 
 namespace {
+
+const QString kReportTag = QStringLiteral("PrintXZAtskaite");
 
 void printLines(TPrintClass& print, const std::vector<ReportLine>& lines)
 {
@@ -29,15 +33,39 @@ void printLines(TPrintClass& print, const std::vector<ReportLine>& lines)
 
 }  // namespace
 
+QString PendingReceiptRefusal(int number)
+{
+    return QStringLiteral("Pārtrauktais čeks%1 vēl nav pabeigts, atskaiti un naudas operāciju veikt nevar !!!")
+        .arg(number > 0 ? QStringLiteral(" Nr ") + QString::number(number) : QString());
+}
+
 int PrintXZAtskaite(int kind, const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& print, ReportWindow& window)
 {
     if (job.RinduSkaits != 0) {
         window.ShowPazinojums(kReportOpenReceiptMessage);
         return kReportDone;
     }
+    const DayCloseBooks books{job.posDb, [&window](const QString& code) { return window.GetValutasKurss(code); },
+                              [&window](const QString& text) { window.ShowPazinojums(text); }};
     // A day close cut short (here or in an earlier run) is finished before anything is read.
-    if (!RecoverDayClose(fm))
+    if (RecoverDayClose(fm, books) == DayCloseRecovery::Failed)
         return kReportFatal;
+    // The store is this till's from before the counters are read until the report's number is
+    // recorded: a number once printed is never left unrecorded because another program (the
+    // set-up program's save) took the store in between. That program waits meanwhile.
+    TFMProc& store = fm.fmProc();
+    if (!store.FMWhileStoreBusy([&] { return fm.beginTransaction(kReportTag); }))
+        return kReportFatal;
+    // Gives the store back however the report ends short of its commit.
+    struct Held {
+        ReportFiscalMemory& fm;
+        bool ended = false;
+        ~Held()
+        {
+            if (!ended)
+                fm.rollbackTransaction(kReportTag);
+        }
+    } held{fm};
     print.AtverNaudasLadi();
 
     DayCounters counters;
@@ -49,13 +77,18 @@ int PrintXZAtskaite(int kind, const XZReportJob& job, ReportFiscalMemory& fm, TP
     settings.KasierisFullName = job.KasierisFullName;
     settings.dateText = SystemDateText(now);
     settings.timeText = SystemTimeText(now);
-    settings.valutasKurss = [&window](const QString& code) { return window.GetValutasKurss(code); };
+    settings.valutasKurss = books.valutasKurss;
     XZReport report = BuildXZReport(kind, counters, settings);
     printLines(print, report.lines);
 
     if (kind == kXReport) {
         if (!fm.write(QStringLiteral("X_REPORTNR"), QString::number(report.number + 1).rightJustified(11, u' ')))
             return kReportFatal;
+        held.ended = true;
+        if (!fm.commitTransaction(kReportTag)) {
+            fm.rollbackTransaction(kReportTag);
+            return kReportFatal;
+        }
         SaveReportFile(QString::fromLatin1(kLastXReportFile), report.texts());
         PrintNextHeader(print, window);
         return kReportDone;
@@ -69,17 +102,19 @@ int PrintXZAtskaite(int kind, const XZReportJob& job, ReportFiscalMemory& fm, TP
         window.ShowPazinojums(QString::fromStdString(error.what()));
         return kReportDone;
     }
-    if (!CloseDay(fm, report.dayClose, report.nextOpening, report.zeroed))
+    held.ended = true;
+    if (!CloseDay(fm, report.dayClose, report.nextOpening))
         return kReportFatal;
     print.GetKontrollentasCRC(2);
-
-    // The day is closed whatever the database says: a refused row is reported, and the kept file
-    // and the next header still follow.
-    try {
-        StoreZReportRow(job.posDb, MakeZReportRow(report.number, report.totals, platform::localNow()));
-    } catch (const std::exception& error) {
-        window.ShowPazinojums(kZRowNotStoredMessage + QString::fromUtf8(error.what()));
+    // The close is finished now, before the till takes anything more: the Z row stored and the
+    // counters zeroed, or, when the record never reached the write-once memory, the day left open.
+    switch (RecoverDayClose(fm, books)) {
+    case DayCloseRecovery::Failed: return kReportDayUnfinished;
+    case DayCloseRecovery::Undone: return kReportFatal;
+    case DayCloseRecovery::NoneOpen:
+    case DayCloseRecovery::Finished: break;
     }
+    ReachClosingStep("day-closed");
     SaveReportFile(QString::fromLatin1(kLastZReportFile), report.texts());
     PrintNextHeader(print, window);
     return kReportDone;
@@ -92,7 +127,7 @@ void Xatskaite(const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& prin
         return;
     }
     print.ClearDispleju();
-    if (PrintXZAtskaite(kXReport, job, fm, print, window) == kReportFatal) {
+    if (PrintXZAtskaite(kXReport, job, fm, print, window) < 0) {
         window.ShowPazinojums(kXFatalMessage);
         platform::ui::endProgram(1);
     }
@@ -110,7 +145,7 @@ bool Zatskaite(const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& prin
         platform::ui::Yes)
         return false;
     print.ClearDispleju();
-    if (PrintXZAtskaite(kZReport, job, fm, print, window) == kReportFatal) {
+    if (PrintXZAtskaite(kZReport, job, fm, print, window) < 0) {
         window.ShowPazinojums(kZFatalMessage);
         platform::ui::endProgram(1);
     }

@@ -16,14 +16,20 @@
 class TPrintClass;
 
 inline constexpr int kReportDone = 1;      // printed, or refused
-inline constexpr int kReportFatal = -2;    // a fiscal-memory failure: the caller ends the program
+inline constexpr int kReportFatal = -2;    // a fiscal-memory failure, nothing recorded: the caller ends the program
+// The day-close record is appended but its close could not be finished (the store held past every
+// wait, or the module failing): the till must take nothing more, and its next start finishes it.
+inline constexpr int kReportDayUnfinished = -3;
 
 inline const QString kReportOpenReceiptMessage = QStringLiteral("Pirms drukāt X vai Z atskaiti jānobeidz čeks !!!");
 inline const QString kMenuOpenReceiptMessage = QStringLiteral("Ir iesākts čeks, atskaiti ņemt nedrīkst !!!");
 inline const QString kZQuestion = QStringLiteral("Vai drukāt Z atskaiti ?");
 inline const QString kXFatalMessage = QStringLiteral("Darbs tiek pārtraukts !!!");
 inline const QString kZFatalMessage = QStringLiteral("Darbs tiek pārtraukts !!!\n (Zatskaite1Click) ");
-inline const QString kZRowNotStoredMessage = QStringLiteral("Z atskaites rinda datu bāzē nav saglabāta !!!\n\n");
+
+// Said when a report or a cash operation finds a receipt cut short in its closing that cannot be
+// finished yet (its rows refused by the database, a device failing): it is refused, nothing done.
+QString PendingReceiptRefusal(int number);
 
 inline const char* const kLastXReportFile = "LastXAtskaite.rep";
 inline const char* const kLastZReportFile = "LastZAtskaite.rep";
@@ -35,14 +41,17 @@ struct XZReportJob {
     QSqlDatabase posDb;   // where the Z row goes
 };
 
-// kind 1 the X report, 2 the Z report. Returns 1 when printed (or refused for an open receipt),
-// -2 on a fiscal-memory failure. Before the day-close record is appended a failure changes no
-// counter; after it the counters are zeroed once (see CloseDay and RecoverDayClose). A Z row that
-// the database refuses is reported to the cashier; the kept file and the next header still follow.
+// kind 1 the X report, 2 the Z report. Returns 1 when printed (or refused for an open receipt), -2
+// on a fiscal-memory failure that recorded nothing, -3 (Z) when the day is closed but not finished.
+// A store another program holds is waited out (TFMProc::FMWhileStoreBusy) before anything is read,
+// and then kept until the report's number is recorded. Before the day-close record is appended a
+// failure changes no counter; after it the close is finished at once, by RecoverDayClose, or by the
+// next start: the Z row stored once and the counters zeroed once. A Z row that the database refuses
+// is reported to the cashier; the kept file and the next header still follow.
 int PrintXZAtskaite(int kind, const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& print, ReportWindow& window);
 
 // The menu commands' share: the open-receipt refusal, the Z question, the customer display, the
-// report and the fatal path (the message, then platform::ui::endProgram).
+// report and the fatal path of either failure (the message, then platform::ui::endProgram).
 void Xatskaite(const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& print, ReportWindow& window);
 // Returns whether the Z report was printed; terminalDayEnd (may be empty) runs after it.
 bool Zatskaite(const XZReportJob& job, ReportFiscalMemory& fm, TPrintClass& print, ReportWindow& window,

@@ -1,5 +1,7 @@
 #include "z_row.h"
 
+#include "text_format.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -7,12 +9,12 @@
 
 QString SystemDateText(const platform::LocalTime& now)
 {
-    return QString::asprintf("%02d.%02d.%04d", now.day, now.month, now.year);
+    return ShortDateText(QDate(now.year, now.month, now.day));
 }
 
 QString SystemTimeText(const platform::LocalTime& now)
 {
-    return QString::asprintf("%d:%02d:%02d", now.hour, now.minute, now.second);
+    return TimeText(QTime(now.hour, now.minute, now.second));
 }
 
 QString ZRowLaiks(const QString& timeText) { return timeText.size() < 8 ? u'0' + timeText : timeText; }
@@ -37,4 +39,19 @@ void StoreZReportRow(const QSqlDatabase& posDb, const ZReportRow& row)
         }();
     if (!done)
         throw std::runtime_error(insert.lastError().text().toStdString());
+}
+
+bool ZReportRowStored(const QSqlDatabase& posDb, int number, const QDate& closedOn)
+{
+    QSqlQuery query(posDb);
+    const bool done =
+        query.prepare(QStringLiteral("SELECT COUNT(*) FROM REALIZ WHERE PIEZIMES = :PIEZIMES AND DATUMS >= :DATUMS")) &&
+        [&] {
+            query.bindValue(QStringLiteral(":PIEZIMES"), "Z=" + QString::number(number));
+            query.bindValue(QStringLiteral(":DATUMS"), closedOn);
+            return query.exec() && query.next();
+        }();
+    if (!done)
+        throw std::runtime_error(query.lastError().text().toStdString());
+    return query.value(0).toInt() > 0;
 }

@@ -15,13 +15,20 @@ struct ZReportRow {
     QString FREEKOMENT;  // ZReportTotals
 };
 
-// The system's date and time texts as the reports print them ("02.03.2026", "9:05:07").
+inline const QString kZRowNotStoredMessage = QStringLiteral("Z atskaites rinda datu bāzē nav saglabāta !!!\n\n");
+
+// The date and time texts the whole till prints: the user's regional short date and time.
 QString SystemDateText(const platform::LocalTime& now);
 QString SystemTimeText(const platform::LocalTime& now);
 // LAIKS from a time text: one "0" in front of a text shorter than 8 characters.
 QString ZRowLaiks(const QString& timeText);
 
 ZReportRow MakeZReportRow(int number, const QString& totals, const platform::LocalTime& now);
+
+// Whether the Z row of this number is stored for the day closed on `closedOn` (a row stored that
+// day or later: the numbers start again at 1 with another fiscal memory). Throws
+// std::runtime_error with the database's text.
+bool ZReportRowStored(const QSqlDatabase& posDb, int number, const QDate& closedOn);
 
 // Inserts the row (the other columns stay NULL, ISN from the table's trigger). Throws
 // std::runtime_error with the database's text.

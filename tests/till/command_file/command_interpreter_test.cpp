@@ -206,8 +206,16 @@ TEST_F(Interpreter, CashInOutAmounts) {
     for (const Case& c : cases) {
         till.calls.clear();
         EXPECT_EQ(serve({c.line}), QStringList{"OK"});
-        EXPECT_EQ(till.calls, QStringList{c.call}) << c.line.toStdString();
+        EXPECT_EQ(till.calls, (QStringList{"finish pending", c.call})) << c.line.toStdString();
     }
+}
+
+// Cash moves only once a receipt cut short is finished; one that cannot be finished yet refuses
+// the operation, and the till goes on with the next line.
+TEST_F(Interpreter, CashInOutFinishesAPendingReceiptFirst) {
+    till.pendingFinishes = false;
+    EXPECT_EQ(serve({"INOUTCASH:SUM=50;", "OPENCASH:"}), (QStringList{messages::kJanobeidzCeks, "OK"}));
+    EXPECT_EQ(till.calls, (QStringList{"finish pending", "drawer"}));
 }
 
 TEST_F(Interpreter, CashInOutRefusals) {

@@ -33,9 +33,11 @@ TEST_P(DayCloseFault, NothingLostNothingCountedTwice)
         expectDayClosedOnce();
         return;
     }
-    EXPECT_EQ(result, kReportFatal);
+    // A day closed whose close cannot be finished ends the till, its start finishes it; the Z
+    // row goes in before the counters are zeroed, while they still hold the day.
+    EXPECT_EQ(result, c.appended ? kReportDayUnfinished : kReportFatal);
     EXPECT_FALSE(QFile::exists(QString::fromLatin1(kLastZReportFile)));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(zRows().size(), c.appended ? 1u : 0u);
     if (!module->powerLost()) {
         EXPECT_FALSE(transactionOpen());  // what the failed step left open was rolled back
     }
@@ -56,7 +58,7 @@ TEST_P(DayCloseFault, NothingLostNothingCountedTwice)
 
     // The start finishes the day close before anything else; then the cashier runs the Z report
     // again.
-    EXPECT_TRUE(RecoverDayClose(*fm));
+    EXPECT_EQ(RecoverDayClose(*fm, books()), c.appended ? DayCloseRecovery::Finished : DayCloseRecovery::NoneOpen);
     if (c.appended)
         expectDayClosedOnce();
     print = std::make_unique<TPrintClass>(6, fm.get());
@@ -68,6 +70,10 @@ TEST_P(DayCloseFault, NothingLostNothingCountedTwice)
               all.end());
     expectDayClosedOnce();
     EXPECT_EQ(lastDayClose().nr, c.appended ? 7 : 6);
+    // One Z row for each record, with the record's grand total.
+    const std::map<int, QString> rows = zRows();
+    ASSERT_EQ(rows.size(), c.appended ? 2u : 1u);
+    EXPECT_TRUE(rows.at(5).endsWith(QStringLiteral("GR_TOTAL=1221.21|GR_PVN=201.68|"))) << rows.at(5).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +114,7 @@ TEST_F(DayReport, OpenReceiptTransactionIsRolledBack)
     ASSERT_EQ(run(kZReport), kReportDone);
     ASSERT_EQ(HT_BeginTrans(), 0);
     ASSERT_TRUE(fm->FMWrite(QStringLiteral("NOD_D_SUM"), TaxSlots({{21, 500}})));
-    EXPECT_TRUE(RecoverDayClose(*fm));
+    EXPECT_EQ(RecoverDayClose(*fm, books()), DayCloseRecovery::NoneOpen);
     int open = -1;
     EXPECT_EQ(HT_Get_TransactionInProgress(&open), 0);
     EXPECT_EQ(open, 0);
@@ -116,9 +122,26 @@ TEST_F(DayReport, OpenReceiptTransactionIsRolledBack)
 }
 
 // The day-close record's append cut at any byte (the line drops mid-write) while the clock goes
-// on: the till ends, and its next start finishes the record with the bytes it began, closing the
-// day once. Each cut starts from the module as it was before the report.
-TEST_F(DayClosing, AppendCutAtAnyByteIsFinishedAfterARestart)
+// on: the report finishes the record at once with the bytes it began, closing the day once before
+// the till takes anything more. Each cut starts from the module as it was before the report.
+class ClockGoesOnAtTheAppend : public FailingFiscalMemory {
+public:
+    ClockGoesOnAtTheAppend(TFMProc& fm, sim::FiscalMemorySim& module, platform::ManualClock& clock)
+        : FailingFiscalMemory(fm, module, "appendDayClose", sim::FiscalMemorySim::kPartialWrite), clock_(clock)
+    {
+    }
+    bool appendDayClose(const DayCloseRecord& record) override
+    {
+        const bool appended = FailingFiscalMemory::appendDayClose(record);
+        clock_.advance(std::chrono::minutes(61));
+        return appended;
+    }
+
+private:
+    platform::ManualClock& clock_;
+};
+
+TEST_F(DayClosing, AppendCutAtAnyByteIsFinishedByTheReport)
 {
     // Report 6's record: 16 bytes of frame, the name "6" and the 72-character text.
     constexpr std::size_t kRecordLength = 16 + 1 + 72;
@@ -137,18 +160,15 @@ TEST_F(DayClosing, AppendCutAtAnyByteIsFinishedAfterARestart)
         clock().set(start);
         restartTill();
         print = std::make_unique<TPrintClass>(6, fm.get());
+        exec(QStringLiteral("DELETE FROM REALIZ"));
 
         module->setPartialWriteBytes(cut);
-        FailingFiscalMemory failing(*fm, *module, "appendDayClose", sim::FiscalMemorySim::kPartialWrite);
-        ASSERT_EQ(run(kZReport, failing), kReportFatal);
+        ClockGoesOnAtTheAppend failing(*fm, *module, clock());
+        ASSERT_EQ(run(kZReport, failing), kReportDone);
         ASSERT_TRUE(failing.failed());
-        EXPECT_EQ(record(kDayCloseMarker).trimmed(), QStringLiteral("6        29671"));
-
-        clock().advance(std::chrono::minutes(61));
-        restartTill();
-        ASSERT_TRUE(RecoverDayClose(*fm));
         EXPECT_EQ(recordCount(), 3);
         expectDayClosedOnce();
+        EXPECT_EQ(zRows().size(), 1u);
         const DayCloseRecord last = lastDayClose();
         EXPECT_EQ(last.nr, 6);
         EXPECT_EQ(last.time, QStringLiteral("10:15"));

@@ -4,13 +4,17 @@
 //
 //   day_close_process z <time> [CODE=rate ...]
 //       the fiscal-memory part of a Z report: the day close of a report cut short is finished,
-//       the counters are read, the report is built (currency rates as given, 1.0 otherwise) and
-//       the day is closed. Right after the day-close record is appended, and before each commit
+//       the store taken, the counters read, the report built (currency rates as given, 1.0
+//       otherwise), the day closed and finished. Right after the day-close record is appended, and before each commit
 //       after that, it names the point on its output ("appended", "committing") and waits for a
 //       line on its input before it goes on, so the test can kill it there or cut the module's
 //       power first.
 //   day_close_process recover <time>
 //       what the till's start-up does with the fiscal memory: TFMProc, then RecoverDayClose.
+//   day_close_process hold <time>
+//       another program holding the module's store (the port already open in the test): a
+//       transaction begun, "held" on its output, and given back (rolled back) at a line on its
+//       input; a store it is refused ends it at once with exit code 1.
 //
 // <time> is the clock's time as seconds since the epoch. Exit code: 0 done, 1 a fiscal-memory
 // step failed (reported on the error output), 2 wrong arguments, 3 the fiscal memory not ready.
@@ -20,6 +24,7 @@
 #include "xz_layout.h"
 
 #include "clock.h"
+#include "memorix.h"
 #include "session.h"
 
 #include <QMap>
@@ -62,19 +67,44 @@ private:
     bool appended_ = false;
 };
 
+// No database in this process: a Z row cannot be stored, and is said so on the error output.
+DayCloseBooks books(const QMap<QString, double>& rates)
+{
+    return {QSqlDatabase(), [rates](const QString& code) { return rates.value(code, 1.0); },
+            [](const QString& text) { std::cerr << text.toStdString() << std::endl; }};
+}
+
 int closeDay(TFMProc& fm, const QMap<QString, double>& rates)
 {
     PausingFiscalMemory access(fm);
-    if (!RecoverDayClose(access))
+    if (RecoverDayClose(access, books(rates)) == DayCloseRecovery::Failed)
+        return 1;
+    // The store is taken before the counters are read, as the Z report takes it.
+    if (!access.beginTransaction(QStringLiteral("day_close_process")))
         return 1;
     DayCounters counters;
-    if (!ReadDayCounters(access, false, counters))
+    if (!ReadDayCounters(access, false, counters)) {
+        access.rollbackTransaction(QStringLiteral("day_close_process"));
         return 1;
+    }
     XZLayoutSettings settings;
     settings.CekaValutaKods = QStringLiteral("EUR");
     settings.valutasKurss = [&rates](const QString& code) { return rates.value(code, 1.0); };
     const XZReport report = BuildXZReport(kZReport, counters, settings);
-    return CloseDay(access, report.dayClose, report.nextOpening, report.zeroed) ? 0 : 1;
+    if (!CloseDay(access, report.dayClose, report.nextOpening))
+        return 1;
+    return RecoverDayClose(access, books(rates)) == DayCloseRecovery::Finished ? 0 : 1;
+}
+
+int holdStore()
+{
+    // The port the test's own process opened: this only joins its users.
+    if (MEMORIX_OpenComPort(1, 115200) != 0 || HT_BeginTrans() != 0)
+        return 1;
+    std::cout << "held" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return HT_Rollback() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -96,12 +126,14 @@ int main(int argc, char** argv)
     // A module that has lost its power answers nothing: give up on it quickly.
     memorix::setReadTimeoutMs(300);
 
+    if (mode == "hold")
+        return holdStore();
     TFMProc fm;
     if (fm.Status != 0)
         return 3;
     if (mode == "z")
         return closeDay(fm, rates);
     if (mode == "recover")
-        return RecoverDayClose(fm) ? 0 : 1;
+        return RecoverDayClose(fm, books(rates)) == DayCloseRecovery::Failed ? 1 : 0;
     return 2;
 }

@@ -26,11 +26,11 @@ private:
     QString name_;
 };
 
-class DayCloseUsb : public testsupport::TestEnvironment {
+class DayCloseUsb : public testsupport::DatabaseTest {
 protected:
     void SetUp() override
     {
-        TestEnvironment::SetUp();
+        DatabaseTest::SetUp();
         setupInteger("FMTips", 3);
         settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
         ASSERT_TRUE(device.start(portsDir(), "FTDI0"));
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         device.stop();
-        TestEnvironment::TearDown();
+        DatabaseTest::TearDown();
     }
 
     QString record(TFMProc& fm, const char* name)
@@ -68,26 +68,37 @@ TEST_F(DayCloseUsb, ZeroingCutShortIsFinishedOnce)
     settings.valutasKurss = [](const QString&) { return 1.0; };
     const XZReport report = BuildXZReport(kZReport, counters, settings);
     ASSERT_EQ(report.nextOpening, 1000 + 1210 + 5000 - 910);
-    EXPECT_FALSE(CloseDay(stopping, report.dayClose, report.nextOpening, report.zeroed));
+    ASSERT_TRUE(stopping.beginTransaction(QStringLiteral("test")));
+    ASSERT_TRUE(CloseDay(stopping, report.dayClose, report.nextOpening));
+    QStringList told;
+    const DayCloseBooks books{db(), settings.valutasKurss, [&told](const QString& text) { told << text; }};
+    EXPECT_EQ(RecoverDayClose(stopping, books), DayCloseRecovery::Failed);
 
-    // Closed with record 2; the counters before ATLNOIEPR zeroed, the others not.
+    // Closed with record 2 and its Z row; the counters before ATLNOIEPR zeroed, the others not.
     ASSERT_EQ(device.dayCloseRecords().size(), 2u);
     EXPECT_EQ(record(fm, "IELIKTS"), QString(13, u'0'));
     EXPECT_EQ(record(fm, "BANKA_SUM").trimmed(), "910");
     EXPECT_EQ(record(fm, "ATLNOIEPR").trimmed(), "1000");
     EXPECT_EQ(record(fm, "ZSLEGSANA"), QStringLiteral("          2         6300"));
+    const QString zRow = QStringLiteral("SELECT COUNT(*) FROM REALIZ WHERE PIEZIMES = 'Z=1' AND FREEKOMENT LIKE "
+                                        "'%APM_BANKA=9.10|APM_KASE=3.00|ATL_KASE=63.00|GR_TOTAL=12.10|%'");
+    EXPECT_EQ(value(zRow).toInt(), 1);
 
-    EXPECT_TRUE(RecoverDayClose(fm));
+    EXPECT_EQ(RecoverDayClose(fm, books), DayCloseRecovery::Finished);
     EXPECT_EQ(record(fm, "NOD_D_SUM").left(20), "21       012       0");
     EXPECT_EQ(record(fm, "VALUT_D_S").left(11), "USD       0");
     EXPECT_EQ(record(fm, "BANKA_SUM"), QString(9, u'0'));
     EXPECT_EQ(record(fm, "ATLNOIEPR").trimmed(), "6300");
     EXPECT_EQ(record(fm, "ZSLEGSANA").trimmed(), "");
     EXPECT_EQ(device.record("ZSLEGSANA")->size(), std::size_t(kDayCloseMarkerSize));
+    // The row stored once, its totals those of the day, not of the counters half zeroed.
+    EXPECT_EQ(value(zRow).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
 
     // Nothing left to do: a further start changes nothing.
     const auto writes = device.requestCount("FW");
-    EXPECT_TRUE(RecoverDayClose(fm));
+    EXPECT_EQ(RecoverDayClose(fm, books), DayCloseRecovery::NoneOpen);
     EXPECT_EQ(device.requestCount("FW"), writes);
     EXPECT_EQ(device.dayCloseRecords().size(), 2u);
 }

@@ -213,6 +213,21 @@ protected:
     }
 
     int run(int kind, ReportFiscalMemory& access) { return PrintXZAtskaite(kind, job, access, *print, window); }
+    // What the till's start-up finishes a day close with: its database, rates and messages.
+    DayCloseBooks books()
+    {
+        return {db(), [this](const QString& code) { return window.GetValutasKurss(code); },
+                [this](const QString& text) { window.ShowPazinojums(text); }};
+    }
+    // The Z rows in REALIZ: number -> totals text.
+    std::map<int, QString> zRows()
+    {
+        std::map<int, QString> rows;
+        QSqlQuery query = exec(QStringLiteral("SELECT PIEZIMES, FREEKOMENT FROM REALIZ WHERE PIEZIMES LIKE 'Z=%'"));
+        while (query.next())
+            rows[query.value(0).toString().mid(2).toInt()] += query.value(1).toString();
+        return rows;
+    }
     int run(int kind)
     {
         ReportFiscalMemory access(*fm);

@@ -53,7 +53,6 @@ TEST(ZReportTotals, WorkedExample)
     EXPECT_EQ(x.totals, report.totals);
     EXPECT_TRUE(HasLine(x, QStringLiteral("GR.TOTAL   1000.00 GR.PVN    173.00")));
     EXPECT_TRUE(HasLine(report, QStringLiteral("GR.TOTAL   1121.00 GR.PVN    194.00")));
-    EXPECT_TRUE(x.zeroed.empty());
 }
 
 // 12.345 cents of VAT print as 0.12 and count 12; 12.5 cents count 13.
@@ -121,14 +120,16 @@ TEST(XZLayout, ForeignCashAndTheZeroedTexts)
     EXPECT_FALSE(report.texts().join('\n').contains(QStringLiteral("GBP=")));
     // A = (1000 - 923.45) cents, carried in whole cents.
     EXPECT_TRUE(HasLine(report, QStringLiteral("Atlikums kasē =      0.77")));
-    ASSERT_EQ(report.zeroed.size(), 21u);
-    EXPECT_EQ(report.zeroed[0].name, QStringLiteral("NOD_D_SUM"));
-    EXPECT_EQ(report.zeroed[0].text, QStringLiteral("21       012       0") + QStringLiteral(" 0       0").repeated(22));
-    EXPECT_EQ(report.zeroed[7].name, QStringLiteral("VALUT_D_S"));
-    EXPECT_EQ(report.zeroed[7].text,
+    ASSERT_EQ(report.nextOpening, 77);
+    const std::vector<CounterText> zeroed = ZeroedCounters(c, report.nextOpening);
+    ASSERT_EQ(zeroed.size(), 21u);
+    EXPECT_EQ(zeroed[0].name, QStringLiteral("NOD_D_SUM"));
+    EXPECT_EQ(zeroed[0].text, QStringLiteral("21       012       0") + QStringLiteral(" 0       0").repeated(22));
+    EXPECT_EQ(zeroed[7].name, QStringLiteral("VALUT_D_S"));
+    EXPECT_EQ(zeroed[7].text,
               QStringLiteral("USD       0GBP       0SEK       0") + QStringLiteral("          0").repeated(27));
-    EXPECT_EQ(report.zeroed[8].name, QStringLiteral("ATLNOIEPR"));
-    EXPECT_EQ(report.zeroed[8].text, QStringLiteral("77"));
+    EXPECT_EQ(zeroed[8].name, QStringLiteral("ATLNOIEPR"));
+    EXPECT_EQ(zeroed[8].text, QStringLiteral("77"));
 }
 
 TEST(CounterFields, StoredNumbers)

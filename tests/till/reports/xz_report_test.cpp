@@ -2,6 +2,7 @@
 // database: the paper line by line, numbering, the day close, the Z row and the kept files.
 #include "counter_fields.h"
 #include "report_fixture.h"
+#include "text_format.h"
 #include "z_row.h"
 
 #include <QDate>
@@ -229,3 +230,26 @@ TEST_F(DayReport, RefusedZRowStillKeepsTheReport)
 }
 
 }  // namespace
+
+// The report prints the time as the whole till does, in the user's regional time format (receipts
+// and the cash printout alike); the Z row's LAIKS keeps its own rule, a leading "0" for a text
+// shorter than 8 characters.
+TEST_F(DayReport, ReportTimeIsTheTillsTimeText)
+{
+    struct Case {
+        const char* format;  // "sTimeFormat"; empty: none set
+        const char* printed;
+    } const cases[] = {{"", "02.03.2026   09:05:07"}, {"H:mm:ss", "02.03.2026   9:05:07"}};
+    clock().advance(-(std::chrono::hours(1) + std::chrono::minutes(9) + std::chrono::seconds(53)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        if (*c.format)
+            settings().writeText("Control Panel\\International", "sTimeFormat", c.format);
+        exec(QStringLiteral("DELETE FROM REALIZ"));
+        ASSERT_EQ(run(kZReport), kReportDone);
+        const Lines all = paper();
+        EXPECT_NE(std::find(all.begin(), all.end(), c.printed), all.end());
+        EXPECT_EQ(TimeText(QTime(9, 5, 7)), QString::fromLatin1(c.printed).mid(13));
+        EXPECT_EQ(value("SELECT LAIKS FROM REALIZ WHERE PIEZIMES LIKE 'Z=%'").toString(), QStringLiteral("09:05:07"));
+    }
+}

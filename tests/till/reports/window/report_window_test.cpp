@@ -153,6 +153,13 @@ TEST_F(ReportWindowAfterCrash, TheStartZeroesTheClosedDayOnce) {
     EXPECT_EQ(record("BANKA_SUM"), QString(9, u'0'));
     EXPECT_EQ(record("ATLNOIEPR").trimmed(), "7010");
     EXPECT_EQ(record("ZSLEGSANA").trimmed(), "");
+    // The closed day's Z row, stored by the start from the counters as the day left them.
+    const QString row = value("SELECT FREEKOMENT FROM REALIZ WHERE PIEZIMES = 'Z=1'").toString();
+    EXPECT_TRUE(row.startsWith("SAK_ATL=10.00|PVN_NR_L=1|PVN_L=21|BEZ_PVN_L=12.10|")) << row.toStdString();
+    EXPECT_TRUE(row.endsWith("|MAINA=50.00|INKAS=0.00|ATGR_SK=0.00|INKAS_TARA=0.00|ATGR_BANKA=0.00|KOREKC_SUM=0.00|"
+                             "KOREKC_SK=0|ATLAIDES=0.00|APM_BANKA=2.00|APM_KASE=10.10|ATL_KASE=70.10|GR_TOTAL=12.10|"
+                             "GR_PVN=2.10|"))
+        << row.toStdString();
 
     // The next Z report starts from the carried balance and counts nothing of the closed day.
     w().Zatskaite1Click();
@@ -165,6 +172,7 @@ TEST_F(ReportWindowAfterCrash, TheStartZeroesTheClosedDayOnce) {
     EXPECT_EQ(last.nr, 3);
     EXPECT_EQ(last.daySum, 0);
     EXPECT_EQ(last.grandTotal, 1210);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE PIEZIMES LIKE 'Z=%'").toInt(), 2);
 }
 
 TEST_F(ReportWindowAfterCrash, ADayCloseThatCannotBeFinishedEndsTheStart) {

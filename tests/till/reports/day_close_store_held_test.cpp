@@ -1,0 +1,122 @@
+// Another program (a till process of its own holding a transaction) takes the module's store right
+// before one step of the Z report and lets go once the report has waited for it in vain. The
+// report either waits it out or already holds the store itself; either way its number is printed
+// once and recorded, the day is closed once and its Z row stored once.
+#include "day_close_process.h"
+#include "report_fixture.h"
+
+namespace {
+
+// Before the named step (its n-th occurrence, "begin#2") the other program takes the store; after
+// the first step of the report the store refused, it gives the store back.
+class HeldBeforeStep : public ReportFiscalMemory {
+public:
+    HeldBeforeStep(TFMProc& fm, std::string step) : ReportFiscalMemory(fm), step_(std::move(step))
+    {
+        if (step_.find('#') == std::string::npos)
+            step_ += "#1";
+    }
+
+    bool read(const QString& name, QString& text) override
+    {
+        return step("read " + name.toStdString(), [&] { return ReportFiscalMemory::read(name, text); });
+    }
+    bool write(const QString& name, const QString& text) override
+    {
+        return step("write " + name.toStdString(), [&] { return ReportFiscalMemory::write(name, text); });
+    }
+    bool readLastDayClose(DayCloseRecord& record) override
+    {
+        return step("readLastDayClose", [&] { return ReportFiscalMemory::readLastDayClose(record); });
+    }
+    bool appendDayClose(const DayCloseRecord& record) override
+    {
+        return step("appendDayClose", [&] { return ReportFiscalMemory::appendDayClose(record); });
+    }
+    bool createRecord(const QString& name, int size) override
+    {
+        return step("createRecord", [&] { return ReportFiscalMemory::createRecord(name, size); });
+    }
+    bool beginTransaction(const QString& tag) override
+    {
+        return step("begin", [&] { return ReportFiscalMemory::beginTransaction(tag); });
+    }
+    bool commitTransaction(const QString& tag) override
+    {
+        return step("commit", [&] { return ReportFiscalMemory::commitTransaction(tag); });
+    }
+    bool transactionOpen(bool& open, const QString& tag) override
+    {
+        return step("transactionOpen", [&] { return ReportFiscalMemory::transactionOpen(open, tag); });
+    }
+
+    bool reached() const { return holder_ != nullptr; }
+    bool held() const { return held_; }
+    bool refusedWhileHeld() const { return refused_; }
+
+private:
+    template <class Op>
+    bool step(const std::string& name, Op op)
+    {
+        counts_[name] += 1;
+        if (!holder_ && name + "#" + std::to_string(counts_[name]) == step_) {
+            holder_ = std::make_unique<DayCloseProcess>(QStringLiteral("hold"));
+            held_ = holder_->waitFor("held");
+        }
+        const bool ok = op();
+        if (!ok && held_ && fmProc().FMStoreBusy() && !refused_) {
+            refused_ = true;
+            holder_->goOn();
+            EXPECT_EQ(holder_->finish(), 0);
+        }
+        return ok;
+    }
+
+    std::string step_;
+    std::map<std::string, int> counts_;
+    std::unique_ptr<DayCloseProcess> holder_;
+    bool held_ = false;
+    bool refused_ = false;
+};
+
+struct HeldCase {
+    const char* step;
+    bool held;  // the other program gets the store (else the report holds it already)
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.step; }
+
+class StoreHeldAtAStep : public DayClosing, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(StoreHeldAtAStep, TheReportIsPrintedOnceAndRecorded)
+{
+    const HeldCase c = GetParam();
+    HeldBeforeStep holding(*fm, c.step);
+    EXPECT_EQ(run(kZReport, holding), kReportDone);
+    ASSERT_TRUE(holding.reached());
+    EXPECT_EQ(holding.held(), c.held);
+    EXPECT_EQ(holding.refusedWhileHeld(), c.held);
+
+    const Lines all = paper();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "            Z atskaites Nr    5"), 1);
+    expectDayClosedOnce();
+    EXPECT_EQ(recordCount(), 3);
+    const std::map<int, QString> rows = zRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows.at(5).endsWith(QStringLiteral("GR_TOTAL=1221.21|GR_PVN=201.68|"))) << rows.at(5).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoreHeldAtAStep,
+                         ::testing::Values(HeldCase{"transactionOpen", true},  // a close cut short looked for
+                                           HeldCase{"begin", true},            // the report takes the store
+                                           HeldCase{"read VALUT_D_S", false},  // read and printed in its hold
+                                           HeldCase{"appendDayClose", true},   // the record appended
+                                           HeldCase{"begin#2", true}),         // the counters zeroed
+                         [](const auto& info) {
+                             std::string name = info.param.step;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace
