@@ -282,6 +282,9 @@ bool PaymentEntryFlow::Close() {
 
 bool PaymentEntryFlow::FinishInterrupted(const QString& cause, bool whollyPrinted) {
     TCekasStavoklis& r = w_.Ceks();
+    // A store another program holds past every wait: nothing of the receipt can be finished now,
+    // and the next start does it.
+    if (w_.FiscalMemory()->FMStoreBusy()) FiscalFailure();
     const ReceiptRecovery recovery = engine_.FinishInterruptedReceipt(p_.Vouchers(), whollyPrinted);
     if (recovery.outcome == ReceiptRecovery::Failed) {
         // Not even the annulment could be printed or stored: the program ends, and its next start

@@ -232,8 +232,9 @@ TEST_F(SetupBesideTill, FailedSaveShowsItsMessageOnlyAfterLettingGoOfTheModule)
     EXPECT_NE(record("APMVEID1").trimmed(), QStringLiteral("Dāvanu karte"));
 }
 
-// Another program keeps the module's store past the wait: the till says so at once, keeps the
-// receipt open (neither annulled nor the program ended) and closes it when paid again later.
+// Another program keeps the module's store past every wait as the receipt is paid: the till tries
+// again on each of the cashier's Ok, then keeps the receipt open with nothing printed or taken
+// (neither annulled nor the program ended) and closes it when paid again later.
 TEST_F(SetupBesideTill, TillThatCannotGetTheModuleKeepsTheReceiptOpen)
 {
     auto till = startTill({"-", "0", "pause", kReceiptA, "pause", "|/0=5.00"});
@@ -243,7 +244,7 @@ TEST_F(SetupBesideTill, TillThatCannotGetTheModuleKeepsTheReceiptOpen)
     const bool refused = till->waitForOutput(QStringLiteral("PAUSED"), 2);
     EXPECT_EQ(HT_Rollback(), 0);
     ASSERT_TRUE(refused) << till->output().toStdString();
-    EXPECT_EQ(till->output().count(kFMStoreBusyMessage), 1) << till->output().toStdString();
+    EXPECT_EQ(till->output().count(kFMStoreBusyMessage), kStoreBusyTries) << till->output().toStdString();
     EXPECT_TRUE(storedReceipts().empty());
     testsupport::TillProcess::resume(dir());
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();

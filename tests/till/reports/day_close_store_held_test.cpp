@@ -9,45 +9,12 @@ namespace {
 
 // Before the named step (its n-th occurrence, "begin#2") the other program takes the store; after
 // the first step of the report the store refused, it gives the store back.
-class HeldBeforeStep : public ReportFiscalMemory {
+class HeldBeforeStep : public StepwiseFiscalMemory {
 public:
-    HeldBeforeStep(TFMProc& fm, std::string step) : ReportFiscalMemory(fm), step_(std::move(step))
+    HeldBeforeStep(TFMProc& fm, std::string step) : StepwiseFiscalMemory(fm), step_(std::move(step))
     {
         if (step_.find('#') == std::string::npos)
             step_ += "#1";
-    }
-
-    bool read(const QString& name, QString& text) override
-    {
-        return step("read " + name.toStdString(), [&] { return ReportFiscalMemory::read(name, text); });
-    }
-    bool write(const QString& name, const QString& text) override
-    {
-        return step("write " + name.toStdString(), [&] { return ReportFiscalMemory::write(name, text); });
-    }
-    bool readLastDayClose(DayCloseRecord& record) override
-    {
-        return step("readLastDayClose", [&] { return ReportFiscalMemory::readLastDayClose(record); });
-    }
-    bool appendDayClose(const DayCloseRecord& record) override
-    {
-        return step("appendDayClose", [&] { return ReportFiscalMemory::appendDayClose(record); });
-    }
-    bool createRecord(const QString& name, int size) override
-    {
-        return step("createRecord", [&] { return ReportFiscalMemory::createRecord(name, size); });
-    }
-    bool beginTransaction(const QString& tag) override
-    {
-        return step("begin", [&] { return ReportFiscalMemory::beginTransaction(tag); });
-    }
-    bool commitTransaction(const QString& tag) override
-    {
-        return step("commit", [&] { return ReportFiscalMemory::commitTransaction(tag); });
-    }
-    bool transactionOpen(bool& open, const QString& tag) override
-    {
-        return step("transactionOpen", [&] { return ReportFiscalMemory::transactionOpen(open, tag); });
     }
 
     bool reached() const { return holder_ != nullptr; }
@@ -55,11 +22,9 @@ public:
     bool refusedWhileHeld() const { return refused_; }
 
 private:
-    template <class Op>
-    bool step(const std::string& name, Op op)
+    bool step(const std::string& occurrence, const std::function<bool()>& op) override
     {
-        counts_[name] += 1;
-        if (!holder_ && name + "#" + std::to_string(counts_[name]) == step_) {
+        if (!holder_ && occurrence == step_) {
             holder_ = std::make_unique<DayCloseProcess>(QStringLiteral("hold"));
             held_ = holder_->waitFor("held");
         }
@@ -73,7 +38,6 @@ private:
     }
 
     std::string step_;
-    std::map<std::string, int> counts_;
     std::unique_ptr<DayCloseProcess> holder_;
     bool held_ = false;
     bool refused_ = false;

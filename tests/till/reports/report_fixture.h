@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -41,68 +42,83 @@ public:
     double GetValutasKurss(const QString& code) override { return rates.value(code, 1.0); }
 };
 
-// Every operation is one step, named like "read NOD_D_SUM", "write IELIKTS", "appendDayClose",
-// "commit". Before the given step (its first occurrence, or the n-th with "commit#2") the module's
-// fault is switched on (by default a write-failure status answering its next command), and it is
-// switched off after that step.
-class FailingFiscalMemory : public ReportFiscalMemory {
+// The fiscal memory of the reports with every operation one step, named like "read NOD_D_SUM",
+// "write IELIKTS", "appendDayClose", "commit", each run through step() with its occurrence counted
+// ("commit#2" is the second commit), for a test to do something around a chosen one.
+class StepwiseFiscalMemory : public ReportFiscalMemory {
 public:
-    FailingFiscalMemory(TFMProc& fm, sim::FiscalMemorySim& module, std::string failStep = {},
-                        std::string fault = "status=27")
-        : ReportFiscalMemory(fm), module_(module), failStep_(std::move(failStep)), fault_(std::move(fault))
-    {
-        if (failStep_.find('#') == std::string::npos && !failStep_.empty())
-            failStep_ += "#1";
-    }
+    using ReportFiscalMemory::ReportFiscalMemory;
 
     std::vector<std::string> steps;
 
     bool read(const QString& name, QString& text) override
     {
-        return step("read " + name.toStdString(), [&] { return ReportFiscalMemory::read(name, text); });
+        return count("read " + name.toStdString(), [&] { return ReportFiscalMemory::read(name, text); });
     }
     bool write(const QString& name, const QString& text) override
     {
-        return step("write " + name.toStdString(), [&] { return ReportFiscalMemory::write(name, text); });
+        return count("write " + name.toStdString(), [&] { return ReportFiscalMemory::write(name, text); });
     }
     bool readLastDayClose(DayCloseRecord& record) override
     {
-        return step("readLastDayClose", [&] { return ReportFiscalMemory::readLastDayClose(record); });
+        return count("readLastDayClose", [&] { return ReportFiscalMemory::readLastDayClose(record); });
     }
     bool appendDayClose(const DayCloseRecord& record) override
     {
-        return step("appendDayClose", [&] { return ReportFiscalMemory::appendDayClose(record); });
+        return count("appendDayClose", [&] { return ReportFiscalMemory::appendDayClose(record); });
     }
     bool createRecord(const QString& name, int size) override
     {
-        return step("createRecord", [&] { return ReportFiscalMemory::createRecord(name, size); });
+        return count("createRecord", [&] { return ReportFiscalMemory::createRecord(name, size); });
     }
     bool beginTransaction(const QString& tag) override
     {
-        return step("begin", [&] { return ReportFiscalMemory::beginTransaction(tag); });
+        return count("begin", [&] { return ReportFiscalMemory::beginTransaction(tag); });
     }
     bool commitTransaction(const QString& tag) override
     {
-        return step("commit", [&] { return ReportFiscalMemory::commitTransaction(tag); });
+        return count("commit", [&] { return ReportFiscalMemory::commitTransaction(tag); });
     }
     bool rollbackTransaction(const QString& tag) override
     {
-        return step("rollback", [&] { return ReportFiscalMemory::rollbackTransaction(tag); });
+        return count("rollback", [&] { return ReportFiscalMemory::rollbackTransaction(tag); });
     }
     bool transactionOpen(bool& open, const QString& tag) override
     {
-        return step("transactionOpen", [&] { return ReportFiscalMemory::transactionOpen(open, tag); });
+        return count("transactionOpen", [&] { return ReportFiscalMemory::transactionOpen(open, tag); });
+    }
+
+protected:
+    // Runs the operation; `occurrence` is its name and "#" and how many times it has come so far.
+    virtual bool step(const std::string& occurrence, const std::function<bool()>& op) = 0;
+
+private:
+    bool count(const std::string& name, const std::function<bool()>& op)
+    {
+        steps.push_back(name);
+        return step(name + "#" + std::to_string(std::count(steps.begin(), steps.end(), name)), op);
+    }
+};
+
+// Before the given step (its first occurrence, or the n-th with "commit#2") the module's fault is
+// switched on (by default a write-failure status answering its next command), and it is switched
+// off after that step.
+class FailingFiscalMemory : public StepwiseFiscalMemory {
+public:
+    FailingFiscalMemory(TFMProc& fm, sim::FiscalMemorySim& module, std::string failStep = {},
+                        std::string fault = "status=27")
+        : StepwiseFiscalMemory(fm), module_(module), failStep_(std::move(failStep)), fault_(std::move(fault))
+    {
+        if (failStep_.find('#') == std::string::npos && !failStep_.empty())
+            failStep_ += "#1";
     }
 
     // Whether the step to fail was reached.
     bool failed() const { return failed_; }
 
 private:
-    template <class Op>
-    bool step(const std::string& name, Op op)
+    bool step(const std::string& occurrence, const std::function<bool()>& op) override
     {
-        steps.push_back(name);
-        const std::string occurrence = name + "#" + std::to_string(std::count(steps.begin(), steps.end(), name));
         const bool failing = occurrence == failStep_;
         if (failing) {
             failed_ = true;
