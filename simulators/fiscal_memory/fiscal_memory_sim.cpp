@@ -218,11 +218,12 @@ void FiscalMemorySim::received(const Bytes& bytes) {
             }
             if (hook) hook();
         }
+        const bool spoiled = std::exchange(spoilAnswer_, false);
         if (reply.silent) {
             trace().note(name + ": no answer");
             continue;
         }
-        Bytes out = moduleReply(reply.status, reply.data, faults().take(kBadCheck));
+        Bytes out = moduleReply(reply.status, reply.data, faults().take(kBadCheck) || spoiled);
         bytesSent_ += out.size();
         send(out, name + (reply.status > kData ? " -> status " + std::to_string(reply.status) : ""));
     }
@@ -335,8 +336,10 @@ FiscalMemorySim::Reply FiscalMemorySim::writeTotals(const Bytes& args) {
     std::size_t n = args.size();
     if (n > kMaxPiece) return {kNoRoomInBuf};
     if (totalsCurrent_ + n > totalsSize_) return {kAddressError};
-    if (const std::string file = fileAt(totalsCurrent_); !file.empty() && faults().take(recordWriteFail(file)))
-        return {kWriteFail};
+    if (const std::string file = fileAt(totalsCurrent_); !file.empty()) {
+        if (faults().take(recordWriteFail(file))) return {kWriteFail};
+        spoilAnswer_ = faults().take(recordWriteBadCheck(file));
+    }
     bool cut = faults().take(kPowerLost);
     if (cut) {
         n /= 2;

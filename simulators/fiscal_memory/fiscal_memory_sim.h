@@ -36,6 +36,8 @@ public:
     //                        (half when 0) and answers nothing, as if the line dropped mid-write;
     //   "record-write-fail NAME"  the next write into the contents of the named file of the
     //                        named-file store (either bank) is not carried out and answers 27;
+    //   "record-write-bad-check NAME"  the next such write is carried out and its answer
+    //                        carries a wrong check word;
     //   "power-lost"         the next command that changes a memory is done only half (a write or
     //                        a move its first half, a commit not at all), then the module answers
     //                        nothing until it is started again.
@@ -44,6 +46,7 @@ public:
     static constexpr const char* kPartialWrite = "partial-write";
     static constexpr const char* kPowerLost = "power-lost";
     static std::string recordWriteFail(const std::string& name) { return "record-write-fail " + name; }
+    static std::string recordWriteBadCheck(const std::string& name) { return "record-write-bad-check " + name; }
 
     // Opens the memory file, creating it (fiscal memory erased to FF, totals memory an empty
     // named-file store) when it is not there; an existing file keeps its sizes and contents and options only name new ones.
@@ -126,6 +129,7 @@ private:
     std::mutex hookMutex_;
     std::function<void()> committedHook_;
     bool committedNow_ = false;  // the command just executed committed a record
+    bool spoilAnswer_ = false;   // the command just executed answers with a wrong check word
     std::atomic<bool> powerLost_{false};
     long baud_ = 0;
     RequestParser parser_;

@@ -32,6 +32,7 @@ std::string encodeReply(std::string_view code, std::string_view status, std::str
 //   "bad-first-byte" - the next reply is a single "#" instead of a frame;
 //   "cr-first"       - the next reply is a lone CR;
 //   "bad-check"      - the next reply's C2 is wrong;
+//   "bad-check N"    - the next reply to a request on record N has it so;
 //   "device-error"   - the next reply carries the status "DeviceFailure";
 //   "device-error N" - the next reply to a request on record N does so;
 //   "status-5"       - the next reply carries the 5-byte status "Busy1" (success);

@@ -30,21 +30,22 @@ std::optional<std::string> readWhole(const fs::path& file) {
 }
 
 // Written beside the reply file and renamed over it, so the driving program never sees a reply
-// half written. Failures are not reported anywhere: the driving program sees no reply.
-void writeReply(const fs::path& folder, const std::string& bytes) {
+// half written. False when it could not be written: the driving program sees no reply, and what
+// the till keeps to answer it at the next start stays.
+bool writeReply(const fs::path& folder, const std::string& bytes) {
     const fs::path part = folder / (std::string(kReplyFileName) + ".part");
+    std::error_code error;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), std::streamsize(bytes.size()));
         out.close();
         if (!out) {
-            std::error_code ignored;
-            fs::remove(part, ignored);
-            return;
+            fs::remove(part, error);
+            return false;
         }
     }
-    std::error_code ignored;
-    fs::rename(part, folder / kReplyFileName, ignored);
+    fs::rename(part, folder / kReplyFileName, error);
+    return !error;
 }
 
 // The taken command file's answer written at a start, for a command whose work an earlier run
@@ -63,8 +64,7 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
             reply << messages::kOk;
             continue;
         }
-        writeReply(folder, EncodeReplyFile(reply + answers));
-        return true;
+        return writeReply(folder, EncodeReplyFile(reply + answers));
     }
     return false;
 }
@@ -122,21 +122,27 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
 
     // Nobody is at the till: every message of the commands lands in the reply, as the till's
     // message routine puts its own, instead of a box. A failure that ends the program still hands
-    // back the reply, the command that ended it answered as such; only a receipt cut short in its
-    // closing is answered by the next start, which knows whether it was finished or annulled.
-    // Once the reply is there nothing more is owed.
+    // back the reply: a command whose work was done (its receipt stored, its day closed) answered
+    // "OK", one that did nothing answered as ended; only a receipt or a day close cut short is
+    // answered by the next start, which knows how it was finished. Once the reply is there
+    // nothing more is owed.
     const auto answer = [&] {
-        writeReply(folder, EncodeReplyFile(reply));
+        if (!writeReply(folder, EncodeReplyFile(reply))) return;
         fs::remove(folder / kOwedDayCloseFile, error);
         till.ReplyWritten();
     };
+    CommandInterpreter interpreter(till);
     const platform::ui::UnattendedScope unattended([&reply](const QString& text) { reply.append(text); },
                                                    [&] {
-                                                       if (till.ReceiptClosingPending()) return;
-                                                       reply.append(messages::kDarbsPartraukts);
+                                                       if (interpreter.CommandDone())
+                                                           reply.append(messages::kOk);
+                                                       else if (till.ReceiptClosingPending())
+                                                           return;
+                                                       else
+                                                           reply.append(messages::kDarbsPartraukts);
                                                        answer();
                                                    });
-    CommandInterpreter(till).Serve(lines, reply);
+    interpreter.Serve(lines, reply);
     answer();
     return true;
 }

@@ -36,6 +36,9 @@ public:
     virtual bool ReceiptClosingPending() const = 0;
     // The reply file is written: a stored receipt's answer is no longer owed.
     virtual void ReplyWritten() {}
+    // The Z report of this command closed its day (record appended, Z row stored, counters
+    // zeroed), whatever happens after it.
+    virtual bool ZReportClosedDay() const = 0;
 
     // The open receipt: its number of lines (0: none open) and its sale (0) or return (1) mode.
     virtual int RinduSkaits() const = 0;

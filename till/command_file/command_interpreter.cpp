@@ -32,11 +32,13 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply) {
     reply_ = &reply;
     endOfFile_ = false;
     for (const QString& text : lines) {
+        doneCheck_ = nullptr;
         const QString answer = ServeLine(SplitCommandLine(text));
         reply.append(answer);
         if (endOfFile_) break;
     }
     reply_ = nullptr;
+    doneCheck_ = nullptr;
 }
 
 QString CommandInterpreter::ServeLine(const CommandLine& line) {
@@ -83,6 +85,7 @@ QString CommandInterpreter::CmdZReport(const CommandLine&) {
         return messages::kAtskaitiNedrikst;
     }
     till_.ClearDisplay();
+    doneCheck_ = [this] { return till_.ZReportClosedDay(); };
     const QString answer = till_.ZReport() == -2 ? messages::kZAtskaitesKluda : messages::kOk;
     till_.ShowDisplayIdle();
     return answer;

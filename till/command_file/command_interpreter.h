@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -22,6 +23,10 @@ public:
     // inside a command becomes that line's answer and serving goes on; only the program's end
     // passes through. A Z report refused because a receipt is open ends the file.
     void Serve(const QStringList& lines, QStringList& reply);
+    // Whether the command being served has done its work (a receipt stored, a day closed): a
+    // program that ends inside it answers it "OK", for the driving program would otherwise send
+    // it again. A command that changes money or fiscal data sets how to tell as it starts.
+    bool CommandDone() const { return doneCheck_ && doneCheck_(); }
 
     using Handler = QString (CommandInterpreter::*)(const CommandLine&);
     struct Command {
@@ -53,6 +58,7 @@ private:
     CommandFileTill& till_;
     QStringList* reply_ = nullptr;
     bool endOfFile_ = false;
+    std::function<bool()> doneCheck_;  // for the line being served; none: it has done nothing lasting
 };
 
 }  // namespace command_file

@@ -113,7 +113,9 @@ public:
         w.Xatskaite1Click();
         return !receiptOpen;
     }
+    bool ZReportClosedDay() const override { return dayClosed_; }
     int ZReport() override {
+        dayClosed_ = false;
         if (!w.FinishPendingReceipt()) return -2;
         ReportFiscalMemory fm(*w.FMProc);
         DayCloseRecord last;
@@ -138,10 +140,12 @@ public:
     // What the Z report needs of the window besides the message routine.
     void AnuletCeku() override { w.AnuletCeku(); }
     double GetValutasKurss(const QString& code) override { return DatabaseRate(DatuModelis->POS_DB(), code); }
+    void DayClosed() override { dayClosed_ = true; }
 
 private:
     TPOSMain& w;
     bool dayCloseUnfinished_ = false;
+    bool dayClosed_ = false;
 };
 
 // Switches the poll back on however the tick ends.

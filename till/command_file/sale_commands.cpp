@@ -103,6 +103,7 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     if (std::abs(amount) < kZeroAmount && till_.SaleMode() == kSale) return messages::kNavSummas;
 
     const int storedBefore = till_.LastStoredReceipt();
+    doneCheck_ = [this, storedBefore] { return till_.LastStoredReceipt() != storedBefore; };
     till_.EnterItemText(payment);
     // "OK" says the receipt is stored. Any other end (refused and left open, annulled, a card
     // row declined) is told by the till's messages before the answer, and the answer is not "OK":

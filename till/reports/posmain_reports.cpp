@@ -60,7 +60,8 @@ bool TPOSMain::FinishPendingReceipt() {
         return false;
     case ReceiptRecovery::Finished:
     case ReceiptRecovery::Annulled:
-    case ReceiptRecovery::CardsCancelled: break;
+    case ReceiptRecovery::CardsCancelled:
+    case ReceiptRecovery::NotRegistered: break;
     }
     ShowPazinojums(recovery.message);
     return true;

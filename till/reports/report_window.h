@@ -16,6 +16,9 @@ public:
     virtual void AnuletCeku() = 0;
     // The rate of a currency code in the receipt currency; 1.0 when the code is unknown.
     virtual double GetValutasKurss(const QString& code) = 0;
+    // The Z report's day is closed and finished (record, Z row, zeroed counters): whatever ends
+    // the report after this, the day close is done.
+    virtual void DayClosed() {}
 };
 
 // Prints the next receipt's header; a header that cannot be printed annuls the open receipt and

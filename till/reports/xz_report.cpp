@@ -115,6 +115,7 @@ int PrintXZAtskaite(int kind, const XZReportJob& job, ReportFiscalMemory& fm, TP
     case DayCloseRecovery::Finished: break;
     }
     ReachClosingStep("day-closed");
+    window.DayClosed();
     SaveReportFile(QString::fromLatin1(kLastZReportFile), report.texts());
     PrintNextHeader(print, window);
     return kReportDone;

@@ -178,6 +178,7 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
     last.CekaBeiguRindas << feed;
     if (job.KartesCeks == 0) {
         print.DrukaUzCeka(feed, false, 2);
+        ReachClosingStep("last-line");
         if (print.DrukaCekaGalvu() < 0) {
             // The receipt itself is on paper and paid: it is counted and stored all the same.
             if (!PaidByCard(receipt)) return kPrintAllCeksHeaderFailed;

@@ -80,13 +80,17 @@ std::vector<ApprovedCard> approvedCardsFrom(const QJsonArray& all) {
     return cards;
 }
 
-// Rows under the number already in REALIZ: a sale's or an annulment's, stored before the kill.
-std::optional<bool> storedInRealiz(const QSqlDatabase& db, int number) {
+// How REALIZ holds a receipt number: a sale's rows or an annulment's, stored before the kill.
+enum class Stored { No, Sold, Annulled };
+
+std::optional<Stored> storedInRealiz(const QSqlDatabase& db, int number) {
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :CEKA_NR"))) return std::nullopt;
+    if (!query.prepare(QStringLiteral("SELECT COUNT(*), MAX(ANULETS) FROM REALIZ WHERE CEKA_NR = :CEKA_NR")))
+        return std::nullopt;
     query.bindValue(QStringLiteral(":CEKA_NR"), number);
     if (!query.exec() || !query.next()) return std::nullopt;
-    return query.value(0).toInt() > 0;
+    if (query.value(0).toInt() == 0) return Stored::No;
+    return query.value(1).toString() == QStringLiteral("T") ? Stored::Annulled : Stored::Sold;
 }
 
 std::optional<ReceiptMarker> parseMarker(const QString& text, bool& damaged) {
@@ -204,6 +208,13 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
 }
 
 ReceiptRecovery failed(int number) { return {ReceiptRecovery::Failed, number, kRecoveryFailedMessage}; }
+
+// A receipt REALIZ already holds under its number, whose marker or file outlived its close: what
+// it was stored as is what became of it.
+ReceiptRecovery accountedFor(Stored stored, int number) {
+    if (stored == Stored::Annulled) return {ReceiptRecovery::Annulled, number, AnnulledAfterInterruption(number)};
+    return {ReceiptRecovery::Finished, number, FinishedAfterInterruption(number)};
+}
 
 // The step the marker names, or "printed" for a receipt the running close saw wholly printed.
 ClosingStep reachedStep(ClosingStep marked, bool whollyPrinted) {
@@ -492,18 +503,36 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // rows are on that stored receipt).
         if (OwedAnswer(file)) return {};
         if (pending && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
+        if (!pending) {
+            DropPendingFile(file);
+            return {};
+        }
+        // A numbered file whose marker is blank: the receipt's close ended after the marker was
+        // cleared and before the file went, or before the marker was ever written (its number
+        // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
+        // is answered from that.
+        const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
+        if (!stored) return failed(0);
         DropPendingFile(file);
-        return {};
+        if (*stored != Stored::No) return accountedFor(*stored, pending->number);
+        return {ReceiptRecovery::NotRegistered, 0, kNotRegisteredMessage};
     }
-    if (!pending || pending->number != marker->number || !counterReaches(ctx.fm, marker->number))
-        return failed(marker->number);
-    const std::optional<bool> stored = storedInRealiz(ctx.posDb, marker->number);
+    if (!pending) {
+        // The file goes once the receipt's answer is written, so a marker that the fiscal memory
+        // would not blank at the end of a close outlives it. REALIZ holding rows under the
+        // marker's number shows the receipt accounted for: only the marker is left to clear.
+        const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
+        if (!stored || *stored == Stored::No || !ClearReceiptMarker(ctx.fm)) return failed(marker->number);
+        return accountedFor(*stored, marker->number);
+    }
+    if (pending->number != marker->number || !counterReaches(ctx.fm, marker->number)) return failed(marker->number);
+    const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
     if (!stored) return failed(marker->number);
     const int number = marker->number;
 
     // Stores the receipt's rows unless an earlier run did, then clears the marker.
     const auto complete = [&](ReceiptRecovery::Outcome outcome, const std::function<void()>& store) -> ReceiptRecovery {
-        if (!*stored) {
+        if (*stored == Stored::No) {
             try {
                 store();
             } catch (const ReceiptStoreError&) {
@@ -539,7 +568,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message += told;
         return annulled;
     }
-    if (step == ClosingStep::Numbered && !*stored) {
+    if (step == ClosingStep::Numbered && *stored == Stored::No) {
         // The card has paid it, or a return's refund was paid out: never annulled, printed again in
         // full and finished.
         if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);

@@ -7,6 +7,7 @@
 // moved for the lines not yet moved; a receipt cut before it was wholly printed is annulled under
 // its own number, unless a card paid it: that one is printed again in full and finished. A
 // receipt with a top-up the terminal never confirmed is annulled all the same (pending_vouchers.h).
+// A marker or a file left standing for a receipt REALIZ already holds is only cleared away.
 //
 // The file also keeps the card rows the terminal approved for the open receipt, from the moment
 // of the approval (the receipt's number is 0 until it is taken), and the card request on its way
@@ -164,7 +165,9 @@ private:
 // What a start-up's recovery did.
 struct ReceiptRecovery {
     // CardsCancelled: a receipt never numbered had its approved card rows cancelled (number 0).
-    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled } outcome = Nothing;
+    // NotRegistered: a receipt whose number was never taken (its file written, its marker not):
+    // nothing of it printed or counted, it is gone (number 0).
+    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered } outcome = Nothing;
     int number = 0;
     QString message;  // for the cashier (and the command file's answer); empty when Nothing
 };
@@ -212,5 +215,8 @@ QString RefundOfUnfinishedReturnMessage(double amount);
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.
 QString CancellationUnansweredMessage(double amount);
+// Said of a receipt whose number was never taken when its close ended.
+inline const QString kNotRegisteredMessage =
+    QStringLiteral("Pārtrauktais čeks netika reģistrēts, nositiet pirkumu vēlreiz !!!");
 inline const QString kRecoveryFailedMessage =
     QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");

@@ -133,6 +133,22 @@ TEST_F(MemorixFileStoreTest, ReadAndWriteStayInsideTheFile) {
     EXPECT_EQ(readFile(1, 0, 6), std::string(6, '\0'));
 }
 
+// The write-fault switches of one named file: refused and not carried out, or carried out and
+// answered with a wrong check word; the file's other writes and other files are untouched.
+TEST_F(MemorixFileStoreTest, AWriteRefusedOrItsAnswerSpoiledLeavesTheBytesAsTheModuleDidIt) {
+    EXPECT_EQ(create("CSLEGSANA", 4), 0);
+    EXPECT_EQ(create("OTHER", 4), 1);
+    ASSERT_EQ(HT_Write(0, "3  S", 0, 4), 0);
+    module().faults().arm(sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"));
+    EXPECT_EQ(HT_Write(1, "9999", 0, 4), 0);
+    EXPECT_EQ(HT_Write(0, "    ", 0, 4), MEMORIX_FM_WRITE_FAIL);
+    EXPECT_EQ(readFile(0, 0, 4), "3  S");
+    module().faults().arm(sim::FiscalMemorySim::recordWriteBadCheck("CSLEGSANA"));
+    EXPECT_EQ(HT_Write(0, "    ", 0, 4), MEMORIX_INTERFACE_CRC);
+    EXPECT_EQ(readFile(0, 0, 4), "    ");
+    EXPECT_EQ(readFile(1, 0, 4), "9999");
+}
+
 TEST_F(MemorixFileStoreTest, FileEndingOnTheBanksLastByteIsReadAndWrittenWhole) {
     create("SMALL", 10);
     const int size = kUsable - (2 + 32 + 10);  // the second file ends exactly at the end of the bank

@@ -124,22 +124,49 @@ TEST_F(Exchange, MessagesOfAServedFileGoIntoTheReplyNotIntoBoxes) {
     EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Ārpus komandu faila")});
 }
 
+// The program ends inside a command: a command whose work was done (its receipt stored, its day
+// closed) is answered "OK" at once, whatever ended the program after it; one that did nothing is
+// answered as ended; a receipt cut short in its closing is left to the next start. Lines after it
+// are not served.
 TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
+    const char* const kFatal = "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!";
     const struct {
-        bool closingPending;
-        const char* reply;  // nothing when the next start answers
-    } cases[] = {{false, "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
-                 {true, nullptr}};
+        const char* commands;
+        bool done;            // the receipt was stored, the day closed, before the end
+        bool closingPending;  // a receipt's close is left for the next start
+        const char* reply;    // nothing when the next start answers
+    } cases[] = {
+        {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, false,
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+        {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, true, nullptr},
+        {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, false,
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+        // Stored and waiting for the database: the end answers it, the start only stores it.
+        {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, true,
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+        {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", true, false,
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+        {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", false, false,
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.commands) + (c.done ? " done" : "") + (c.closingPending ? " pending" : ""));
         fs::remove(dir() / kReplyFileName);
-        write(kCommandFileName, "PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n");
+        write(kCommandFileName, c.commands);
         till.closingPending = c.closingPending;
-        till.onEntry = [](const QString&) {
-            platform::ui::showMessage(QStringLiteral("Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!"));
+        till.dayClosed = false;
+        const auto end = [&] {
+            if (c.done) {
+                ++till.lastStored;
+                till.dayClosed = true;
+            }
+            platform::ui::showMessage(QString::fromUtf8(kFatal));
             platform::ui::endProgram(1);
         };
+        till.onEntry = [&](const QString&) { end(); };
+        till.onZReport = end;
         EXPECT_THROW(ServeCommandFile(dir(), till), platform::ui::ProgramEnded);
-        EXPECT_EQ(exists(kReplyFileName), c.reply != nullptr) << c.closingPending;
+        EXPECT_EQ(exists(kReplyFileName), c.reply != nullptr);
         if (c.reply) { EXPECT_EQ(read(kReplyFileName), toCp1257(QString::fromUtf8(c.reply))); }
         EXPECT_FALSE(till.calls.contains("drawer"));
     }

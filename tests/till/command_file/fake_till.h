@@ -31,6 +31,7 @@ public:
     bool paymentStores = true;
     int lastStored = 0;
     bool closingPending = false;
+    bool dayClosed = false;  // a Z report closes its day (before zResult says how it ended)
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
     std::map<int, PaymentKindTotal> kinds;  // payment kinds; missing ones read as empty
     QList<int> unreadableKinds;
@@ -41,6 +42,8 @@ public:
     QSqlDatabase db;
     // Runs inside EnterItemText, as the item entry would (raising messages, throwing).
     std::function<void(const QString&)> onEntry;
+    // Runs inside ZReport (closing the day, ending the program).
+    std::function<void()> onZReport;
 
     QStringList& StartReply() override {
         if (!reply) reply = std::make_unique<QStringList>();
@@ -52,6 +55,7 @@ public:
         if (reply) reply->append(text);
     }
     bool ReceiptClosingPending() const override { return closingPending; }
+    bool ZReportClosedDay() const override { return dayClosed; }
     int RinduSkaits() const override { return lines; }
     int SaleMode() const override { return mode; }
     void StartReceiptMode(int m) override {
@@ -101,6 +105,7 @@ public:
     }
     int ZReport() override {
         calls << "z report";
+        if (onZReport) onZReport();
         return zResult;
     }
 

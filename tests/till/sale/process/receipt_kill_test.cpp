@@ -42,6 +42,7 @@
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -176,13 +177,26 @@ protected:
     // Hands the till a command file as a driving program does: its reply once there, or the
     // reply file's lines (none) when the till died taking it.
     QStringList exchange(TillProcess& till, const QString& commands) {
+        send(commands);
+        return awaitReply(till);
+    }
+    void send(const QString& commands) {
         const fs::path part = dir() / "comand.part";
         std::ofstream(part, std::ios::binary) << toCp1257(commands);
         fs::rename(part, dir() / command_file::kCommandFileName);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName) || !till.running(); },
-                                    60000));
-        return command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName));
     }
+    // The reply to the command file sent: the till deletes the last reply before it takes the file.
+    QStringList awaitReply(TillProcess& till) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (!fs::exists(dir() / command_file::kCommandFileName) &&
+                        fs::exists(dir() / command_file::kReplyFileName)) ||
+                       !till.running();
+            },
+            60000));
+        return reply();
+    }
+    QStringList reply() { return command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)); }
     // The till of a driving program: it serves command files.
     void startServingOn(Kind kind) {
         startOn(kind);
@@ -1455,6 +1469,158 @@ const FaultRow kFaultRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileClosing, ::testing::ValuesIn(kFaultRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The faults of a close met by a driving program's sales, with the careful program's rule: a
+// command file not answered "OK" is sent again, after a RESET. Every command file is answered, by
+// the till or, when it ended first, by its next start; a sale once stored is answered "OK", so B
+// is sold exactly once, and REALIZ, the counters and the journal agree on every number.
+struct ServedFault {
+    const char* name;
+    Kind kind;
+    const char* step;     // B's closing step the fault comes at; "between receipts" before B is sent
+    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed)
+    const char* fault;    // the switch
+    bool answeredOk;      // B's own answer is "OK" (else the program sends B again)
+    bool tillEnds;        // the till ends over it
+    int times = 1;
+};
+
+void PrintTo(const ServedFault& row, std::ostream* os) { *os << row.name; }
+
+class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {
+protected:
+    // Each of A, B and C sold once, every number from A's to the counter's in REALIZ once (sold
+    // or annulled) and in the journal, the day's counter the sum of the sales, nothing left half
+    // closed.
+    void expectEachSoldOnce() {
+        std::map<int, long long> sold;
+        std::map<int, QString> flags;
+        QSqlQuery rows = exec("SELECT CEKA_NR, MIN(ANULETS), MAX(ANULETS), SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) "
+                              "FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
+        while (rows.next()) {
+            const int nr = rows.value(0).toInt();
+            EXPECT_EQ(rows.value(1).toString(), rows.value(2).toString()) << nr;
+            flags[nr] = rows.value(1).toString();
+            if (flags[nr] == "F") sold[nr] = std::llround(rows.value(3).toDouble() * 100);
+        }
+        closeDb();
+        std::multiset<long long> amounts;
+        for (const auto& [nr, cents] : sold) amounts.insert(cents);
+        EXPECT_EQ(amounts, (std::multiset<long long>{kCentsA, kCentsB, kCentsC}));
+        const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
+        const QString tape = journal();
+        for (int nr = kNumberA; nr <= counter; ++nr) {
+            EXPECT_TRUE(flags.count(nr)) << nr;
+            EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
+        }
+        EXPECT_EQ(flags.rbegin()->first, counter);
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB + kCentsC);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    }
+};
+
+TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
+    const ServedFault row = GetParam();
+    startServingOn(row.kind);
+    const std::string device = row.device;
+    const auto arm = [&] {
+        if (device == "printer") printer->unplug();
+        else if (device == "module") fiscal->faults().arm(row.fault, row.times);
+        else usb->faults().arm(row.fault, row.times);
+    };
+    const bool beforeB = std::string(row.step) == "between receipts";
+    auto till = std::make_unique<TillProcess>(
+        QStringList{"serve", beforeB ? QStringLiteral("-") : QStringLiteral("pause:") + row.step, "2"});
+    ASSERT_EQ(exchange(*till, kSaleA), kAnsweredSale);
+    if (beforeB) arm();
+    send(kSaleB);
+    if (!beforeB) {
+        ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till->output().toStdString();
+        arm();
+        TillProcess::resume(dir());
+    }
+    awaitReply(*till);
+    if (row.tillEnds) {
+        EXPECT_EQ(till->finish(), 1) << till->output().toStdString();
+        if (device == "printer") replacePrinter();
+        // Started again: the answer, written as the till ended or now by the start.
+        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
+            << till->output().toStdString();
+    } else {
+        EXPECT_TRUE(till->running()) << till->output().toStdString();
+    }
+    const QStringList answer = reply();
+    ASSERT_FALSE(answer.isEmpty()) << till->output().toStdString();
+    EXPECT_EQ(answer.last() == "OK", row.answeredOk) << answer.join(" | ").toStdString();
+    if (answer.last() != "OK") {
+        EXPECT_EQ(exchange(*till, "RESET:\r\n"), QStringList{"OK"});
+        EXPECT_EQ(exchange(*till, kSaleB), kAnsweredSale);
+    }
+    EXPECT_EQ(exchange(*till, kSaleC), kAnsweredSale);
+    killSettled(*till);
+    till.reset();
+    expectEachSoldOnce();
+}
+
+const ServedFault kServedFaults[] = {
+    // B wholly printed and stored, the next receipt's header does not print: the till ends with
+    // B answered "OK".
+    {"Module_HeaderOffTheLineOnceStored", Kind::Module, "last-line", "printer", "", true, true},
+    {"Usb_HeaderOffTheLineOnceStored", Kind::Usb, "last-line", "printer", "", true, true},
+    // B stored; the write blanking its marker is carried out but answered with a wrong check word,
+    // or refused: the till ends with B answered "OK", and its next start clears the marker.
+    {"Module_ClearingSpoiledOnceStored", Kind::Module, "stored", "module", "record-write-bad-check CSLEGSANA", true, true},
+    {"Module_ClearingRefusedOnceStored", Kind::Module, "stored", "module", "record-write-fail CSLEGSANA", true, true},
+    // (The device's refusal of the marker's probe passes for a marker there: its write is refused.)
+    {"Usb_ClearingRefusedOnceStored", Kind::Usb, "stored", "usb", "device-error CSLEGSANA", true, true, 2},
+    // The device's answer to the close's first request on the marker, before the marker is
+    // written, is spoiled: the till annuls B and ends, and its next start answers B as annulled.
+    {"Usb_MarkerProbeSpoiledBeforeItsFirstWrite", Kind::Usb, "between receipts", "usb", "bad-check CSLEGSANA", false, true},
+    // The printer goes before B is wholly printed: B annulled under its number by the next start,
+    // which answers it so.
+    {"Module_PrinterOffAtTheHead", Kind::Module, "numbered", "printer", "", false, true},
+    // B wholly printed and its mark refused twice, or the device failing as it counts: finished
+    // and answered "OK" at once.
+    {"Module_MarkRefusedOnceWhollyPrinted", Kind::Module, "numbered", "module", "record-write-fail CSLEGSANA", true, false, 2},
+    {"Usb_DeviceErrorAsItCounts", Kind::Usb, "printed", "usb", "device-error", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A Z report asked for by a command file whose next receipt header does not print once the day is
+// closed: the till ends with the report answered "OK", so the program does not ask for it again,
+// and the next start closes no second day.
+class ZReportHeaderOff : public ReceiptKill, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(ZReportHeaderOff, IsAnsweredOkAndTheDayIsClosedOnce) {
+    startServingOn(GetParam());
+    const int before = newestDayClose();
+    {
+        TillProcess till({"serve", "pause:day-closed", "1"});
+        ASSERT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        send("Z_REPORT:\r\n");
+        ASSERT_TRUE(till.waitForOutput("PAUSED day-closed")) << till.output().toStdString();
+        printer->unplug();
+        TillProcess::resume(dir());
+        EXPECT_EQ(till.finish(), 1) << till.output().toStdString();
+    }
+    EXPECT_EQ(reply(), QStringList{"OK"});
+    EXPECT_FALSE(fs::exists(dir() / command_file::kOwedDayCloseFile));
+    replacePrinter();
+    {
+        TillProcess till({"serve", "-", "0"});
+        EXPECT_EQ(exchange(till, kSaleC), kAnsweredSale);
+        killSettled(till);
+    }
+    EXPECT_EQ(newestDayClose(), before + 1);
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ZReportHeaderOff, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return kindName(info.param); });
 
 // A top-up line paid in cash whose top-up the terminal declines once the receipt is printed: the
 // customer gets no code, so the printed receipt is annulled under its number at once, the cashier
