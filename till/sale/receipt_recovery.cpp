@@ -498,9 +498,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     if (damaged) return failed(0);
     std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) {
-        // A file written for a receipt whose marker never got written: nothing of it was printed.
-        // One kept for a stored receipt's owed answer stays for the start to answer it (its card
-        // rows are on that stored receipt).
+        // No receipt marked. A file kept for a stored receipt's owed answer stays for the start to
+        // answer it (its card rows are on that stored receipt); the card money of a receipt never
+        // numbered goes back.
         if (OwedAnswer(file)) return {};
         if (pending && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
         if (!pending) {
@@ -512,8 +512,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
         // is answered from that.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
-        if (!stored) return failed(0);
         DropPendingFile(file);
+        if (!stored) return {};
         if (*stored != Stored::No) return accountedFor(*stored, pending->number);
         return {ReceiptRecovery::NotRegistered, 0, kNotRegisteredMessage};
     }

@@ -107,7 +107,14 @@ TEST_P(UnattendedTill, EveryCommandAnswersWithoutABox) {
     }
     EXPECT_TRUE(served.answered) << c.name;
     ASSERT_FALSE(served.reply.isEmpty()) << c.name;
-    if (served.programEnded) { EXPECT_EQ(served.reply.back(), QStringLiteral("Darbs tiek pārtraukts !!!")) << c.name; }
+    // A program end answers the command that ended it as such, unless its work was done first: a
+    // Z report's day is closed before its next header fails to print, and the day is not to be
+    // closed again.
+    const bool doneBeforeTheEnd = fault == Fault::FailingPrinter && std::string(c.name) == "Z_REPORT";
+    if (served.programEnded) {
+        EXPECT_EQ(served.reply.back(), doneBeforeTheEnd ? QStringLiteral("OK") : QStringLiteral("Darbs tiek pārtraukts !!!"))
+            << c.name;
+    }
     EXPECT_FALSE(served.reply.back().isEmpty()) << c.name << ": " << served.reply.join(" | ").toStdString();
     EXPECT_TRUE(messages().texts().isEmpty()) << c.name << ": a box waits for nobody: " << messages().texts().join(" | ").toStdString();
     if (fault == Fault::SilentModule && c.readsModule) {
