@@ -4,8 +4,8 @@
 //
 // Closing: "numbered" (number and marker committed, nothing printed), "first-line" (the first
 // item line printed), "last-line" (a receipt without a card slip printed to its final feed, the
-// next receipt's header not yet), "printed" (the whole receipt printed and marked so), "counting" (inside the
-// counters' transaction, after its first write), "counted" (counters committed), "stored" (rows
+// next receipt's header not yet), "printed" (the whole receipt printed and marked so), "counting"
+// (inside the counters' transaction, after its first write), "counted" (counters committed), "stored" (rows
 // committed in REALIZ, no stock moved, marker not yet cleared), "stock-line" (with the stock link
 // on: one more line's stock moved and kept in the pending file), "cleared" (marker cleared, the
 // driving program's answer not yet written), "card-answered" (the terminal's answer to a card

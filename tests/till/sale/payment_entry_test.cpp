@@ -279,6 +279,48 @@ TEST_F(PaymentFlow, CountedReceiptIsStoredUnderItsPrintedNumberWhenTheFiscalMemo
     EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
 }
 
+// A marker or a pending file that outlived a close, for a receipt REALIZ holds: the start only
+// clears it away and says the receipt was finished. A file for a number never taken (no marker
+// was written) is dropped and the receipt said not registered. Nothing is counted or stored again.
+TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
+    type("2*A");
+    type("/0=20.00");
+    ASSERT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS='F' AND CEKA_NR=42").toInt(), 1);
+    const int stored = rows();
+    const QString counted = record("NOD_D_SUM");
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    PendingReceipt left;
+    left.lines = window.ceks.PedejaisCeks.IeprCekaRindas;
+    const struct {
+        const char* name;
+        std::optional<int> marker;  // the marker left "counted" for this number
+        int fileNumber;             // the pending file left for this number (0: none)
+        ReceiptRecovery::Outcome outcome;
+    } cases[] = {
+        {"marker of a stored receipt", 42, 0, ReceiptRecovery::Finished},
+        {"file of a stored receipt", std::nullopt, 42, ReceiptRecovery::Finished},
+        {"file of a number never taken", std::nullopt, 43, ReceiptRecovery::NotRegistered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.marker) { ASSERT_TRUE(WriteReceiptMarker(*fm, {*c.marker, ClosingStep::Counted})); }
+        if (c.fileNumber) {
+            left.number = c.fileNumber;
+            left.rows.CekaNr = c.fileNumber;
+            ASSERT_TRUE(SavePendingReceipt(file, left));
+        }
+        RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
+        const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        EXPECT_EQ(recovery.outcome, c.outcome);
+        EXPECT_EQ(recovery.message, c.outcome == ReceiptRecovery::Finished ? FinishedAfterInterruption(42) : kNotRegisteredMessage);
+        EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(rows(), stored);
+        EXPECT_EQ(record("NOD_D_SUM"), counted);
+        EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+    }
+}
+
 // The annulled receipt's rows go in together: a row the database refuses leaves none.
 TEST_F(PaymentFlow, AnnulledRowsAreStoredAllOrNone) {
     exec("CREATE EXCEPTION E_REFUSED 'row refused'");

@@ -1478,7 +1478,8 @@ struct ServedFault {
     const char* name;
     Kind kind;
     const char* step;     // B's closing step the fault comes at; "between receipts" before B is sent
-    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed)
+    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed), or
+                          // "holder" (another program takes the module's store, then gives it back)
     const char* fault;    // the switch
     bool answeredOk;      // B's own answer is "OK" (else the program sends B again)
     bool tillEnds;        // the till ends over it
@@ -1524,10 +1525,15 @@ TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
     const ServedFault row = GetParam();
     startServingOn(row.kind);
     const std::string device = row.device;
+    // The program holding the store has the module open before the till does, as the set-up
+    // program beside a running till has.
+    std::unique_ptr<TFMProc> holder;
+    if (device == "holder") holder = std::make_unique<TFMProc>();
     const auto arm = [&] {
         if (device == "printer") printer->unplug();
         else if (device == "module") fiscal->faults().arm(row.fault, row.times);
-        else usb->faults().arm(row.fault, row.times);
+        else if (device == "usb") usb->faults().arm(row.fault, row.times);
+        else EXPECT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
     };
     const bool beforeB = std::string(row.step) == "between receipts";
     auto till = std::make_unique<TillProcess>(
@@ -1539,6 +1545,13 @@ TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
         ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till->output().toStdString();
         arm();
         TillProcess::resume(dir());
+    }
+    if (holder) {
+        // Given back once the till has found it held.
+        const std::string busy = "FMStatus            - " + std::to_string(MEMORIX_TRANSACTION_OPEN) + "\n";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return testsupport::readFile(dir() / "error.log").find(busy) != std::string::npos; },
+                                    60000));
+        EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
     }
     awaitReply(*till);
     if (row.tillEnds) {
@@ -1561,6 +1574,10 @@ TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
     EXPECT_EQ(exchange(*till, kSaleC), kAnsweredSale);
     killSettled(*till);
     till.reset();
+    if (holder) {
+        holder.reset();
+        MEMORIX_CloseComPort();
+    }
     expectEachSoldOnce();
 }
 
@@ -1581,10 +1598,15 @@ const ServedFault kServedFaults[] = {
     // The printer goes before B is wholly printed: B annulled under its number by the next start,
     // which answers it so.
     {"Module_PrinterOffAtTheHead", Kind::Module, "numbered", "printer", "", false, true},
+    {"Module_PrinterOffAfterTheFirstLine", Kind::Module, "first-line", "printer", "", false, true},
+    {"Usb_PrinterOffAfterTheFirstLine", Kind::Usb, "first-line", "printer", "", false, true},
     // B wholly printed and its mark refused twice, or the device failing as it counts: finished
     // and answered "OK" at once.
     {"Module_MarkRefusedOnceWhollyPrinted", Kind::Module, "numbered", "module", "record-write-fail CSLEGSANA", true, false, 2},
     {"Usb_DeviceErrorAsItCounts", Kind::Usb, "printed", "usb", "device-error", true, false},
+    // Another program holds the store as B is paid, or once it is numbered: the till waits.
+    {"Module_StoreHeldAsBIsPaid", Kind::Module, "between receipts", "holder", "", true, false},
+    {"Module_StoreHeldOnceNumbered", Kind::Module, "numbered", "holder", "", true, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedFaults),
