@@ -2,7 +2,8 @@
 // the till: the printer gone off the line, one module answer with a wrong check word, another
 // program holding the module's store through the library as a set-up save does. Every receipt
 // number ends counted and stored or printed and stored as annulled before the next command, and
-// the program hears "OK" only for a receipt that was stored.
+// the program hears "OK" only for a receipt that was stored. A start on a marker such a fault
+// leaves standing for a stored receipt comes up.
 #include "real_till.h"
 
 #include "command_file_exchange.h"
@@ -11,14 +12,11 @@
 #include "memorix.h"
 #include "printer_sim.h"
 #include "receipt_recovery.h"
-#include "usb_fiscal_device.h"
-#include "windows_paths.h"
 
 #include <QTest>
 
 #include <filesystem>
 #include <map>
-#include <memory>
 
 namespace {
 
@@ -138,42 +136,9 @@ TEST_F(ClosingFault, AStoreAnotherProgramHoldsIsWaitedForAndTheReceiptStored) {
 // A start on a folder whose receipt marker still stands "counted" for receipt B, which REALIZ
 // holds, with no pending file and B's command file unanswered: what a close leaves when the fiscal
 // memory will not blank the marker once B is stored and its answer went with the pending file. The
-// till comes up on either kind of fiscal memory, clears the marker, answers B "OK" and sells on.
-class MarkerLeftStanding : public ClosingFault, public ::testing::WithParamInterface<bool> {
-protected:
-    bool usbDevice() const { return GetParam(); }
-    void SetUp() override {
-        ClosingFault::SetUp();
-        if (IsSkipped() || HasFatalFailure() || !usbDevice()) return;
-        setupInteger("FMTips", 3);
-        settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
-        usb = std::make_unique<sim::UsbFiscalDevice>();
-        ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
-    }
-    void TearDown() override {
-        ClosingFault::TearDown();
-        if (usb) usb->stop();
-    }
-    QString marker() {
-        if (usbDevice()) return QString::fromStdString(usb->record("CSLEGSANA").value_or(std::string()));
-        return fiscalRecord("CSLEGSANA");
-    }
-    void standMarker(const ReceiptMarker& standing) {
-        if (usbDevice()) {
-            usb->putRecord("CSLEGSANA", kReceiptMarkerSize, ReceiptMarkerText(standing).toStdString());
-            return;
-        }
-        {
-            TFMProc fm;
-            ASSERT_EQ(fm.Status, 0);
-            ASSERT_TRUE(WriteReceiptMarker(fm, standing));
-        }
-        MEMORIX_CloseComPort();
-    }
-    std::unique_ptr<sim::UsbFiscalDevice> usb;
-};
-
-TEST_P(MarkerLeftStanding, TheStartClearsItAnswersTheReceiptOkAndComesUp) {
+// till comes up, clears the marker, answers B "OK" and sells on. (The same on the USB device, and
+// the fault itself, are driven in receipt_kill_test's FaultWhileServing.)
+TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAnswersItOkAndComesUp) {
     ASSERT_TRUE(startTill());
     sendCommands(kSaleA);
     ASSERT_EQ(waitForReply(), kStored);
@@ -181,8 +146,12 @@ TEST_P(MarkerLeftStanding, TheStartClearsItAnswersTheReceiptOkAndComesUp) {
     sendCommands(kSaleB);
     ASSERT_EQ(waitForReply(), kStored);
     stopTill();
-    standMarker({kNumberB, ClosingStep::Counted});
-    ASSERT_EQ(marker().trimmed(), QStringLiteral("%1S").arg(kNumberB));
+    {
+        TFMProc fm;
+        ASSERT_EQ(fm.Status, 0);
+        ASSERT_TRUE(WriteReceiptMarker(fm, {kNumberB, ClosingStep::Counted}));
+    }
+    MEMORIX_CloseComPort();
     fs::remove(dir() / command_file::kReplyFileName);
     ASSERT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 
@@ -191,14 +160,7 @@ TEST_P(MarkerLeftStanding, TheStartClearsItAnswersTheReceiptOkAndComesUp) {
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
-    stopTill();
-    EXPECT_EQ(receipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}}));
-    EXPECT_EQ(storedCents(), kCentsA + kCentsB + kCentsC);
-    closeDb();
-    EXPECT_EQ(marker().trimmed(), QString());
+    expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, MarkerLeftStanding, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Usb" : "Module"); });
 
 }  // namespace
