@@ -5,7 +5,9 @@
 // receipt a card paid through the payment terminal is never annulled: killed once the terminal
 // approved it, it is finished, or cancelled on the terminal when it never got its number, and a
 // cancellation cut short is never asked twice. A return's refund is asked before the return is
-// numbered: one cut short is finished with a numbered return, or left to the cashier.
+// numbered: one cut short is finished with a numbered return, or left to the cashier. A driving
+// program's command files are answered, by the till or by its next start, "OK" for exactly what
+// was stored or closed, so a program that sends again what was not answered "OK" books it once.
 #include "card_test_support.h"
 #include "outside_standin.h"
 #include "stock_fixture.h"
