@@ -33,6 +33,8 @@ std::string encodeReply(std::string_view code, std::string_view status, std::str
 //   "cr-first"       - the next reply is a lone CR;
 //   "bad-check"      - the next reply's C2 is wrong;
 //   "bad-check N"    - the next reply to a request on record N has it so;
+//   "record-write-bad-check N" - the next FW of record N is carried out and its reply's C2 is
+//                      wrong (the answer lost on the line after the device did the write);
 //   "device-error"   - the next reply carries the status "DeviceFailure";
 //   "device-error N" - the next reply to a request on record N does so;
 //   "status-5"       - the next reply carries the 5-byte status "Busy1" (success);

@@ -69,6 +69,12 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
     return false;
 }
 
+// A command whose work a start settled: its message, then "OK" when the work was done, else the
+// message again.
+bool answerSettled(const fs::path& folder, const QString& keyword, bool done, const QString& message) {
+    return answerTakenFile(folder, keyword, {message, done ? messages::kOk : message});
+}
+
 }  // namespace
 
 QStringList DecodeCommandFile(const std::string& bytes) { return SplitFileLines(fromCp1257(bytes)); }
@@ -83,7 +89,11 @@ std::string EncodeReplyFile(const QStringList& reply) {
 }
 
 bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const QString& message) {
-    return answerTakenFile(folder, QStringLiteral("PAYM"), {message, finished ? messages::kOk : message});
+    return answerSettled(folder, QStringLiteral("PAYM"), finished, message);
+}
+
+bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message) {
+    return answerSettled(folder, QStringLiteral("INOUTCASH"), booked, message);
 }
 
 void OweDayCloseAnswer(const fs::path& folder, int lastDayClose) {

@@ -34,6 +34,12 @@ bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till
 // get no answer. False when there was nothing to answer.
 bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message);
 
+// After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the taken
+// file's lines before it "OK", then the message and "OK" for a booking done, the message twice
+// for one not done (so the driving program sends it again and never books it twice). False when
+// there was nothing to answer.
+bool AnswerRecoveredCashBooking(const std::filesystem::path& folder, bool booked, const QString& message);
+
 // A Z report a command file asks for owes its answer until the reply file is written: before it
 // starts, the number of the newest day-close record is kept in "NeatbildetaZ.txt" (removed with
 // the reply). At the next start, once the day close is finished, AnswerOwedDayClose answers the

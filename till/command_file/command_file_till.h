@@ -81,7 +81,8 @@ public:
     // The cash in/out form's print operation with one of the two amounts filled (the other
     // empty), then the drawer-limit check. Returns the form's result code, cleared before the
     // operation: 1 done, 0 refused by the form's own checks (its message given), -2 when the
-    // fiscal memory could not be written.
+    // fiscal memory could not be read or written. A booking whose write is not known to be done
+    // ends the program: its next start settles it and answers the command file.
     virtual int CashInOut(const QString& putIn, const QString& takenOut) = 0;
 
     // The copy of the last stored receipt, as from the menu.

@@ -4,7 +4,9 @@
 #include "posmain.h"
 
 #include "answered_receipt.h"
+#include "cash_booking.h"
 #include "command_file_exchange.h"
+#include "command_file_messages.h"
 #include "command_file_till.h"
 #include "datumodelis.h"
 #include "day_counters.h"
@@ -37,14 +39,18 @@ public:
     bool ReceiptClosingPending() const override {
         if (dayCloseUnfinished_) return true;
         std::error_code error;
-        const std::filesystem::path file = std::filesystem::current_path(error) / kPendingReceiptFile;
-        return LoadPendingReceipt(file) && !OwedAnswer(file);
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        const std::filesystem::path file = folder / kPendingReceiptFile;
+        // A cash booking whose counter write is not known to be done is settled likewise.
+        return (LoadPendingReceipt(file) && !OwedAnswer(file)) || CashBookingUnsettled(folder / kPendingCashFile);
     }
     void ReplyWritten() override {
         std::error_code error;
-        const std::filesystem::path file = std::filesystem::current_path(error) / kPendingReceiptFile;
+        const std::filesystem::path folder = std::filesystem::current_path(error);
+        const std::filesystem::path file = folder / kPendingReceiptFile;
         if (OwedAnswer(file)) DropPendingFile(file);
         else MarkPendingReceiptAnswered(file);
+        ForgetAnsweredCashBooking(folder / kPendingCashFile);
     }
 
     int RinduSkaits() const override { return w.RinduSkaits; }
@@ -99,10 +105,18 @@ public:
         form.FMProc = w.FMProc.get();
         form.EUR_Kurss = w.EUR_Kurss;
         form.FormActivate();  // empty amounts and a cleared result, as when the form opens
+        form.AnswerOwed = true;
         form.shIelikts->setText(putIn);
         form.shIznemts->setText(takenOut);
         form.btDrukatClick();
         w.CheckNaudasLadi();
+        std::error_code error;
+        if (form.Statuss == -2 && CashBookingUnsettled(std::filesystem::current_path(error) / kPendingCashFile)) {
+            // Whether the counter was written is not known: nothing more is taken, and the next
+            // start settles the booking and answers it from the counter.
+            w.ShowPazinojums(command_file::messages::kDarbsPartraukts, false);
+            platform::ui::endProgram(1);
+        }
         return form.Statuss;
     }
 

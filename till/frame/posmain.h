@@ -224,6 +224,10 @@ public:
     // receipt whose closing was cut short is finished first, so that the report counts it. False
     // when it cannot be finished yet (said; the till goes on, the report or operation refused).
     bool FinishPendingReceipt();
+    // At start-up, after the receipt's recovery: a cash booking an earlier run left unfinished is
+    // settled from the counter (printed when done), the cashier told and a waiting command file
+    // answered. A counter that cannot be read ends the program.
+    void FinishCashBooking();
 
     // ------------------------------------------------------------ state
     std::unique_ptr<TFMProc> FMProc;

@@ -252,6 +252,9 @@ void TPOSMain::FormCreate() {
     } else if (!recovery.message.isEmpty()) {
         ShowPazinojums(recovery.message);
     }
+    // After the receipt's: a command file that closed a receipt after its cash booking is answered
+    // from the receipt, which answers the booking's line too.
+    FinishCashBooking();
 
     shAtlikums->clear();
 

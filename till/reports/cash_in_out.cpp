@@ -1,5 +1,7 @@
 #include "cash_in_out.h"
 
+#include "cash_booking.h"
+#include "closing_steps.h"
 #include "clock.h"
 #include "counter_fields.h"
 #include "payment_text.h"
@@ -17,34 +19,8 @@ long long CashCents(const QString& text, double rate)
     return amount ? (long long)RoundSumma(*amount * rate * 100.0, 0) : 0;
 }
 
-namespace {
-
-// IELIKTS and IZNEMTS: the count of operations in characters 1-4, the total in cents in 5-12.
-constexpr int kCountWidth = 4;
-constexpr int kTotalWidth = 8;
-constexpr long long kCountLimit = 9999;
-constexpr long long kTotalLimit = 99999999;
-
-enum class CounterUpdate { Done, Full, Failed };
-
-// Adds one operation of `cents` to the counter. One that would no longer fit its fields is left
-// as it is: a longer text would shift every field after it.
-CounterUpdate addToCounter(ReportFiscalMemory& fm, const QString& name, long long cents)
-{
-    QString text;
-    if (!fm.read(name, text))
-        return CounterUpdate::Failed;
-    const long long count = TrimmedCounterValue(text.mid(0, kCountWidth)) + 1;
-    const long long total = CounterValue(text.mid(kCountWidth, kTotalWidth)) + cents;
-    if (count > kCountLimit || total > kTotalLimit)
-        return CounterUpdate::Full;
-    return fm.write(name, QString::asprintf("%4lld%8lld", count, total)) ? CounterUpdate::Done : CounterUpdate::Failed;
-}
-
-}  // namespace
-
 CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& Kasieris, ReportFiscalMemory& fm,
-                      TPrintClass& print)
+                      TPrintClass& print, const CashRecordPlace& place)
 {
     struct Field {
         const QString& text;
@@ -76,34 +52,59 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& K
         platform::ui::showMessage(kNoCashAmountMessage);
         return {};
     }
-    // A counter that is not brought up to date is a fiscal-memory failure: no printout, no drawer.
-    switch (addToCounter(fm, in > 0 ? QStringLiteral("IELIKTS") : QStringLiteral("IZNEMTS"), in > 0 ? in : out)) {
-    case CounterUpdate::Failed:
+    CashBooking booking;
+    booking.counter = in > 0 ? QStringLiteral("IELIKTS") : QStringLiteral("IZNEMTS");
+    booking.cents = in > 0 ? in : out;
+    booking.answerOwed = place.answerOwed;
+    // A counter that cannot be read is a fiscal-memory failure: nothing booked, no printout.
+    if (!fm.read(booking.counter, booking.before))
         return {-2, CashField::None};
-    case CounterUpdate::Full:
+    const std::optional<QString> after = CashCounterWithOneMore(booking.before, booking.cents);
+    if (!after) {
         platform::ui::showMessage(kCounterFullMessage);
         return {};
-    case CounterUpdate::Done:
-        break;
     }
+    booking.after = *after;
 
     const QString dashes(40, u'-');
-    print.DrukaUzAbam(dashes, 1);
+    booking.printout << dashes;
     if (fields[0].cents != 0)
-        print.DrukaUzAbam(QString::asprintf("Ielikts    %10.2f", Units(double(fields[0].cents))), 1);
+        booking.printout << QString::asprintf("Ielikts    %10.2f", Units(double(fields[0].cents)));
     if (fields[1].cents != 0)
-        print.DrukaUzAbam("Ielikts LVL " + entry.IeliktsLVL, 1);
+        booking.printout << "Ielikts LVL " + entry.IeliktsLVL;
     if (fields[2].cents != 0)
-        print.DrukaUzAbam(QString::asprintf("Izņemts    %10.2f", Units(double(fields[2].cents))), 1);
+        booking.printout << QString::asprintf("Izņemts    %10.2f", Units(double(fields[2].cents)));
     if (fields[3].cents != 0)
-        print.DrukaUzAbam("Izņemts LVL " + entry.IznemtsLVL, 1);
-    print.DrukaUzAbam(dashes, 1);
+        booking.printout << "Izņemts LVL " + entry.IznemtsLVL;
+    booking.printout << dashes;
     const platform::LocalTime now = platform::localNow();
-    print.DrukaUzAbam(SystemDateText(now) + "  " + QString::asprintf("%d:%02d", now.hour, now.minute) +
-                          "  Kasieris:" + Kasieris,
-                      1);
-    print.DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 2);
-    print.AtverNaudasLadi();
-    print.DrukaCekaGalvu();
+    booking.printout << SystemDateText(now) + "  " + QString::asprintf("%d:%02d", now.hour, now.minute) +
+                            "  Kasieris:" + Kasieris;
+
+    // On record before the counter is written, so that whether it was written is never guessed.
+    if (!SaveCashBooking(place.file, booking)) {
+        platform::ui::showMessage(kCashNotRecordedMessage);
+        return {-2, CashField::None};
+    }
+    ReachClosingStep("cash-recorded");
+    // A failed write may still have been carried out (its answer lost on the line): the counter
+    // read back tells. One the module did not take is no booking; one that cannot be read back
+    // stays on record for the next start.
+    if (!fm.write(booking.counter, booking.after)) {
+        switch (ReadBackCashCounter(fm, booking)) {
+        case CashCounterState::Booked: break;
+        case CashCounterState::NotBooked: DropCashBooking(place.file); [[fallthrough]];
+        case CashCounterState::Unknown: return {-2, CashField::None};
+        }
+    }
+    ReachClosingStep("cash-written");
+
+    PrintCashPrintout(print, booking.printout);
+    booking.printed = true;
+    if (booking.answerOwed)
+        SaveCashBooking(place.file, booking);
+    else
+        DropCashBooking(place.file);
+    ReachClosingStep("cash-printed");
     return {1, CashField::None};
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 class ReportFiscalMemory;
 class TPrintClass;
 
@@ -32,9 +34,18 @@ struct CashOutcome {
 // text that is not a number counts 0.
 long long CashCents(const QString& text, double rate = 1.0);
 
-// Checks the amounts (a refusal is shown in a message box), adds them to the counter, prints the
-// printout, opens the drawer and prints the next receipt's header. A counter that cannot be read
-// or written ends it with Statuss -2 before anything is printed or the drawer opens; an amount
-// that would overflow the counter's fields is refused (kCounterFullMessage), nothing written.
+// Where the booking is kept on record while it is made (cash_booking.h), and whether a command
+// file waits for its answer: then the record stays, printed, until the reply is written.
+struct CashRecordPlace {
+    std::filesystem::path file;
+    bool answerOwed = false;
+};
+
+// Checks the amounts (a refusal is shown in a message box), books them in the counter, prints the
+// printout, opens the drawer and prints the next receipt's header. The booking is put on record
+// before the counter is written, and a failed write is read back: a counter that cannot be read,
+// or was not written, ends it with Statuss -2 before anything is printed or the drawer opens (the
+// record then stays only when the counter could not be read back: the next start settles it); an
+// amount that would overflow the counter's fields is refused (kCounterFullMessage), nothing written.
 CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& Kasieris, ReportFiscalMemory& fm,
-                      TPrintClass& print);
+                      TPrintClass& print, const CashRecordPlace& place);

@@ -1,5 +1,6 @@
 #include "mainainkasacija.h"
 
+#include "cash_booking.h"
 #include "cash_in_out.h"
 #include "klaviatura.h"
 #include "report_fiscal_memory.h"
@@ -7,6 +8,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QShowEvent>
+
+#include <filesystem>
 
 QPointer<TMainaInkasacija> MainaInkasacija;
 
@@ -59,6 +62,7 @@ void TMainaInkasacija::showEvent(QShowEvent* event) {
 void TMainaInkasacija::FormActivate() {
     for (QLineEdit* field : {shIelikts, shIznemts, shIeliktsLVL, shIznemtsLVL}) field->clear();
     Statuss = 0;
+    AnswerOwed = false;
 }
 
 void TMainaInkasacija::keyboardInto(QLineEdit* field) {
@@ -79,7 +83,7 @@ void TMainaInkasacija::btDrukatClick() {
     ReportFiscalMemory fm(*FMProc);
     const CashOutcome outcome =
         CashInOut({shIelikts->text(), visibleText(shIeliktsLVL), shIznemts->text(), visibleText(shIznemtsLVL)}, EUR_Kurss,
-                  Kasieris, fm, *PrintClass);
+                  Kasieris, fm, *PrintClass, {std::filesystem::current_path() / kPendingCashFile, AnswerOwed});
     if (outcome.Statuss == 0) {
         if (outcome.focus == CashField::IeliktsLVL) shIeliktsLVL->setFocus();
         if (outcome.focus == CashField::IznemtsLVL) shIznemtsLVL->setFocus();

@@ -36,6 +36,8 @@ public:
     double EUR_Kurss = 0;
     // 0 after activation; 1 after a completed operation; -2 after a fiscal-memory failure.
     int Statuss = 0;
+    // A command file asked for the operation and waits for its answer; cleared on activation.
+    bool AnswerOwed = false;
 
     void FormActivate();
     // Touch entry of an amount through the on-screen keyboard.

@@ -3,12 +3,15 @@
 // collection.
 #include "posmain.h"
 
+#include "cash_booking.h"
+#include "command_file_exchange.h"
 #include "datumodelis.h"
 #include "get_datums_form.h"
 #include "mainainkasacija.h"
 #include "payment_kinds.h"
 #include "posmain_vouchers.h"
 #include "receipt_recovery.h"
+#include "report_fiscal_memory.h"
 #include "terminal_day_end.h"
 #include "ui_services.h"
 #include "xz_report.h"
@@ -18,6 +21,7 @@
 #include "printclass.h"
 
 #include <exception>
+#include <filesystem>
 
 namespace {
 
@@ -106,6 +110,26 @@ void TPOSMain::PdjsZatskaiteskopija1Click() {
     if (!FinishPendingReceipt()) return;
     ReportsOnWindow reports(*this);
     PrintLastZCopy(RinduSkaits, *PrintClass, reports);
+}
+
+void TPOSMain::FinishCashBooking() {
+    const std::filesystem::path folder = std::filesystem::current_path();
+    const std::filesystem::path file = folder / kPendingCashFile;
+    ReportFiscalMemory fm(*FMProc);
+    const CashRecovery recovery = RecoverCashBooking(fm, *PrintClass, file);
+    switch (recovery.outcome) {
+    case CashRecovery::Nothing: return;
+    case CashRecovery::Failed:
+        CloseStartForm();
+        ShowPazinojums(recovery.message, true);
+        EndStartup();
+    case CashRecovery::Booked:
+    case CashRecovery::NotBooked: break;
+    }
+    if (FiskPrinteris && recovery.answerOwed)
+        command_file::AnswerRecoveredCashBooking(folder, recovery.outcome == CashRecovery::Booked, recovery.message);
+    DropCashBooking(file);
+    ShowPazinojums(recovery.message);
 }
 
 void TPOSMain::MaiaInkascija1Click() {

@@ -23,7 +23,10 @@
 // terminal's reference and slip values kept, its slips not printed); "voucher-printed" passes once
 // a start printed a top-up's slips. The Z report's day close: "day-appended" (the day-close record
 // appended, counters not yet zeroed), "day-closed" (counters zeroed and its marker cleared, no
-// answer written yet).
+// answer written yet). Cash put in or taken out: "cash-recorded" (the booking on record, its
+// counter not yet written), "cash-written" (the counter written, nothing printed), "cash-printed"
+// (the printout printed and the drawer opened, no answer written yet), "cash-answered" (the
+// reply written, the booking still on record).
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 // Cash in and collection, the copy of the last Z report and the annulled-receipt list, against
 // the module and printer simulators and a real till database.
+#include "cash_booking.h"
 #include "cash_in_out.h"
 #include "report_fixture.h"
 #include "z_copy.h"
@@ -18,13 +19,14 @@ protected:
     }
     CashOutcome cash(const CashEntry& entry, ReportFiscalMemory& access)
     {
-        return CashInOut(entry, 1.422871, QStringLiteral("Anna Bērziņa"), access, *print);
+        return CashInOut(entry, 1.422871, QStringLiteral("Anna Bērziņa"), access, *print, {pendingFile()});
     }
     CashOutcome cash(const CashEntry& entry)
     {
         ReportFiscalMemory access(*fm);
         return cash(entry, access);
     }
+    std::filesystem::path pendingFile() const { return dir() / kPendingCashFile; }
     // The lines printed since the paper held `before` lines.
     Lines printedSince(std::size_t before)
     {
@@ -114,6 +116,24 @@ TEST_F(CashInOutTest, CounterFailureIsFatal)
         EXPECT_EQ(printer->drawerPulses(), 0) << step;
     }
     EXPECT_EQ(record("IELIKTS"), QStringLiteral("   2    3000 "));
+    EXPECT_FALSE(std::filesystem::exists(pendingFile()));
+}
+
+// The module carries out the counter's write and its answer is lost on the line (a wrong check
+// word): the counter read back shows the booking done, so it is printed and done once, not taken
+// for a failure that a driving program would send again.
+TEST_F(CashInOutTest, AWriteWhoseAnswerIsLostIsReadBack)
+{
+    seed({{"IZNEMTS", "   1    2000"}});
+    const std::size_t before = paper().size();
+    module->faults().arm(sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS"));
+    EXPECT_EQ(cash({{}, {}, QStringLiteral("20.00"), {}}).Statuss, 1);
+    EXPECT_FALSE(module->faults().armed(sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS")));
+    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2    4000 "));
+    const Lines out = printedSince(before);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "Izņemts         20.00"), 1);
+    EXPECT_EQ(printer->drawerPulses(), 1);
+    EXPECT_FALSE(std::filesystem::exists(pendingFile()));
 }
 
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)

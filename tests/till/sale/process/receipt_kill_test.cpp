@@ -16,9 +16,11 @@
 #include "till_process_control.h"
 
 #include "answered_receipt.h"
+#include "cash_booking.h"
 #include "clock.h"
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
+#include "command_file_messages.h"
 #include "fmproc.h"
 #include "order_payment.h"
 #include "payment_entry.h"
@@ -399,6 +401,159 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZReportKilled,
                                  if (c == '-') c = '_';
                              return name;
                          });
+
+// Cash taken out on a command file after sale A, the till killed at each step of the booking
+// (before the counter's write, after it, after the printout, once the answer is written), or the
+// fiscal memory's answer to the write lost on the line. The host sends again what it was not
+// answered "OK" (by the killed run or, as it waits, by the restart): whatever happened, the 20.00
+// is booked once in IZNEMTS, printed once on the paper and in the journal, counted once by the
+// Z report, and the host ends with "OK".
+const QString kCashOut = "INOUTCASH:SUM=-20.00;\r\n";
+const char* const kCashOutLine = "Izņemts         20.00";
+
+CashBooking cashBooking(const char* counter, long long cents) {
+    CashBooking booking;
+    booking.counter = QString::fromLatin1(counter);
+    booking.cents = cents;
+    return booking;
+}
+
+struct CashRow {
+    const char* name;
+    Kind kind;
+    const char* step;  // where the till is killed; with lostAnswer, where the fault is switched on
+    bool lostAnswer;
+    bool answeredOk;  // the killed (or faulted) run answered "OK"
+    enum Restart { Silent, Booked, NotBooked } restart;  // the restart's answer to the taken file
+};
+
+void PrintTo(const CashRow& row, std::ostream* os) { *os << row.name; }
+
+class CashBookingKilled : public ReceiptKill, public ::testing::WithParamInterface<CashRow> {};
+
+TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
+    const CashRow row = GetParam();
+    startServingOn(row.kind);
+    QStringList reply;
+    {
+        TillProcess till({"serve", (row.lostAnswer ? QStringLiteral("pause:") : QString()) + row.step, "1"});
+        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        fs::remove(dir() / command_file::kReplyFileName);
+        send(kCashOut);
+        if (row.lostAnswer) {
+            ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
+            const std::string fault = sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS");
+            if (row.kind == Kind::Module) fiscal->faults().arm(fault);
+            else usb->faults().arm(fault);
+            TillProcess::resume(dir());
+        }
+        reply = awaitReply(till);
+        if (row.lostAnswer) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 60000));
+            till.kill();
+        } else {
+            EXPECT_EQ(till.finish(), -1);
+        }
+    }
+    EXPECT_EQ(!reply.isEmpty() && reply.last() == "OK", row.answeredOk) << reply.join(" | ").toStdString();
+    EXPECT_FALSE(reply.contains(command_file::messages::kFmKluda)) << reply.join(" | ").toStdString();
+    // The lost answer was seen: the cashier's message of the failed write stands before the "OK".
+    EXPECT_EQ(reply.join('\n').contains(QStringLiteral("Problēmas ar fiskālo bloku !!!")), row.lostAnswer)
+        << reply.join(" | ").toStdString();
+    // The host has read its answer.
+    fs::remove(dir() / command_file::kReplyFileName);
+
+    QString tape;
+    {
+        TillProcess till({"serve", "-", "0"});
+        if (row.restart != CashRow::Silent) {
+            const CashBooking booking = cashBooking("IZNEMTS", 2000);
+            const QString message =
+                row.restart == CashRow::Booked ? CashBookedAfterInterruption(booking) : CashNotBooked(booking);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+            EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
+                      (QStringList{message, row.restart == CashRow::Booked ? QStringLiteral("OK") : message}));
+            fs::remove(dir() / command_file::kReplyFileName);
+            if (row.restart == CashRow::NotBooked) {
+                EXPECT_EQ(exchange(till, kCashOut), QStringList{"OK"});
+                fs::remove(dir() / command_file::kReplyFileName);
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 60000));
+        tape = journal();
+        exchange(till, "Z_REPORT:\r\n");
+        till.kill();
+    }
+    EXPECT_EQ(tape.count(QString::fromUtf8(kCashOutLine)), 1) << tape.toStdString();
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1) << printer->paperText();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Inkasācija    =     20.00 reizes  1")), 1)
+        << printer->paperText();
+}
+
+const CashRow kCashRows[] = {
+    {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", false, false, CashRow::NotBooked},
+    {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", false, false, CashRow::Booked},
+    {"Module_KilledAfterThePrintout", Kind::Module, "cash-printed", false, false, CashRow::Booked},
+    {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", false, true, CashRow::Booked},
+    {"Module_WriteAnswerLost", Kind::Module, "cash-recorded", true, true, CashRow::Silent},
+    {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", false, false, CashRow::NotBooked},
+    {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", false, false, CashRow::Booked},
+    {"Usb_KilledAfterThePrintout", Kind::Usb, "cash-printed", false, false, CashRow::Booked},
+    {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", false, true, CashRow::Booked},
+    {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", true, true, CashRow::Silent},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CashBookingKilled, ::testing::ValuesIn(kCashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window's cash in and collection, the till killed once the counter is written or before it
+// is: the next start prints the booking that was done and tells the cashier, or tells that it
+// was not done; the counter holds it once or not at all.
+struct WindowCashRow {
+    const char* name;
+    Kind kind;
+    const char* entry;    // the till_process argument
+    const char* counter;  // the counter it books
+    long long cents;
+    const char* printed;  // the printout's amount line
+    const char* step;
+    bool booked;
+};
+
+void PrintTo(const WindowCashRow& row, std::ostream* os) { *os << row.name; }
+
+class WindowCashKilled : public ReceiptKill, public ::testing::WithParamInterface<WindowCashRow> {};
+
+TEST_P(WindowCashKilled, TheNextStartSettlesItAndTellsTheCashier) {
+    const WindowCashRow row = GetParam();
+    startOn(row.kind);
+    const auto [killedCode, killedOutput] = runTill({row.step, "2", kReceiptA, row.entry});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const CashBooking booking = cashBooking(row.counter, row.cents);
+    EXPECT_EQ(output.count(row.booked ? CashBookedAfterInterruption(booking) : CashNotBooked(booking)), 1)
+        << output.toStdString();
+    const QString counter = fiscalRecord(row.counter);
+    EXPECT_EQ(counter.mid(0, 4).trimmed().toLongLong(), row.booked ? 1 : 0) << counter.toStdString();
+    EXPECT_EQ(counter.mid(4, 8).trimmed().toLongLong(), row.booked ? row.cents : 0) << counter.toStdString();
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(row.printed)), row.booked ? 1 : 0)
+        << printer->paperText();
+    EXPECT_EQ(journal().count(QString::fromUtf8(row.printed)), row.booked ? 1 : 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+}
+
+const WindowCashRow kWindowCashRows[] = {
+    {"Module_CashInWritten", Kind::Module, "cash:+50.00", "IELIKTS", 5000, "Ielikts         50.00", "cash-written", true},
+    {"Usb_CollectionRecorded", Kind::Usb, "cash:-20.00", "IZNEMTS", 2000, kCashOutLine, "cash-recorded", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, WindowCashKilled, ::testing::ValuesIn(kWindowCashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An order paid at the till from the orders window, its receipt killed once counted and once
 // stored: the restart finishes the receipt and marks the order's lines paid, so the order is not

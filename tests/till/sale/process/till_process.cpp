@@ -11,8 +11,9 @@
 //       names of closing_steps.h), or the start-up's recovery reaches a "recovery-" step named,
 //       the process kills itself (SIGKILL) there. "-" names no step. "pause:" + a step stops the
 //       process there instead, until the test lets it go on (see pauseUntilResumed). A receipt
-//       "@" + payment text is the orders window's payment of the order its list shows last; a
-//       receipt "pause" stops the process between receipts in the same way, and one without
+//       "@" + payment text is the orders window's payment of the order its list shows last;
+//       "cash:+50.00" ("cash:-20.00") puts the amount in (takes it out) through the window's
+//       "Maiņa/Inkasācija", counted as a receipt for <kill-receipt>; a receipt "pause" stops the process between receipts in the same way, and one without
 //       entries ("|" + payment text) pays the receipt left open again.
 //   till_process <time> serve <kill-step> <kill-receipt>
 //       the same till in command-file mode: it serves command files until it is killed; the
@@ -24,6 +25,7 @@
 // the dialog shows. Exit code: 0 done, 3 the sale window did not start.
 #include "closing_steps.h"
 #include "karsu_autorizacija.h"
+#include "mainainkasacija.h"
 #include "pasutijumi.h"
 #include "razevedu_client.h"
 #include "posmain.h"
@@ -116,6 +118,17 @@ int main(int argc, char** argv) {
     for (int i = first + 2; i < argc; ++i) {
         if (std::string(argv[i]) == "pause") {
             pauseUntilResumed("between receipts");
+            continue;
+        }
+        if (const QString text = QString::fromLocal8Bit(argv[i]); text.startsWith(QStringLiteral("cash:"))) {
+            // The cashier types the amount once the form shows and presses "Drukāt".
+            QTimer::singleShot(0, [amount = text.mid(5)] {
+                QLineEdit* field = amount.startsWith(u'-') ? MainaInkasacija->shIznemts : MainaInkasacija->shIelikts;
+                field->setText(amount.mid(1));
+                MainaInkasacija->btDrukat->click();
+            });
+            ++receiptsClosing;
+            POSMain->MaiaInkascija1Click();
             continue;
         }
         if (const QString text = QString::fromLocal8Bit(argv[i]); text.startsWith(u'@')) {

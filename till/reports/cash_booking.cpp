@@ -1,0 +1,148 @@
+#include "cash_booking.h"
+
+#include "closing_steps.h"
+#include "counter_fields.h"
+#include "printclass.h"
+#include "receipt_recovery.h"
+#include "report_fiscal_memory.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// IELIKTS and IZNEMTS: the count of operations in characters 1-4, the total in cents in 5-12.
+constexpr int kCountWidth = 4;
+constexpr int kTotalWidth = 8;
+constexpr long long kCountLimit = 9999;
+constexpr long long kTotalLimit = 99999999;
+
+// Compared as numbers: the stored text carries the record's padding, which the device kinds differ in.
+std::pair<long long, long long> counterFields(const QString& text)
+{
+    return {TrimmedCounterValue(text.mid(0, kCountWidth)), CounterValue(text.mid(kCountWidth, kTotalWidth))};
+}
+
+}  // namespace
+
+std::optional<QString> CashCounterWithOneMore(const QString& text, long long cents)
+{
+    const auto [count, total] = counterFields(text);
+    if (count + 1 > kCountLimit || total + cents > kTotalLimit)
+        return std::nullopt;
+    return QString::asprintf("%4lld%8lld", count + 1, total + cents);
+}
+
+bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booking)
+{
+    QJsonObject all;
+    all["counter"] = booking.counter;
+    all["cents"] = double(booking.cents);
+    all["before"] = booking.before;
+    all["after"] = booking.after;
+    all["printout"] = QJsonArray::fromStringList(booking.printout);
+    all["printed"] = booking.printed;
+    all["answerOwed"] = booking.answerOwed;
+    return WritePendingJson(file, all);
+}
+
+std::optional<CashBooking> LoadCashBooking(const std::filesystem::path& file)
+{
+    const std::optional<QJsonObject> all = ReadPendingJson(file);
+    if (!all)
+        return std::nullopt;
+    CashBooking booking;
+    booking.counter = (*all)["counter"].toString();
+    booking.cents = (long long)(*all)["cents"].toDouble();
+    booking.before = (*all)["before"].toString();
+    booking.after = (*all)["after"].toString();
+    for (const QJsonValue& line : (*all)["printout"].toArray())
+        booking.printout << line.toString();
+    booking.printed = (*all)["printed"].toBool();
+    booking.answerOwed = (*all)["answerOwed"].toBool();
+    if (booking.counter.isEmpty())
+        return std::nullopt;
+    return booking;
+}
+
+void DropCashBooking(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& booking)
+{
+    QString text;
+    if (!fm.read(booking.counter, text))
+        return CashCounterState::Unknown;
+    const auto now = counterFields(text);
+    if (now == counterFields(booking.after))
+        return CashCounterState::Booked;
+    if (now == counterFields(booking.before))
+        return CashCounterState::NotBooked;
+    // Neither: the write was cut short part way and left the fields garbled.
+    return fm.write(booking.counter, booking.before) ? CashCounterState::NotBooked : CashCounterState::Unknown;
+}
+
+void PrintCashPrintout(TPrintClass& print, const QStringList& lines)
+{
+    for (const QString& line : lines)
+        print.DrukaUzAbam(line, 1);
+    print.DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 2);
+    print.AtverNaudasLadi();
+    print.DrukaCekaGalvu();
+}
+
+QString CashBookingText(const CashBooking& booking)
+{
+    const QString kind = booking.counter == QLatin1String("IELIKTS") ? QStringLiteral("Naudas ielikšana")
+                                                                     : QStringLiteral("Inkasācija");
+    return kind + QString::asprintf(" %.2f", Units(double(booking.cents)));
+}
+
+QString CashBookedAfterInterruption(const CashBooking& booking)
+{
+    return CashBookingText(booking) + QStringLiteral(" pabeigta pēc pārtraukuma !!!");
+}
+
+QString CashNotBooked(const CashBooking& booking)
+{
+    return CashBookingText(booking) + QStringLiteral(" netika veikta, atkārtojiet to !!!");
+}
+
+CashRecovery RecoverCashBooking(ReportFiscalMemory& fm, TPrintClass& print, const std::filesystem::path& file)
+{
+    std::optional<CashBooking> booking = LoadCashBooking(file);
+    if (!booking)
+        return {};
+    if (!booking->printed) {
+        switch (ReadBackCashCounter(fm, *booking)) {
+        case CashCounterState::Unknown: return {CashRecovery::Failed, kCashRecoveryFailedMessage, booking->answerOwed};
+        case CashCounterState::NotBooked: return {CashRecovery::NotBooked, CashNotBooked(*booking), booking->answerOwed};
+        case CashCounterState::Booked: break;
+        }
+        PrintCashPrintout(print, booking->printout);
+        booking->printed = true;
+        SaveCashBooking(file, *booking);
+    }
+    return {CashRecovery::Booked, CashBookedAfterInterruption(*booking), booking->answerOwed};
+}
+
+void ForgetAnsweredCashBooking(const std::filesystem::path& file)
+{
+    const std::optional<CashBooking> booking = LoadCashBooking(file);
+    if (!booking || !booking->printed)
+        return;
+    ReachClosingStep("cash-answered");
+    DropCashBooking(file);
+}
+
+bool CashBookingUnsettled(const std::filesystem::path& file)
+{
+    const std::optional<CashBooking> booking = LoadCashBooking(file);
+    return booking && !booking->printed;
+}
