@@ -403,8 +403,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZReportKilled,
                          });
 
 // Cash taken out on a command file after sale A, the till killed at each step of the booking
-// (before the counter's write, after it, after the printout, once the answer is written), or the
-// fiscal memory's answer to the write lost on the line. The host sends again what it was not
+// (before the counter's write, after it, after the printout, once the answer is written), the
+// fiscal memory's answer to the write lost on the line, or the module's power lost half way
+// through the write (the till cannot read the counter back and ends; the module is started
+// again for the next run, which finds the write cut short). The host sends again what it was not
 // answered "OK" (by the killed run or, as it waits, by the restart): whatever happened, the 20.00
 // is booked once in IZNEMTS, printed once on the paper and in the journal, counted once by the
 // Z report, and the host ends with "OK".
@@ -421,8 +423,8 @@ CashBooking cashBooking(const char* counter, long long cents) {
 struct CashRow {
     const char* name;
     Kind kind;
-    const char* step;  // where the till is killed; with lostAnswer, where the fault is switched on
-    bool lostAnswer;
+    const char* step;  // where the till is killed, or where the fault is switched on
+    enum Fault { Killed, AnswerLost, PowerLost } fault;
     bool answeredOk;  // the killed (or faulted) run answered "OK"
     enum Restart { Silent, Booked, NotBooked } restart;  // the restart's answer to the taken file
 };
@@ -436,29 +438,38 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
     startServingOn(row.kind);
     QStringList reply;
     {
-        TillProcess till({"serve", (row.lostAnswer ? QStringLiteral("pause:") : QString()) + row.step, "1"});
+        TillProcess till({"serve", (row.fault == CashRow::Killed ? QString() : QStringLiteral("pause:")) + row.step, "1"});
         EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
         fs::remove(dir() / command_file::kReplyFileName);
         send(kCashOut);
-        if (row.lostAnswer) {
+        if (row.fault != CashRow::Killed) {
             ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
-            const std::string fault = sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS");
+            const std::string fault = row.fault == CashRow::PowerLost ? sim::FiscalMemorySim::kPowerLost
+                                                                      : sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS");
             if (row.kind == Kind::Module) fiscal->faults().arm(fault);
             else usb->faults().arm(fault);
             TillProcess::resume(dir());
         }
         reply = awaitReply(till);
-        if (row.lostAnswer) {
+        switch (row.fault) {
+        case CashRow::Killed: EXPECT_EQ(till.finish(), -1); break;
+        case CashRow::AnswerLost:
             EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 60000));
             till.kill();
-        } else {
-            EXPECT_EQ(till.finish(), -1);
+            break;
+        case CashRow::PowerLost: EXPECT_EQ(till.finish(), 1) << till.output().toStdString(); break;
         }
+    }
+    if (row.fault == CashRow::PowerLost) {
+        EXPECT_TRUE(fiscal->powerLost());
+        fiscal->stop();
+        fiscal = std::make_unique<sim::FiscalMemorySim>(dir() / "fiscal-memory.bin");
+        ASSERT_TRUE(fiscal->start(portsDir(), "COM1"));
     }
     EXPECT_EQ(!reply.isEmpty() && reply.last() == "OK", row.answeredOk) << reply.join(" | ").toStdString();
     EXPECT_FALSE(reply.contains(command_file::messages::kFmKluda)) << reply.join(" | ").toStdString();
     // The lost answer was seen: the cashier's message of the failed write stands before the "OK".
-    EXPECT_EQ(reply.join('\n').contains(QStringLiteral("Problēmas ar fiskālo bloku !!!")), row.lostAnswer)
+    EXPECT_EQ(reply.join('\n').contains(QStringLiteral("Problēmas ar fiskālo bloku !!!")), row.fault == CashRow::AnswerLost)
         << reply.join(" | ").toStdString();
     // The host has read its answer.
     fs::remove(dir() / command_file::kReplyFileName);
@@ -493,16 +504,17 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
 }
 
 const CashRow kCashRows[] = {
-    {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", false, false, CashRow::NotBooked},
-    {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", false, false, CashRow::Booked},
-    {"Module_KilledAfterThePrintout", Kind::Module, "cash-printed", false, false, CashRow::Booked},
-    {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", false, true, CashRow::Booked},
-    {"Module_WriteAnswerLost", Kind::Module, "cash-recorded", true, true, CashRow::Silent},
-    {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", false, false, CashRow::NotBooked},
-    {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", false, false, CashRow::Booked},
-    {"Usb_KilledAfterThePrintout", Kind::Usb, "cash-printed", false, false, CashRow::Booked},
-    {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", false, true, CashRow::Booked},
-    {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", true, true, CashRow::Silent},
+    {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
+    {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", CashRow::Killed, false, CashRow::Booked},
+    {"Module_KilledAfterThePrintout", Kind::Module, "cash-printed", CashRow::Killed, false, CashRow::Booked},
+    {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", CashRow::Killed, true, CashRow::Booked},
+    {"Module_WriteAnswerLost", Kind::Module, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
+    {"Module_PowerLostInTheWrite", Kind::Module, "cash-recorded", CashRow::PowerLost, false, CashRow::NotBooked},
+    {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
+    {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", CashRow::Killed, false, CashRow::Booked},
+    {"Usb_KilledAfterThePrintout", Kind::Usb, "cash-printed", CashRow::Killed, false, CashRow::Booked},
+    {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", CashRow::Killed, true, CashRow::Booked},
+    {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CashBookingKilled, ::testing::ValuesIn(kCashRows),
