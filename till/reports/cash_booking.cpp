@@ -26,6 +26,14 @@ std::pair<long long, long long> counterFields(const QString& text)
     return {TrimmedCounterValue(text.mid(0, kCountWidth)), CounterValue(text.mid(kCountWidth, kTotalWidth))};
 }
 
+// The booking's name and amount, e.g. "Inkasācija 20.00".
+QString bookingText(const CashBooking& booking)
+{
+    const QString kind = booking.counter == QLatin1String("IELIKTS") ? QStringLiteral("Naudas ielikšana")
+                                                                     : QStringLiteral("Inkasācija");
+    return kind + QString::asprintf(" %.2f", Units(double(booking.cents)));
+}
+
 }  // namespace
 
 std::optional<QString> CashCounterWithOneMore(const QString& text, long long cents)
@@ -97,21 +105,14 @@ void PrintCashPrintout(TPrintClass& print, const QStringList& lines)
     print.DrukaCekaGalvu();
 }
 
-QString CashBookingText(const CashBooking& booking)
-{
-    const QString kind = booking.counter == QLatin1String("IELIKTS") ? QStringLiteral("Naudas ielikšana")
-                                                                     : QStringLiteral("Inkasācija");
-    return kind + QString::asprintf(" %.2f", Units(double(booking.cents)));
-}
-
 QString CashBookedAfterInterruption(const CashBooking& booking)
 {
-    return CashBookingText(booking) + QStringLiteral(" pabeigta pēc pārtraukuma !!!");
+    return bookingText(booking) + QStringLiteral(" pabeigta pēc pārtraukuma !!!");
 }
 
 QString CashNotBooked(const CashBooking& booking)
 {
-    return CashBookingText(booking) + QStringLiteral(" netika veikta, atkārtojiet to !!!");
+    return bookingText(booking) + QStringLiteral(" netika veikta, atkārtojiet to !!!");
 }
 
 CashRecovery RecoverCashBooking(ReportFiscalMemory& fm, TPrintClass& print, const std::filesystem::path& file)

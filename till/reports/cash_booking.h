@@ -49,8 +49,7 @@ CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& 
 // station, the drawer opened and the next receipt's header printed.
 void PrintCashPrintout(TPrintClass& print, const QStringList& lines);
 
-// The booking's name and amount in the cashier's message, e.g. "Inkasācija 20.00".
-QString CashBookingText(const CashBooking& booking);
+// The cashier's messages, naming the booking and its amount ("Inkasācija 20.00 ...").
 QString CashBookedAfterInterruption(const CashBooking& booking);
 QString CashNotBooked(const CashBooking& booking);
 inline const QString kCashRecoveryFailedMessage =
