@@ -149,7 +149,9 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.chargeCard = [this, &covered](const TApmaksasRinda& row) { return ChargeCardRow(row, covered); };
 
     PaymentResult result = ParsePaymentText(entry);
-    if (result.verdict == PaymentResult::DepositLine) {
+    const bool depositLine = result.verdict == PaymentResult::DepositLine;
+    const std::size_t approvalsBefore = r.approvedCards.size();
+    if (depositLine) {
         r.CekaRindas[std::size_t(r.RinduSkaits)] = KlientaIemaksasRinda(result.depositAmount);
         ++r.RinduSkaits;
         engine_.RefreshPirkumuSaraksts();
@@ -164,6 +166,13 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         result.clearField = true;
     }
     if (result.verdict != PaymentResult::Accepted) {
+        // The deposit line stood only for this payment: a refused one leaves the receipt as the
+        // cashier had it, unless a card already paid part of the deposit (the line is that
+        // money's receipt, kept with the approval until the payment goes through or is annulled).
+        if (depositLine && r.approvedCards.size() == approvalsBefore) {
+            --r.RinduSkaits;
+            engine_.RefreshPirkumuSaraksts();
+        }
         if (!result.message.isEmpty()) w_.ShowPazinojums(result.message);
         if (result.clearField) w_.SetEntryText(QString());
         return false;

@@ -207,7 +207,12 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     return {ReceiptRecovery::CardsCancelled, 0, said.join(u'\n')};
 }
 
-ReceiptRecovery failed(int number) { return {ReceiptRecovery::Failed, number, kRecoveryFailedMessage}; }
+ReceiptRecovery failed(int number, RecoveryFault cause) {
+    return {ReceiptRecovery::Failed, number, RecoveryFailedMessage(cause)};
+}
+
+// The annulment of a receipt whose paper could not be printed: nothing of it is stored.
+struct AnnulmentNotPrinted {};
 
 // A receipt REALIZ already holds under its number, whose marker or file outlived its close: what
 // it was stored as is what became of it.
@@ -481,6 +486,19 @@ QString RefundUnansweredMessage(double amount) {
         .arg(std::fabs(amount), 0, 'f', 2);
 }
 
+QString RecoveryFailedMessage(RecoveryFault cause) {
+    const auto what = [cause] {
+        switch (cause) {
+        case RecoveryFault::Printer: return QStringLiteral("printeris neatbild");
+        case RecoveryFault::FiscalMemory: return QStringLiteral("kļūda fiskālajā atmiņā");
+        case RecoveryFault::Database: return QStringLiteral("kļūda datu bāzē");
+        case RecoveryFault::PendingFile: break;
+        }
+        return QStringLiteral("nevar nolasīt failu ") + QString::fromLatin1(kPendingReceiptFile);
+    };
+    return QStringLiteral("Nevarēju pabeigt pārtraukto čeku (%1), darbs tiek pārtraukts !!!").arg(what());
+}
+
 QString CancellationUnansweredMessage(double amount) {
     return QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tas "
                           "atcelts, un atceliet to !!!")
@@ -491,11 +509,11 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     // A counter transaction the killed process left open was rolled back by the driver at this
     // process's first use of the store.
     QString text;
-    if (!ctx.fm.FMRead(kReceiptMarker, text)) return failed(0);
+    if (!ctx.fm.FMRead(kReceiptMarker, text)) return failed(0, RecoveryFault::FiscalMemory);
     bool damaged = false;
     const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
     const std::filesystem::path file = ctx.folder / kPendingReceiptFile;
-    if (damaged) return failed(0);
+    if (damaged) return failed(0, RecoveryFault::FiscalMemory);
     std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) {
         // No receipt marked. A file kept for a stored receipt's owed answer stays for the start to
@@ -522,12 +540,15 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // would not blank at the end of a close outlives it. REALIZ holding rows under the
         // marker's number shows the receipt accounted for: only the marker is left to clear.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
-        if (!stored || *stored == Stored::No || !ClearReceiptMarker(ctx.fm)) return failed(marker->number);
+        if (!stored) return failed(marker->number, RecoveryFault::Database);
+        if (*stored == Stored::No) return failed(marker->number, RecoveryFault::PendingFile);
+        if (!ClearReceiptMarker(ctx.fm)) return failed(marker->number, RecoveryFault::FiscalMemory);
         return accountedFor(*stored, marker->number);
     }
-    if (pending->number != marker->number || !counterReaches(ctx.fm, marker->number)) return failed(marker->number);
+    if (pending->number != marker->number) return failed(marker->number, RecoveryFault::PendingFile);
+    if (!counterReaches(ctx.fm, marker->number)) return failed(marker->number, RecoveryFault::FiscalMemory);
     const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
-    if (!stored) return failed(marker->number);
+    if (!stored) return failed(marker->number, RecoveryFault::Database);
     const int number = marker->number;
 
     // Stores the receipt's rows unless an earlier run did, then clears the marker.
@@ -535,14 +556,16 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (*stored == Stored::No) {
             try {
                 store();
+            } catch (const AnnulmentNotPrinted&) {
+                return failed(number, RecoveryFault::Printer);
             } catch (const ReceiptStoreError&) {
-                return failed(number);
+                return failed(number, RecoveryFault::Database);
             }
             ReachClosingStep("recovery-stored");
         }
         if (outcome == ReceiptRecovery::Finished && ctx.stock) movePendingStock(*ctx.stock, *pending, file, ctx.tell);
         if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, *pending, ctx.tell);
-        if (!ClearReceiptMarker(ctx.fm)) return failed(number);
+        if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
         DropPendingFile(file);
         if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
         return {outcome, number, FinishedAfterInterruption(number)};
@@ -559,7 +582,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (pending->holdsCardMoney())
             told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
-            if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw ReceiptStoreError("printer");
+            if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw AnnulmentNotPrinted();
             StoreAnnulledRows(ctx.posDb,
                               {number, pending->rows.Datums, pending->rows.Laiks, RealizKlKods(pending->rows.KlKods),
                                pending->rows.Kasieris, pending->isReturn},
@@ -571,7 +594,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     if (step == ClosingStep::Numbered && *stored == Stored::No) {
         // The card has paid it, or a return's refund was paid out: never annulled, printed again in
         // full and finished.
-        if (!printPaid(ctx, *pending) || !WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number);
+        if (!printPaid(ctx, *pending)) return failed(number, RecoveryFault::Printer);
+        if (!WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number, RecoveryFault::FiscalMemory);
         ReachClosingStep("recovery-printed");
         step = ClosingStep::Printed;
     }
@@ -579,7 +603,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // The same texts again: on the kinds without transactions some may be written already.
         if (!WriteDayCounters(ctx.fm, pending->counters,
                               [&] { return WriteReceiptMarker(ctx.fm, {number, ClosingStep::Counted}); }))
-            return failed(number);
+            return failed(number, RecoveryFault::FiscalMemory);
         ReachClosingStep("recovery-counted");
     }
     return complete(ReceiptRecovery::Finished, [&] { StoreReceiptRows(ctx.posDb, pending->closing(), pending->rows); });

@@ -218,5 +218,7 @@ QString CancellationUnansweredMessage(double amount);
 // Said of a receipt whose number was never taken when its close ended.
 inline const QString kNotRegisteredMessage =
     QStringLiteral("Pārtrauktais čeks netika reģistrēts, nositiet pirkumu vēlreiz !!!");
-inline const QString kRecoveryFailedMessage =
-    QStringLiteral("Nevarēju pabeigt pārtraukto čeku, darbs tiek pārtraukts !!!");
+// What kept an interrupted receipt from being finished, named to the cashier: what to mend before
+// the till is started again.
+enum class RecoveryFault { Printer, FiscalMemory, Database, PendingFile };
+QString RecoveryFailedMessage(RecoveryFault cause);

@@ -286,7 +286,8 @@ void SaleEngine::CancelApprovedCards() {
 ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, bool whollyPrinted) {
     TFMProc* fm = w_.FiscalMemory();
     TPrintClass* printer = w_.Printer();
-    if (!fm || !printer) return {ReceiptRecovery::Failed, 0, kRecoveryFailedMessage};
+    if (!fm || !printer)
+        return {ReceiptRecovery::Failed, 0, RecoveryFailedMessage(fm ? RecoveryFault::Printer : RecoveryFault::FiscalMemory)};
     const std::filesystem::path folder = std::filesystem::current_path();
     QString vouchersTold;
     if (const std::optional<bool> paid = PendingReceiptIsPaid(*fm, folder / kPendingReceiptFile, whollyPrinted))

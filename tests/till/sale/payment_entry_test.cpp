@@ -9,6 +9,8 @@
 
 #include "receipt_recovery.h"
 
+#include <filesystem>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -19,7 +21,7 @@ public:
     int selected = 0;
     std::pair<QString, int> dialogAnswer;
     int dialogs = 0, drawerChecks = 0;
-    bool textCopy = false;
+    bool textCopy = false, cardsDeclined = false;
     std::function<void()> afterPrinting, onSums;
     PaymentEntryFlow* flow = nullptr;
 
@@ -57,6 +59,7 @@ public:
         return s;
     }
     CardSteps& Card() override { return *this; }
+    bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>&) override { return !cardsDeclined; }
     VoucherSteps& Vouchers() override { return *this; }
     void AfterPrinting() override {
         if (afterPrinting) afterPrinting();
@@ -155,6 +158,53 @@ TEST_F(PaymentFlow, RefusedPaymentKeepsTheReceipt) {
     EXPECT_EQ(window.entry, "/7=15.50");
 }
 
+// A customer's deposit typed at an empty receipt adds its line for that payment only: refused, or
+// declined on the card, the payment leaves the receipt empty, and the next sale is stored without
+// a line nobody entered. A deposit that pays is stored with its line.
+TEST_F(PaymentFlow, ARefusedDepositLeavesTheReceiptEmpty) {
+    window.customer.Nosaukums = "SIA Klients";
+    window.customerCode = "K001";
+    struct Case {
+        const char* text;
+        int kind;
+        bool declined;
+        QString said;
+    };
+    const Case cases[] = {
+        {"/1.005", 0, false, kNotEnoughMessage},  // short of the 1.01 the line rounds to
+        {"/5.00", 1, true, QString()},            // the card declined (the terminal tells the cashier)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.selected = c.kind;
+        window.cardsDeclined = c.declined;
+        window.pazinojumi.clear();
+        type(c.text);
+        EXPECT_EQ(window.pazinojumi, c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        EXPECT_EQ(window.ceks.RinduSkaits, 0);
+        EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 0);
+        EXPECT_EQ(window.list.Rindas.size(), 1);  // the closing empty row alone
+        EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
+    }
+    window.selected = 0;
+    type("2*A");
+    type("/0=20.00");
+    EXPECT_EQ(flow->LastStoredNumber(), 42);
+    QSqlQuery sale = exec("SELECT NODOKLIS, SANEMTS FROM REALIZ WHERE CEKA_NR = 42");
+    ASSERT_TRUE(sale.next());
+    EXPECT_EQ(sale.value(0).toInt(), 5);
+    EXPECT_DOUBLE_EQ(sale.value(1).toDouble(), 20);
+    EXPECT_FALSE(sale.next());
+
+    type("/1.01");
+    EXPECT_EQ(flow->LastStoredNumber(), 43);
+    QSqlQuery deposit = exec("SELECT NODOKLIS, CENA FROM REALIZ WHERE CEKA_NR = 43");
+    ASSERT_TRUE(deposit.next());
+    EXPECT_EQ(deposit.value(0).toInt(), 20);
+    EXPECT_DOUBLE_EQ(deposit.value(1).toDouble(), 1.01);
+    EXPECT_FALSE(deposit.next());
+}
+
 // Amounts that no longer fit a day counter's field: refused before the number is taken, with
 // nothing printed, counted or stored; once the counter is zeroed the same payment closes.
 TEST_F(PaymentFlow, AnAmountThatWouldOverflowACounterIsRefusedBeforeAnythingIsWritten) {
@@ -197,19 +247,50 @@ TEST_F(PaymentFlow, AnAmountThatWouldOverflowACounterIsRefusedBeforeAnythingIsWr
 
 // The printer gone once the number is taken: not even the annulment prints, so nothing is counted
 // or stored, the program ends, and the next start (the printer back) annuls the receipt under its
-// number.
+// number. A start that cannot finish it either says what stops it: the printer, the fiscal memory,
+// the database or the receipt's file in the working folder.
 TEST_F(PaymentFlow, APrinterGoneWhilePrintingEndsTheProgramAndTheReceiptIsAnnulledUnderItsNumber) {
     type("2*A");
     const QString before = record("NOD_D_SUM");
     printer.reset();
     EXPECT_THROW(type("/0=20.00"), platform::ui::ProgramEnded);
-    EXPECT_EQ(window.RecordingSaleWindow::dialogs.back(), kRecoveryFailedMessage);
+    EXPECT_EQ(window.RecordingSaleWindow::dialogs.back(),
+              "Nevarēju pabeigt pārtraukto čeku (printeris neatbild), darbs tiek pārtraukts !!!");
     EXPECT_EQ(record("NOD_D_SUM"), before);
     EXPECT_EQ(record("CSLEGSANA").trimmed(), "42N");
     EXPECT_EQ(rows(), 0);
 
     startPrinter(1);
     window.printer = print.get();
+    const std::filesystem::path pending = dir() / kPendingReceiptFile, aside = dir() / "pending.aside";
+    struct Case {
+        const char* cause;
+        std::function<void()> fault, mend;
+    };
+    const Case cases[] = {
+        {"kļūda fiskālajā atmiņā", [this] { module->faults().arm("silent", 1000); }, [this] { module->faults().clear(); }},
+        {"kļūda datu bāzē",
+         [this] {
+             exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+             exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN EXCEPTION E_REFUSED; END");
+         },
+         [this] {
+             exec("DROP TRIGGER T_REFUSE");
+             exec("DROP EXCEPTION E_REFUSED");
+         }},
+        {"nevar nolasīt failu NepabeigtsCeks.json", [&] { std::filesystem::rename(pending, aside); },
+         [&] { std::filesystem::rename(aside, pending); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cause);
+        c.fault();
+        const ReceiptRecovery failed = engine->FinishInterruptedReceipt(window);
+        c.mend();
+        EXPECT_EQ(failed.outcome, ReceiptRecovery::Failed);
+        EXPECT_EQ(failed.message,
+                  QStringLiteral("Nevarēju pabeigt pārtraukto čeku (%1), darbs tiek pārtraukts !!!").arg(c.cause));
+        EXPECT_EQ(rows(), 0);
+    }
     const ReceiptRecovery recovery = engine->FinishInterruptedReceipt(window);
     EXPECT_EQ(recovery.outcome, ReceiptRecovery::Annulled);
     EXPECT_EQ(record("NOD_D_SUM"), before);
