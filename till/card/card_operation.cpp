@@ -4,6 +4,7 @@
 #include "payment_text.h"
 #include "payvo.h"
 #include "regional.h"
+#include "text_format.h"
 
 #include <QDate>
 #include <QFile>
@@ -25,6 +26,8 @@ double KartesSummaCentos(const QString& itemText, int department, double amount,
     // Amounts are in cents' precision: 12.30 x 100 is 1230, not 1229.9999.
     return std::round(value * 100);
 }
+
+QString KartesDisplejaSumma(const QString& currency, double summa) { return FormatC("%3s %7.2f", {currency, summa}); }
 
 bool ParsniedzCekaSummu(double cents, double cekaSumma) { return std::llround(cents) > Cents(cekaSumma); }
 

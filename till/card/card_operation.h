@@ -21,6 +21,9 @@ inline constexpr int kKartesLojalitate = 2;  // a loyalty credit
 // caller charges one payment row, that row's own amount. Whole cents; a text that is no number
 // gives 0 (the dialog refuses a zero purchase).
 double KartesSummaCentos(const QString& itemText, int department, double amount, std::optional<double> rowAmount = {});
+// The customer display's second line while the card dialog runs: the currency code and the amount
+// ("EUR    2.15"), never "-0.00".
+QString KartesDisplejaSumma(const QString& currency, double summa);
 // In sale mode a card may not be charged more than the receipt total, both in whole cents (a
 // total summed from lines is the amount it shows).
 bool ParsniedzCekaSummu(double cents, double cekaSumma);

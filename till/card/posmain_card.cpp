@@ -64,7 +64,7 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
     if (!TerminalControlKind(EFT)) return;
     if (KarsuAutorizacija) KarsuAutorizacija->Apstiprinats = false;
     if (summa == 0) ShowPazinojums(kZeroSumMessage);
-    PrintClass->PrintUzDispleja(QStringLiteral("Čeka summa"), QString::asprintf("%3s %7.2f", qPrintable(CekaValutaKods), summa));
+    PrintClass->PrintUzDispleja(QStringLiteral("Čeka summa"), KartesDisplejaSumma(CekaValutaKods, summa));
     // The add-on articles were offered at the "/" key; an article added here, inside a payment
     // that has passed its checks, would close the receipt short of its new total.
     TKarsuAutorizacija& form = KartesForma();

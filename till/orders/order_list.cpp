@@ -2,6 +2,7 @@
 
 #include "order_sql.h"
 #include "receipt.h"
+#include "text_format.h"
 
 #include <QSqlError>
 
@@ -74,7 +75,7 @@ double OrderListTotal(const std::vector<OrderLine>& lines) {
     return double(total);
 }
 
-QString OrderTotalText(double total) { return QString::asprintf("%10.2f", total); }
+QString OrderTotalText(double total) { return FixedText(total, 10, 2); }
 
 QStringList ReadWaiters(const QSqlDatabase& db) {
     QSqlQuery query = RunOrderSql(db, QStringLiteral("SELECT BARMENIS FROM O_PASUT GROUP BY BARMENIS ORDER BY BARMENIS"));

@@ -1,6 +1,7 @@
 #include "order_payment.h"
 
 #include "order_sql.h"
+#include "text_format.h"
 
 std::vector<PayLine> UnpaidOrderLines(const QSqlDatabase& db, int pasutNr) {
     QSqlQuery query = RunOrderSql(db,
@@ -34,5 +35,4 @@ QString OrderLineEntryText(const PayLine& line) {
     return QString::asprintf("%8.3f*", line.daudzums) + line.artikuls + QString::asprintf("=%8.2f", line.cena);
 }
 
-// Adding 0.0 keeps a line without discount from reading "-0.00".
-QString OrderLineDiscountText(double atlaide) { return QString::asprintf("%6.2f", atlaide * -1.0 + 0.0); }
+QString OrderLineDiscountText(double atlaide) { return FixedText(-atlaide, 6, 2); }

@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "report_fiscal_memory.h"
 #include "report_forms.h"
+#include "text_format.h"
 #include "ui_services.h"
 
 #include <QSqlError>
@@ -100,7 +101,7 @@ int slotRate(const QString& nodDSum, int k)
 QString paymentLine(const TPrintClass& print, const QString& name, double amount)
 {
     const int width = print.PrinteraTips == 4 ? 34 : 25;
-    return name.left(width).leftJustified(width, u' ') + QString::asprintf("%8.2f", amount);
+    return name.left(width).leftJustified(width, u' ') + FixedText(amount, 8, 2);
 }
 
 }  // namespace
@@ -160,19 +161,19 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
         }
         if (vat <= 0.01 && net <= 0.01) continue;
         if (r == -1)
-            line(QString::asprintf("Likme%2i-bez nodokļa Summa=%7.2f", k, net));
+            line(FormatC("Likme%2i-bez nodokļa Summa=%7.2f", {k, net}));
         else if (wide)
-            line(QString::asprintf("Likme%2i-%2i%s PVN%8.2f bez nod.%10.2f Ls", k, r, "%", vat, net));
+            line(FormatC("Likme%2i-%2i%% PVN%8.2f bez nod.%10.2f Ls", {k, r, vat, net}));
         else
-            line(QString::asprintf("Likme%2i-%2i%s PVN%7.2f b/n%7.2f", k, r, "%", vat, net));
+            line(FormatC("Likme%2i-%2i%% PVN%7.2f b/n%7.2f", {k, r, vat, net}));
         if (r == 0) line(QStringLiteral("7.pants 1.daļas 4.punkts"));
     }
 
-    line(QString::asprintf(wide ? "Kopā apmaksai EUR                %10.2f" : "Kopā apmaksai EUR      %10.2f", total));
+    line(FormatC(wide ? "Kopā apmaksai EUR                %10.2f" : "Kopā apmaksai EUR      %10.2f", {total}));
     if (!rows.empty()) {
         const CopyRow& last = rows.back();
-        line(QString::asprintf(wide ? "Saņ.EUR %10.2f        Izd.EUR %10.2f" : "Saņ.EUR%9.2f Izd.EUR%9.2f", last.sanemts,
-                               last.izdots));
+        line(FormatC(wide ? "Saņ.EUR %10.2f        Izd.EUR %10.2f" : "Saņ.EUR%9.2f Izd.EUR%9.2f",
+                     {last.sanemts, last.izdots}));
         const CopyRow& first = rows.front();
         if (first.apmRinda.isEmpty()) {
             // The journal keeps the kind's own number plus one.

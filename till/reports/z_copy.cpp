@@ -1,6 +1,7 @@
 #include "z_copy.h"
 
 #include "printclass.h"
+#include "text_format.h"
 #include "xz_report.h"
 #include "z_row.h"
 
@@ -54,8 +55,7 @@ void PrintAnnulledReceipts(const QSqlDatabase& posDb, const QDate& from, const Q
     print.DrukaUzCeka("par " + dateText(from) + "-" + dateText(to), true, 1);
     print.DrukaUzCeka(dashes, false, 1);
     while (query.next())
-        print.DrukaUzCeka(QString::asprintf("Čeks Nr %7.0f summa %7.2f ", query.value(0).toDouble(), query.value(1).toDouble()),
-                          true, 1);
+        print.DrukaUzCeka(FormatC("Čeks Nr %7.0f summa %7.2f ", {query.value(0).toDouble(), query.value(1).toDouble()}), true, 1);
     print.DrukaUzCeka(dashes, false, 1);
     print.DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 2);
     print.DrukaCekaGalvu();

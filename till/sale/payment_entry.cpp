@@ -1,6 +1,7 @@
 #include "payment_entry.h"
 
 #include "spoken_amounts.h"
+#include "text_format.h"
 
 #include "clock.h"
 #include "fiscal_registration.h"
@@ -96,7 +97,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
     const QString currency = w_.Iestatijumi().Druka.CekaValutaKods;
     const bool sale = w_.SaleMode() == 0;
     if (TPrintClass* printer = w_.Printer())
-        printer->PrintUzDispleja(QStringLiteral("Čeka summa"), currency + " " + QString::number(r.CekaSumma, 'f', 2));
+        printer->PrintUzDispleja(QStringLiteral("Čeka summa"), currency + " " + FixedText(r.CekaSumma, 0, 2));
     if (const auto offer = CheckPievArtikuli(w_.PosDb(), r.CekaSumma, !sale, r.OpenLines());
         offer && p_.AskYesNo(AddOnQuestion(*offer))) {
         w_.SetEntryText(offer->artikuls);

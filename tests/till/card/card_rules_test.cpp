@@ -55,6 +55,12 @@ TEST(CardAmount, CentsOfTheOperation) {
     EXPECT_TRUE(ParsniedzCekaSummu(80, 0.794));
 }
 
+TEST(CardAmount, TheDisplayLineShowsTheAmountWithoutASignOfNothing) {
+    EXPECT_EQ(KartesDisplejaSumma("EUR", 2.15), "EUR    2.15");
+    EXPECT_EQ(KartesDisplejaSumma("EUR", -4.47), "EUR   -4.47");
+    EXPECT_EQ(KartesDisplejaSumma("EUR", -0.001), "EUR    0.00");
+}
+
 TEST(CardAmount, TheAmountFieldIsWholeCents) {
     EXPECT_EQ(ReadSumma("1230"), 1230);
     EXPECT_EQ(ReadSumma("12.9"), 12);

@@ -74,6 +74,7 @@ TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     EXPECT_EQ(OrderLineDiscountText(-10), " 10.00");
     EXPECT_EQ(OrderLineDiscountText(0), "  0.00");
     EXPECT_EQ(OrderLineDiscountText(5), " -5.00");
+    EXPECT_EQ(OrderLineDiscountText(0.001), "  0.00");  // never "-0.00"
     l.barmenis = "Anna";
     l.pasutNr = 12;
     l.galds = "Terase'2";

@@ -85,6 +85,7 @@ TEST_F(OrderList, EmptyTable) {
     EXPECT_TRUE(ReadWaiters(db()).isEmpty());
     EXPECT_TRUE(ReadTables(db(), std::nullopt, QDate(2026, 5, 4), QDate(2026, 5, 4)).isEmpty());
     EXPECT_EQ(OrderTotalText(OrderListTotal({})), "      0.00");
+    EXPECT_EQ(OrderTotalText(-0.001), "      0.00");  // never "-0.00"
     EXPECT_EQ(NextOrderNumber(db()), 1);
 }
 

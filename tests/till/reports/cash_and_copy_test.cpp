@@ -177,16 +177,20 @@ TEST_F(ReportTest, AnnulledReceiptsOfAPeriod)
     annulled(43, QDate(2026, 3, 2), 3.0, -2, 0, "T");
     annulled(44, QDate(2026, 3, 2), 7.0, 1, 0, "F");   // not annulled
     annulled(45, QDate(2026, 3, 3), 9.0, 1, 0, "T");   // after the period
+    // Lines that cancel out: a sum a hair below zero, printed without a sign.
+    annulled(46, QDate(2026, 3, 2), 0.3, 1, 0, "T");
+    annulled(46, QDate(2026, 3, 2), 0.1, -1, 0, "T");
+    annulled(46, QDate(2026, 3, 2), 0.2, -1, 0, "T");
 
     const std::size_t before = paper().size();
     PrintAnnulledReceipts(db(), QDate(2026, 3, 1), QDate(2026, 3, 2), *print);
     const Lines all = paper();
     const Lines printed(all.begin() + std::ptrdiff_t(before), all.end());
-    ASSERT_GE(printed.size(), 7u);
-    EXPECT_EQ(Lines(printed.begin(), printed.begin() + 7),
+    ASSERT_GE(printed.size(), 8u);
+    EXPECT_EQ(Lines(printed.begin(), printed.begin() + 8),
               (Lines{"-------------------------------", "       ANULĒTIE ČEKI", "par 01.03.2026-02.03.2026",
                      "-------------------------------", "Čeks Nr      42 summa   12.50", "Čeks Nr      43 summa   -6.00",
-                     "-------------------------------"}));
+                     "Čeks Nr      46 summa    0.00", "-------------------------------"}));
     EXPECT_NE(std::find(printed.begin(), printed.end(), "SIA Veikals"), printed.end());
 
     // A period without annulled receipts: the head, the closing dashes and the next header.

@@ -127,6 +127,18 @@ TEST_F(JournalCopyTest, OneLineAtTwentyOnePercent)
     EXPECT_TRUE(host->pazinojumi.isEmpty());
 }
 
+// Lines that cancel out (a total a hair below zero) and a change stored a hair below zero print as
+// 0.00, never "-0.00".
+TEST_F(JournalCopyTest, AmountsOfNothingCarryNoSign)
+{
+    store({{"A", 0.30, 1, 1}, {"B", 0.10, -1, 1}, {"C", 0.20, -1, 1}});
+    testsupport::execSql(db(), "UPDATE REALIZ SET SANEMTS = 0, IZDOTS = -0.001");
+    const Lines printed = copy();
+    EXPECT_TRUE(has(printed, "Kopā apmaksai EUR            0.00"));
+    EXPECT_TRUE(has(printed, "Saņ.EUR     0.00 Izd.EUR     0.00"));
+    EXPECT_TRUE(has(printed, "0-Skaidra nauda              0.00"));
+}
+
 TEST_F(JournalCopyTest, UntaxedZeroRateAndDepartmentsOutsideTheSlots)
 {
     // Department 75 counts in the voucher group (2, rate 0), department 30 in group 1.
