@@ -8,17 +8,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <utility>
 
 namespace platform {
 namespace {
 
-// Abstract socket address: a leading zero byte, then "tillora-<pid>-<name>".
+// The process's own part of its pipes' names: its id and a random number drawn for that id. The id
+// alone is not enough: processes in different PID namespaces (containers, or test binaries kept to
+// their own) can bear the same id while they share the abstract socket namespace of one network.
+// Drawn again in a forked child, whose id differs from the one it was drawn for.
+std::string processTag() {
+    static std::mutex mutex;
+    static pid_t taggedProcess = 0;
+    static std::string tag;
+    const std::lock_guard lock(mutex);
+    if (taggedProcess != ::getpid()) {
+        taggedProcess = ::getpid();
+        std::random_device random;
+        char text[40];
+        std::snprintf(text, sizeof text, "%ld-%08x%08x", long(taggedProcess), random(), random());
+        tag = text;
+    }
+    return tag;
+}
+
+// Abstract socket address: a leading zero byte, then "tillora-<pid>-<random>-<name>".
 socklen_t pipeAddress(const std::string& name, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
-    const std::string path = "tillora-" + std::to_string(::getpid()) + "-" + name;
+    const std::string path = "tillora-" + processTag() + "-" + name;
     const std::size_t n = std::min(path.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, path.data(), n);
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);

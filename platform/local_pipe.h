@@ -1,6 +1,6 @@
 // Local message pipes in place of Windows named pipes: AF_UNIX SOCK_SEQPACKET sockets, which keep
-// message boundaries, in the abstract namespace under a name that carries the process id, so two
-// programs never meet on one pipe. Waits go through platform::clock().
+// message boundaries, in the abstract namespace under a name that carries the process id and a
+// random number drawn for it, so two programs never meet on one pipe. Waits go through platform::clock().
 #pragma once
 
 #include <cstdint>

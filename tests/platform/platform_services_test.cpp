@@ -6,6 +6,9 @@
 #include "object_layer.h"
 #include "test_environment.h"
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,7 +16,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using testsupport::TestEnvironment;
 
@@ -70,13 +75,80 @@ TEST_F(PlatformServicesTest, PipesKeepMessageBoundaries) {
     EXPECT_FALSE(platform::connectLocalPipe("no_such_pipe", 0).isOpen());
 }
 
+namespace {
+
+// The name of this network's abstract socket that starts and ends so (without its leading zero
+// byte); empty when there is none.
+std::string abstractSocketName(const std::string& start, const std::string& end) {
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    while (std::getline(table, line)) {
+        const std::size_t at = line.rfind(" @");
+        if (at == std::string::npos) continue;
+        const std::string name = line.substr(at + 2);
+        if (name.size() > start.size() + end.size() && name.compare(0, start.size(), start) == 0 &&
+            name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Processes in PID namespaces of their own (containers, or test binaries kept to their own) can
+// bear the same id while they share the abstract socket names of one network: each still has a
+// pipe of a name to itself. Two children each make a PID namespace whose first process (id 1 there)
+// listens on the same name and holds it.
+TEST_F(PlatformServicesTest, PipesOfTwoProcessesOfOneIdInTwoPidNamespacesAreTwo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make PID namespaces";
+    int answers[2];
+    ASSERT_EQ(::pipe(answers), 0);
+    std::string said;
+    std::vector<pid_t> children;
+    for (int i = 0; i < 2; ++i) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char answer = 'u';
+            if (::unshare(CLONE_NEWPID) == 0) {
+                const pid_t first = ::fork();
+                if (first == 0) {
+                    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // ended with the child
+                    platform::LocalPipeServer server;
+                    answer = ::getpid() == 1 && server.listen("shared_pipe") ? 'y' : 'n';
+                    if (::write(answers[1], &answer, 1) != 1) ::_exit(1);
+                    for (;;) ::pause();
+                }
+                int status = 0;
+                ::waitpid(first, &status, 0);
+                ::_exit(0);
+            }
+            if (::write(answers[1], &answer, 1) != 1) ::_exit(1);
+            ::_exit(2);
+        }
+        children.push_back(child);
+        char answer = 0;
+        ASSERT_EQ(::read(answers[0], &answer, 1), 1);
+        said += answer;
+    }
+    for (const pid_t child : children) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(answers[0]);
+    ::close(answers[1]);
+    if (said.find('u') != std::string::npos) GTEST_SKIP() << "no PID namespace could be made here";
+    EXPECT_EQ(said, "yy");
+}
+
 // The pipes link threads of one program: a connection from another user's process is refused, and
 // what it sent is never read.
 TEST_F(PlatformServicesTest, PipesRefuseAnotherUser) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
     platform::LocalPipeServer server;
     ASSERT_TRUE(server.listen("guarded_pipe"));
-    const std::string name = "tillora-" + std::to_string(::getpid()) + "-guarded_pipe";
+    const std::string name = abstractSocketName("tillora-" + std::to_string(::getpid()) + "-", "-guarded_pipe");
+    ASSERT_FALSE(name.empty());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

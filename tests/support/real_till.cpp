@@ -80,6 +80,17 @@ bool RealTillTest::startTill() {
         return false;
     }
     closeDb();
+    if (!startProgram(till_) || !logIn()) return false;
+    const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
+    if (sale.isEmpty()) {
+        ADD_FAILURE() << "the sale window did not show";
+        return false;
+    }
+    giveKeyboard(sale);
+    return true;
+}
+
+bool RealTillTest::startProgram(QProcess& program) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", screen_.display());
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -87,14 +98,18 @@ bool RealTillTest::startTill() {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
-    till_.setProcessEnvironment(env);
-    till_.setWorkingDirectory(QString::fromStdString(dir().string()));
-    till_.setProcessChannelMode(QProcess::MergedChannels);
-    till_.start(TILLORA_PROGRAM, {});
-    if (!till_.waitForStarted(10000)) {
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(QString::fromStdString(dir().string()));
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(TILLORA_PROGRAM, {});
+    if (!program.waitForStarted(10000)) {
         ADD_FAILURE() << "the till did not start";
         return false;
     }
+    return true;
+}
+
+bool RealTillTest::logIn() {
     // The log-in form comes up with the last user; the cashier types the password.
     const QString login = waitForWindow("^Paroles ievads$");
     if (login.isEmpty()) {
@@ -104,13 +119,6 @@ bool RealTillTest::startTill() {
     giveKeyboard(login);
     typeText("1");
     pressKeys({"Return"});
-    const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
-    if (sale.isEmpty()) {
-        // The program runs as one copy on a machine: another tillora running stops this one.
-        ADD_FAILURE() << "the sale window did not show (is another tillora running on this machine?)";
-        return false;
-    }
-    giveKeyboard(sale);
     return true;
 }
 

@@ -44,6 +44,11 @@ protected:
     // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
     // window shows.
     bool startTill();
+    // Starts the till program as `program`, on the screen and in the folder of the test's till
+    // (for a second copy beside it); true once it runs.
+    bool startProgram(QProcess& program);
+    // Logs ADMIN in on the log-in form that comes up; false when none came.
+    bool logIn();
     // Ends the till (SIGKILL), so its database and devices can be read, or it can be started again
     // on the same folder.
     void stopTill();
