@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -186,23 +187,22 @@ TEST_F(PaymentFlow, ARefusedDepositLeavesTheReceiptEmpty) {
         EXPECT_EQ(window.list.Rindas.size(), 1);  // the closing empty row alone
         EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
     }
+    // A receipt's stored rows: each one's department and the given column.
+    const auto storedRows = [this](int number, const char* column) {
+        std::vector<std::pair<int, double>> stored;
+        QSqlQuery q = exec(QStringLiteral("SELECT NODOKLIS, %1 FROM REALIZ WHERE CEKA_NR = %2").arg(column).arg(number));
+        while (q.next()) stored.emplace_back(q.value(0).toInt(), q.value(1).toDouble());
+        return stored;
+    };
     window.selected = 0;
     type("2*A");
     type("/0=20.00");
     EXPECT_EQ(flow->LastStoredNumber(), 42);
-    QSqlQuery sale = exec("SELECT NODOKLIS, SANEMTS FROM REALIZ WHERE CEKA_NR = 42");
-    ASSERT_TRUE(sale.next());
-    EXPECT_EQ(sale.value(0).toInt(), 5);
-    EXPECT_DOUBLE_EQ(sale.value(1).toDouble(), 20);
-    EXPECT_FALSE(sale.next());
+    EXPECT_EQ(storedRows(42, "SANEMTS"), (std::vector<std::pair<int, double>>{{5, 20}}));
 
     type("/1.01");
     EXPECT_EQ(flow->LastStoredNumber(), 43);
-    QSqlQuery deposit = exec("SELECT NODOKLIS, CENA FROM REALIZ WHERE CEKA_NR = 43");
-    ASSERT_TRUE(deposit.next());
-    EXPECT_EQ(deposit.value(0).toInt(), 20);
-    EXPECT_DOUBLE_EQ(deposit.value(1).toDouble(), 1.01);
-    EXPECT_FALSE(deposit.next());
+    EXPECT_EQ(storedRows(43, "CENA"), (std::vector<std::pair<int, double>>{{20, 1.01}}));
 }
 
 // Amounts that no longer fit a day counter's field: refused before the number is taken, with
