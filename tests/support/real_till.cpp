@@ -5,6 +5,7 @@
 #include "fmproc.h"
 
 #include "memorix.h"
+#include "receipt_recovery.h"
 #include "session.h"
 #include "till_database.h"
 
@@ -132,6 +133,12 @@ void RealTillTest::stopTill() {
     }
     till_.kill();
     till_.waitForFinished(10000);
+}
+
+void RealTillTest::stopTillOncePendingDropped() {
+    const fs::path pending = dir() / kPendingReceiptFile;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(pending); }, 15000)) << "the receipt is still pending";
+    stopTill();
 }
 
 QString RealTillTest::tillOutput() {

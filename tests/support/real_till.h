@@ -52,6 +52,10 @@ protected:
     // Ends the till (SIGKILL), so its database and devices can be read, or it can be started again
     // on the same folder.
     void stopTill();
+    // Ends the till once no receipt is left pending: the till drops the pending receipt file just
+    // after it has written the reply that finished the receipt, which the test may already have
+    // read. A file still there after 15 s is a failure.
+    void stopTillOncePendingDropped();
     // What the till wrote on its output so far.
     QString tillOutput();
     // The running till's process id, for a simulator that kills it at the moment it stands for.

@@ -300,7 +300,7 @@ TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTh
     EXPECT_EQ(cardtest::field(asked[0], 2), "500");
     EXPECT_TRUE(terminal.requestsOfType("8").empty());
 
-    stopTill();
+    stopTillOncePendingDropped();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 2);
     closeDb();
@@ -337,7 +337,7 @@ TEST_F(TopUpAtTheCounter, APrinterLostAsTheTerminalConfirmedItHasTheRestartFinis
     EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
     EXPECT_EQ(terminal.requestsOfType("8").size(), 1u);  // the top-up's own encash, before the printer went
 
-    stopTill();
+    stopTillOncePendingDropped();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kFirstNumber}}).toInt(), 2);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     closeDb();

@@ -97,7 +97,7 @@ TEST_F(OutsideReturn, KilledAsTheRefundIsAnsweredTheRestartStoresNoReturnAndSays
     EXPECT_EQ(reply, (QStringList{"OK", RefundUnansweredMessage(2.15), RefundUnansweredMessage(2.15)}))
         << reply.join(" | ").toStdString();
     EXPECT_EQ(refundsAsked(), 0u);  // never asked again
-    stopTill();
+    stopTillOncePendingDropped();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     closeDb();

@@ -51,7 +51,7 @@ protected:
     }
     // The till stopped: REALIZ and the fiscal counters agree, and no receipt is left half closed.
     void expectAgreement(const std::map<int, QString>& flags, long long cents) {
-        stopTill();
+        stopTillOncePendingDropped();
         EXPECT_EQ(receipts(), flags);
         EXPECT_EQ(storedCents(), cents);
         closeDb();
