@@ -35,10 +35,18 @@ TEST_F(SingleInstance, ASecondTillOnTheSameFolderIsRefusedAndTheFirstGoesOn) {
     giveKeyboard(sale);
     typeText("4750001000017");
     pressKeys({"Return"});
-    typeText("/5");
+    pressKeys({"slash"});
+    const QString payment = waitForWindow("^Čeka apmaksa$");
+    ASSERT_FALSE(payment.isEmpty()) << "no payment dialog";
+    giveKeyboard(payment);
+    typeText("5");
     pressKeys({"Return"});
-    const auto printed = paper();
-    EXPECT_NE(std::find(printed.begin(), printed.end(), "Čeks Nr 2"), printed.end());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto printed = paper();
+            return std::find(printed.begin(), printed.end(), "Čeks Nr 2") != printed.end();
+        },
+        15000));
 }
 
 }  // namespace
