@@ -2,13 +2,19 @@
 
 #include "regional.h"
 
+#include <clocale>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 QString FixedText(double value, int width, int decimals) {
+    // printf's digits and rounding, with its decimal point whatever locale the program was given
+    // (Qt takes it from the environment, and Latvian writes a comma).
+    static const locale_t cNumbers = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    const locale_t programs = ::uselocale(cNumbers);
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    ::uselocale(programs);
     std::string text = buffer;
     // A value a hair below zero (0.30 paid for 0.1 + 0.2) prints as zero: "-0.00" is no amount.
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
