@@ -201,8 +201,16 @@ namespace {
 // How long a store call waits for another process's transaction: longer than a set-up save or a
 // receipt's count takes, short enough that a till whose store is held by a program that hangs
 // (or by a failure it is still reporting) tells the cashier at once instead of freezing its window
-// on each call. The caller gets 150 and may try again.
-constexpr auto kStoreWait = std::chrono::seconds(3);
+// on each call. The caller gets 150 and may try again. MEMORIX_STORE_WAIT_MS lets a test that
+// runs a whole program shorten it, as MEMORIX_READ_TIMEOUT_MS does the read's.
+std::chrono::milliseconds storeWait() {
+    static const std::chrono::milliseconds wait = [] {
+        const char* text = std::getenv("MEMORIX_STORE_WAIT_MS");
+        const int ms = text ? std::atoi(text) : 0;
+        return std::chrono::milliseconds(ms > 0 ? ms : 3000);
+    }();
+    return wait;
+}
 constexpr auto kStorePoll = std::chrono::milliseconds(2);
 
 // The lock this process holds from its transaction's begin to its end; -1 when none.
@@ -217,7 +225,7 @@ int StoreTurn::begin(bool beginsTransaction) {
     int fd = ::open(storeLockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return MEMORIX_COM_PORT;
     const int operation = (beginsTransaction ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const auto deadline = std::chrono::steady_clock::now() + kStoreWait;
+    const auto deadline = std::chrono::steady_clock::now() + storeWait();
     while (::flock(fd, operation) != 0) {
         const bool held = errno == EWOULDBLOCK || errno == EINTR;
         if (!held || std::chrono::steady_clock::now() >= deadline) {

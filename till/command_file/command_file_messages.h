@@ -13,6 +13,7 @@ inline const QString kJauktsCeks = QStringLiteral("Vienā čekā nevar būt gan 
 inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");
 inline const QString kNepabeigtaApmaksa = QStringLiteral("Apmaksas rinda nav pabeigta ar ';' !!!");
 inline const QString kEftCancel = QStringLiteral("EFT - Cancel");
+inline const QString kNavAnulets = QStringLiteral("Čeks nav anulēts !!!");
 inline const QString kNolasisanasKluda = QStringLiteral("-2");
 inline const QString kJanobeidzCeks = QStringLiteral("Sākumā jānobeidz čeks !!!");
 inline const QString kNepareizaSumma = QStringLiteral("Nepareiza summa !!!");

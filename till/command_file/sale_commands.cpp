@@ -115,7 +115,10 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
 
 QString CommandInterpreter::CmdReset(const CommandLine&) {
     till_.EnterItemText(QStringLiteral("--"));
-    return messages::kOk;
+    // "OK" says no receipt is open any more: annulled, or there was none. One still open (its
+    // annulment refused or held back, said by the till's messages before the answer) is not: a
+    // program that took it for one would start its next receipt on this one's lines.
+    return till_.RinduSkaits() == 0 ? messages::kOk : messages::kNavAnulets;
 }
 
 }  // namespace command_file

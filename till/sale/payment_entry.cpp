@@ -125,7 +125,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     cardRowRefused_ = false;
     // Before any card is charged: an approval is kept in the pending file, which still holds the
     // unstored receipt.
-    if (!StoreUnstoredReceipt()) return false;
+    if (!engine_.StoreUnstoredReceipt(p_.Vouchers())) return false;
     const PaymentWindow::Settings s = p_.ClosingIestatijumi();
     const CustomerBlock customer = w_.Customer();
     PaymentEntry entry;
@@ -335,7 +335,7 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
         // ("counted") and the pending file with its rows stay, and the next receipt or the next
         // start stores it, moves its stock and marks its order lines paid.
         stored = false;
-        unstored_ = number;
+        r.unstoredNumber = number;
         w_.ShowDialog(kStoreFailedMessage + QString::fromStdString(error.what()) + "\n\n" + StoredLaterMessage(number));
     }
     // Marked while the marker still stands: a kill before it leaves the marking to the next start.
@@ -363,17 +363,6 @@ void PaymentEntryFlow::ClearClosedReceipt() {
     p_.SelectPaymentKind(kCashKind);
     p_.ReceiptStored();
     engine_.ShowSummas();
-}
-
-bool PaymentEntryFlow::StoreUnstoredReceipt() {
-    if (unstored_ == 0) return true;
-    // Nothing left when a report's finishing of pending receipts stored it meanwhile.
-    if (engine_.FinishInterruptedReceipt(p_.Vouchers()).outcome != ReceiptRecovery::Failed) {
-        unstored_ = 0;
-        return true;
-    }
-    w_.ShowPazinojums(NotYetStoredMessage(unstored_));
-    return false;
 }
 
 void PaymentEntryFlow::FiscalFailure() {

@@ -148,9 +148,6 @@ private:
     // The journal rows' values of the receipt being closed under `number`.
     ReceiptRows ClosingRows(int number) const;
     void SaveCeku(MarkedClosing& marked);
-    // The receipt an earlier close could not store, stored now; false (the cashier told) when the
-    // database still refuses it.
-    bool StoreUnstoredReceipt();
     // Charges a card row, less what earlier approvals of this receipt still cover (`covered`,
     // taken up as the rows use it); an approval is kept in the pending file at once.
     bool ChargeCardRow(const TApmaksasRinda& row, double& covered);
@@ -174,7 +171,5 @@ private:
     QString ApmValuta_;
     double valutasKurss_ = 1.0;
     int lastStored_ = 0;
-    // The number of a printed and counted receipt whose rows are not stored yet (0: none).
-    int unstored_ = 0;
     bool cardRowRefused_ = false;
 };

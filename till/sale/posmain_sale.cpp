@@ -5,6 +5,7 @@
 
 #include "datumodelis.h"
 #include "item_entry.h"
+#include "posmain_vouchers.h"
 #include "receipt_list.h"
 #include "small_dialogs.h"
 #include "till_card_steps.h"
@@ -120,6 +121,10 @@ public:
     void PaymentKey(int& key) override { w.ApmaksasTaustins(key); }
     bool EnterPayment(const QString& lineText) override { return w.IevaditApmaksu(lineText); }
     bool CancelCard(const ApprovedCard& card) override { return CancelApprovedCard(w, card); }
+    VoucherSteps& Vouchers() override {
+        if (!vouchers_) vouchers_ = MakeVoucherSteps(w);
+        return *vouchers_;
+    }
 
 private:
     static QListWidget* secondScreenList() {
@@ -133,6 +138,7 @@ private:
     }
 
     TPOSMain& w;
+    std::unique_ptr<VoucherSteps> vouchers_;
 };
 
 // The item field's keys that QLineEdit does not report: the grave accent enters the text like

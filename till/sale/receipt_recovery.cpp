@@ -230,8 +230,9 @@ ClosingStep reachedStep(ClosingStep marked, bool whollyPrinted) {
 // reserved alike: once counted it is finished; before that it is paid once wholly printed, or
 // when a card paid it or a return's refund was paid out (then it is printed again in full), unless
 // a top-up of it was never confirmed by the terminal: the customer got no code, so it is annulled
-// and not counted.
+// and not counted. An annulment is never finished as paid.
 bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::vector<PendingVoucher>& vouchers) {
+    if (pending.annulled) return false;
     if (step == ClosingStep::Counted) return true;
     return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
 }
@@ -327,7 +328,8 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                           {"payments", payments},   {"CekaSumma", r.CekaSumma}, {"Sanemts", r.Sanemts},
                           {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
                           {"counters", counters}, {"stockLines", qint64(r.stockLines)},
-                          {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)}};
+                          {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)},
+                          {"annulled", r.annulled}};
     if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     CarryPendingVouchers(file, all);
@@ -367,6 +369,7 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.stockLines = std::size_t(std::max<qint64>(0, all["stockLines"].toInteger()));
     r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
+    r.annulled = all["annulled"].toBool();
     if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
     if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
     if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
@@ -558,8 +561,10 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
                 store();
             } catch (const AnnulmentNotPrinted&) {
                 return failed(number, RecoveryFault::Printer);
-            } catch (const ReceiptStoreError&) {
-                return failed(number, RecoveryFault::Database);
+            } catch (const ReceiptStoreError& error) {
+                ReceiptRecovery refused = failed(number, RecoveryFault::Database);
+                refused.storeRefusal = QString::fromStdString(error.what());
+                return refused;
             }
             ReachClosingStep("recovery-stored");
         }
@@ -581,14 +586,17 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
         if (pending->holdsCardMoney())
             told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
+        // An annulment marked printed is on paper already.
+        const bool onPaper = pending->annulled && step == ClosingStep::Printed;
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
-            if (ctx.printAnnulled && !printAnnulled(ctx, *pending)) throw AnnulmentNotPrinted();
+            if (ctx.printAnnulled && !onPaper && !printAnnulled(ctx, *pending)) throw AnnulmentNotPrinted();
             StoreAnnulledRows(ctx.posDb,
                               {number, pending->rows.Datums, pending->rows.Laiks, RealizKlKods(pending->rows.KlKods),
                                pending->rows.Kasieris, pending->isReturn},
                               pending->lines);
         });
         if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message += told;
+        annulled.notes = told.mid(1);
         return annulled;
     }
     if (step == ClosingStep::Numbered && *stored == Stored::No) {

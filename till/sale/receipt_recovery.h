@@ -87,6 +87,9 @@ struct PendingReceipt {
     // The order lines the receipt pays: marked paid once the rows are stored, by the close or by
     // the start that finishes the receipt.
     std::vector<OrderLineOnReceipt> orderLines;
+    // The receipt is being annulled under its number (by the cashier, a driving program or a close
+    // that cannot go on): whatever paid it, it is finished annulled, its card money given back.
+    bool annulled = false;
 
     ClosingReceipt closing() const;
     // Card money of the open receipt is on record: approved, asked for, or being cancelled.
@@ -170,6 +173,12 @@ struct ReceiptRecovery {
     enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered } outcome = Nothing;
     int number = 0;
     QString message;  // for the cashier (and the command file's answer); empty when Nothing
+    // What the message says beside the outcome itself (card money, vouchers), for an annulment the
+    // running till finishes, which needs no word of an interruption.
+    QString notes = {};
+    // Failed because the database refused the rows (its text): the receipt stays pending, its
+    // marker and file kept, for the next receipt or the next start to store it.
+    QString storeRefusal = {};
 };
 
 // What recovery works with: the till's devices, database and folder, and how annulled receipts

@@ -28,6 +28,14 @@ struct TCekasStavoklis {
     // Order lines the orders window handed over onto the open receipt, each once it went on; they
     // are marked paid with the receipt and dropped when its lines leave unstored.
     std::vector<OrderLineOnReceipt> OrderLines;
+    // The number of a printed receipt (paid and counted, or annulled) whose rows the database
+    // refused: its pending file and marker keep it until the next receipt or the next start stores
+    // it (0: none).
+    int unstoredNumber = 0;
+    // The open receipt's annulment was asked for and the fiscal memory's store, held by another
+    // program, kept it from taking its number: it is finished before the receipt takes anything
+    // more.
+    bool annulmentWaits = false;
 
     std::span<const TCekaRinda> OpenLines() const { return {CekaRindas.data(), std::size_t(RinduSkaits)}; }
 };

@@ -10,6 +10,7 @@
 #include "receipt_printing.h"
 #include "text_format.h"
 
+#include "closing_steps.h"
 #include "clock.h"
 #include "ui_services.h"
 
@@ -41,7 +42,15 @@ SaleEngine::SaleEngine(SaleWindow& window) : w_(window) {}
 
 SaleEngine::~SaleEngine() = default;
 
+VoucherSteps& SaleWindow::Vouchers() {
+    static VoucherSteps none;
+    return none;
+}
+
 void SaleEngine::edArtikulsKeyPress(int& key) {
+    // An annulment still waiting is finished before anything more goes onto the receipt: the next
+    // receipt never takes on its lines.
+    if ((key == '/' || key == kKeyEnter || key == kKeyGrave) && !FinishWaitingAnnulment()) return;
     if (key == '/') {
         if (w_.Ceks().RinduSkaits == 0) return;
         w_.PaymentKey(key);
@@ -210,77 +219,118 @@ void SaleEngine::EndProgram(const QString& reason) {
 
 void SaleEngine::AnuletCeku() {
     TCekasStavoklis& r = w_.Ceks();
-    if (r.RinduSkaits > 0) {
-        const SaleSettings s = w_.Iestatijumi();
-        TPrintClass* printer = w_.Printer();
-        const bool print = printer && !s.NedrukatAnuletosCekus;
-        if (print) printer->AtverNaudasLadi();
-        if (printer) {
-            printer->ClearDispleju();
-            printer->PrintDemoUzDispleja();
-        }
-        TFMProc* fm = w_.FiscalMemory();
-        const ReceiptNumber number = fm ? TakeReceiptNumber(*fm) : ReceiptNumber{0, ReceiptNumberFailure::ReadFailed};
-        // Another program holds the fiscal memory (TFMProc has said so): the receipt stays open.
-        if (number.Failure == ReceiptNumberFailure::Busy) return;
-        if (!number.ok()) return EndProgram(number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : QString());
-
-        bool headerFailed = false;
-        if (print) {
-            const int result = PrintAnnulledReceipt(
-                *printer, [&] { PrintCekaSakums(number.Numurs); }, r.OpenLines(), [&](const TCekaRinda& line) {
-                    return PrintCekaRinda({line.Nodala, line.Nosaukums, line.Cena, line.Daudzums * line.Iepakojums,
-                                           line.Atlaide, line.Artikuls, line.Mervieniba, false});
-                });
-            headerFailed = result == kPrintAnnulledHeaderFailed;
-            if (result <= 0 && !headerFailed) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
-        }
-        const auto now = platform::localNow();
-        // The number is on paper: the rows go in as annulled under it also when a line was
-        // refused or the next header failed (the program ends right after that).
-        StoreAnnulledRows(w_.PosDb(),
-                          {number.Numurs, QDate(now.year, now.month, now.day), RealizLaiks(now.hour, now.minute, now.second),
-                           RealizKlKods(w_.CustomerListKey()), s.Kasieris, w_.SaleMode() == 1},
-                          r.OpenLines());
-        CancelApprovedCards();
-        if (headerFailed) return EndProgram(QString());
-    }
+    if (r.RinduSkaits > 0 && !AnnulOpenReceipt()) return;
     r.CekaSumma = 0;
     r.Sanemts = 0;
     r.RinduSkaits = 0;
     r.AtgriesanaPecCeka = false;
     r.refundOnCard = false;
+    r.approvedCards.clear();
+    r.annulmentWaits = false;
     w_.ClearReceiptLists();
     w_.ClearSaleScreen();
     ShowSummas();
 }
 
-void SaleEngine::CancelApprovedCards() {
-    const std::filesystem::path file = std::filesystem::current_path() / kPendingReceiptFile;
-    std::optional<PendingReceipt> kept = LoadPendingReceipt(file);
-    std::vector<ApprovedCard>& cards = w_.Ceks().approvedCards;
-    // Each cancellation on record as asked for before it is sent, and no longer once answered: a
-    // till killed here cancels no approval twice at its next start.
-    const bool keeping = kept && kept->number < 1;
-    const auto keep = [&](const std::optional<ApprovedCard>& asked) {
-        if (!keeping) return;
-        kept->approvedCards = cards;
-        kept->cancelRequest = asked;
-        KeepApprovedCards(file, *kept);
-    };
-    while (!cards.empty()) {
-        const ApprovedCard card = cards.front();
-        cards.erase(cards.begin());
-        // A refund is never taken back (that would be a new charge): it stays paid out, said.
-        if (card.Summa < 0) {
-            keep(std::nullopt);
-            w_.ShowPazinojums(RefundOfUnfinishedReturnMessage(card.Summa));
-            continue;
-        }
-        keep(card);
-        if (!w_.CancelCard(card)) w_.ShowPazinojums(CardNotCancelledMessage(card.Summa));
-        keep(std::nullopt);
+bool SaleEngine::AnnulOpenReceipt() {
+    TCekasStavoklis& r = w_.Ceks();
+    if (!StoreUnstoredReceipt(w_.Vouchers())) return false;
+    const SaleSettings s = w_.Iestatijumi();
+    TPrintClass* printer = w_.Printer();
+    TFMProc* fm = w_.FiscalMemory();
+    if (!printer || !fm) {
+        EndProgram(QString());
+        return false;
     }
+    const bool print = !s.NedrukatAnuletosCekus;
+    if (print) printer->AtverNaudasLadi();
+    printer->ClearDispleju();
+    printer->PrintDemoUzDispleja();
+
+    const auto now = platform::localNow();
+    PendingReceipt annulment;
+    annulment.annulled = true;
+    annulment.isReturn = w_.SaleMode() == 1;
+    annulment.lines.assign(r.OpenLines().begin(), r.OpenLines().end());
+    annulment.CekaSumma = r.CekaSumma;
+    annulment.approvedCards = r.approvedCards;
+    annulment.rows.Datums = QDate(now.year, now.month, now.day);
+    annulment.rows.Laiks = RealizLaiks(now.hour, now.minute, now.second);
+    annulment.rows.KlKods = w_.CustomerListKey();
+    annulment.rows.Kasieris = s.Kasieris;
+    // On record with its number before anything of it is printed, as a receipt's close is: the
+    // pending file, then the marker, alongside the counter. A till that stops from here on finishes
+    // the annulment at its next start, and gives its card money back once.
+    const std::filesystem::path file = std::filesystem::current_path() / kPendingReceiptFile;
+    const ReceiptNumber number = TakeReceiptNumber(*fm, [&](int taken) {
+        annulment.number = taken;
+        annulment.rows.CekaNr = taken;
+        return SavePendingReceipt(file, annulment) && WriteReceiptMarker(*fm, {taken, ClosingStep::Numbered});
+    });
+    // Another program holds the fiscal memory past every wait (TFMProc has said so): nothing is
+    // taken, and the receipt stays open until its annulment can be finished.
+    if (number.Failure == ReceiptNumberFailure::Busy) {
+        r.annulmentWaits = true;
+        w_.ShowPazinojums(kAnulesanaGaida);
+        return false;
+    }
+    if (!number.ok()) {
+        EndProgram(number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : QString());
+        return false;
+    }
+
+    if (print) {
+        const int result = PrintAnnulledReceipt(
+            *printer, [&] { PrintCekaSakums(number.Numurs); }, r.OpenLines(), [&](const TCekaRinda& line) {
+                return PrintCekaRinda({line.Nodala, line.Nosaukums, line.Cena, line.Daudzums * line.Iepakojums, line.Atlaide,
+                                       line.Artikuls, line.Mervieniba, false});
+            });
+        // The printer failed: whether the annulled receipt reached the paper is not known. It stays
+        // on record, and the next start, with the printer back, prints it and finishes it.
+        if (result == kPrintAnnulledHeaderFailed) {
+            EndProgram(QString());
+            return false;
+        }
+        if (result <= 0) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
+        // The number is on paper (a line refused after it all the same): neither the finishing below
+        // nor a start prints it again. One the memory does not mark is told to the finishing below.
+        fm->FMWhileStoreBusy([&] { return WriteReceiptMarker(*fm, {number.Numurs, ClosingStep::Printed}); });
+        ReachClosingStep("annulment-printed");
+    }
+    // The close's own finishing step: the card money given back (each cancellation on record as
+    // asked for before it is sent), the rows stored as annulled, the marker cleared and the file
+    // dropped.
+    const ReceiptRecovery finished = FinishInterruptedReceipt(w_.Vouchers(), print);
+    if (!finished.notes.isEmpty()) w_.ShowPazinojums(finished.notes);
+    if (finished.outcome == ReceiptRecovery::Failed && !finished.storeRefusal.isEmpty()) {
+        // Printed and its money given back: the sale window is done with it. Its marker and file
+        // stay, and the next receipt or the next start stores its rows.
+        r.unstoredNumber = number.Numurs;
+        w_.ShowDialog(kStoreFailedMessage + finished.storeRefusal + QStringLiteral("\n\n") + AnuletaisSaglabasVelak(number.Numurs));
+    } else if (finished.outcome == ReceiptRecovery::Failed) {
+        // Not even that could be done: the next start finishes the annulment.
+        EndProgram(finished.message);
+        return false;
+    }
+    return true;
+}
+
+bool SaleEngine::FinishWaitingAnnulment() {
+    if (!w_.Ceks().annulmentWaits) return true;
+    AnuletCeku();
+    return w_.Ceks().RinduSkaits == 0;
+}
+
+bool SaleEngine::StoreUnstoredReceipt(VoucherSteps& vouchers) {
+    TCekasStavoklis& r = w_.Ceks();
+    if (r.unstoredNumber == 0) return true;
+    // Nothing left when a report's finishing of pending receipts stored it meanwhile.
+    if (FinishInterruptedReceipt(vouchers).outcome != ReceiptRecovery::Failed) {
+        r.unstoredNumber = 0;
+        return true;
+    }
+    w_.ShowPazinojums(NotYetStoredMessage(r.unstoredNumber));
+    return false;
 }
 
 ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, bool whollyPrinted) {
@@ -298,7 +348,10 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
                             [this](const ApprovedCard& card) { return w_.CancelCard(card); }, whollyPrinted};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
-    if (!vouchersTold.isEmpty()) recovery.message += (recovery.message.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
+    if (!vouchersTold.isEmpty()) {
+        recovery.message += (recovery.message.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
+        recovery.notes += (recovery.notes.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
+    }
     return recovery;
 }
 

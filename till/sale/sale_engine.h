@@ -90,6 +90,9 @@ public:
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount);
     // false when it did not go through. Without a terminal nothing can be cancelled.
     virtual bool CancelCard(const ApprovedCard&) { return false; }
+    // The voucher steps that finish what a receipt being annulled reserved. Without a voucher
+    // service or terminal there is nothing to finish.
+    virtual VoucherSteps& Vouchers();
 };
 
 // Messages of the interpreter.
@@ -109,6 +112,10 @@ inline const QString kPrepaidDaudzums = QStringLiteral("Prepaid precēm daudzuma
 inline const QString kNodalasNr = QStringLiteral("Nodaļas / Grupas Nr jābūt >= 1 !!!");
 inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 500 rindām, nobeidziet čeku !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
+inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
+inline QString AnuletaisSaglabasVelak(int number) {
+    return QStringLiteral("Anulētais čeks Nr %1 datu bāzē tiks saglabāts ar nākošo čeku vai nākošajā startā !!!").arg(number);
+}
 inline QString ArtikulsNavAtrasts(const QString& code) { return QStringLiteral("Artikuls ") + code + QStringLiteral(" nav atrasts !!!"); }
 inline QString SummaParLielu(const QString& currency) {
     return QStringLiteral("Summa nedrīkst pārsniegt 10 000 ") + currency + QStringLiteral(" !!!");
@@ -136,9 +143,17 @@ public:
     // Appends the negative copy of the last line; false (nothing added) when the receipt is full.
     bool AnuletRindinu();
     // Annuls the open receipt: a receipt number of its own, printed as annulled, its lines stored
-    // in REALIZ flagged 'T', the sale screen emptied. Ends the program when the fiscal memory or
-    // the next receipt's header fails.
+    // in REALIZ flagged 'T', its card money given back, the sale screen emptied. The annulment is
+    // kept as a receipt's close keeps itself (the pending file and the marker) from its number on,
+    // and finished by the close's own finishing step: rows the database refuses stay kept for the
+    // next receipt or the next start. The receipt stays open (with nothing taken) while another
+    // program holds the fiscal memory's store, or while an earlier receipt cannot be stored yet.
+    // Ends the program when the fiscal memory, the printer or the next receipt's header fails.
     void AnuletCeku();
+    // The receipt an earlier close or annulment could not store, stored now, before another one
+    // takes the pending file and the marker: false (the cashier told) while the database still
+    // refuses it.
+    bool StoreUnstoredReceipt(VoucherSteps& vouchers);
 
     // Finishes a receipt whose closing was cut short (see receipt_recovery.h): at start-up, once
     // the printer has its first header, what an earlier run left; in the running till, what a
@@ -164,8 +179,11 @@ private:
     void Tail();
     void ClearPreviousReceipt();
     void EndProgram(const QString& reason);
-    // The approved card rows of the receipt just annulled, cancelled on the terminal.
-    void CancelApprovedCards();
+    // The open receipt annulled under its number; false when it stays open.
+    bool AnnulOpenReceipt();
+    // An annulment the fiscal memory's store held back, finished before the receipt takes
+    // anything more; false while it still cannot be.
+    bool FinishWaitingAnnulment();
 
     SaleWindow& w_;
     std::unique_ptr<TPrecuMekletajs> lookup_;

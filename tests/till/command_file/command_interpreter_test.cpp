@@ -194,6 +194,14 @@ TEST_F(Interpreter, ResetEntersTheAnnulmentEvenWithNoReceipt) {
     EXPECT_EQ(till.calls, QStringList{"enter --"});
 }
 
+// A receipt the annulment left open (its store held by another program, its entry refused) is
+// not answered "OK".
+TEST_F(Interpreter, ResetOfAReceiptLeftOpenIsNotOk) {
+    till.lines = 2;
+    EXPECT_EQ(serve({"RESET:"}), QStringList{messages::kNavAnulets});
+    EXPECT_EQ(till.calls, QStringList{"enter --"});
+}
+
 TEST_F(Interpreter, CashInOutAmounts) {
     struct Case {
         QString line;

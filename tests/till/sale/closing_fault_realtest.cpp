@@ -7,14 +7,17 @@
 #include "real_till.h"
 
 #include "command_file_exchange.h"
+#include "command_file_messages.h"
 #include "fiscal_memory_sim.h"
 #include "fmproc.h"
 #include "memorix.h"
 #include "printer_sim.h"
 #include "receipt_recovery.h"
+#include "sale_engine.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -161,6 +164,70 @@ TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAnswersItOkAndC
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
     expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);
+}
+
+// B's line, then the program's RESET.
+const QString kAnnulB = "SALE:PLU=4750001000024;QNTY=2;\r\nRESET:\r\n";
+
+// The lines on paper that hold `text`.
+long countOn(const std::vector<std::string>& paper, const std::string& text) {
+    return std::count_if(paper.begin(), paper.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// The database refuses B's annulled rows once as the program's RESET annuls B: B's number is on
+// paper as annulled once, its rows are kept and stored before C is paid, and the program hears
+// why beside its "OK" (the receipt is gone); C takes none of B's lines.
+TEST_F(ClosingFault, AnnulledRowsTheDatabaseRefusesAreKeptAndStoredBeforeTheNextReceipt) {
+    exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+    exec("CREATE SEQUENCE G_REFUSALS");
+    exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+         "IF (NEW.ANULETS = 'T' AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
+    closeDb();
+    ASSERT_TRUE(startTill());
+    sendCommands(kSaleA);
+    ASSERT_EQ(waitForReply(), kStored);
+    sendCommands(kAnnulB);
+    const QStringList answer = waitForReply();
+    ASSERT_FALSE(answer.isEmpty());
+    EXPECT_EQ(answer.last(), "OK");
+    const QString said = answer.join(" | ");
+    EXPECT_TRUE(said.contains("rows refused") && said.contains(sale_messages::AnuletaisSaglabasVelak(kNumberB)))
+        << said.toStdString();
+    sendCommands(kSaleC);
+    EXPECT_EQ(waitForReply(), kStored);
+    const std::vector<std::string> onPaper = paper();
+    EXPECT_EQ(countOn(onPaper, "Čeks Nr 3"), 1);
+    EXPECT_EQ(countOn(onPaper, "ČEKS ANULĒTS"), 1);
+    expectAgreement({{2, "F"}, {3, "T"}, {4, "F"}}, kCentsA + kCentsC);
+}
+
+// Another program holds the module's store past every wait of B's annulment (the till's waits made
+// short): nothing is taken or printed, and RESET is not answered "OK". Once the store is free, the
+// next command finishes the annulment first, under B's number, and C is a receipt of its own.
+TEST_F(ClosingFault, AnAnnulmentAHeldStoreKeepsBackIsFinishedBeforeTheNextReceipt) {
+    qputenv("MEMORIX_STORE_WAIT_MS", "50");
+    auto holder = std::make_unique<TFMProc>();
+    ASSERT_EQ(holder->Status, 0);
+    const bool started = startTill();
+    qunsetenv("MEMORIX_STORE_WAIT_MS");
+    ASSERT_TRUE(started);
+    sendCommands(kSaleA);
+    ASSERT_EQ(waitForReply(), kStored);
+    ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+    sendCommands(kAnnulB);
+    const QStringList answer = waitForReply();
+    EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    EXPECT_EQ(answer, (QStringList{"OK", kFMStoreBusyMessage, sale_messages::kAnulesanaGaida, command_file::messages::kNavAnulets}));
+    EXPECT_EQ(countOn(paper(), "Čeks Nr 3"), 0);
+    sendCommands(kSaleC);
+    EXPECT_EQ(waitForReply(), kStored);
+    const std::vector<std::string> onPaper = paper();
+    EXPECT_EQ(countOn(onPaper, "Čeks Nr 3"), 1);
+    EXPECT_EQ(countOn(onPaper, "ČEKS ANULĒTS"), 1);
+    stopTill();
+    holder.reset();
+    MEMORIX_CloseComPort();
+    expectAgreement({{2, "F"}, {3, "T"}, {4, "F"}}, kCentsA + kCentsC);
 }
 
 }  // namespace

@@ -402,15 +402,40 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     }
 }
 
-// The annulled receipt's rows go in together: a row the database refuses leaves none.
-TEST_F(PaymentFlow, AnnulledRowsAreStoredAllOrNone) {
+// The annulled receipt's rows go in together, and a refusal keeps them: the annulment, printed
+// under its number, stays on record (its marker and pending file), the receipt leaves the screen,
+// and the next receipt stores the rows before it is paid, under the next number with its own line.
+TEST_F(PaymentFlow, AnnulledRowsTheDatabaseRefusesAreKeptForTheNextReceipt) {
     exec("CREATE EXCEPTION E_REFUSED 'row refused'");
-    exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN IF (NEW.ARTIKULS = 'B') THEN EXCEPTION E_REFUSED; END");
+    exec("CREATE SEQUENCE G_REFUSALS");
+    exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+         "IF (NEW.ARTIKULS = 'B' AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
     exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('B', 'Bumbieris', 'kg', 5, 1.00)");
     type("2*A");
     type("1*B");
-    EXPECT_THROW(type("--"), ReceiptStoreError);
+    type("--");
     EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(window.ceks.RinduSkaits, 0);
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "42P");
+    ASSERT_FALSE(window.RecordingSaleWindow::dialogs.isEmpty());
+    const QString told = window.RecordingSaleWindow::dialogs.back();
+    EXPECT_TRUE(told.startsWith(kStoreFailedMessage) && told.contains("row refused") &&
+                told.endsWith(sale_messages::AnuletaisSaglabasVelak(42)))
+        << told.toStdString();
+
+    type("A");
+    type("/0=10.00");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = 42 AND ANULETS = 'T'").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = 43 AND ANULETS = 'F'").toInt(), 1);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+    EXPECT_EQ(record("NOD_D_SUM").mid(40, 10), "21     775");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / kPendingReceiptFile));
+    const auto p = paper();
+    EXPECT_EQ(std::count(p.begin(), p.end(), "Čeks Nr 42"), 1);
+    EXPECT_EQ(std::count_if(p.begin(), p.end(), [](const std::string& line) { return line.find("ČEKS ANULĒTS") != std::string::npos; }),
+              1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "payment_entry.h"
 #include "prepaid_voucher_steps.h"
 #include "receipt_recovery.h"
+#include "sale_engine.h"
 #include "report_fiscal_memory.h"
 
 #include "database.h"
@@ -1546,13 +1547,20 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answ
                              return name;
                          });
 
-// A fault that does not kill the till, met while receipt B closes: the printer going off the line,
-// the fiscal memory refusing a write or failing, another program holding the module's store.
-// Whatever it is, B's number ends counted and stored, or printed and stored as annulled, before
-// the till sells C: the till waits out a store held a while and finishes B itself, or, when not
-// even the annulment can be printed, ends and its next start does it. Counters, REALIZ, the
-// journal and the paper agree on every number.
-enum class Fault { PrinterOff, WriteRefused, DeviceError, StoreHeld };
+// A fault that does not kill the till, met while receipt B closes or is annulled by the cashier:
+// the printer going off the line, the fiscal memory refusing a write or failing, another program
+// holding the module's store, the database refusing B's rows once. Whatever it is, B's number
+// ends counted and stored, or printed and stored as annulled, before the till sells C: the till
+// waits out a store held a while and finishes B itself, keeps rows the database refused for C to
+// store first, or, when not even the annulment can be printed, ends and its next start does it.
+// Counters, REALIZ, the journal and the paper agree on every number.
+enum class Fault { PrinterOff, WriteRefused, DeviceError, StoreHeld, RowsRefused };
+// What the till says of B: that it finished B after an interruption (once, a restart's or the
+// close's), nothing of the kind (finished where it stood), or that its refused rows are kept.
+enum class Said { Interruption, Nothing, RowsKept };
+
+// B's line annulled by the cashier.
+const char* const kAnnulledB = "2*4750001000024|--";
 
 struct FaultRow {
     const char* name;
@@ -1562,6 +1570,9 @@ struct FaultRow {
     bool finished;  // B counted and stored (else annulled)
     bool tillEnds;  // the till ends over it and its next start finishes B
     int times = 1;  // how many writes the module refuses
+    bool annulled = false;         // the cashier annuls B in place of paying it
+    const char* armed = nullptr;   // the fault's switch, when not the kind's plain one
+    Said said = Said::Interruption;
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -1578,15 +1589,24 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
     // program beside a running till has; it is closed once the till is done with it.
     std::unique_ptr<TFMProc> holder;
     if (row.fault == Fault::StoreHeld) holder = std::make_unique<TFMProc>();
+    if (row.fault == Fault::RowsRefused) {
+        exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+        exec("CREATE SEQUENCE G_REFUSALS");
+        exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+             "IF (NEW.CEKA_NR = 3 AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
+        closeDb();
+    }
+    const char* receiptB = row.annulled ? kAnnulledB : kReceiptB;
     {
-        TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", kReceiptB, kReceiptC}
-                                 : QStringList{QStringLiteral("pause:") + row.step, "2", kReceiptA, kReceiptB, kReceiptC});
+        TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", receiptB, kReceiptC}
+                                 : QStringList{QStringLiteral("pause:") + row.step, "2", kReceiptA, receiptB, kReceiptC});
         ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
         switch (row.fault) {
         case Fault::PrinterOff: printer->unplug(); break;
         case Fault::WriteRefused: fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times); break;
-        case Fault::DeviceError: usb->faults().arm("device-error"); break;
+        case Fault::DeviceError: usb->faults().arm(row.armed ? row.armed : "device-error"); break;
         case Fault::StoreHeld: ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test"))); break;
+        case Fault::RowsRefused: break;
         }
         TillProcess::resume(dir());
         if (holder) {
@@ -1613,8 +1633,10 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
     const QString interrupted = row.finished ? FinishedAfterInterruption(kNumberB) : AnnulledAfterInterruption(kNumberB);
     // Said once B is finished; a close that waited out the store finished B the usual way.
     if (row.fault != Fault::StoreHeld) {
-        EXPECT_EQ(output.count(interrupted), 1) << output.toStdString();
+        EXPECT_EQ(output.count(interrupted), row.said == Said::Interruption ? 1 : 0) << output.toStdString();
     }
+    EXPECT_EQ(output.count(sale_messages::AnuletaisSaglabasVelak(kNumberB)), row.said == Said::RowsKept ? 1 : 0)
+        << output.toStdString();
     expectAgreement(row.finished);
 }
 
@@ -1634,6 +1656,29 @@ const FaultRow kFaultRows[] = {
     // Another program holds the store as B is paid, or once it is numbered: the till waits.
     {"Module_StoreHeldAsBIsPaid", Kind::Module, "between receipts", Fault::StoreHeld, true, false},
     {"Module_StoreHeldOnceNumbered", Kind::Module, "numbered", Fault::StoreHeld, true, false},
+    // The device fails the marker's write as B's close takes its number: the close annuls B under
+    // it and ends, with nothing left for the next start.
+    {"Usb_MarkFailsAsBIsNumbered", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, false,
+     "device-error FW CSLEGSANA", Said::Nothing},
+    // The cashier annuls B. The printer is off the line: the annulment stays on record and the
+    // till ends; its next start prints it and stores it.
+    {"Module_AnnulledPrinterOff", Kind::Module, "between receipts", Fault::PrinterOff, false, true, 1, true},
+    {"Usb_AnnulledPrinterOff", Kind::Usb, "between receipts", Fault::PrinterOff, false, true, 1, true},
+    // The device fails the counter's write once the annulment's marker stands: the till ends, and
+    // its next start finishes the annulment under the marked number.
+    {"Usb_AnnulledCounterFails", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
+     "device-error FW CEKANRCOUN"},
+    // The annulment is on paper and stored, and its marker cannot be cleared: the till ends, and
+    // its next start clears it without printing or storing it again.
+    {"Usb_AnnulledClearingFails", Kind::Usb, "annulment-printed", Fault::DeviceError, false, true, 1, true,
+     "device-error FW CSLEGSANA"},
+    {"Module_AnnulledClearingRefused", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true},
+    // The database refuses the annulled rows once: they are kept, and C stores them before it is
+    // paid.
+    {"Module_AnnulledRowsRefused", Kind::Module, "between receipts", Fault::RowsRefused, false, false, 1, true, nullptr,
+     Said::RowsKept},
+    {"Usb_AnnulledRowsRefused", Kind::Usb, "between receipts", Fault::RowsRefused, false, false, 1, true, nullptr,
+     Said::RowsKept},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileClosing, ::testing::ValuesIn(kFaultRows),
@@ -1867,5 +1912,52 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CardPaidPrinterOff, ::testing::Values(Kind::Module, Kind::Usb),
                          [](const auto& info) { return kindName(info.param); });
+
+// The close of a card-paid receipt cannot take its number: the module refuses the marker's write
+// (its transaction rolled back), or the device fails the marker's or the counter's write (the
+// marker then standing before the counter). The close annuls the receipt and the program ends:
+// the number on paper and stored as annulled once, the card's money given back once, the
+// pending file and the marker gone, so the next start neither cancels the card again nor
+// takes the annulled rows for a stored receipt.
+struct NumberRefusal {
+    const char* name;
+    Kind kind;
+    std::string fault;
+};
+
+void PrintTo(const NumberRefusal& row, std::ostream* os) { *os << row.name; }
+
+class CardCloseNumberRefused : public CardReceiptKill, public ::testing::WithParamInterface<NumberRefusal> {};
+
+TEST_P(CardCloseNumberRefused, TheReceiptIsAnnulledAndItsCardGivenBackOnce) {
+    const NumberRefusal row = GetParam();
+    startCardTill(row.kind);
+    QString output;
+    {
+        TillProcess till({"pause:card-approved", "2", kReceiptA, kCardReceiptB}, true);
+        ASSERT_TRUE(till.waitForOutput("PAUSED card-approved")) << till.output().toStdString();
+        if (row.kind == Kind::Usb) usb->faults().arm(row.fault);
+        else fiscal->faults().arm(row.fault);
+        TillProcess::resume(dir());
+        EXPECT_NE(till.finish(), 0);
+        output = till.output();
+    }
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"})) << output.toStdString();
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile)) << output.toStdString();
+    const auto [code, restarted] = runTill({"-", "0", kReceiptC});
+    ASSERT_EQ(code, 0) << restarted.toStdString();
+    EXPECT_EQ(restarted.count(FinishedAfterInterruption(kNumberB)), 0) << restarted.toStdString();
+    expectAgreement(false);
+    EXPECT_EQ(cardCounter(), 0);
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CardCloseNumberRefused,
+                         ::testing::Values(NumberRefusal{"Module_MarkRefused", Kind::Module,
+                                                         sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
+                                           NumberRefusal{"Usb_MarkFailed", Kind::Usb, "device-error FW CSLEGSANA"},
+                                           NumberRefusal{"Usb_CounterFailed", Kind::Usb, "device-error FW CEKANRCOUN"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "password_dlg.h"
 #include "posmain.h"
 #include "receipt_list.h"
+#include "receipt_recovery.h"
 
-#include "captured_log.h"
 #include "till_window.h"
 
 #include <QApplication>
@@ -155,19 +155,22 @@ TEST_F(SaleWindowTest, CancellingACashierChangeKeepsTheCashierAndTheOpenReceipt)
     EXPECT_EQ(w().RinduSkaits, 1);
 }
 
-TEST_F(SaleWindowTest, AnAnnulmentThatFailsAtCloseIsLoggedAndTheWindowGoes) {
+// Closed with a receipt open whose annulled rows the database refuses: the annulment is printed
+// under its number and kept for the next start (its pending file and marker), the cashier told
+// why, and the window still goes.
+TEST_F(SaleWindowTest, AnAnnulmentWhoseRowsAreRefusedAtCloseIsKeptAndTheWindowGoes) {
     enter("4750001000031");
-    // The annulled rows cannot be stored.
     exec("CREATE EXCEPTION REALIZ_REFUSED 'REALIZ takes no rows now'");
     exec("CREATE TRIGGER REALIZ_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN EXCEPTION REALIZ_REFUSED; END");
-    {
-        testsupport::CapturedLog log;
-        delete POSMain;  // must not end the process
-        EXPECT_TRUE(log.has("The open receipt was not annulled when the till closed")) << log.lines().join(" | ").toStdString();
-        EXPECT_TRUE(log.has("REALIZ takes no rows now")) << log.lines().join(" | ").toStdString();
-    }
+    delete POSMain;  // must not end the process
     EXPECT_TRUE(POSMain.isNull());
     EXPECT_TRUE(printed("ČEKS ANULĒTS"));
+    EXPECT_TRUE(messages().texts().join(" | ").contains("REALIZ takes no rows now")) << messages().texts().join(" | ").toStdString();
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(std::filesystem::current_path() / kPendingReceiptFile);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->annulled);
+    EXPECT_EQ(kept->number, 2);
+    EXPECT_EQ(kept->lines.size(), 1u);
 }
 
 TEST_F(SaleWindowTest, SellsWhatAnotherProgramChangedWhileTheTillRuns) {
