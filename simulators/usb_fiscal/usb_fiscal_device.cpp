@@ -208,6 +208,7 @@ void UsbFiscalDevice::answer(const usbfiscal::Request& request)
     }
     std::string reply = usbfiscal::encodeReply(status.empty() ? "OK" : "ER", status, data);
     if (faults().take("bad-check") || faults().take("bad-check " + request.p1) ||
+        faults().take("bad-check " + request.command + " " + request.p1 + " " + request.p2) ||
         (request.command == "FW" && faults().take("record-write-bad-check " + request.p1)))
         reply[reply.size() - 2] = reply[reply.size() - 2] == '0' ? '1' : '0';
     send(toBytes(reply), request.command + " " + request.p1 + (status.empty() ? "" : " -> " + status));

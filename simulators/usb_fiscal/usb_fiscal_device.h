@@ -33,6 +33,8 @@ std::string encodeReply(std::string_view code, std::string_view status, std::str
 //   "cr-first"       - the next reply is a lone CR;
 //   "bad-check"      - the next reply's C2 is wrong;
 //   "bad-check N"    - the next reply to a request on record N has it so;
+//   "bad-check C N S" - so has the next reply to command C on record N with S in its second field
+//                      (a write's probe "FR N <size>", not a read "FR N ");
 //   "record-write-bad-check N" - the next FW of record N is carried out and its reply's C2 is
 //                      wrong (the answer lost on the line after the device did the write);
 //   "device-error"   - the next reply carries the status "DeviceFailure";

@@ -1668,11 +1668,13 @@ const FaultRow kFaultRows[] = {
     // its next start finishes the annulment under the marked number.
     {"Usb_AnnulledCounterFails", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
      "device-error FW CEKANRCOUN"},
-    // The annulment is on paper and stored, and its marker cannot be cleared: the till ends, and
-    // its next start clears it without printing or storing it again.
-    {"Usb_AnnulledClearingFails", Kind::Usb, "annulment-printed", Fault::DeviceError, false, true, 1, true,
-     "device-error FW CSLEGSANA"},
+    // The annulment is on paper and stored, and the module refuses to clear its marker: the till
+    // ends, and its next start clears it without printing or storing it again.
     {"Module_AnnulledClearingRefused", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true},
+    // The device clears it and fails its answer: the till ends, and its next start finds the
+    // annulment stored under the number its file names, drops the file and says so.
+    {"Usb_AnnulledClearingAnswerFails", Kind::Usb, "annulment-printed", Fault::DeviceError, false, true, 1, true,
+     "device-error FW CSLEGSANA"},
     // The database refuses the annulled rows once: they are kept, and C stores them before it is
     // paid.
     {"Module_AnnulledRowsRefused", Kind::Module, "between receipts", Fault::RowsRefused, false, false, 1, true, nullptr,
@@ -1914,8 +1916,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CardPaidPrinterOff, ::testing::Values(Kind::Modu
                          [](const auto& info) { return kindName(info.param); });
 
 // The close of a card-paid receipt cannot take its number: the module refuses the marker's write
-// (its transaction rolled back), or the device fails the marker's or the counter's write (the
-// marker then standing before the counter). The close annuls the receipt and the program ends:
+// (its transaction rolled back), or the device spoils its answer to the probe before the counter's
+// write (the marker then standing before the counter). The close annuls the receipt and the program ends:
 // the number on paper and stored as annulled once, the card's money given back once, the
 // pending file and the marker gone, so the next start neither cancels the card again nor
 // takes the annulled rows for a stored receipt.
@@ -1956,8 +1958,7 @@ TEST_P(CardCloseNumberRefused, TheReceiptIsAnnulledAndItsCardGivenBackOnce) {
 INSTANTIATE_TEST_SUITE_P(Faults, CardCloseNumberRefused,
                          ::testing::Values(NumberRefusal{"Module_MarkRefused", Kind::Module,
                                                          sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
-                                           NumberRefusal{"Usb_MarkFailed", Kind::Usb, "device-error FW CSLEGSANA"},
-                                           NumberRefusal{"Usb_CounterFailed", Kind::Usb, "device-error FW CEKANRCOUN"}),
+                                           NumberRefusal{"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
