@@ -89,7 +89,9 @@ std::string EncodeReplyFile(const QStringList& reply) {
 }
 
 bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const QString& message) {
-    return answerSettled(folder, QStringLiteral("PAYM"), finished, message);
+    // An annulment a RESET was making is that command's work done.
+    return answerSettled(folder, QStringLiteral("PAYM"), finished, message) ||
+           (!finished && answerSettled(folder, QStringLiteral("RESET"), true, message));
 }
 
 bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message) {

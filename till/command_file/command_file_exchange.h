@@ -31,7 +31,9 @@ bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till
 // to the first payment are answered "OK"; the message stands before the payment's answer, which
 // is "OK" for a finished receipt and the message again for an annulled one (so the driving
 // program sends that sale again and never twice). Lines after the payment were never served and
-// get no answer. False when there was nothing to answer.
+// get no answer. A file without a payment whose RESET the earlier run was annulling has that line
+// answered the same way, "OK" once the receipt is annulled. False when there was nothing to
+// answer.
 bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message);
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the taken

@@ -1547,6 +1547,25 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answ
                              return name;
                          });
 
+// A driving program's RESET whose annulment the printer, gone off the line, cannot print: the
+// till ends with the annulment on record and gives no answer; its next start, the printer back,
+// prints and stores it and answers the RESET "OK" after saying so, as B is annulled.
+TEST_F(ReceiptKill, AResetThePrinterCannotPrintIsAnsweredByTheNextStart) {
+    startServingOn(Kind::Module);
+    {
+        TillProcess till({"serve", "-", "0"});
+        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        printer->unplug();
+        exchange(till, "SALE:PLU=4750001000024;QNTY=2;\r\nRESET:\r\n");
+        EXPECT_EQ(till.finish(), 1);
+        EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    }
+    replacePrinter();
+    const QString annulled = AnnulledAfterInterruption(kNumberB);
+    restartAnswers({"OK", annulled, "OK"});
+    expectAgreement(false);
+}
+
 // A fault that does not kill the till, met while receipt B closes or is annulled by the cashier:
 // the printer going off the line, the fiscal memory refusing a write or failing, another program
 // holding the module's store, the database refusing B's rows once. Whatever it is, B's number
