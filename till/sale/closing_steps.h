@@ -11,7 +11,8 @@
 // driving program's answer not yet written), "card-answered" (the terminal's answer to a card
 // request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval,
 // a payment's or a return's refund, kept in the pending file before the receipt is numbered),
-// "annulment-printed" (an annulled receipt on paper under its number and marked so, its rows not
+// "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
+// printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its rows not
 // yet stored nor its card money given back).
 // Recovery: "recovery-printed" (a card-paid receipt printed again in full), "recovery-counted",
 // "recovery-stored", "recovery-card-cancelled" (one approval, or the request in flight, of a

@@ -278,6 +278,7 @@ bool SaleEngine::AnnulOpenReceipt() {
         EndProgram(number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : QString());
         return false;
     }
+    ReachClosingStep("annulment-numbered");
 
     if (print) {
         const int result = PrintAnnulledReceipt(

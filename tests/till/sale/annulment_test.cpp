@@ -212,4 +212,19 @@ TEST_F(AnnulmentTest, ReceiptNumberCounterTexts) {
     EXPECT_EQ(TakeReceiptNumber(*fm).Failure, ReceiptNumberFailure::NotANumber);
 }
 
+// A counter write the module carried out with its answer spoiled has taken the number: read back,
+// it is the caller's. One the module refused takes none.
+TEST_F(AnnulmentTest, ACounterWriteDoneButAnsweredAsFailedTakesItsNumber) {
+    ASSERT_TRUE(fm->FMWrite("CEKANRCOUN", "00000000041"));
+    module->faults().arm(sim::FiscalMemorySim::recordWriteBadCheck("CEKANRCOUN"));
+    const ReceiptNumber spoiled = TakeReceiptNumber(*fm);
+    EXPECT_TRUE(spoiled.ok());
+    EXPECT_EQ(spoiled.Numurs, 42);
+    module->faults().arm(sim::FiscalMemorySim::recordWriteFail("CEKANRCOUN"));
+    const ReceiptNumber refused = TakeReceiptNumber(*fm);
+    EXPECT_EQ(refused.Failure, ReceiptNumberFailure::WriteFailed);
+    EXPECT_EQ(refused.Numurs, 0);
+    EXPECT_EQ(counter(), "00000000042");
+}
+
 }  // namespace

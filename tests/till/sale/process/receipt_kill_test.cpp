@@ -135,9 +135,10 @@ protected:
     }
 
     // Everything agrees: each of A, B and C stored once (B as a sale when `bFinished`, else as
-    // annulled), the department's counter is the sum of the stored sales, the receipt counter
-    // stands at C, no marker or pending file is left, and journal and paper show each number.
-    void expectAgreement(bool bFinished) {
+    // annulled; when B never took a number, C has the number B would have had), the department's
+    // counter is the sum of the stored sales, the receipt counter stands at C, no marker or
+    // pending file is left, and journal and paper show each number.
+    void expectAgreement(bool bFinished, bool bNumbered = true) {
         std::map<int, QString> flags;
         {
             QSqlQuery rows = exec("SELECT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
@@ -147,7 +148,10 @@ protected:
                 flags[nr] = rows.value(1).toString();
             }
         }
-        EXPECT_EQ(flags, (std::map<int, QString>{{kNumberA, "F"}, {kNumberB, bFinished ? "F" : "T"}, {kNumberC, "F"}}));
+        const int numberC = bNumbered ? kNumberC : kNumberB;
+        std::map<int, QString> expectedFlags{{kNumberA, "F"}, {numberC, "F"}};
+        if (bNumbered) expectedFlags[kNumberB] = bFinished ? "F" : "T";
+        EXPECT_EQ(flags, expectedFlags);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
         const long long stored =
             std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
@@ -155,19 +159,22 @@ protected:
         const long long expected = kCentsA + kCentsC + (bFinished ? kCentsB : 0);
         EXPECT_EQ(stored, expected);
         EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), expected);
-        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberC);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), numberC);
         EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 
         const QString tape = journal();
-        for (const int nr : {kNumberA, kNumberB, kNumberC})
+        for (const int nr : {kNumberA, kNumberB, numberC})
             EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
-        EXPECT_EQ(tape.contains(QStringLiteral("ČEKS ANULĒTS")), !bFinished);
+        EXPECT_EQ(tape.contains(QStringLiteral("ČEKS ANULĒTS")), bNumbered && !bFinished);
         printer->waitIdle(200);
         std::vector<std::string> paper = earlierPaper_;
         for (const std::string& line : printer->receipt()) paper.push_back(line);
         const auto onPaper = [&](const std::string& line) { return std::find(paper.begin(), paper.end(), line) != paper.end(); };
-        for (const int nr : {kNumberA, kNumberB, kNumberC}) EXPECT_TRUE(onPaper("Čeks Nr " + std::to_string(nr))) << nr;
+        for (const int nr : {kNumberA, kNumberB, numberC}) EXPECT_TRUE(onPaper("Čeks Nr " + std::to_string(nr))) << nr;
+        if (!bNumbered) {
+            EXPECT_FALSE(onPaper("Čeks Nr " + std::to_string(kNumberC)));
+        }
     }
     // The printer pulled off the line: its paper is kept for the checks, and a new one with fresh
     // paper takes its place for the next run.
@@ -1575,8 +1582,9 @@ TEST_F(ReceiptKill, AResetThePrinterCannotPrintIsAnsweredByTheNextStart) {
 // Counters, REALIZ, the journal and the paper agree on every number.
 enum class Fault { PrinterOff, WriteRefused, DeviceError, StoreHeld, RowsRefused };
 // What the till says of B: that it finished B after an interruption (once, a restart's or the
-// close's), nothing of the kind (finished where it stood), or that its refused rows are kept.
-enum class Said { Interruption, Nothing, RowsKept };
+// close's), nothing of the kind (finished where it stood), that its refused rows are kept, or
+// that it was not registered (its annulment never took a number: C takes B's).
+enum class Said { Interruption, Nothing, RowsKept, NotRegistered };
 
 // B's line annulled by the cashier.
 const char* const kAnnulledB = "2*4750001000024|--";
@@ -1590,7 +1598,8 @@ struct FaultRow {
     bool tillEnds;  // the till ends over it and its next start finishes B
     int times = 1;  // how many writes the module refuses
     bool annulled = false;         // the cashier annuls B in place of paying it
-    const char* armed = nullptr;   // the fault's switch, when not the kind's plain one
+    const char* armed = nullptr;   // the fault's switch, when not the kind's plain one (the module
+                                   // refusing a write, the device failing one)
     Said said = Said::Interruption;
 };
 
@@ -1616,25 +1625,41 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
         closeDb();
     }
     const char* receiptB = row.annulled ? kAnnulledB : kReceiptB;
+    // The cashier's annulment finds the store held past every wait (the till's waits made short):
+    // the till stops again after B, so the store is given back before C is begun.
+    const bool heldPastEveryWait = row.fault == Fault::StoreHeld && row.annulled;
+    if (heldPastEveryWait) qputenv("MEMORIX_STORE_WAIT_MS", "50");
     {
-        TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", receiptB, kReceiptC}
+        TillProcess till(beforeB ? QStringList{"-", "0", kReceiptA, "pause", receiptB} +
+                                       (heldPastEveryWait ? QStringList{"pause", kReceiptC} : QStringList{kReceiptC})
                                  : QStringList{QStringLiteral("pause:") + row.step, "2", kReceiptA, receiptB, kReceiptC});
+        qunsetenv("MEMORIX_STORE_WAIT_MS");
         ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
         switch (row.fault) {
         case Fault::PrinterOff: printer->unplug(); break;
-        case Fault::WriteRefused: fiscal->faults().arm(sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times); break;
+        case Fault::WriteRefused:
+            fiscal->faults().arm(row.armed ? row.armed : sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times);
+            break;
         case Fault::DeviceError: usb->faults().arm(row.armed ? row.armed : "device-error"); break;
         case Fault::StoreHeld: ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test"))); break;
         case Fault::RowsRefused: break;
         }
         TillProcess::resume(dir());
         if (holder) {
-            // Given back once the till has said that it waits for it.
-            EXPECT_TRUE(till.waitForOutput(kFMStoreBusyMessage)) << till.output().toStdString();
+            // Given back once the till has said that it waits for it, or, past every wait, that
+            // the annulment waits and B is done with.
+            EXPECT_TRUE(heldPastEveryWait ? till.waitForOutput("PAUSED between receipts", 2)
+                                          : till.waitForOutput(kFMStoreBusyMessage))
+                << till.output().toStdString();
             EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+            if (heldPastEveryWait) TillProcess::resume(dir());
         }
         code = till.finish();
         output = till.output();
+    }
+    // The fault came where the row puts it: its switch is spent.
+    if (row.armed) {
+        EXPECT_FALSE((row.kind == Kind::Usb ? usb->faults() : fiscal->faults()).armed(row.armed)) << row.armed;
     }
     if (holder) {
         holder.reset();
@@ -1656,7 +1681,10 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
     }
     EXPECT_EQ(output.count(sale_messages::AnuletaisSaglabasVelak(kNumberB)), row.said == Said::RowsKept ? 1 : 0)
         << output.toStdString();
-    expectAgreement(row.finished);
+    EXPECT_EQ(output.count(kNotRegisteredMessage), row.said == Said::NotRegistered ? 1 : 0) << output.toStdString();
+    // Said once, as B's annulment found the store held, and finished before C took a line.
+    EXPECT_EQ(output.count(sale_messages::kAnulesanaGaida), heldPastEveryWait ? 1 : 0) << output.toStdString();
+    expectAgreement(row.finished, row.said != Said::NotRegistered);
 }
 
 const FaultRow kFaultRows[] = {
@@ -1679,21 +1707,68 @@ const FaultRow kFaultRows[] = {
     // it and ends, with nothing left for the next start.
     {"Usb_MarkFailsAsBIsNumbered", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, false,
      "device-error FW CSLEGSANA", Said::Nothing},
+    // The module spoils its answer to the marker's or the counter's write as B's close takes its
+    // number: both are rolled back, and the close annuls B under that number and ends.
+    {"Module_MarkSpoiledAsBIsNumbered", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, false,
+     "record-write-bad-check CSLEGSANA", Said::Nothing},
+    {"Module_CounterSpoiledAsBIsNumbered", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, false,
+     "record-write-bad-check CEKANRCOUN", Said::Nothing},
+    // The device does the counter's write as B's close takes its number and spoils its answer:
+    // read back, the number is B's, and B is sold under it (taken for undone, the close's
+    // annulment would take the next one and leave B's on no paper).
+    {"Usb_CounterSpoiledAsBIsNumbered", Kind::Usb, "between receipts", Fault::DeviceError, true, false, 1, false,
+     "record-write-bad-check CEKANRCOUN", Said::Nothing},
     // The cashier annuls B. The printer is off the line: the annulment stays on record and the
     // till ends; its next start prints it and stores it.
     {"Module_AnnulledPrinterOff", Kind::Module, "between receipts", Fault::PrinterOff, false, true, 1, true},
     {"Usb_AnnulledPrinterOff", Kind::Usb, "between receipts", Fault::PrinterOff, false, true, 1, true},
-    // The device fails the counter's write once the annulment's marker stands: the till ends, and
-    // its next start finishes the annulment under the marked number.
-    {"Usb_AnnulledCounterFails", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
-     "device-error FW CEKANRCOUN"},
+    // The device does the counter's write once the annulment's marker stands and answers that it
+    // failed, or spoils its answer: read back, the counter holds the annulment's number, and the
+    // annulment goes on under it.
+    {"Usb_AnnulledCounterFails", Kind::Usb, "between receipts", Fault::DeviceError, false, false, 1, true,
+     "device-error FW CEKANRCOUN", Said::Nothing},
+    {"Usb_AnnulledCounterSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, false, 1, true,
+     "record-write-bad-check CEKANRCOUN", Said::Nothing},
+    // The device spoils its answer to the probe before the counter's write: the marker stands
+    // without the counter, so the till ends, and its next start annuls B under the marked number.
+    {"Usb_AnnulledCounterProbeSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
+     "bad-check FR CEKANRCOUN 11"},
+    // The device does the marker's write and spoils its answer: the same, from the marker.
+    {"Usb_AnnulledMarkerSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
+     "record-write-bad-check CSLEGSANA"},
+    // The device spoils its answer to the probe before the marker's write: nothing is written, so
+    // no number is taken; the till ends and its next start says B was not registered.
+    {"Usb_AnnulledMarkerProbeSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
+     "bad-check FR CSLEGSANA 12", Said::NotRegistered},
+    // The module takes the annulment's marker and counter in one transaction: a write of either
+    // refused or its answer spoiled rolls both back, so no number is taken: the same.
+    {"Module_AnnulledMarkerRefused", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, true,
+     "record-write-fail CSLEGSANA", Said::NotRegistered},
+    {"Module_AnnulledCounterSpoiled", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, true,
+     "record-write-bad-check CEKANRCOUN", Said::NotRegistered},
+    // The "printed" mark refused, or done with its answer spoiled: the annulment is on paper, and
+    // its finishing, told so, neither prints it again nor leaves it.
+    {"Module_AnnulledPrintedMarkRefused", Kind::Module, "annulment-numbered", Fault::WriteRefused, false, false, 1, true,
+     "record-write-fail CSLEGSANA", Said::Nothing},
+    {"Module_AnnulledPrintedMarkSpoiled", Kind::Module, "annulment-numbered", Fault::WriteRefused, false, false, 1, true,
+     "record-write-bad-check CSLEGSANA", Said::Nothing},
+    {"Usb_AnnulledPrintedMarkFails", Kind::Usb, "annulment-numbered", Fault::DeviceError, false, false, 1, true,
+     "device-error FW CSLEGSANA", Said::Nothing},
     // The annulment is on paper and stored, and the module refuses to clear its marker: the till
     // ends, and its next start clears it without printing or storing it again.
     {"Module_AnnulledClearingRefused", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true},
-    // The device clears it and fails its answer: the till ends, and its next start finds the
-    // annulment stored under the number its file names, drops the file and says so.
+    // The device or the module clears it and fails or spoils its answer: the till ends, and its
+    // next start finds the annulment stored under the number its file names, drops the file and
+    // says so.
     {"Usb_AnnulledClearingAnswerFails", Kind::Usb, "annulment-printed", Fault::DeviceError, false, true, 1, true,
      "device-error FW CSLEGSANA"},
+    {"Module_AnnulledClearingSpoiled", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true,
+     "record-write-bad-check CSLEGSANA"},
+    // Another program holds the module's store past every wait of the annulment: nothing is taken
+    // or printed and B stays open; the annulment is finished, under B's number, before C takes a
+    // line.
+    {"Module_AnnulledStoreHeld", Kind::Module, "between receipts", Fault::StoreHeld, false, false, 1, true, nullptr,
+     Said::Nothing},
     // The database refuses the annulled rows once: they are kept, and C stores them before it is
     // paid.
     {"Module_AnnulledRowsRefused", Kind::Module, "between receipts", Fault::RowsRefused, false, false, 1, true, nullptr,
