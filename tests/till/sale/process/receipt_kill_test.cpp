@@ -1754,6 +1754,8 @@ const FaultRow kFaultRows[] = {
      "record-write-bad-check CSLEGSANA", Said::Nothing},
     {"Usb_AnnulledPrintedMarkFails", Kind::Usb, "annulment-numbered", Fault::DeviceError, false, false, 1, true,
      "device-error FW CSLEGSANA", Said::Nothing},
+    {"Usb_AnnulledPrintedMarkProbeSpoiled", Kind::Usb, "annulment-numbered", Fault::DeviceError, false, false, 1, true,
+     "bad-check FR CSLEGSANA 12", Said::Nothing},
     // The annulment is on paper and stored, and the module refuses to clear its marker: the till
     // ends, and its next start clears it without printing or storing it again.
     {"Module_AnnulledClearingRefused", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true},
@@ -1764,6 +1766,10 @@ const FaultRow kFaultRows[] = {
      "device-error FW CSLEGSANA"},
     {"Module_AnnulledClearingSpoiled", Kind::Module, "annulment-printed", Fault::WriteRefused, false, true, 1, true,
      "record-write-bad-check CSLEGSANA"},
+    // The device's answer to the probe before the clearing spoiled: the marker stands, and the
+    // next start finds the annulment stored under it and only clears it.
+    {"Usb_AnnulledClearingProbeSpoiled", Kind::Usb, "annulment-printed", Fault::DeviceError, false, true, 1, true,
+     "bad-check FR CSLEGSANA 12"},
     // Another program holds the module's store past every wait of the annulment: nothing is taken
     // or printed and B stays open; the annulment is finished, under B's number, before C takes a
     // line.
