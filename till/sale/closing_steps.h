@@ -12,8 +12,8 @@
 // request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval,
 // a payment's or a return's refund, kept in the pending file before the receipt is numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
-// printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its rows not
-// yet stored nor its card money given back).
+// printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its
+// rows not yet stored nor its card money given back).
 // Recovery: "recovery-printed" (a card-paid receipt printed again in full), "recovery-counted",
 // "recovery-stored", "recovery-card-cancelled" (one approval, or the request in flight, of a
 // receipt never numbered settled: its cancellation's answer kept, or a refund left to the

@@ -27,7 +27,8 @@ struct ReceiptNumber {
 // the caller must not print or store under it. `alongside`, when given, runs with the new number
 // before the counter is written, the counter's read, both writes in one transaction of the fiscal
 // memory (on kinds without transactions its writes simply come first); false from it leaves the
-// counter as it was.
+// counter as it was. A write answered as failed is read back: a counter that holds the new number
+// has taken it, and the number is given as taken.
 ReceiptNumber TakeReceiptNumber(TFMProc& fm, const std::function<bool(int number)>& alongside = {});
 
 // The counter's text for a number: 11 digits with leading zeros.
