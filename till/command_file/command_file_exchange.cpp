@@ -3,7 +3,7 @@
 #include "codepage_1257.h"
 #include "command_file_messages.h"
 #include "command_interpreter.h"
-#include "command_file_messages.h"
+#include "command_journal.h"
 #include "command_line.h"
 #include "ui_services.h"
 
@@ -48,25 +48,37 @@ bool writeReply(const fs::path& folder, const std::string& bytes) {
     return !error;
 }
 
-// The taken command file's answer written at a start, for a command whose work an earlier run
-// did or cut short: the lines before the first `keyword` line "OK", that line `answers`. A next
-// command file already there shows the driving program has its answer.
-bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStringList& answers) {
+// The answer a start writes for the command file an earlier run ended in, unanswered: the reply
+// as it stood, then line `at`'s `answers` when its work was under way and is settled now, and
+// "Darbs tiek pārtraukts !!!" for each line never served, so that a reply ends in "OK" only when
+// the whole file was done. A next command file already there shows the driving program has its
+// answer.
+bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStringList& answers) {
     std::error_code error;
-    if (!fs::exists(folder / kTakenFileName, error) || fs::exists(folder / kReplyFileName, error) ||
-        fs::exists(folder / kCommandFileName, error))
-        return false;
-    const std::optional<std::string> bytes = readWhole(folder / kTakenFileName);
-    if (!bytes) return false;
-    QStringList reply;
-    for (const QString& line : DecodeCommandFile(*bytes)) {
-        if (SplitCommandLine(line).keyword != keyword) {
-            reply << messages::kOk;
-            continue;
-        }
-        return writeReply(folder, EncodeReplyFile(reply + answers));
+    if (fs::exists(folder / kReplyFileName, error) || fs::exists(folder / kCommandFileName, error)) return false;
+    const ServedFile& file = journal.serving();
+    QStringList reply = file.reply;
+    int next = file.replied;
+    if (!answers.isEmpty()) {
+        reply += answers;
+        if (answers.last() == messages::kOk) journal.Done(file.at, reply);
+        ++next;
     }
-    return false;
+    for (; next < file.lines.size(); ++next) reply << messages::kDarbsPartraukts;
+    if (!writeReply(folder, EncodeReplyFile(reply))) return false;
+    journal.Answered(reply);
+    return true;
+}
+
+// The file an earlier run ended in while line `at`, a `keyword` command, did its work: that line
+// answered `answers`.
+bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStringList& answers) {
+    CommandJournal journal(folder);
+    const ServedFile& file = journal.serving();
+    if (file.answered || file.at < 0 || file.at >= file.lines.size() ||
+        SplitCommandLine(file.lines[file.at]).keyword != keyword)
+        return false;
+    return answerEndedFile(folder, journal, answers);
 }
 
 // A command whose work a start settled: its message, then "OK" when the work was done, else the
@@ -113,6 +125,11 @@ bool AnswerOwedDayClose(const fs::path& folder, int newestDayClose) {
     return answered;
 }
 
+bool AnswerEndedCommandFile(const fs::path& folder) {
+    CommandJournal journal(folder);
+    return !journal.serving().answered && answerEndedFile(folder, journal, {});
+}
+
 bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
     const fs::path command = folder / kCommandFileName;
     std::error_code error;
@@ -138,23 +155,33 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
     // "OK", one that did nothing answered as ended; only a receipt or a day close cut short is
     // answered by the next start, which knows how it was finished. Once the reply is there
     // nothing more is owed.
+    CommandJournal journal(folder);
+    journal.Take(lines);
     const auto answer = [&] {
         if (!writeReply(folder, EncodeReplyFile(reply))) return;
+        journal.Answered(reply);
         fs::remove(folder / kOwedDayCloseFile, error);
         till.ReplyWritten();
     };
     CommandInterpreter interpreter(till);
-    const platform::ui::UnattendedScope unattended([&reply](const QString& text) { reply.append(text); },
-                                                   [&] {
-                                                       if (interpreter.CommandDone())
-                                                           reply.append(messages::kOk);
-                                                       else if (till.ReceiptClosingPending())
-                                                           return;
-                                                       else
-                                                           reply.append(messages::kDarbsPartraukts);
-                                                       answer();
-                                                   });
-    interpreter.Serve(lines, reply);
+    const platform::ui::UnattendedScope unattended(
+        [&reply](const QString& text) { reply.append(text); },
+        [&] {
+            const int ended = interpreter.CurrentLine();
+            if (interpreter.CommandDone()) {
+                reply.append(messages::kOk);
+                journal.Done(ended, reply);
+            } else if (till.ReceiptClosingPending()) {
+                return;
+            } else {
+                reply.append(messages::kDarbsPartraukts);
+            }
+            // The lines after it are never served: not "OK", so the driving program sends the file
+            // again, and what was done is not done twice.
+            for (int line = ended + 1; line < lines.size(); ++line) reply.append(messages::kDarbsPartraukts);
+            answer();
+        });
+    interpreter.Serve(lines, reply, &journal);
     answer();
     return true;
 }

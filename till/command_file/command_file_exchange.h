@@ -23,30 +23,36 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // served no message box opens: every message goes through the till's message routine into the
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
 // when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!"
-// (unless a receipt's closing or a day close was cut short: the next start answers that one).
+// (unless a receipt's closing or a day close was cut short: the next start answers that one), and
+// every line after it "Darbs tiek pārtraukts !!!". A file sent again after a reply that did not end
+// in "OK" has the lines done then answered "OK" without doing them again (command_journal.h).
 bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till);
 
-// After a start that finished or annulled a receipt an earlier run was closing: when the command
-// file taken last ("comand_pos.old") has no answer yet, answers it from that receipt. Its lines up
-// to the first payment are answered "OK"; the message stands before the payment's answer, which
-// is "OK" for a finished receipt and the message again for an annulled one (so the driving
-// program sends that sale again and never twice). Lines after the payment were never served and
-// get no answer. A file without a payment whose RESET the earlier run was annulling has that line
-// answered the same way, "OK" once the receipt is annulled. False when there was nothing to
-// answer.
+// The answers a start writes for the command file an earlier run ended in (kept in the command
+// journal): the reply as it stood before the command under way, that command's answer, and
+// "Darbs tiek pārtraukts !!!" for each line never served. So a driving program sends the file
+// again unless every line was done, and the lines done are then answered "OK" without being done
+// again.
+//
+// After a start that finished or annulled a receipt the file's PAYM was closing: the message, then
+// "OK" for a finished receipt and the message again for an annulled one. A RESET whose annulment
+// was cut short is answered the same way, "OK" once the receipt is annulled. False when there was
+// nothing to answer.
 bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message);
 
-// After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the taken
-// file's lines before it "OK", then the message and "OK" for a booking done, the message twice
-// for one not done (so the driving program sends it again and never books it twice). False when
-// there was nothing to answer.
+// After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
+// message and "OK" for a booking done, the message twice for one not done. False when there was
+// nothing to answer.
 bool AnswerRecoveredCashBooking(const std::filesystem::path& folder, bool booked, const QString& message);
+
+// Last at a start: a command file an earlier run ended in and that nothing above answered (the
+// till ended between commands, or in one that did nothing lasting) is answered as it stood.
+bool AnswerEndedCommandFile(const std::filesystem::path& folder);
 
 // A Z report a command file asks for owes its answer until the reply file is written: before it
 // starts, the number of the newest day-close record is kept in "NeatbildetaZ.txt" (removed with
 // the reply). At the next start, once the day close is finished, AnswerOwedDayClose answers the
-// taken file's lines before its Z_REPORT "OK" and the Z_REPORT "OK" when a newer day-close record
-// is there now (so the driving program never sends it again), else as a failed Z report. False
+// file's Z_REPORT "OK" when a newer day-close record is there now (so the driving program never sends it again), else as a failed Z report. False
 // when no answer was owed.
 inline constexpr const char* kOwedDayCloseFile = "NeatbildetaZ.txt";
 void OweDayCloseAnswer(const std::filesystem::path& folder, int lastDayClose);

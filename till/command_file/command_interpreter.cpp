@@ -28,13 +28,23 @@ std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
     return kCommands;
 }
 
-void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply) {
+void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal) {
     reply_ = &reply;
     endOfFile_ = false;
-    for (const QString& text : lines) {
+    const int done = journal ? journal->serving().done : 0;
+    for (current_ = 0; current_ < lines.size(); ++current_) {
+        // Done when the file was served before: sent again, it is not done twice.
+        if (current_ < done) {
+            reply.append(messages::kOk);
+            continue;
+        }
         doneCheck_ = nullptr;
-        const QString answer = ServeLine(SplitCommandLine(text));
+        const CommandLine line = SplitCommandLine(lines[current_]);
+        const bool lasting = journal && DoesLastingWork(line.keyword);
+        if (lasting) journal->Starting(current_, reply);
+        const QString answer = ServeLine(line);
         reply.append(answer);
+        if (lasting && answer == messages::kOk) journal->Done(current_, reply);
         if (endOfFile_) break;
     }
     reply_ = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "command_file_till.h"
+#include "command_journal.h"
 #include "command_line.h"
 
 #include <QString>
@@ -21,12 +22,16 @@ public:
     // Serves the lines in file order into `reply`, which the till's messages also feed: for
     // each line the messages it raised, CASHSUM's own lines, then its answer. An error thrown
     // inside a command becomes that line's answer and serving goes on; only the program's end
-    // passes through. A Z report refused because a receipt is open ends the file.
-    void Serve(const QStringList& lines, QStringList& reply);
+    // passes through. A Z report refused because a receipt is open ends the file. With a journal,
+    // the lines it holds as done are answered "OK" unserved, and each command's lasting work is
+    // kept in it as it starts and once it is done.
+    void Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal = nullptr);
     // Whether the command being served has done its work (a receipt stored, a day closed): a
     // program that ends inside it answers it "OK", for the driving program would otherwise send
     // it again. A command that changes money or fiscal data sets how to tell as it starts.
     bool CommandDone() const { return doneCheck_ && doneCheck_(); }
+    // The line being served (counted from 0).
+    int CurrentLine() const { return current_; }
 
     using Handler = QString (CommandInterpreter::*)(const CommandLine&);
     struct Command {
@@ -58,6 +63,7 @@ private:
     CommandFileTill& till_;
     QStringList* reply_ = nullptr;
     bool endOfFile_ = false;
+    int current_ = 0;
     std::function<bool()> doneCheck_;  // for the line being served; none: it has done nothing lasting
 };
 

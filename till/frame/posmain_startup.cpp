@@ -255,6 +255,9 @@ void TPOSMain::FormCreate() {
     // After the receipt's: a command file that closed a receipt after its cash booking is answered
     // from the receipt, which answers the booking's line too.
     FinishCashBooking();
+    // A command file the earlier run ended in that none of the above answered: ended between
+    // commands, or in one that did nothing lasting.
+    if (FiskPrinteris) command_file::AnswerEndedCommandFile(std::filesystem::current_path());
 
     shAtlikums->clear();
 

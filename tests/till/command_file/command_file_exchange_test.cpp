@@ -2,6 +2,7 @@
 // Windows-1257 text at the file boundary.
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
+#include "command_journal.h"
 #include "fake_till.h"
 #include "test_environment.h"
 
@@ -127,7 +128,8 @@ TEST_F(Exchange, MessagesOfAServedFileGoIntoTheReplyNotIntoBoxes) {
 // The program ends inside a command: a command whose work was done (its receipt stored, its day
 // closed) is answered "OK" at once, whatever ended the program after it; one that did nothing is
 // answered as ended; a receipt cut short in its closing is left to the next start. Lines after it
-// are not served.
+// are not served and answered as ended, so the reply never ends in "OK" while a command of the file
+// was not done.
 TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
     const char* const kFatal = "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!";
     const struct {
@@ -137,21 +139,22 @@ TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
         const char* reply;    // nothing when the next start answers
     } cases[] = {
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, false,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, true, nullptr},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, false,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
         // Stored and waiting for the database: the end answers it, the start only stores it.
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, true,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", true, false,
-         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\n"},
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", false, false,
-         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commands) + (c.done ? " done" : "") + (c.closingPending ? " pending" : ""));
         fs::remove(dir() / kReplyFileName);
+        fs::remove(dir() / kCommandJournalFile);  // each case a till of its own
         write(kCommandFileName, c.commands);
         till.closingPending = c.closingPending;
         till.dayClosed = false;
@@ -170,4 +173,79 @@ TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
         if (c.reply) { EXPECT_EQ(read(kReplyFileName), toCp1257(QString::fromUtf8(c.reply))); }
         EXPECT_FALSE(till.calls.contains("drawer"));
     }
+}
+
+// A file of two cash bookings whose second fails: its reply does not end in "OK", so the driving
+// program sends RESET and then the file again. The first booking, done, is answered "OK" without
+// being booked again; the second is booked now. Answered "OK" at its end, the same file later is a
+// new request and is booked whole.
+TEST_F(Exchange, AFileSentAgainDoesNotDoTwiceWhatItsCommandsDid) {
+    const char* const kTwoBookings = "INOUTCASH:SUM=10.00;\r\nINOUTCASH:SUM=-5.00;\r\n";
+    const auto serve = [&](const char* commands) {
+        write(kCommandFileName, commands);
+        EXPECT_TRUE(ServeCommandFile(dir(), till));
+        return read(kReplyFileName);
+    };
+    int bookings = 0;
+    bool secondFails = true;
+    till.onCashInOut = [&] {
+        if (till.calls.last().startsWith("cash [][") && secondFails) return -2;
+        ++bookings;
+        return 1;
+    };
+    EXPECT_EQ(serve(kTwoBookings), toCp1257(QStringLiteral("OK\r\nDarbs tiek pārtraukts !!!\r\nFM kļūda !!!\r\n")));
+    EXPECT_EQ(bookings, 1);
+    secondFails = false;
+    EXPECT_EQ(serve("RESET:\r\n"), "OK\r\n");
+    EXPECT_EQ(serve(kTwoBookings), "OK\r\nOK\r\n");
+    EXPECT_EQ(bookings, 2);
+    EXPECT_EQ(till.calls.filter("cash [10.00]").size(), 1);
+    EXPECT_EQ(serve(kTwoBookings), "OK\r\nOK\r\n");
+    EXPECT_EQ(bookings, 4);
+}
+
+// The till ended inside the second of three commands, its cash booking left for the next start:
+// that start answers the first as it was answered, the second as it settled it, and the third,
+// never served, as ended, so the reply does not end in "OK" and the file comes again; sent again,
+// only what was not done is done.
+TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
+    const char* const kFile = "INOUTCASH:SUM=10.00;\r\nINOUTCASH:SUM=-5.00;\r\nINOUTCASH:SUM=-1.00;\r\n";
+    write(kCommandFileName, kFile);
+    till.onCashInOut = [&] {
+        if (!till.calls.last().startsWith("cash [][5.00]")) return 1;
+        till.closingPending = true;
+        platform::ui::endProgram(1);
+        return -2;
+    };
+    EXPECT_THROW(ServeCommandFile(dir(), till), platform::ui::ProgramEnded);
+    EXPECT_FALSE(exists(kReplyFileName));
+    till.closingPending = false;
+    till.calls.clear();
+
+    // Nothing answers a file whose command under way was of another kind.
+    EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!")));
+    const QString booked = QStringLiteral("Inkasācija 5.00 pabeigta pēc pārtraukuma !!!");
+    EXPECT_TRUE(AnswerRecoveredCashBooking(dir(), true, booked));
+    EXPECT_EQ(read(kReplyFileName), toCp1257("OK\r\n" + booked + "\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"));
+    EXPECT_FALSE(AnswerEndedCommandFile(dir()));  // answered once
+
+    fs::remove(dir() / kReplyFileName);
+    write(kCommandFileName, kFile);
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    EXPECT_EQ(read(kReplyFileName), "OK\r\nOK\r\nOK\r\n");
+    EXPECT_EQ(till.calls.filter("cash"), QStringList{"cash [][1.00]"});
+}
+
+// Killed inside a command that left nothing to settle (no reply written, nothing on record but
+// the journal): the start answers what was answered and the rest as ended.
+TEST_F(Exchange, AStartAnswersAFileWhoseCommandLeftNothingToSettle) {
+    write(kCommandFileName, "INOUTCASH:SUM=10.00;\r\nDISPLAY:LINE1=A;\r\nINOUTCASH:SUM=-1.00;\r\nOPENCASH:\r\n");
+    till.onCashInOut = [&]() -> int {
+        if (till.calls.last().startsWith("cash [][1.00]")) throw platform::ui::ProgramEnded(-1);  // as a kill
+        return 1;
+    };
+    EXPECT_THROW(ServeCommandFile(dir(), till), platform::ui::ProgramEnded);
+    EXPECT_FALSE(exists(kReplyFileName));
+    EXPECT_TRUE(AnswerEndedCommandFile(dir()));
+    EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nOK\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n")));
 }

@@ -36,6 +36,7 @@ public:
     std::map<int, PaymentKindTotal> kinds;  // payment kinds; missing ones read as empty
     QList<int> unreadableKinds;
     int cashInOutResult = 1;  // done
+    std::function<int()> onCashInOut;  // when set, runs inside CashInOut and gives its result
     bool pendingFinishes = true;  // false: a receipt cut short cannot be finished
     bool xDone = true;
     int zResult = 1;
@@ -95,7 +96,7 @@ public:
     }
     int CashInOut(const QString& in, const QString& out) override {
         calls << "cash [" + in + "][" + out + "]";
-        return cashInOutResult;
+        return onCashInOut ? onCashInOut() : cashInOutResult;
     }
     void PrintLastReceiptCopy() override { calls << "copy"; }
     bool XReport() override {

@@ -296,6 +296,36 @@ protected:
         return last.nr;
     }
 
+    // Each of A, B and C sold once, every number from A's to the counter's in REALIZ once (sold
+    // or annulled) and in the journal, the day's counter the sum of the sales, nothing left half
+    // closed.
+    void expectEachSoldOnce() {
+        std::map<int, long long> sold;
+        std::map<int, QString> flags;
+        QSqlQuery rows = exec("SELECT CEKA_NR, MIN(ANULETS), MAX(ANULETS), SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) "
+                              "FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
+        while (rows.next()) {
+            const int nr = rows.value(0).toInt();
+            EXPECT_EQ(rows.value(1).toString(), rows.value(2).toString()) << nr;
+            flags[nr] = rows.value(1).toString();
+            if (flags[nr] == "F") sold[nr] = std::llround(rows.value(3).toDouble() * 100);
+        }
+        closeDb();
+        std::multiset<long long> amounts;
+        for (const auto& [nr, cents] : sold) amounts.insert(cents);
+        EXPECT_EQ(amounts, (std::multiset<long long>{kCentsA, kCentsB, kCentsC}));
+        const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
+        const QString tape = journal();
+        for (int nr = kNumberA; nr <= counter; ++nr) {
+            EXPECT_TRUE(flags.count(nr)) << nr;
+            EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
+        }
+        EXPECT_EQ(flags.rbegin()->first, counter);
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB + kCentsC);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    }
+
     Kind kind_ = Kind::Module;
     bool realClock_ = false;
     std::unique_ptr<sim::UsbFiscalDevice> usb;
@@ -434,7 +464,7 @@ struct CashRow {
     const char* step;  // where the till is killed, or where the fault is switched on
     enum Fault { Killed, AnswerLost, PowerLost } fault;
     bool answeredOk;  // the killed (or faulted) run answered "OK"
-    enum Restart { Silent, Booked, NotBooked } restart;  // the restart's answer to the taken file
+    enum Restart { Silent, Booked, NotBooked } restart;  // the restart's answer to the taken file (Silent: none)
 };
 
 void PrintTo(const CashRow& row, std::ostream* os) { *os << row.name; }
@@ -499,6 +529,9 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
             }
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 60000));
+        // A file answered once is not answered again: a second reply could be read as the answer
+        // to the host's next file.
+        if (row.restart == CashRow::Silent) { EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName)); }
         tape = journal();
         exchange(till, "Z_REPORT:\r\n");
         till.kill();
@@ -515,13 +548,13 @@ const CashRow kCashRows[] = {
     {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
     {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", CashRow::Killed, false, CashRow::Booked},
     {"Module_KilledAfterThePrintout", Kind::Module, "cash-printed", CashRow::Killed, false, CashRow::Booked},
-    {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", CashRow::Killed, true, CashRow::Booked},
+    {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", CashRow::Killed, true, CashRow::Silent},
     {"Module_WriteAnswerLost", Kind::Module, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
     {"Module_PowerLostInTheWrite", Kind::Module, "cash-recorded", CashRow::PowerLost, false, CashRow::NotBooked},
     {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
     {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", CashRow::Killed, false, CashRow::Booked},
     {"Usb_KilledAfterThePrintout", Kind::Usb, "cash-printed", CashRow::Killed, false, CashRow::Booked},
-    {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", CashRow::Killed, true, CashRow::Booked},
+    {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", CashRow::Killed, true, CashRow::Silent},
     {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
 };
 
@@ -1804,38 +1837,7 @@ struct ServedFault {
 
 void PrintTo(const ServedFault& row, std::ostream* os) { *os << row.name; }
 
-class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {
-protected:
-    // Each of A, B and C sold once, every number from A's to the counter's in REALIZ once (sold
-    // or annulled) and in the journal, the day's counter the sum of the sales, nothing left half
-    // closed.
-    void expectEachSoldOnce() {
-        std::map<int, long long> sold;
-        std::map<int, QString> flags;
-        QSqlQuery rows = exec("SELECT CEKA_NR, MIN(ANULETS), MAX(ANULETS), SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) "
-                              "FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
-        while (rows.next()) {
-            const int nr = rows.value(0).toInt();
-            EXPECT_EQ(rows.value(1).toString(), rows.value(2).toString()) << nr;
-            flags[nr] = rows.value(1).toString();
-            if (flags[nr] == "F") sold[nr] = std::llround(rows.value(3).toDouble() * 100);
-        }
-        closeDb();
-        std::multiset<long long> amounts;
-        for (const auto& [nr, cents] : sold) amounts.insert(cents);
-        EXPECT_EQ(amounts, (std::multiset<long long>{kCentsA, kCentsB, kCentsC}));
-        const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
-        const QString tape = journal();
-        for (int nr = kNumberA; nr <= counter; ++nr) {
-            EXPECT_TRUE(flags.count(nr)) << nr;
-            EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
-        }
-        EXPECT_EQ(flags.rbegin()->first, counter);
-        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB + kCentsC);
-        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
-        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    }
-};
+class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {};
 
 TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
     const ServedFault row = GetParam();
@@ -1926,6 +1928,104 @@ const ServedFault kServedFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A command file of several commands that move money, the till killed once the first of them is
+// done or as a later one works, then started again; the careful program waits for the answer and
+// sends RESET and the file again unless the answer ends in "OK". The start answers every line (a
+// line never served as ended), and the file sent again does only what was not done: each
+// booking and each sale once, counted, printed and stored once.
+enum class SeveralCommands { TwoBookings, SaleThenBooking, TwoSales };
+
+QString commandsOf(SeveralCommands commands) {
+    switch (commands) {
+    case SeveralCommands::TwoBookings: return kCashOut + "INOUTCASH:SUM=5.00;\r\n";
+    case SeveralCommands::SaleThenBooking: return kSaleB + kCashOut;
+    case SeveralCommands::TwoSales: return kSaleB + kSaleC;
+    }
+    return {};
+}
+
+struct SeveralCommandsRow {
+    const char* name;
+    Kind kind;
+    SeveralCommands commands;  // sent after sale A
+    const char* step;
+    const char* killReceipt;   // counted among the receipts the run closes
+    QStringList restartReply;  // the start's answer to the file
+};
+
+void PrintTo(const SeveralCommandsRow& row, std::ostream* os) { *os << row.name; }
+
+class SeveralCommandsKilled : public ReceiptKill, public ::testing::WithParamInterface<SeveralCommandsRow> {};
+
+TEST_P(SeveralCommandsKilled, TheFileSentAgainDoesOnlyWhatWasNotDone) {
+    const SeveralCommandsRow row = GetParam();
+    startServingOn(row.kind);
+    const QString commands = commandsOf(row.commands);
+    killedServing(row.step, row.killReceipt, commands);
+
+    {
+        TillProcess till({"serve", "-", "0"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
+            << till.output().toStdString();
+        const QStringList answer = reply();
+        EXPECT_EQ(answer, row.restartReply) << answer.join(" | ").toStdString();
+        fs::remove(dir() / command_file::kReplyFileName);
+        ASSERT_FALSE(answer.isEmpty());
+        if (answer.last() != "OK") {
+            EXPECT_EQ(exchange(till, "RESET:\r\n"), QStringList{"OK"});
+            fs::remove(dir() / command_file::kReplyFileName);
+            const QStringList again = exchange(till, commands);
+            EXPECT_EQ(again, QStringList(command_file::DecodeCommandFile(toCp1257(commands)).size(), "OK"))
+                << again.join(" | ").toStdString();
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !fs::exists(dir() / kPendingReceiptFile) && !fs::exists(dir() / kPendingCashFile); }, 60000));
+        till.kill();
+    }
+    if (row.commands == SeveralCommands::TwoSales) {
+        expectEachSoldOnce();
+        return;
+    }
+    const auto counter = [&](const char* name) {
+        const QString text = fiscalRecord(name);
+        return text.mid(0, 4).trimmed() + "/" + text.mid(4, 8).trimmed();
+    };
+    EXPECT_EQ(counter("IZNEMTS"), "1/2000");
+    EXPECT_EQ(journal().count(QString::fromUtf8(kCashOutLine)), 1);
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1) << printer->paperText();
+    if (row.commands == SeveralCommands::TwoBookings) {
+        EXPECT_EQ(counter("IELIKTS"), "1/500");
+        EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Ielikts          5.00")), 1) << printer->paperText();
+    } else {
+        const QString sold = fiscalRecord("NOD_D_SUM");
+        EXPECT_EQ(sold.mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB);
+    }
+}
+
+const CashBooking kCashOutBooking = cashBooking("IZNEMTS", 2000);
+const SeveralCommandsRow kSeveralCommandsRows[] = {
+    // The first booking done and printed, the second never served.
+    {"Module_TwoBookingsFirstPrinted", Kind::Module, SeveralCommands::TwoBookings, "cash-printed", "1",
+     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kDarbsPartraukts}},
+    {"Usb_TwoBookingsFirstPrinted", Kind::Usb, SeveralCommands::TwoBookings, "cash-printed", "1",
+     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kDarbsPartraukts}},
+    // Sale B stored, the booking after it killed before its counter is written.
+    {"Module_SaleThenBookingNotWritten", Kind::Module, SeveralCommands::SaleThenBooking, "cash-recorded", "2",
+     {"OK", "OK", CashNotBooked(kCashOutBooking), CashNotBooked(kCashOutBooking)}},
+    {"Usb_SaleThenBookingNotWritten", Kind::Usb, SeveralCommands::SaleThenBooking, "cash-recorded", "2",
+     {"OK", "OK", CashNotBooked(kCashOutBooking), CashNotBooked(kCashOutBooking)}},
+    // Sale B stored, sale C killed once numbered: the start annuls C under its number.
+    {"Module_TwoSalesSecondNumbered", Kind::Module, SeveralCommands::TwoSales, "numbered", "3",
+     {"OK", "OK", "OK", AnnulledAfterInterruption(kNumberC), AnnulledAfterInterruption(kNumberC)}},
+    {"Usb_TwoSalesSecondNumbered", Kind::Usb, SeveralCommands::TwoSales, "numbered", "3",
+     {"OK", "OK", "OK", AnnulledAfterInterruption(kNumberC), AnnulledAfterInterruption(kNumberC)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, SeveralCommandsKilled, ::testing::ValuesIn(kSeveralCommandsRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A Z report asked for by a command file whose next receipt header does not print once the day is

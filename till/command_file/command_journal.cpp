@@ -1,0 +1,105 @@
+#include "command_journal.h"
+
+#include "command_file_messages.h"
+#include "command_line.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <utility>
+
+namespace command_file {
+
+namespace {
+
+QStringList listOf(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& entry : value.toArray()) list << entry.toString();
+    return list;
+}
+
+bool anyMovesMoney(const QStringList& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return MovesMoney(SplitCommandLine(line).keyword); });
+}
+
+}  // namespace
+
+bool MovesMoney(const QString& keyword) {
+    return keyword == u"PAYM" || keyword == u"INOUTCASH" || keyword == u"Z_REPORT";
+}
+
+bool DoesLastingWork(const QString& keyword) { return MovesMoney(keyword) || keyword == u"RESET"; }
+
+CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(folder) / kCommandJournalFile) {
+    QFile in(QString::fromStdString(file_.string()));
+    if (!in.open(QIODevice::ReadOnly)) return;
+    const QJsonObject all = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonObject serving = all["serving"].toObject();
+    serving_.lines = listOf(serving["lines"]);
+    serving_.done = serving["done"].toInt();
+    serving_.at = serving["at"].toInt(-1);
+    serving_.reply = listOf(serving["reply"]);
+    serving_.replied = serving["replied"].toInt();
+    serving_.answered = serving["answered"].toBool(true);
+    resendLines_ = listOf(all["resendLines"]);
+    resendDone_ = all["resendDone"].toInt();
+}
+
+void CommandJournal::save() const {
+    const QJsonObject serving{{"lines", QJsonArray::fromStringList(serving_.lines)},
+                              {"done", serving_.done},
+                              {"at", serving_.at},
+                              {"reply", QJsonArray::fromStringList(serving_.reply)},
+                              {"replied", serving_.replied},
+                              {"answered", serving_.answered}};
+    const QJsonObject all{{"serving", serving},
+                          {"resendLines", QJsonArray::fromStringList(resendLines_)},
+                          {"resendDone", resendDone_}};
+    // Written whole beside the journal and renamed over it: a kill leaves the old one or the new.
+    QSaveFile out(QString::fromStdString(file_.string()));
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+        out.commit();
+    }
+}
+
+void CommandJournal::Take(const QStringList& lines) {
+    serving_ = ServedFile{lines, 0, -1, {}, 0, false};
+    if (!resendLines_.isEmpty() && resendLines_ == lines) serving_.done = resendDone_;
+    save();
+}
+
+void CommandJournal::Starting(int line, const QStringList& reply) {
+    serving_.at = line;
+    serving_.reply = reply;
+    serving_.replied = line;
+    save();
+}
+
+void CommandJournal::Done(int line, const QStringList& reply) {
+    serving_.done = std::max(serving_.done, line + 1);
+    serving_.at = -1;
+    serving_.reply = reply;
+    serving_.replied = line + 1;
+    save();
+}
+
+void CommandJournal::Answered(const QStringList& reply) {
+    serving_.answered = true;
+    serving_.at = -1;
+    // A file that moves money and whose reply does not end in "OK" is sent again: what it did
+    // then is kept, so that it is not done twice. One answered "OK" is not: the same lines
+    // later are a new request.
+    if (anyMovesMoney(serving_.lines)) {
+        const bool answeredOk = !reply.isEmpty() && reply.last() == messages::kOk;
+        resendLines_ = answeredOk ? QStringList() : serving_.lines;
+        resendDone_ = answeredOk ? 0 : serving_.done;
+    }
+    save();
+}
+
+}  // namespace command_file
