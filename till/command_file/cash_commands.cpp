@@ -93,14 +93,17 @@ QString CommandInterpreter::CmdCashInOut(const CommandLine& line) {
 
     // A receipt cut short in its closing is finished first, so the drawer's money follows it; one
     // that cannot be finished yet refuses the operation (its message stands before the answer).
-    if (!till_.FinishPendingReceipt()) return messages::kJanobeidzCeks;
+    if (!till_.FinishPendingReceipt())
+        return till_.FiscalStoreHeld() ? messages::kBlokuLietoCitaPrograma : messages::kJanobeidzCeks;
     const int result = *sum > 0 ? till_.CashInOut(*sumText, QString()) : till_.CashInOut(QString(), FormatCents(cents));
     if (result == -2) {
         till_.ShowPazinojums(messages::kDarbsPartraukts);
         return messages::kFmKluda;
     }
-    // The form refused the amount; its message stands in the reply before this answer.
-    if (result == 0) return messages::kNepareizaSumma;
+    // Refused, nothing booked: another program held the store past every wait (the driving program
+    // sends it again once the store is free), or the form refused the amount. The message stands
+    // in the reply before this answer.
+    if (result == 0) return till_.FiscalStoreHeld() ? messages::kBlokuLietoCitaPrograma : messages::kNepareizaSumma;
     return messages::kOk;
 }
 

@@ -20,6 +20,9 @@ inline const QString kNepareizaSumma = QStringLiteral("Nepareiza summa !!!");
 inline const QString kNavSummasInkasacijai = QStringLiteral("Nav ievadītas summas, ko vēlas ielikt vai izņemts !!!");
 inline const QString kDarbsPartraukts = QStringLiteral("Darbs tiek pārtraukts !!!");
 inline const QString kFmKluda = QStringLiteral("FM kļūda !!!");
+// The fiscal-memory access's own text for a store another program holds.
+inline const QString kBlokuLietoCitaPrograma =
+    QStringLiteral("Fiskālo bloku pašlaik lieto cita programma, mēģiniet vēlreiz !!!");
 inline const QString kAtskaitiNedrikst = QStringLiteral("Ir iesākts čeks, atskaiti ņemt nedrīkst !!!");
 inline const QString kZAtskaitesKluda =
     QStringLiteral("Nevarēju izdrukāt Z atskaiti !!!\n (Fiscal Printer Z atskaite ");

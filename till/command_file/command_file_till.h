@@ -76,6 +76,9 @@ public:
     // Before the counters are read for a report: a receipt whose closing was cut short is
     // finished first. False when it cannot be yet (said; nothing done, the till goes on).
     virtual bool FinishPendingReceipt() = 0;
+    // The last fiscal-memory call was refused because another program held its store past every
+    // wait (said): nothing was read or written.
+    virtual bool FiscalStoreHeld() const = 0;
     virtual std::optional<PaymentKindTotal> ReadPaymentKind(int n) = 0;
 
     // The cash in/out form's print operation with one of the two amounts filled (the other

@@ -89,6 +89,7 @@ public:
 
     bool ReadFiscalRecord(const QString& name, QString& text) override { return ReportFiscalMemory(*w.FMProc).read(name, text); }
     bool FinishPendingReceipt() override { return w.FinishPendingReceipt(); }
+    bool FiscalStoreHeld() const override { return w.FMProc->FMStoreBusy(); }
     std::optional<command_file::PaymentKindTotal> ReadPaymentKind(int n) override {
         const QString nr = QString::number(n);
         long long sum = 0;

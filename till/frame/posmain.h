@@ -222,7 +222,8 @@ public:
     void Dzstierakstu1Click();
     // Before every report and cash operation (posmain_reports.cpp): with no receipt open, a
     // receipt whose closing was cut short is finished first, so that the report counts it. False
-    // when it cannot be finished yet (said; the till goes on, the report or operation refused).
+    // when it cannot be finished yet, or another program holds the fiscal memory's store past every
+    // wait (said; the till goes on, the report or operation refused).
     bool FinishPendingReceipt();
     // At start-up, after the receipt's recovery: a cash booking an earlier run left unfinished is
     // settled from the counter (printed when done), the cashier told and a waiting command file

@@ -2,6 +2,7 @@
 
 #include "closing_steps.h"
 #include "counter_fields.h"
+#include "fmproc.h"
 #include "printclass.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
@@ -84,8 +85,10 @@ void DropCashBooking(const std::filesystem::path& file)
 
 CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& booking)
 {
+    // Another program holding the store is waited for, at a start too.
+    TFMProc& store = fm.fmProc();
     QString text;
-    if (!fm.read(booking.counter, text))
+    if (!store.FMWhileStoreBusy([&] { return fm.read(booking.counter, text); }))
         return CashCounterState::Unknown;
     const auto now = counterFields(text);
     if (now == counterFields(booking.after))
@@ -93,7 +96,8 @@ CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& 
     if (now == counterFields(booking.before))
         return CashCounterState::NotBooked;
     // Neither: the write was cut short part way and left the fields garbled.
-    return fm.write(booking.counter, booking.before) ? CashCounterState::NotBooked : CashCounterState::Unknown;
+    return store.FMWhileStoreBusy([&] { return fm.write(booking.counter, booking.before); }) ? CashCounterState::NotBooked
+                                                                                              : CashCounterState::Unknown;
 }
 
 void PrintCashPrintout(TPrintClass& print, const QStringList& lines)

@@ -4,6 +4,7 @@
 #include "closing_steps.h"
 #include "clock.h"
 #include "counter_fields.h"
+#include "fmproc.h"
 #include "payment_text.h"
 #include "printclass.h"
 #include "receipt.h"
@@ -56,9 +57,10 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& K
     booking.counter = in > 0 ? QStringLiteral("IELIKTS") : QStringLiteral("IZNEMTS");
     booking.cents = in > 0 ? in : out;
     booking.answerOwed = place.answerOwed;
+    TFMProc& store = fm.fmProc();
     // A counter that cannot be read is a fiscal-memory failure: nothing booked, no printout.
-    if (!fm.read(booking.counter, booking.before))
-        return {-2, CashField::None};
+    if (!store.FMWhileStoreBusy([&] { return fm.read(booking.counter, booking.before); }))
+        return {store.FMStoreBusy() ? 0 : -2, CashField::None};
     const std::optional<QString> after = CashCounterWithOneMore(booking.before, booking.cents);
     if (!after) {
         platform::ui::showMessage(kCounterFullMessage);
@@ -89,8 +91,12 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& K
     ReachClosingStep("cash-recorded");
     // A failed write may still have been carried out (its answer lost on the line): the counter
     // read back tells. One the module did not take is no booking; one that cannot be read back
-    // stays on record for the next start.
-    if (!fm.write(booking.counter, booking.after)) {
+    // stays on record for the next start. A store held past every wait took nothing.
+    if (!store.FMWhileStoreBusy([&] { return fm.write(booking.counter, booking.after); })) {
+        if (store.FMStoreBusy()) {
+            DropCashBooking(place.file);
+            return {};
+        }
         switch (ReadBackCashCounter(fm, booking)) {
         case CashCounterState::Booked: break;
         case CashCounterState::NotBooked: DropCashBooking(place.file); [[fallthrough]];

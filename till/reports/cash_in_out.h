@@ -47,5 +47,9 @@ struct CashRecordPlace {
 // or was not written, ends it with Statuss -2 before anything is printed or the drawer opens (the
 // record then stays only when the counter could not be read back: the next start settles it); an
 // amount that would overflow the counter's fields is refused (kCounterFullMessage), nothing written.
+// A store another program holds (a set-up save, another program's day close) is waited for as a
+// receipt's close waits (TFMProc::FMWhileStoreBusy); held past every wait, the operation is refused
+// (Statuss 0, TFMProc::FMStoreBusy) with the store's message, nothing booked or printed, and the
+// till goes on.
 CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& Kasieris, ReportFiscalMemory& fm,
                       TPrintClass& print, const CashRecordPlace& place);

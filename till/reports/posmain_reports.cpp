@@ -53,7 +53,9 @@ bool TPOSMain::FinishPendingReceipt() {
     // A store another program holds is waited out first, as the receipt's close waits for it; the
     // recovery itself runs once, for a step it cut short could print a receipt's paper again.
     QString marker;
-    FMProc->FMWhileStoreBusy([&] { return FMProc->FMRead(kReceiptMarker, marker); });
+    // Held past every wait: said so, and nothing can be finished or taken before it.
+    if (!FMProc->FMWhileStoreBusy([&] { return FMProc->FMRead(kReceiptMarker, marker); }) && FMProc->FMStoreBusy())
+        return false;
     const ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;

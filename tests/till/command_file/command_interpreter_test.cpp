@@ -258,6 +258,17 @@ TEST_F(Interpreter, CashInOutRefusedByTheFormIsNotAnsweredOk) {
     EXPECT_EQ(serve({"INOUTCASH:SUM=50;"}), QStringList{messages::kNepareizaSumma});
 }
 
+// Another program held the fiscal memory's store past every wait, before the booking (as a receipt
+// cut short was looked for) or in it: nothing booked, answered with the store's message.
+TEST_F(Interpreter, CashInOutRefusedForAHeldStoreIsAnsweredSo) {
+    till.storeHeld = true;
+    till.cashInOutResult = 0;
+    EXPECT_EQ(serve({"INOUTCASH:SUM=-20.00;"}), QStringList{messages::kBlokuLietoCitaPrograma});
+    till.pendingFinishes = false;
+    EXPECT_EQ(serve({"INOUTCASH:SUM=-20.00;"}), QStringList{messages::kBlokuLietoCitaPrograma});
+    EXPECT_EQ(till.calls.filter("cash").size(), 1);
+}
+
 TEST_F(Interpreter, CashSummaryOfAFreshDay) {
     till.FreshDay();
     EXPECT_EQ(serve({"CASHSUM:"}), (QStringList{"Sākuma atl.kasē =0.00", "Kopā realizēts  =0.00", "Maiņas nauda    =0.00",

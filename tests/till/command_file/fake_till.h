@@ -38,6 +38,7 @@ public:
     int cashInOutResult = 1;  // done
     std::function<int()> onCashInOut;  // when set, runs inside CashInOut and gives its result
     bool pendingFinishes = true;  // false: a receipt cut short cannot be finished
+    bool storeHeld = false;       // the last fiscal-memory call found the store held
     bool xDone = true;
     int zResult = 1;
     QSqlDatabase db;
@@ -85,6 +86,7 @@ public:
         text = records.value(name);
         return true;
     }
+    bool FiscalStoreHeld() const override { return storeHeld; }
     bool FinishPendingReceipt() override {
         calls << "finish pending";
         return pendingFinishes;

@@ -3,6 +3,7 @@
 #include "cash_booking.h"
 #include "cash_in_out.h"
 #include "report_fixture.h"
+#include "store_holder.h"
 #include "z_copy.h"
 
 #include <QDate>
@@ -134,6 +135,44 @@ TEST_F(CashInOutTest, AWriteWhoseAnswerIsLostIsReadBack)
     EXPECT_EQ(std::count(out.begin(), out.end(), "Izņemts         20.00"), 1);
     EXPECT_EQ(printer->drawerPulses(), 1);
     EXPECT_FALSE(std::filesystem::exists(pendingFile()));
+}
+
+// Another program takes the module's store right before the counter is read, before it is written,
+// or before a start reads back a booking an earlier run left: the cash booking waits for it as a
+// receipt's close does, instead of taking the held store for a failed fiscal memory, and books
+// and prints the amount once.
+TEST_F(CashInOutTest, AStoreAnotherProgramHoldsIsWaitedFor)
+{
+    for (const char* step : {"read IZNEMTS", "write IZNEMTS", "recovery read IZNEMTS"}) {
+        SCOPED_TRACE(step);
+        const bool recovery = std::string(step).starts_with("recovery ");
+        seed({{"IZNEMTS", "   1    2000"}});
+        const std::size_t before = paper().size();
+        if (recovery) {
+            CashBooking booking;
+            booking.counter = QStringLiteral("IZNEMTS");
+            booking.cents = 2000;
+            booking.before = QStringLiteral("   1    2000");
+            booking.after = QStringLiteral("   2    4000");
+            booking.printout = QStringList{QStringLiteral("Izņemts         20.00")};
+            ASSERT_TRUE(SaveCashBooking(pendingFile(), booking));
+            seed({{"IZNEMTS", booking.after}});
+            HeldBeforeStep holding(*fm, "read IZNEMTS");
+            EXPECT_EQ(RecoverCashBooking(holding, *print, pendingFile()).outcome, CashRecovery::Booked);
+            EXPECT_TRUE(holding.refusedWhileHeld());
+            DropCashBooking(pendingFile());
+        } else {
+            HeldBeforeStep holding(*fm, step);
+            const CashOutcome outcome = cash({{}, {}, QStringLiteral("20.00"), {}}, holding);
+            EXPECT_EQ(outcome.Statuss, 1);
+            EXPECT_TRUE(holding.refusedWhileHeld());
+        }
+        EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2    4000 "));
+        const Lines out = printedSince(before);
+        EXPECT_EQ(std::count(out.begin(), out.end(), "Izņemts         20.00"), 1);
+        EXPECT_FALSE(std::filesystem::exists(pendingFile()));
+    }
+    EXPECT_EQ(printer->drawerPulses(), 3);
 }
 
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)

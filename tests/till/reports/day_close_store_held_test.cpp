@@ -2,46 +2,10 @@
 // before one step of the Z report and lets go once the report has waited for it in vain. The
 // report either waits it out or already holds the store itself; either way its number is printed
 // once and recorded, the day is closed once and its Z row stored once.
-#include "day_close_process.h"
 #include "report_fixture.h"
+#include "store_holder.h"
 
 namespace {
-
-// Before the named step (its n-th occurrence, "begin#2") the other program takes the store; after
-// the first step of the report the store refused, it gives the store back.
-class HeldBeforeStep : public StepwiseFiscalMemory {
-public:
-    HeldBeforeStep(TFMProc& fm, std::string step) : StepwiseFiscalMemory(fm), step_(std::move(step))
-    {
-        if (step_.find('#') == std::string::npos)
-            step_ += "#1";
-    }
-
-    bool reached() const { return holder_ != nullptr; }
-    bool held() const { return held_; }
-    bool refusedWhileHeld() const { return refused_; }
-
-private:
-    bool step(const std::string& occurrence, const std::function<bool()>& op) override
-    {
-        if (!holder_ && occurrence == step_) {
-            holder_ = std::make_unique<DayCloseProcess>(QStringLiteral("hold"));
-            held_ = holder_->waitFor("held");
-        }
-        const bool ok = op();
-        if (!ok && held_ && fmProc().FMStoreBusy() && !refused_) {
-            refused_ = true;
-            holder_->goOn();
-            EXPECT_EQ(holder_->finish(), 0);
-        }
-        return ok;
-    }
-
-    std::string step_;
-    std::unique_ptr<DayCloseProcess> holder_;
-    bool held_ = false;
-    bool refused_ = false;
-};
 
 struct HeldCase {
     const char* step;

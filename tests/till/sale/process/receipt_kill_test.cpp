@@ -561,6 +561,54 @@ const CashRow kCashRows[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, CashBookingKilled, ::testing::ValuesIn(kCashRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Another program holds the module's store past every wait of a command file's cash booking (the
+// till's waits made short): as the counter is read, and once the booking is on record, as it is
+// written. Nothing is booked or printed, the program is answered with the store's message, never
+// "OK", and the till goes on; sent again once the store is free, the booking is made once.
+TEST_F(ReceiptKill, ACashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked) {
+    startServingOn(Kind::Module);
+    // Open before the till, as the set-up program beside a running till is.
+    auto holder = std::make_unique<TFMProc>();
+    ASSERT_EQ(holder->Status, 0);
+    qputenv("MEMORIX_STORE_WAIT_MS", "50");
+    TillProcess till({"serve", "pause:cash-recorded", "1"});
+    qunsetenv("MEMORIX_STORE_WAIT_MS");
+    EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+    const auto expectRefused = [&](const QStringList& answer) {
+        // The store's message as the fiscal memory says it, and as the answer.
+        EXPECT_EQ(answer, (QStringList{kFMStoreBusyMessage, kFMStoreBusyMessage})) << answer.join(" | ").toStdString();
+        EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+    };
+    // Held as the counter is read.
+    ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+    expectRefused(exchange(till, kCashOut));
+    EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    // Held once the booking is on record, as the counter is written.
+    send(kCashOut);
+    ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED cash-recorded"))) << till.output().toStdString();
+    ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+    TillProcess::resume(dir());
+    expectRefused(awaitReply(till));
+    EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    // The store free: booked once.
+    send(kCashOut);
+    ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED cash-recorded"), 2)) << till.output().toStdString();
+    TillProcess::resume(dir());
+    EXPECT_EQ(awaitReply(till), QStringList{"OK"});
+    EXPECT_TRUE(till.running()) << till.output().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 60000));
+    till.kill();
+    holder.reset();
+    MEMORIX_CloseComPort();
+
+    const QString counter = fiscalRecord("IZNEMTS");
+    EXPECT_EQ(counter.mid(0, 4).trimmed() + "/" + counter.mid(4, 8).trimmed(), "1/2000");
+    EXPECT_EQ(journal().count(QString::fromUtf8(kCashOutLine)), 1);
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1) << printer->paperText();
+}
+
 // The window's cash in and collection, the till killed once the counter is written or before it
 // is: the next start prints the booking that was done and tells the cashier, or tells that it
 // was not done; the counter holds it once or not at all.
