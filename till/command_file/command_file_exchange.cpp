@@ -50,8 +50,8 @@ bool writeReply(const fs::path& folder, const std::string& bytes) {
 
 // The answer a start writes for the command file an earlier run ended in, unanswered: the reply
 // as it stood, then line `at`'s `answers` when its work was under way and is settled now, and
-// "Darbs tiek pārtraukts !!!" for each line never served, so that a reply ends in "OK" only when
-// the whole file was done. A next command file already there shows the driving program has its
+// "Komanda netika izpildīta !!!" for each line never served (the command under way too when
+// nothing settled it), so that a reply ends in "OK" only when the whole file was done. A next command file already there shows the driving program has its
 // answer.
 bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStringList& answers) {
     std::error_code error;
@@ -64,7 +64,7 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
         if (answers.last() == messages::kOk) journal.Done(file.at, reply);
         ++next;
     }
-    for (; next < file.lines.size(); ++next) reply << messages::kDarbsPartraukts;
+    for (; next < file.lines.size(); ++next) reply << messages::kNeizpildita;
     if (!writeReply(folder, EncodeReplyFile(reply))) return false;
     journal.Answered(reply);
     return true;
@@ -178,7 +178,7 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
             }
             // The lines after it are never served: not "OK", so the driving program sends the file
             // again, and what was done is not done twice.
-            for (int line = ended + 1; line < lines.size(); ++line) reply.append(messages::kDarbsPartraukts);
+            for (int line = ended + 1; line < lines.size(); ++line) reply.append(messages::kNeizpildita);
             answer();
         });
     interpreter.Serve(lines, reply, &journal);

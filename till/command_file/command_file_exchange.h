@@ -24,13 +24,13 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
 // when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!"
 // (unless a receipt's closing or a day close was cut short: the next start answers that one), and
-// every line after it "Darbs tiek pārtraukts !!!". A file sent again after a reply that did not end
+// every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that did not end
 // in "OK" has the lines done then answered "OK" without doing them again (command_journal.h).
 bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till);
 
 // The answers a start writes for the command file an earlier run ended in (kept in the command
 // journal): the reply as it stood before the command under way, that command's answer, and
-// "Darbs tiek pārtraukts !!!" for each line never served. So a driving program sends the file
+// "Komanda netika izpildīta !!!" for each line never served. So a driving program sends the file
 // again unless every line was done, and the lines done are then answered "OK" without being done
 // again.
 //

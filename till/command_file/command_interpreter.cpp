@@ -31,10 +31,9 @@ std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
 void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal) {
     reply_ = &reply;
     endOfFile_ = false;
-    const int done = journal ? journal->serving().done : 0;
     for (current_ = 0; current_ < lines.size(); ++current_) {
         // Done when the file was served before: sent again, it is not done twice.
-        if (current_ < done) {
+        if (journal && journal->DoneBefore(current_)) {
             reply.append(messages::kOk);
             continue;
         }

@@ -22,6 +22,18 @@ QStringList listOf(const QJsonValue& value) {
     return list;
 }
 
+QList<int> numbersOf(const QJsonValue& value) {
+    QList<int> list;
+    for (const QJsonValue& entry : value.toArray()) list << entry.toInt();
+    return list;
+}
+
+QJsonArray arrayOf(const QList<int>& numbers) {
+    QJsonArray array;
+    for (const int number : numbers) array.append(number);
+    return array;
+}
+
 bool anyMovesMoney(const QStringList& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return MovesMoney(SplitCommandLine(line).keyword); });
 }
@@ -40,25 +52,27 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     const QJsonObject all = QJsonDocument::fromJson(in.readAll()).object();
     const QJsonObject serving = all["serving"].toObject();
     serving_.lines = listOf(serving["lines"]);
-    serving_.done = serving["done"].toInt();
+    serving_.done = numbersOf(serving["done"]);
     serving_.at = serving["at"].toInt(-1);
     serving_.reply = listOf(serving["reply"]);
     serving_.replied = serving["replied"].toInt();
     serving_.answered = serving["answered"].toBool(true);
     resendLines_ = listOf(all["resendLines"]);
-    resendDone_ = all["resendDone"].toInt();
+    resendDone_ = numbersOf(all["resendDone"]);
+    doneBefore_ = numbersOf(all["doneBefore"]);
 }
 
 void CommandJournal::save() const {
     const QJsonObject serving{{"lines", QJsonArray::fromStringList(serving_.lines)},
-                              {"done", serving_.done},
+                              {"done", arrayOf(serving_.done)},
                               {"at", serving_.at},
                               {"reply", QJsonArray::fromStringList(serving_.reply)},
                               {"replied", serving_.replied},
                               {"answered", serving_.answered}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
-                          {"resendDone", resendDone_}};
+                          {"resendDone", arrayOf(resendDone_)},
+                          {"doneBefore", arrayOf(doneBefore_)}};
     // Written whole beside the journal and renamed over it: a kill leaves the old one or the new.
     QSaveFile out(QString::fromStdString(file_.string()));
     if (out.open(QIODevice::WriteOnly)) {
@@ -68,9 +82,16 @@ void CommandJournal::save() const {
 }
 
 void CommandJournal::Take(const QStringList& lines) {
-    serving_ = ServedFile{lines, 0, -1, {}, 0, false};
-    if (!resendLines_.isEmpty() && resendLines_ == lines) serving_.done = resendDone_;
+    serving_ = ServedFile{lines, {}, -1, {}, 0, false};
+    doneBefore_.clear();
+    if (!resendLines_.isEmpty() && resendLines_ == lines) serving_.done = doneBefore_ = resendDone_;
     save();
+}
+
+bool CommandJournal::DoneBefore(int line) const {
+    for (int next = line; next < serving_.lines.size(); ++next)
+        if (DoesLastingWork(SplitCommandLine(serving_.lines[next]).keyword)) return doneBefore_.contains(next);
+    return false;
 }
 
 void CommandJournal::Starting(int line, const QStringList& reply) {
@@ -81,7 +102,7 @@ void CommandJournal::Starting(int line, const QStringList& reply) {
 }
 
 void CommandJournal::Done(int line, const QStringList& reply) {
-    serving_.done = std::max(serving_.done, line + 1);
+    if (!serving_.done.contains(line)) serving_.done << line;
     serving_.at = -1;
     serving_.reply = reply;
     serving_.replied = line + 1;
@@ -97,7 +118,7 @@ void CommandJournal::Answered(const QStringList& reply) {
     if (anyMovesMoney(serving_.lines)) {
         const bool answeredOk = !reply.isEmpty() && reply.last() == messages::kOk;
         resendLines_ = answeredOk ? QStringList() : serving_.lines;
-        resendDone_ = answeredOk ? 0 : serving_.done;
+        resendDone_ = answeredOk ? QList<int>() : serving_.done;
     }
     save();
 }

@@ -20,7 +20,7 @@ bool DoesLastingWork(const QString& keyword);
 
 struct ServedFile {
     QStringList lines;
-    int done = 0;           // the lines before this one are done; sent again, they are answered "OK" unserved
+    QList<int> done;        // the lines whose lasting work is done
     int at = -1;            // the line whose lasting work is under way (-1: none)
     QStringList reply;      // the reply to the lines before `replied`
     int replied = 0;
@@ -35,6 +35,10 @@ public:
     // A command file taken: the file being served from now on. The same lines as the last file
     // not answered "OK" at its end are that file sent again: its lines done then stay done.
     void Take(const QStringList& lines);
+    // Whether line `line` was done when the file was served before: a command whose lasting work
+    // is done, and the lines before it back to the previous such command (a receipt's lines and its
+    // payment), which are not served again.
+    bool DoneBefore(int line) const;
     // Before the lasting work of line `line`, with the reply to the lines before it.
     void Starting(int line, const QStringList& reply);
     // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
@@ -50,7 +54,8 @@ private:
     std::filesystem::path file_;
     ServedFile serving_;
     QStringList resendLines_;  // the last file moving money whose reply did not end in "OK"
-    int resendDone_ = 0;
+    QList<int> resendDone_;
+    QList<int> doneBefore_;    // the lines done when the file being served was served before
 };
 
 }  // namespace command_file

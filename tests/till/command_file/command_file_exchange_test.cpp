@@ -128,8 +128,8 @@ TEST_F(Exchange, MessagesOfAServedFileGoIntoTheReplyNotIntoBoxes) {
 // The program ends inside a command: a command whose work was done (its receipt stored, its day
 // closed) is answered "OK" at once, whatever ended the program after it; one that did nothing is
 // answered as ended; a receipt cut short in its closing is left to the next start. Lines after it
-// are not served and answered as ended, so the reply never ends in "OK" while a command of the file
-// was not done.
+// are not served and answered "Komanda netika izpildīta !!!", so the reply never ends in "OK"
+// while a command of the file was not done.
 TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
     const char* const kFatal = "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!";
     const struct {
@@ -139,17 +139,17 @@ TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
         const char* reply;    // nothing when the next start answers
     } cases[] = {
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, false,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, true, nullptr},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, false,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nKomanda netika izpildīta !!!\r\n"},
         // Stored and waiting for the database: the end answers it, the start only stores it.
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, true,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nKomanda netika izpildīta !!!\r\n"},
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", true, false,
-         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nKomanda netika izpildīta !!!\r\n"},
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", false, false,
-         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n"},
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commands) + (c.done ? " done" : "") + (c.closingPending ? " pending" : ""));
@@ -204,9 +204,36 @@ TEST_F(Exchange, AFileSentAgainDoesNotDoTwiceWhatItsCommandsDid) {
     EXPECT_EQ(bookings, 4);
 }
 
+// Every line is served, whatever an earlier one answered: sent again, a booking done between two
+// that were not is the one not done again, and a sale's lines go with its payment.
+TEST_F(Exchange, AFileSentAgainServesAgainEveryCommandNotDone) {
+    const char* const kFile = "INOUTCASH:SUM=10.00;\r\nSALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5;\r\n"
+                              "INOUTCASH:SUM=-1.00;\r\nSALE:PLU=2;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5;\r\n";
+    till.cashInOutResult = 0;  // refused
+    till.paymentStores = true;
+    int payments = 0;
+    till.onEntry = [&](const QString& text) {
+        if (text.startsWith(u'/')) till.paymentStores = ++payments == 1;
+    };
+    write(kCommandFileName, kFile);
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("Nepareiza summa !!!\r\nOK\r\nOK\r\nNepareiza summa !!!\r\nOK\r\n"
+                                                            "Nav ievadīta summa !!!\r\n")));
+    till.cashInOutResult = 1;
+    till.paymentStores = true;
+    till.onEntry = nullptr;
+    till.calls.clear();
+    write(kCommandFileName, kFile);
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    EXPECT_EQ(read(kReplyFileName), "OK\r\nOK\r\nOK\r\nOK\r\nOK\r\nOK\r\n");
+    EXPECT_EQ(till.calls.filter("cash").size(), 2);
+    EXPECT_EQ(till.calls.filter("enter 1").size(), 0);
+    EXPECT_EQ(till.calls.filter("enter 2").size(), 1);
+}
+
 // The till ended inside the second of three commands, its cash booking left for the next start:
 // that start answers the first as it was answered, the second as it settled it, and the third,
-// never served, as ended, so the reply does not end in "OK" and the file comes again; sent again,
+// never served, "Komanda netika izpildīta !!!", so the reply does not end in "OK" and the file comes again; sent again,
 // only what was not done is done.
 TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
     const char* const kFile = "INOUTCASH:SUM=10.00;\r\nINOUTCASH:SUM=-5.00;\r\nINOUTCASH:SUM=-1.00;\r\n";
@@ -226,7 +253,7 @@ TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
     EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!")));
     const QString booked = QStringLiteral("Inkasācija 5.00 pabeigta pēc pārtraukuma !!!");
     EXPECT_TRUE(AnswerRecoveredCashBooking(dir(), true, booked));
-    EXPECT_EQ(read(kReplyFileName), toCp1257("OK\r\n" + booked + "\r\nOK\r\nDarbs tiek pārtraukts !!!\r\n"));
+    EXPECT_EQ(read(kReplyFileName), toCp1257("OK\r\n" + booked + "\r\nOK\r\nKomanda netika izpildīta !!!\r\n"));
     EXPECT_FALSE(AnswerEndedCommandFile(dir()));  // answered once
 
     fs::remove(dir() / kReplyFileName);
@@ -237,7 +264,7 @@ TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
 }
 
 // Killed inside a command that left nothing to settle (no reply written, nothing on record but
-// the journal): the start answers what was answered and the rest as ended.
+// the journal): the start answers what was answered and the rest as never served.
 TEST_F(Exchange, AStartAnswersAFileWhoseCommandLeftNothingToSettle) {
     write(kCommandFileName, "INOUTCASH:SUM=10.00;\r\nDISPLAY:LINE1=A;\r\nINOUTCASH:SUM=-1.00;\r\nOPENCASH:\r\n");
     till.onCashInOut = [&]() -> int {
@@ -247,5 +274,5 @@ TEST_F(Exchange, AStartAnswersAFileWhoseCommandLeftNothingToSettle) {
     EXPECT_THROW(ServeCommandFile(dir(), till), platform::ui::ProgramEnded);
     EXPECT_FALSE(exists(kReplyFileName));
     EXPECT_TRUE(AnswerEndedCommandFile(dir()));
-    EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nOK\r\nDarbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\n")));
+    EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nOK\r\nKomanda netika izpildīta !!!\r\nKomanda netika izpildīta !!!\r\n")));
 }

@@ -137,11 +137,12 @@ TEST_F(ClosingFault, AStoreAnotherProgramHoldsIsWaitedForAndTheReceiptStored) {
 }
 
 // A start on a folder whose receipt marker still stands "counted" for receipt B, which REALIZ
-// holds, with no pending file and B's command file unanswered: what a close leaves when the fiscal
-// memory will not blank the marker once B is stored and its answer went with the pending file. The
-// till comes up, clears the marker, answers B "OK" and sells on. (The same on the USB device, and
-// the fault itself, are driven in receipt_kill_test's FaultWhileServing.)
-TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAnswersItOkAndComesUp) {
+// holds, with no pending file: what a close leaves when the fiscal memory will not blank the
+// marker once B is stored (the till then ends with B answered "OK"). The till comes up, clears the
+// marker and sells on; B's command file, answered once and its reply taken, is not answered again,
+// for a second reply could be read as the answer to the program's next file. (The same on the USB
+// device, and the fault itself, are driven in receipt_kill_test's FaultWhileServing.)
+TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAndComesUp) {
     ASSERT_TRUE(startTill());
     sendCommands(kSaleA);
     ASSERT_EQ(waitForReply(), kStored);
@@ -159,8 +160,7 @@ TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAnswersItOkAndC
     ASSERT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 
     ASSERT_TRUE(startTill());
-    EXPECT_EQ(waitForReply(), (QStringList{"OK", FinishedAfterInterruption(kNumberB), "OK"}));
-    fs::remove(dir() / command_file::kReplyFileName);
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
     expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);

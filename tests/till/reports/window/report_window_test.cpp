@@ -1,6 +1,7 @@
 // The day reports on the real sale window, offscreen, on the demo database with the fiscal-memory
 // module on COM1 and the receipt printer on COM2: a sold receipt closed by the Z report through
-// the menu command, cash in through its form, the copy of the last Z report.
+// the menu command, cash in through its form (also while another program holds the fiscal
+// memory's store), the copy of the last Z report.
 #include "day_close_process.h"
 #include "fmproc.h"
 #include "mainainkasacija.h"
@@ -186,6 +187,57 @@ TEST_F(ReportWindowAfterCrash, ADayCloseThatCannotBeFinishedEndsTheStart) {
     EXPECT_TRUE(POSMain.isNull());
     EXPECT_TRUE(messages().shown(kStartupDayCloseMessage)) << messages().texts().join(" | ").toStdString();
     EXPECT_FALSE(StartForm->isVisible());
+}
+
+// The waits for a store another program holds made short, before the till first uses the store.
+class StoreHeldWindowTest : public ReportWindowTest {
+protected:
+    StoreHeldWindowTest() { qputenv("MEMORIX_STORE_WAIT_MS", "50"); }
+    ~StoreHeldWindowTest() override { qunsetenv("MEMORIX_STORE_WAIT_MS"); }
+};
+
+// Another program holds the store past every wait: when the cashier opens "Maiņa/Inkasācija", and
+// once the form is open, as "Drukāt" is pressed. Each time the store's message is shown and
+// nothing is booked or printed; the form stays open and the till goes on (it used to take the held
+// store for a failed fiscal memory and end). With the store free the cash in is booked.
+TEST_F(StoreHeldWindowTest, CashInWhileAnotherProgramHoldsTheStoreIsRefusedAndTheTillGoesOn) {
+    const QString counter = record("IELIKTS");
+    const auto before = paper().size();
+    {
+        DayCloseProcess holder(QStringLiteral("hold"));
+        ASSERT_TRUE(holder.waitFor("held"));
+        w().MaiaInkascija1Click();
+        EXPECT_TRUE(messages().texts().contains(kFMStoreBusyMessage)) << messages().texts().join(" | ").toStdString();
+        holder.goOn();
+        EXPECT_EQ(holder.finish(), 0);
+    }
+    messages().clear();
+    bool stayedOpen = false;
+    QTimer::singleShot(0, [&] {
+        DayCloseProcess holder(QStringLiteral("hold"));
+        ASSERT_TRUE(holder.waitFor("held"));
+        MainaInkasacija->shIelikts->setText("50");
+        MainaInkasacija->btDrukat->click();
+        stayedOpen = MainaInkasacija->isVisible();
+        holder.goOn();
+        EXPECT_EQ(holder.finish(), 0);
+        MainaInkasacija->btClose->click();
+    });
+    w().MaiaInkascija1Click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(MainaInkasacija->Statuss, 0);
+    EXPECT_TRUE(messages().texts().contains(kFMStoreBusyMessage)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("IELIKTS"), counter);
+    EXPECT_EQ(paper().size(), before);
+
+    QTimer::singleShot(0, [] {
+        MainaInkasacija->shIelikts->setText("50");
+        MainaInkasacija->btDrukat->click();
+    });
+    w().MaiaInkascija1Click();
+    EXPECT_EQ(MainaInkasacija->Statuss, 1);
+    EXPECT_EQ(record("IELIKTS"), "   1    5000 ");
+    EXPECT_TRUE(printed("Ielikts         50.00"));
 }
 
 }  // namespace

@@ -1981,7 +1981,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedF
 // A command file of several commands that move money, the till killed once the first of them is
 // done or as a later one works, then started again; the careful program waits for the answer and
 // sends RESET and the file again unless the answer ends in "OK". The start answers every line (a
-// line never served as ended), and the file sent again does only what was not done: each
+// line never served "Komanda netika izpildīta !!!"), and the file sent again does only what was not done: each
 // booking and each sale once, counted, printed and stored once.
 enum class SeveralCommands { TwoBookings, SaleThenBooking, TwoSales };
 
@@ -2058,9 +2058,9 @@ const CashBooking kCashOutBooking = cashBooking("IZNEMTS", 2000);
 const SeveralCommandsRow kSeveralCommandsRows[] = {
     // The first booking done and printed, the second never served.
     {"Module_TwoBookingsFirstPrinted", Kind::Module, SeveralCommands::TwoBookings, "cash-printed", "1",
-     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kDarbsPartraukts}},
+     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kNeizpildita}},
     {"Usb_TwoBookingsFirstPrinted", Kind::Usb, SeveralCommands::TwoBookings, "cash-printed", "1",
-     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kDarbsPartraukts}},
+     {CashBookedAfterInterruption(kCashOutBooking), "OK", command_file::messages::kNeizpildita}},
     // Sale B stored, the booking after it killed before its counter is written.
     {"Module_SaleThenBookingNotWritten", Kind::Module, SeveralCommands::SaleThenBooking, "cash-recorded", "2",
      {"OK", "OK", CashNotBooked(kCashOutBooking), CashNotBooked(kCashOutBooking)}},
