@@ -31,6 +31,18 @@ protected:
         ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
         messages().clear();
     }
+
+    // Cash in of 50 through the form, the first of the day: booked and printed.
+    void cashInFifty() {
+        QTimer::singleShot(0, [] {
+            MainaInkasacija->shIelikts->setText("50");
+            MainaInkasacija->btDrukat->click();
+        });
+        w().MaiaInkascija1Click();
+        EXPECT_EQ(MainaInkasacija->Statuss, 1);
+        EXPECT_EQ(record("IELIKTS"), "   1    5000 ");
+        EXPECT_TRUE(printed("Ielikts         50.00"));
+    }
 };
 
 TEST_F(ReportWindowTest, ADayClosedOnTheWindow) {
@@ -47,15 +59,7 @@ TEST_F(ReportWindowTest, ADayClosedOnTheWindow) {
     enter("/0=2.15");
     ASSERT_EQ(w().RinduSkaits, 0);
 
-    // Cash in of 50 through the form.
-    QTimer::singleShot(0, [] {
-        MainaInkasacija->shIelikts->setText("50");
-        MainaInkasacija->btDrukat->click();
-    });
-    w().MaiaInkascija1Click();
-    EXPECT_EQ(MainaInkasacija->Statuss, 1);
-    EXPECT_EQ(record("IELIKTS"), "   1    5000 ");
-    EXPECT_TRUE(printed("Ielikts         50.00"));
+    cashInFifty();
 
     w().Zatskaite1Click();
     EXPECT_EQ(messages().texts(), QStringList{kZQuestion});
@@ -230,14 +234,7 @@ TEST_F(StoreHeldWindowTest, CashInWhileAnotherProgramHoldsTheStoreIsRefusedAndTh
     EXPECT_EQ(record("IELIKTS"), counter);
     EXPECT_EQ(paper().size(), before);
 
-    QTimer::singleShot(0, [] {
-        MainaInkasacija->shIelikts->setText("50");
-        MainaInkasacija->btDrukat->click();
-    });
-    w().MaiaInkascija1Click();
-    EXPECT_EQ(MainaInkasacija->Statuss, 1);
-    EXPECT_EQ(record("IELIKTS"), "   1    5000 ");
-    EXPECT_TRUE(printed("Ielikts         50.00"));
+    cashInFifty();
 }
 
 }  // namespace
