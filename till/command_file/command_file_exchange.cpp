@@ -51,8 +51,8 @@ bool writeReply(const fs::path& folder, const std::string& bytes) {
 // The answer a start writes for the command file an earlier run ended in, unanswered: the reply
 // as it stood, then line `at`'s `answers` when its work was under way and is settled now, and
 // "Komanda netika izpildīta !!!" for each line never served (the command under way too when
-// nothing settled it), so that a reply ends in "OK" only when the whole file was done. A next command file already there shows the driving program has its
-// answer.
+// nothing settled it), so that a reply ends in "OK" only when the whole file was done. A next
+// command file already there shows the driving program has its answer.
 bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStringList& answers) {
     std::error_code error;
     if (fs::exists(folder / kReplyFileName, error) || fs::exists(folder / kCommandFileName, error)) return false;

@@ -24,15 +24,15 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
 // when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!"
 // (unless a receipt's closing or a day close was cut short: the next start answers that one), and
-// every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that did not end
-// in "OK" has the lines done then answered "OK" without doing them again (command_journal.h).
+// every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that did not
+// end in "OK" has the commands done then answered "OK" without doing them again (command_journal.h).
 bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till);
 
 // The answers a start writes for the command file an earlier run ended in (kept in the command
 // journal): the reply as it stood before the command under way, that command's answer, and
 // "Komanda netika izpildīta !!!" for each line never served. So a driving program sends the file
-// again unless every line was done, and the lines done are then answered "OK" without being done
-// again.
+// again unless every line was done, and the commands done are then answered "OK" without being
+// done again.
 //
 // After a start that finished or annulled a receipt the file's PAYM was closing: the message, then
 // "OK" for a finished receipt and the message again for an annulled one. A RESET whose annulment
@@ -52,8 +52,8 @@ bool AnswerEndedCommandFile(const std::filesystem::path& folder);
 // A Z report a command file asks for owes its answer until the reply file is written: before it
 // starts, the number of the newest day-close record is kept in "NeatbildetaZ.txt" (removed with
 // the reply). At the next start, once the day close is finished, AnswerOwedDayClose answers the
-// file's Z_REPORT "OK" when a newer day-close record is there now (so the driving program never sends it again), else as a failed Z report. False
-// when no answer was owed.
+// file's Z_REPORT "OK" when a newer day-close record is there now (so the driving program never
+// sends it again), else as a failed Z report. False when no answer was owed.
 inline constexpr const char* kOwedDayCloseFile = "NeatbildetaZ.txt";
 void OweDayCloseAnswer(const std::filesystem::path& folder, int lastDayClose);
 bool AnswerOwedDayClose(const std::filesystem::path& folder, int newestDayClose);

@@ -19,7 +19,7 @@ inline const QString kJanobeidzCeks = QStringLiteral("Sākumā jānobeidz čeks 
 inline const QString kNepareizaSumma = QStringLiteral("Nepareiza summa !!!");
 inline const QString kNavSummasInkasacijai = QStringLiteral("Nav ievadītas summas, ko vēlas ielikt vai izņemts !!!");
 inline const QString kDarbsPartraukts = QStringLiteral("Darbs tiek pārtraukts !!!");
-// A line of the file never served: an earlier command was not done, or the till ended first.
+// A line of the file never served: the till ended inside an earlier one.
 inline const QString kNeizpildita = QStringLiteral("Komanda netika izpildīta !!!");
 inline const QString kFmKluda = QStringLiteral("FM kļūda !!!");
 // The fiscal-memory access's own text for a store another program holds.

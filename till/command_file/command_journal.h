@@ -13,8 +13,9 @@ namespace command_file {
 
 inline constexpr const char* kCommandJournalFile = "KomanduFails.json";
 
-// Commands whose work outlasts the file: a receipt stored, cash booked, a day closed (a file that
-// holds one is what a driving program sends again when not answered "OK"), and an annulment.
+// Commands whose work outlasts the file: a receipt stored, cash booked, a day closed (PAYM,
+// INOUTCASH, Z_REPORT: a file that holds one is what a driving program sends again when not
+// answered "OK"); and those or an annulment (RESET), whose progress the journal keeps.
 bool MovesMoney(const QString& keyword);
 bool DoesLastingWork(const QString& keyword);
 

@@ -96,8 +96,8 @@ CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& 
     if (now == counterFields(booking.before))
         return CashCounterState::NotBooked;
     // Neither: the write was cut short part way and left the fields garbled.
-    return store.FMWhileStoreBusy([&] { return fm.write(booking.counter, booking.before); }) ? CashCounterState::NotBooked
-                                                                                              : CashCounterState::Unknown;
+    const bool putBack = store.FMWhileStoreBusy([&] { return fm.write(booking.counter, booking.before); });
+    return putBack ? CashCounterState::NotBooked : CashCounterState::Unknown;
 }
 
 void PrintCashPrintout(TPrintClass& print, const QStringList& lines)

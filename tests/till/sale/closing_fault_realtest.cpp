@@ -149,7 +149,7 @@ TEST_F(ClosingFault, AStartOnAMarkerLeftForAStoredReceiptClearsItAndComesUp) {
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands(kSaleB);
     ASSERT_EQ(waitForReply(), kStored);
-    stopTill();
+    stopTillOncePendingDropped();
     {
         TFMProc fm;
         ASSERT_EQ(fm.Status, 0);
