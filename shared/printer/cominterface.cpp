@@ -68,14 +68,18 @@ int ComWrite(ComHandle handle, const void* bytes, std::size_t count) {
 
 int ComWrite(ComHandle handle, const std::string& bytes) { return ComWrite(handle, bytes.data(), bytes.size()); }
 
-std::string ComRead(ComHandle handle) {
+std::string ComRead(ComHandle handle, int timeoutMs) {
     auto serial = find(handle);
     if (!serial) return {};
     std::uint8_t byte = 0;
-    long n = serial->read(&byte, 1, kComReadTimeoutMs);
+    long n = serial->read(&byte, 1, timeoutMs);
     if (n < 0) serial->clearErrors();
     if (n != 1) return {};
     return std::string(1, char(byte));
+}
+
+void ComPurgeInput(ComHandle handle) {
+    if (auto serial = find(handle)) serial->purgeInput();
 }
 
 int ComClose(ComHandle handle) {

@@ -23,9 +23,11 @@ ComHandle ComOpen(int port, long baud, const char* parity);
 // One synchronous write of all bytes; waits until they have left the port.
 int ComWrite(ComHandle handle, const void* bytes, std::size_t count);
 int ComWrite(ComHandle handle, const std::string& bytes);
-// One byte read with the 50 ms time-out: a text of that one byte, or an empty text when no byte
-// came (or the port is not open). Each call has its own result, so readers on several threads
-// never see each other's bytes.
-std::string ComRead(ComHandle handle);
+// One byte read with the 50 ms time-out (or `timeoutMs`): a text of that one byte, or an empty
+// text when no byte came (or the port is not open). Each call has its own result, so readers on
+// several threads never see each other's bytes.
+std::string ComRead(ComHandle handle, int timeoutMs = kComReadTimeoutMs);
+// Drops the bytes received and not read yet.
+void ComPurgeInput(ComHandle handle);
 // Closes the port; closing kComNotOpen or an unknown handle does nothing. Returns 0.
 int ComClose(ComHandle handle);

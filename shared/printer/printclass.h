@@ -59,7 +59,12 @@ public:
     std::function<std::pair<QString, QString>()> DemoRindas;
     void IeladetDisplejaBurtus();
     int SwitchToPrinter();
+    // The real-time, paper-sensor and drawer status bytes, 0 for a query the printer did not
+    // answer within StatusWaitMs.
     void LasitStatusu(std::uint8_t& a, std::uint8_t& b, std::uint8_t& c);
+    // A printer answers ESC v only once the lines before it are printed, which takes far longer
+    // than one byte's read time-out; an answer is read as soon as it comes.
+    int StatusWaitMs = 1000;
 
     // Mode 1: the journal file's CRC-32 as 8 upper-case hex digits; other modes: empty text.
     // Throws std::runtime_error when the journal file cannot be read.

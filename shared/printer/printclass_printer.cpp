@@ -197,8 +197,10 @@ void TPrintClass::LasitStatusu(std::uint8_t& a, std::uint8_t& b, std::uint8_t& c
     SwitchToPrinter();
     std::uint8_t* answers[] = {&a, &b, &c};
     for (std::size_t i = 0; i < print::kStatusQueries.size(); ++i) {
+        // A late answer to an earlier query is not this query's.
+        ComPurgeInput(hPrinteris);
         send(hPrinteris, print::kStatusQueries[i], {});
-        std::string reply = ComRead(hPrinteris);
+        std::string reply = ComRead(hPrinteris, StatusWaitMs);
         *answers[i] = reply.empty() ? 0 : std::uint8_t(reply[0]);
     }
 }

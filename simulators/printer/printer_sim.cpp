@@ -30,7 +30,9 @@ void PrinterSimulator::received(const Bytes& bytes) {
         for (auto i = before; i < paper_.receipt.size(); ++i) note += (note.empty() ? "" : " | ") + paper_.receipt[i];
         trace().received(bytes, note);
     }
-    if (!replies.empty()) send(replies, "status");
+    if (replies.empty()) return;
+    if (faults().armed("late-status")) std::this_thread::sleep_for(std::chrono::milliseconds(kLateStatusMs));
+    send(replies, "status");
 }
 
 std::vector<std::string> PrinterSimulator::receipt() {

@@ -13,9 +13,13 @@ namespace sim {
 // Fault switches (faults().arm(name)):
 //   "paper-out"  - from now on status answers report the paper end and nothing is printed
 //                  (disarm to load paper again);
-//   "lose-chunk" - the next chunk of bytes is lost on the line.
+//   "lose-chunk" - the next chunk of bytes is lost on the line;
+//   "late-status" - status answers leave kLateStatusMs after their query, as a printer answers
+//                  once the lines before the query are printed.
 class PrinterSimulator : public SerialDevice {
 public:
+    static constexpr int kLateStatusMs = 300;
+
     explicit PrinterSimulator(int printerType);
     // The reader thread stops before the device state it works on goes.
     ~PrinterSimulator() override { stop(); }

@@ -195,12 +195,21 @@ TEST_F(PrintFixture, EanLabelRefusesACodeThatIsNotThirteenDigits) {
 TEST_F(PrintFixture, StatusBytes) {
     startPrinter(5);
     TPrintClass& p = open(5);
+    // The simulator always answers: the read waits for the answer, however busy the machine.
+    p.StatusWaitMs = 30000;
     std::uint8_t a = 9, b = 9, c = 9;
     p.LasitStatusu(a, b, c);
     EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0x12, 0x00, 0x00}));
     printer->faults().arm("paper-out");
     p.LasitStatusu(a, b, c);
     EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0x72, 0x0C, 0x01}));
+    // Each answer late, as after lines still printing: every one is read as its own query's.
+    printer->faults().arm("late-status");
+    p.LasitStatusu(a, b, c);
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0x72, 0x0C, 0x01}));
+    printer->faults().disarm("paper-out");
+    p.LasitStatusu(a, b, c);
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{0x12, 0x00, 0x00}));
 }
 
 TEST_F(PrintFixture, FailedPortWriteIsLoggedAndReturned) {

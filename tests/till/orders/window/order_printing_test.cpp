@@ -35,6 +35,9 @@ protected:
         exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, NODALA, CENA) VALUES ('C1', 'Maizīte', 3, 0.67)");
         exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, NODALA, CENA) VALUES ('L1', :GNOS, 2, 12.5)", {{":GNOS", kLongName}});
         ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
+        // The simulated printer always answers its status: the slip waits for the answer however
+        // busy the machine is, so a paper-out is never taken for paper present.
+        printClass().StatusWaitMs = 30000;
         messages().clear();
     }
 
