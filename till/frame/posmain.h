@@ -227,8 +227,11 @@ public:
     bool FinishPendingReceipt();
     // At start-up, after the receipt's recovery: a cash booking an earlier run left unfinished is
     // settled from the counter (printed when done), the cashier told and a waiting command file
-    // answered. A counter that cannot be read ends the program.
+    // answered. A counter that cannot be read ends the program; a record that cannot be read is
+    // set aside and the cashier told what to check.
     void FinishCashBooking();
+    // At start-up: an interrupted receipt whose rows the database refused again is kept pending.
+    void KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered);
 
     // ------------------------------------------------------------ state
     std::unique_ptr<TFMProc> FMProc;

@@ -234,7 +234,9 @@ void TPOSMain::FormCreate() {
     // One the database refused to store was answered when it closed.
     const bool answered = PendingReceiptAnswered(std::filesystem::current_path() / kPendingReceiptFile);
     ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
-    if (recovery.outcome != ReceiptRecovery::Nothing) {
+    if (recovery.outcome == ReceiptRecovery::Failed && !recovery.storeRefusal.isEmpty()) {
+        KeepUnstoredReceipt(recovery, answered);
+    } else if (recovery.outcome != ReceiptRecovery::Nothing) {
         if (recovery.outcome == ReceiptRecovery::Failed) {
             CloseStartForm();
             ShowPazinojums(recovery.message, true);
@@ -243,7 +245,9 @@ void TPOSMain::FormCreate() {
         if (FiskPrinteris && !answered)
             command_file::AnswerRecoveredReceipt(std::filesystem::current_path(),
                                                  recovery.outcome == ReceiptRecovery::Finished, recovery.message);
-        ShowPazinojums(recovery.message);
+        // A record that could not be read may stand for money: the cashier is told what to check
+        // even at a till a driving program drives.
+        ShowPazinojums(recovery.message, recovery.outcome == ReceiptRecovery::Unsettled);
     } else if (const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
                const std::optional<int> owed = OwedAnswer(pending)) {
         // Stored, its marker cleared, and killed before its answer was written.
@@ -280,6 +284,19 @@ void TPOSMain::FormCreate() {
     qApp->installEventFilter(this);
     if (ObjectMakers().ScanerThread) ScanerThread = ObjectMakers().ScanerThread(this);
     AktivaisEdit = edArtikuls;
+}
+
+void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered) {
+    // Settled on paper and in the fiscal memory, only its rows refused: its marker and file stay,
+    // and it is stored before the next receipt is paid, or at the next start, as when a close's
+    // store is refused. A driving program waiting for it hears what it became, once.
+    unstoredNumber = refused.number;
+    const bool finished = refused.refusedAs == ReceiptRecovery::Finished;
+    const QString later = finished ? StoredLaterMessage(refused.number) : sale_messages::AnuletaisSaglabasVelak(refused.number);
+    const std::filesystem::path folder = std::filesystem::current_path();
+    if (FiskPrinteris && !answered && command_file::AnswerRecoveredReceipt(folder, finished, later))
+        MarkPendingReceiptAnswered(folder / kPendingReceiptFile);
+    ShowPazinojums(kStoreFailedMessage + refused.storeRefusal + QStringLiteral("\n\n") + later, true);
 }
 
 void TPOSMain::CheckSingleInstance() {

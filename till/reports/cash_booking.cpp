@@ -121,6 +121,8 @@ QString CashNotBooked(const CashBooking& booking)
 
 CashRecovery RecoverCashBooking(ReportFiscalMemory& fm, TPrintClass& print, const std::filesystem::path& file)
 {
+    if (SetAsideUnreadableRecord(file))
+        return {CashRecovery::Unreadable, kUnreadableCashBookingMessage};
     std::optional<CashBooking> booking = LoadCashBooking(file);
     if (!booking)
         return {};

@@ -57,9 +57,15 @@ inline const QString kCashRecoveryFailedMessage =
 inline const QString kCashNotRecordedMessage =
     QStringLiteral("Nevarēju pierakstīt naudas operāciju, tā netika veikta !!!");
 
+// A booking's file that does not read: set aside (kUnreadableRecordSuffix), the cashier told.
+inline const QString kUnreadableCashBookingMessage =
+    QStringLiteral("Naudas operācijas fails NepabeigtaNaudasOperacija.json nav nolasāms: pārbaudiet X atskaitē, vai "
+                   "pēdējā naudas ielikšana vai inkasācija ir veikta !!!");
+
 // What a start found of a booking an earlier run left unfinished.
 struct CashRecovery {
-    enum Outcome { Nothing, Booked, NotBooked, Failed } outcome = Nothing;
+    // Unreadable: the file could not be read and is set aside; nothing is known of the booking.
+    enum Outcome { Nothing, Booked, NotBooked, Failed, Unreadable } outcome = Nothing;
     QString message;          // for the cashier and the command file's answer; empty when Nothing
     bool answerOwed = false;  // the booking's command file has no answer yet
 };

@@ -67,7 +67,8 @@ bool TPOSMain::FinishPendingReceipt() {
     case ReceiptRecovery::Finished:
     case ReceiptRecovery::Annulled:
     case ReceiptRecovery::CardsCancelled:
-    case ReceiptRecovery::NotRegistered: break;
+    case ReceiptRecovery::NotRegistered:
+    case ReceiptRecovery::Unsettled: break;
     }
     ShowPazinojums(recovery.message);
     return true;
@@ -121,6 +122,10 @@ void TPOSMain::FinishCashBooking() {
     const CashRecovery recovery = RecoverCashBooking(fm, *PrintClass, file);
     switch (recovery.outcome) {
     case CashRecovery::Nothing: return;
+    case CashRecovery::Unreadable:
+        // It may have stood for cash booked: said even at a till a driving program drives.
+        ShowPazinojums(recovery.message, true);
+        return;
     case CashRecovery::Failed:
         CloseStartForm();
         ShowPazinojums(recovery.message, true);

@@ -7,8 +7,9 @@
 // next receipt's header not yet), "printed" (the whole receipt printed and marked so), "counting"
 // (inside the counters' transaction, after its first write), "counted" (counters committed), "stored" (rows
 // committed in REALIZ, no stock moved, marker not yet cleared), "stock-line" (with the stock link
-// on: one more line's stock moved and kept in the pending file), "cleared" (marker cleared, the
-// driving program's answer not yet written), "card-answered" (the terminal's answer to a card
+// on: one more line's stock moved and kept in the pending file), "marker-cleared" (the marker
+// cleared, the pending file not yet removed), "cleared" (marker cleared, the driving program's
+// answer not yet written), "card-answered" (the terminal's answer to a card
 // request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval,
 // a payment's or a return's refund, kept in the pending file before the receipt is numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it

@@ -293,6 +293,17 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
            finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
+bool SetAsideUnreadableRecord(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error) || ReadPendingJson(file)) return false;
+    std::filesystem::path aside = file;
+    aside += kUnreadableRecordSuffix;
+    std::filesystem::rename(file, aside, error);
+    // One that cannot be moved is dropped all the same: it would be taken for a new one at every start.
+    if (error) DropPendingFile(file);
+    return true;
+}
+
 std::optional<int> OwedAnswer(const std::filesystem::path& file) {
     const std::optional<QJsonObject> all = ReadPendingJson(file);
     if (!all || !(*all)[kAnswerOwedKey].toBool() || (*all)["number"].toInt() < 1) return std::nullopt;
@@ -437,6 +448,7 @@ void MarkedClosing::markOrderLinesPaid(const QSqlDatabase& posDb, const std::fun
 bool MarkedClosing::done(bool answerOwed) {
     const bool kept = answerOwed && markAnswerOwed(file_);
     if (!ClearReceiptMarker(fm_)) return false;
+    ReachClosingStep("marker-cleared");
     if (!kept) DropPendingFile(file_);
     return true;
 }
@@ -494,12 +506,20 @@ QString RecoveryFailedMessage(RecoveryFault cause) {
         switch (cause) {
         case RecoveryFault::Printer: return QStringLiteral("printeris neatbild");
         case RecoveryFault::FiscalMemory: return QStringLiteral("kļūda fiskālajā atmiņā");
-        case RecoveryFault::Database: return QStringLiteral("kļūda datu bāzē");
-        case RecoveryFault::PendingFile: break;
+        case RecoveryFault::Database: break;
         }
-        return QStringLiteral("nevar nolasīt failu ") + QString::fromLatin1(kPendingReceiptFile);
+        return QStringLiteral("kļūda datu bāzē");
     };
     return QStringLiteral("Nevarēju pabeigt pārtraukto čeku (%1), darbs tiek pārtraukts !!!").arg(what());
+}
+
+QString UnfinishedWithoutRecordMessage(int number, bool counted) {
+    const QString state = counted ? QStringLiteral("ir ieskaitīts fiskālajā blokā, bet nav saglabāts datu bāzē")
+                                  : QStringLiteral("nav pabeigts un nav ieskaitīts fiskālajā blokā");
+    return QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
+                          "terminālī !!!")
+        .arg(number)
+        .arg(state, QString::fromLatin1(kPendingReceiptFile));
 }
 
 QString CancellationUnansweredMessage(double amount) {
@@ -517,42 +537,67 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
     const std::filesystem::path file = ctx.folder / kPendingReceiptFile;
     if (damaged) return failed(0, RecoveryFault::FiscalMemory);
+    // A file that is there but no longer reads (spoiled on the disk or by hand) may have stood for
+    // money: it is set aside, not dropped, and the cashier is told what to check.
+    const bool unreadable = SetAsideUnreadableRecord(file);
     std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) {
         // No receipt marked. A file kept for a stored receipt's owed answer stays for the start to
-        // answer it (its card rows are on that stored receipt); the card money of a receipt never
-        // numbered goes back.
+        // answer it (its card rows are on that stored receipt).
         if (OwedAnswer(file)) return {};
-        if (pending && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
+        if (unreadable) return {ReceiptRecovery::Unsettled, 0, kUnreadableUnmarkedReceiptMessage};
         if (!pending) {
             DropPendingFile(file);
             return {};
         }
+        // The card money of a receipt never numbered goes back.
+        if (pending->number < 1) return cancelApprovedCards(ctx, *pending, file);
         // A numbered file whose marker is blank: the receipt's close ended after the marker was
         // cleared and before the file went, or before the marker was ever written (its number
         // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
-        // is answered from that.
+        // is answered from that. Card money on a stored receipt paid it and is never given back.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
+        if (!stored && pending->holdsCardMoney()) return failed(pending->number, RecoveryFault::Database);
+        if (stored == Stored::No && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
         DropPendingFile(file);
         if (!stored) return {};
         if (*stored != Stored::No) return accountedFor(*stored, pending->number);
         return {ReceiptRecovery::NotRegistered, 0, kNotRegisteredMessage};
     }
-    if (!pending) {
+    if (!pending || pending->number != marker->number) {
         // The file goes once the receipt's answer is written, so a marker that the fiscal memory
         // would not blank at the end of a close outlives it. REALIZ holding rows under the
         // marker's number shows the receipt accounted for: only the marker is left to clear.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
         if (!stored) return failed(marker->number, RecoveryFault::Database);
-        if (*stored == Stored::No) return failed(marker->number, RecoveryFault::PendingFile);
-        if (!ClearReceiptMarker(ctx.fm)) return failed(marker->number, RecoveryFault::FiscalMemory);
-        return accountedFor(*stored, marker->number);
+        // The marked number was taken: the counter keeps it from being given again.
+        if (!counterReaches(ctx.fm, marker->number) || !ClearReceiptMarker(ctx.fm))
+            return failed(marker->number, RecoveryFault::FiscalMemory);
+        ReceiptRecovery settled = accountedFor(*stored, marker->number);
+        // Nothing is left to finish it from: what the fiscal memory and the journal hold of it
+        // stays, and the cashier is told to check it.
+        if (*stored == Stored::No)
+            settled = {ReceiptRecovery::Unsettled, marker->number,
+                       UnfinishedWithoutRecordMessage(marker->number, marker->step == ClosingStep::Counted)};
+        if (!pending) return settled;
+        // The file is another receipt's: it is settled as one whose marker is blank.
+        ReceiptRecovery other = RecoverPendingReceipt(ctx);
+        if (other.outcome == ReceiptRecovery::Failed) return other;
+        if (!other.message.isEmpty()) settled.message += u'\n' + other.message;
+        return settled;
     }
-    if (pending->number != marker->number) return failed(marker->number, RecoveryFault::PendingFile);
     if (!counterReaches(ctx.fm, marker->number)) return failed(marker->number, RecoveryFault::FiscalMemory);
     const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
     if (!stored) return failed(marker->number, RecoveryFault::Database);
     const int number = marker->number;
+    if (*stored == Stored::Sold && marker->step != ClosingStep::Counted) {
+        // A sale is stored only once counted, so a marker that says less is behind what was done
+        // (a record put back by hand): counting its texts again would take back whatever was
+        // counted after it. Only the marker and the file are left to clear.
+        if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
+        DropPendingFile(file);
+        return accountedFor(*stored, number);
+    }
 
     // Stores the receipt's rows unless an earlier run did, then clears the marker.
     const auto complete = [&](ReceiptRecovery::Outcome outcome, const std::function<void()>& store) -> ReceiptRecovery {
@@ -564,6 +609,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             } catch (const ReceiptStoreError& error) {
                 ReceiptRecovery refused = failed(number, RecoveryFault::Database);
                 refused.storeRefusal = QString::fromStdString(error.what());
+                refused.refusedAs = outcome;
                 return refused;
             }
             ReachClosingStep("recovery-stored");

@@ -107,6 +107,11 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
 void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open);
 // Removes the file once the marker is cleared.
 void DropPendingFile(const std::filesystem::path& file);
+// A record file (a receipt's or a cash booking's) that is there but does not read as one is
+// renamed with this suffix, kept for whoever checks what it stood for.
+inline constexpr const char* kUnreadableRecordSuffix = ".bojats";
+// True when the file was there and unreadable, and is now set aside.
+bool SetAsideUnreadableRecord(const std::filesystem::path& file);
 // The file's JSON object as it stands (none when there is no readable one), and the whole object
 // written beside it, synced and renamed over it (false when it cannot be written): every part of
 // the file, the receipt's and the vouchers', is read and written through these.
@@ -170,15 +175,19 @@ struct ReceiptRecovery {
     // CardsCancelled: a receipt never numbered had its approved card rows cancelled (number 0).
     // NotRegistered: a receipt whose number was never taken (its file written, its marker not):
     // nothing of it printed or counted, it is gone (number 0).
-    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered } outcome = Nothing;
+    // Unsettled: the pending file could not be read, so what it stood for is left to the cashier,
+    // whom the message tells what to check; the marker, if any, is cleared (its number, or 0).
+    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered, Unsettled } outcome = Nothing;
     int number = 0;
     QString message;  // for the cashier (and the command file's answer); empty when Nothing
     // What the message says beside the outcome itself (card money, vouchers), for an annulment the
     // running till finishes, which needs no word of an interruption.
     QString notes = {};
     // Failed because the database refused the rows (its text): the receipt stays pending, its
-    // marker and file kept, for the next receipt or the next start to store it.
+    // marker and file kept, for the next receipt or the next start to store it; refusedAs says
+    // what it is settled as on paper and in the fiscal memory (Finished or Annulled).
     QString storeRefusal = {};
+    Outcome refusedAs = Nothing;
 };
 
 // What recovery works with: the till's devices, database and folder, and how annulled receipts
@@ -227,7 +236,15 @@ QString CancellationUnansweredMessage(double amount);
 // Said of a receipt whose number was never taken when its close ended.
 inline const QString kNotRegisteredMessage =
     QStringLiteral("Pārtrauktais čeks netika reģistrēts, nositiet pirkumu vēlreiz !!!");
+// A marked receipt that REALIZ does not hold and whose pending file is missing or unreadable,
+// counted or not as its marker says.
+QString UnfinishedWithoutRecordMessage(int number, bool counted);
+// A pending file that does not read, with no receipt marked: the receipt was stored or never
+// numbered, so only card money its close took before the number can be left.
+inline const QString kUnreadableUnmarkedReceiptMessage =
+    QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet terminālī, vai pēdējā "
+                   "nepabeigtā pirkuma kartes maksājums nav jāatceļ !!!");
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before
 // the till is started again.
-enum class RecoveryFault { Printer, FiscalMemory, Database, PendingFile };
+enum class RecoveryFault { Printer, FiscalMemory, Database };
 QString RecoveryFailedMessage(RecoveryFault cause);

@@ -10,6 +10,7 @@
 #include "receipt_recovery.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -247,8 +248,8 @@ TEST_F(PaymentFlow, AnAmountThatWouldOverflowACounterIsRefusedBeforeAnythingIsWr
 
 // The printer gone once the number is taken: not even the annulment prints, so nothing is counted
 // or stored, the program ends, and the next start (the printer back) annuls the receipt under its
-// number. A start that cannot finish it either says what stops it: the printer, the fiscal memory,
-// the database or the receipt's file in the working folder.
+// number. A start that cannot finish it either says what stops it: the printer, the fiscal memory
+// or the database.
 TEST_F(PaymentFlow, APrinterGoneWhilePrintingEndsTheProgramAndTheReceiptIsAnnulledUnderItsNumber) {
     type("2*A");
     const QString before = record("NOD_D_SUM");
@@ -262,7 +263,6 @@ TEST_F(PaymentFlow, APrinterGoneWhilePrintingEndsTheProgramAndTheReceiptIsAnnull
 
     startPrinter(1);
     window.printer = print.get();
-    const std::filesystem::path pending = dir() / kPendingReceiptFile, aside = dir() / "pending.aside";
     struct Case {
         const char* cause;
         std::function<void()> fault, mend;
@@ -278,8 +278,6 @@ TEST_F(PaymentFlow, APrinterGoneWhilePrintingEndsTheProgramAndTheReceiptIsAnnull
              exec("DROP TRIGGER T_REFUSE");
              exec("DROP EXCEPTION E_REFUSED");
          }},
-        {"nevar nolasīt failu NepabeigtsCeks.json", [&] { std::filesystem::rename(pending, aside); },
-         [&] { std::filesystem::rename(aside, pending); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);
@@ -361,8 +359,11 @@ TEST_F(PaymentFlow, CountedReceiptIsStoredUnderItsPrintedNumberWhenTheFiscalMemo
 }
 
 // A marker or a pending file that outlived a close, for a receipt REALIZ holds: the start only
-// clears it away and says the receipt was finished. A file for a number never taken (no marker
-// was written) is dropped and the receipt said not registered. Nothing is counted or stored again.
+// clears it away and says the receipt was finished, even where the marker says less than
+// counted; card money the file keeps paid that receipt and is never given back. A file for a number never taken (no marker was written) is dropped and
+// the receipt said not registered. A marker whose file is gone, spoiled or another receipt's, and
+// a spoiled file without a marker, leave nothing to finish from: the marker is cleared, a spoiled
+// file set aside, and the cashier told what to check. Nothing is counted or stored again.
 TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     type("2*A");
     type("/0=20.00");
@@ -370,35 +371,63 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     const int stored = rows();
     const QString counted = record("NOD_D_SUM");
     const std::filesystem::path file = dir() / kPendingReceiptFile;
+    std::filesystem::path aside = file;
+    aside += kUnreadableRecordSuffix;
     PendingReceipt left;
     left.lines = window.ceks.PedejaisCeks.IeprCekaRindas;
+    // Counter texts of some other day: a file whose receipt is counted must never write them.
+    left.counters = {{"NOD_D_SUM", QString(counted.size(), u'0')}};
+    enum class File { None, Numbered, WithCard, Spoiled };
     const struct {
         const char* name;
-        std::optional<int> marker;  // the marker left "counted" for this number
-        int fileNumber;             // the pending file left for this number (0: none)
+        std::optional<ReceiptMarker> marker;  // the marker left standing
+        File file;
+        int fileNumber;  // the pending file's number
         ReceiptRecovery::Outcome outcome;
+        QString message;
+        const char* counter = "00000000042";  // the receipt counter after it: a marked number is taken
     } cases[] = {
-        {"marker of a stored receipt", 42, 0, ReceiptRecovery::Finished},
-        {"file of a stored receipt", std::nullopt, 42, ReceiptRecovery::Finished},
-        {"file of a number never taken", std::nullopt, 43, ReceiptRecovery::NotRegistered},
+        {"marker of a stored receipt", ReceiptMarker{42, ClosingStep::Counted}, File::None, 0, ReceiptRecovery::Finished,
+         FinishedAfterInterruption(42)},
+        {"file of a stored receipt", std::nullopt, File::Numbered, 42, ReceiptRecovery::Finished, FinishedAfterInterruption(42)},
+        {"marker behind a stored receipt, with its file", ReceiptMarker{42, ClosingStep::Printed}, File::Numbered, 42,
+         ReceiptRecovery::Finished, FinishedAfterInterruption(42)},
+        {"file of a stored card-paid receipt", std::nullopt, File::WithCard, 42, ReceiptRecovery::Finished,
+         FinishedAfterInterruption(42)},
+        {"file of a number never taken", std::nullopt, File::Numbered, 43, ReceiptRecovery::NotRegistered,
+         kNotRegisteredMessage},
+        {"counted marker without its file", ReceiptMarker{43, ClosingStep::Counted}, File::None, 0,
+         ReceiptRecovery::Unsettled, UnfinishedWithoutRecordMessage(43, true), "00000000043"},
+        {"marker with a spoiled file", ReceiptMarker{43, ClosingStep::Numbered}, File::Spoiled, 0,
+         ReceiptRecovery::Unsettled, UnfinishedWithoutRecordMessage(43, false), "00000000043"},
+        {"marker of a stored receipt with a spoiled file", ReceiptMarker{42, ClosingStep::Printed}, File::Spoiled, 0,
+         ReceiptRecovery::Finished, FinishedAfterInterruption(42), "00000000043"},
+        {"marker with another receipt's file", ReceiptMarker{43, ClosingStep::Printed}, File::Numbered, 42,
+         ReceiptRecovery::Unsettled, UnfinishedWithoutRecordMessage(43, false) + u'\n' + FinishedAfterInterruption(42),
+         "00000000043"},
+        {"spoiled file without a marker", std::nullopt, File::Spoiled, 0, ReceiptRecovery::Unsettled,
+         kUnreadableUnmarkedReceiptMessage, "00000000043"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.marker) { ASSERT_TRUE(WriteReceiptMarker(*fm, {*c.marker, ClosingStep::Counted})); }
-        if (c.fileNumber) {
-            left.number = c.fileNumber;
-            left.rows.CekaNr = c.fileNumber;
-            ASSERT_TRUE(SavePendingReceipt(file, left));
-        }
+        std::filesystem::remove(aside);
+        if (c.marker) { ASSERT_TRUE(WriteReceiptMarker(*fm, *c.marker)); }
+        left.number = c.fileNumber;
+        left.rows.CekaNr = c.fileNumber;
+        left.approvedCards.clear();
+        if (c.file == File::WithCard) left.approvedCards.push_back({15.50, 1, "000042"});
+        if (c.file == File::Numbered || c.file == File::WithCard) { ASSERT_TRUE(SavePendingReceipt(file, left)); }
+        if (c.file == File::Spoiled) std::ofstream(file) << R"({"number":4)";
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
         EXPECT_EQ(recovery.outcome, c.outcome);
-        EXPECT_EQ(recovery.message, c.outcome == ReceiptRecovery::Finished ? FinishedAfterInterruption(42) : kNotRegisteredMessage);
+        EXPECT_EQ(recovery.message, c.message);
         EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
         EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::exists(aside), c.file == File::Spoiled);
         EXPECT_EQ(rows(), stored);
         EXPECT_EQ(record("NOD_D_SUM"), counted);
-        EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+        EXPECT_EQ(record("CEKANRCOUN"), c.counter);
     }
 }
 

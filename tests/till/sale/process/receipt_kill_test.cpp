@@ -126,6 +126,20 @@ protected:
         return text;
     }
 
+    // Leaves the receipt marker standing as a close cut short or a hand would (the till stopped).
+    void leaveMarker(const ReceiptMarker& marker) {
+        if (kind_ == Kind::Usb) {
+            usb->putRecord(kReceiptMarker.toStdString(), kReceiptMarkerSize, ReceiptMarkerText(marker).toStdString());
+            return;
+        }
+        {
+            TFMProc fm;
+            ASSERT_EQ(fm.Status, 0);
+            ASSERT_TRUE(WriteReceiptMarker(fm, marker));
+        }
+        MEMORIX_CloseComPort();
+    }
+
     // The journal files' text.
     QString journal() {
         QString text;
@@ -709,6 +723,12 @@ TEST_P(StoreRefused, TheReceiptIsStoredOnceLater) {
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
         EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QStringLiteral("%1S").arg(kNumberA));
         EXPECT_TRUE(fs::exists(dir() / kPendingReceiptFile));
+        // A start while the database still refuses them comes up and keeps A pending.
+        const auto [held, heldOutput] = runTill({"-", "0"});
+        ASSERT_EQ(held, 0) << heldOutput.toStdString();
+        EXPECT_EQ(heldOutput.count(StoredLaterMessage(kNumberA)), 1) << heldOutput.toStdString();
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QStringLiteral("%1S").arg(kNumberA));
+        EXPECT_TRUE(fs::exists(dir() / kPendingReceiptFile));
         exec("DROP TRIGGER T_REFUSE");
         closeDb();
         const auto [again, stored] = runTill({"-", "0", kReceiptB, kReceiptC});
@@ -802,6 +822,84 @@ TEST_F(StoreRefused, ADrivingProgramGetsOneTruthfulAnswer) {
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsC);
     EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
 }
+
+// A start on a folder that a kill, a fault, a hand or a spoiled disk left after receipt A: the
+// till comes up, tells the cashier what it did or what to check, and sells C under the next free
+// number; a marker's number is never given again, no marker or pending file is left, and a record
+// that could not be read is kept beside its name for whoever checks it.
+enum class Left {
+    CountedMarkerWithoutFile,    // B's marker "counted", its pending file gone
+    NumberedMarkerSpoiledFile,   // B's marker "numbered", its pending file cut short
+    SpoiledFileWithoutMarker,    // a pending file that is no JSON, no marker
+    SpoiledCashBooking,          // a cash booking's file cut short
+    OwedAnswerWithoutCommandFile,// A's answer owed, the command file it was for gone
+};
+
+struct StartState {
+    const char* name;
+    Kind kind;
+    Left left;
+    QString said;            // told the cashier once (nothing when empty: no reply is written either)
+    int numberOfC;           // C's number
+    const char* setAside;    // the record file kept aside, if any
+};
+
+class StartOnLeftRecords : public ReceiptKill, public ::testing::WithParamInterface<StartState> {};
+
+TEST_P(StartOnLeftRecords, ComesUpAndSaysWhatItDidOrWhatToCheck) {
+    const StartState& row = GetParam();
+    startOn(row.kind);
+    const auto [soldCode, soldOutput] = runTill({"-", "0", kReceiptA});
+    ASSERT_EQ(soldCode, 0) << soldOutput.toStdString();
+    const fs::path pending = dir() / kPendingReceiptFile;
+    switch (row.left) {
+    case Left::CountedMarkerWithoutFile: leaveMarker({kNumberB, ClosingStep::Counted}); break;
+    case Left::NumberedMarkerSpoiledFile:
+        leaveMarker({kNumberB, ClosingStep::Numbered});
+        std::ofstream(pending) << R"({"number":3,"lines":[{"Cena":1.)";
+        break;
+    case Left::SpoiledFileWithoutMarker: std::ofstream(pending) << "garbage"; break;
+    case Left::SpoiledCashBooking: std::ofstream(dir() / kPendingCashFile); break;
+    case Left::OwedAnswerWithoutCommandFile:
+        std::ofstream(pending) << R"({"number":2,"answerOwed":true,"lines":[]})";
+        break;
+    }
+    const auto [code, output] = runTill({"-", "0", kReceiptC});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    if (row.said.isEmpty()) {
+        EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    } else {
+        EXPECT_EQ(output.count(row.said), 1) << output.toStdString();
+    }
+    EXPECT_EQ(value("SELECT MAX(CEKA_NR) FROM REALIZ WHERE ARTIKULS = '4750001000031'").toInt(), row.numberOfC);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), row.numberOfC);
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsC);
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+    if (row.setAside) {
+        EXPECT_TRUE(fs::exists(dir() / (std::string(row.setAside) + kUnreadableRecordSuffix)));
+    }
+}
+
+const StartState kStartStates[] = {
+    {"CountedMarkerWithoutFile_Module", Kind::Module, Left::CountedMarkerWithoutFile,
+     UnfinishedWithoutRecordMessage(kNumberB, true), kNumberC, nullptr},
+    {"CountedMarkerWithoutFile_Usb", Kind::Usb, Left::CountedMarkerWithoutFile, UnfinishedWithoutRecordMessage(kNumberB, true),
+     kNumberC, nullptr},
+    {"NumberedMarkerSpoiledFile_Usb", Kind::Usb, Left::NumberedMarkerSpoiledFile,
+     UnfinishedWithoutRecordMessage(kNumberB, false), kNumberC, kPendingReceiptFile},
+    {"SpoiledFileWithoutMarker", Kind::Module, Left::SpoiledFileWithoutMarker, kUnreadableUnmarkedReceiptMessage, kNumberB,
+     kPendingReceiptFile},
+    {"SpoiledCashBooking", Kind::Module, Left::SpoiledCashBooking, kUnreadableCashBookingMessage, kNumberB, kPendingCashFile},
+    {"OwedAnswerWithoutCommandFile", Kind::Module, Left::OwedAnswerWithoutCommandFile, QString(), kNumberB,
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, StartOnLeftRecords, ::testing::ValuesIn(kStartStates),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A voucher of the web service sold, the till killed at each step of its receipt, and at some
 // steps killed once more in the start that finishes it: after the last start a receipt finished as
@@ -991,7 +1089,9 @@ protected:
 class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
 // Killed after the receipt took its number, before it was wholly printed: the card paid it, so
-// the restart prints it again in full, counts and stores it; nothing goes back to the card.
+// the restart prints it again in full, counts and stores it; nothing goes back to the card. Killed
+// once it is stored and its marker cleared, its file (with the card's approval) still there: the
+// restart finds it stored and gives nothing back either.
 TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     const auto [kind, step] = GetParam();
     startCardTill(kind);
@@ -1008,16 +1108,20 @@ TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     EXPECT_TRUE(transactions("1").empty());
 }
 
+std::string kindAndStepName(const ::testing::TestParamInfo<std::tuple<Kind, const char*>>& info) {
+    std::string name = kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, CardPaidWhenKilled,
                          ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
                                             ::testing::Values("numbered", "first-line", "printed")),
-                         [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param) == Kind::Module ? "Module_" : "Usb_") +
-                                                std::get<1>(info.param);
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         kindAndStepName);
+// Past the marker nothing differs between the kinds.
+INSTANTIATE_TEST_SUITE_P(Stored, CardPaidWhenKilled, ::testing::Values(std::make_tuple(Kind::Module, "marker-cleared")),
+                         kindAndStepName);
 
 // A voucher of the web service paid by card, killed once the receipt was printed, before or after
 // its marker says so: the card paid it, so the restart buys the voucher, prints its code once and
@@ -1051,12 +1155,7 @@ TEST_P(CardPaidVoucherKilled, TheRestartBuysAndPrintsTheCodeOnce) {
 INSTANTIATE_TEST_SUITE_P(Steps, CardPaidVoucherKilled,
                          ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
                                             ::testing::Values("first-line", "printed")),
-                         [](const auto& info) {
-                             std::string name = kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         kindAndStepName);
 
 // The printer goes off the line as the service sells a voucher paid by card: the card is never
 // refunded and the receipt never annulled; the restart prints the code once and finishes it.
