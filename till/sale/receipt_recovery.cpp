@@ -576,9 +576,11 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         ReceiptRecovery settled = accountedFor(*stored, marker->number);
         // Nothing is left to finish it from: what the fiscal memory and the journal hold of it
         // stays, and the cashier is told to check it.
-        if (*stored == Stored::No)
+        if (*stored == Stored::No) {
             settled = {ReceiptRecovery::Unsettled, marker->number,
                        UnfinishedWithoutRecordMessage(marker->number, marker->step == ClosingStep::Counted)};
+            settled.counted = marker->step == ClosingStep::Counted;
+        }
         if (!pending) return settled;
         // The file is another receipt's: it is settled as one whose marker is blank.
         ReceiptRecovery other = RecoverPendingReceipt(ctx);

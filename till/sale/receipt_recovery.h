@@ -188,6 +188,8 @@ struct ReceiptRecovery {
     // what it is settled as on paper and in the fiscal memory (Finished or Annulled).
     QString storeRefusal = {};
     Outcome refusedAs = Nothing;
+    // Unsettled: its marker said it was counted, so its sale is in the day's counters.
+    bool counted = false;
 };
 
 // What recovery works with: the till's devices, database and folder, and how annulled receipts
@@ -240,10 +242,10 @@ inline const QString kNotRegisteredMessage =
 // counted or not as its marker says.
 QString UnfinishedWithoutRecordMessage(int number, bool counted);
 // A pending file that does not read, with no receipt marked: the receipt was stored or never
-// numbered, so only card money its close took before the number can be left.
+// numbered, so only card money or vouchers its close took before the number can be left.
 inline const QString kUnreadableUnmarkedReceiptMessage =
-    QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet terminālī, vai pēdējā "
-                   "nepabeigtā pirkuma kartes maksājums nav jāatceļ !!!");
+    QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet, vai pēdējā nepabeigtā pirkuma "
+                   "kartes maksājums terminālī vai rezervētie kuponi nav jāatceļ !!!");
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before
 // the till is started again.
 enum class RecoveryFault { Printer, FiscalMemory, Database };

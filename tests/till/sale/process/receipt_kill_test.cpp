@@ -844,6 +844,8 @@ struct StartState {
     const char* setAside;    // the record file kept aside, if any
 };
 
+void PrintTo(const StartState& state, std::ostream* out) { *out << state.name; }
+
 class StartOnLeftRecords : public ReceiptKill, public ::testing::WithParamInterface<StartState> {};
 
 TEST_P(StartOnLeftRecords, ComesUpAndSaysWhatItDidOrWhatToCheck) {
@@ -900,6 +902,23 @@ const StartState kStartStates[] = {
 
 INSTANTIATE_TEST_SUITE_P(States, StartOnLeftRecords, ::testing::ValuesIn(kStartStates),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A host waiting for sale B when the start finds B's marker "counted" without its pending file:
+// B's sale is in the day's counters, so the host is answered "OK" with what the cashier is told,
+// and does not send it again.
+TEST_F(ReceiptKill, ACountedReceiptLeftWithoutItsFileIsAnsweredOk) {
+    startServingOn(Kind::Module);
+    {
+        TillProcess till({"serve", "-", "0"});
+        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        killSettled(till);
+    }
+    leaveMarker({kNumberB, ClosingStep::Counted});
+    fs::remove(dir() / command_file::kReplyFileName);
+    std::ofstream(dir() / command_file::kTakenFileName, std::ios::binary) << toCp1257(kSaleB);
+    restartAnswers({"OK", UnfinishedWithoutRecordMessage(kNumberB, true), "OK"});
+    EXPECT_EQ(value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt(), kNumberC);
+}
 
 // A voucher of the web service sold, the till killed at each step of its receipt, and at some
 // steps killed once more in the start that finishes it: after the last start a receipt finished as
