@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace command_file {
@@ -29,11 +30,11 @@ std::optional<std::string> readWhole(const fs::path& file) {
     return bytes.toStdString();
 }
 
-// Written beside the reply file and renamed over it, so the driving program never sees a reply
-// half written. False when it could not be written: the driving program sees no reply, and what
-// the till keeps to answer it at the next start stays.
-bool writeReply(const fs::path& folder, const std::string& bytes) {
-    const fs::path part = folder / (std::string(kReplyFileName) + ".part");
+// Written beside the file and renamed over it, so that neither the driving program nor a start
+// after a kill ever reads it half written. False when it could not be written.
+bool writeWhole(const fs::path& file, const std::string& bytes) {
+    fs::path part = file;
+    part += ".part";
     std::error_code error;
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -44,9 +45,13 @@ bool writeReply(const fs::path& folder, const std::string& bytes) {
             return false;
         }
     }
-    fs::rename(part, folder / kReplyFileName, error);
+    fs::rename(part, file, error);
     return !error;
 }
+
+// False when the reply could not be written: the driving program sees no reply, and what the till
+// keeps to answer it at the next start stays.
+bool writeReply(const fs::path& folder, const std::string& bytes) { return writeWhole(folder / kReplyFileName, bytes); }
 
 // The answer a start writes for the command file an earlier run ended in, unanswered: the reply
 // as it stood, then line `at`'s `answers` when its work was under way and is settled now, and
@@ -111,13 +116,15 @@ bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const
 }
 
 void OweDayCloseAnswer(const fs::path& folder, int lastDayClose) {
-    std::ofstream(folder / kOwedDayCloseFile, std::ios::binary | std::ios::trunc) << lastDayClose;
+    writeWhole(folder / kOwedDayCloseFile, std::to_string(lastDayClose));
 }
 
-bool AnswerOwedDayClose(const fs::path& folder, int newestDayClose) {
+bool AnswerOwedDayClose(const fs::path& folder, int newestDayClose, bool closedToday) {
+    std::error_code error;
+    if (!fs::exists(folder / kOwedDayCloseFile, error)) return false;
     int before = 0;
-    if (!(std::ifstream(folder / kOwedDayCloseFile) >> before)) return false;
-    const bool closed = newestDayClose > before;
+    const bool known = bool(std::ifstream(folder / kOwedDayCloseFile) >> before);
+    const bool closed = known ? newestDayClose > before : closedToday;
     const bool answered =
         answerTakenFile(folder, QStringLiteral("Z_REPORT"), {closed ? messages::kOk : messages::kZAtskaitesKluda});
     std::error_code ignored;

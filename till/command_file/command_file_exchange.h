@@ -53,10 +53,12 @@ bool AnswerEndedCommandFile(const std::filesystem::path& folder);
 // starts, the number of the newest day-close record is kept in "NeatbildetaZ.txt" (removed with
 // the reply). At the next start, once the day close is finished, AnswerOwedDayClose answers the
 // file's Z_REPORT "OK" when a newer day-close record is there now (so the driving program never
-// sends it again), else as a failed Z report. False when no answer was owed.
+// sends it again), else as a failed Z report. A file whose number cannot be read (spoiled on the
+// disk) is answered by `closedToday`, a day-close record dated today: a driving program closes
+// its day once. False when no answer was owed.
 inline constexpr const char* kOwedDayCloseFile = "NeatbildetaZ.txt";
 void OweDayCloseAnswer(const std::filesystem::path& folder, int lastDayClose);
-bool AnswerOwedDayClose(const std::filesystem::path& folder, int newestDayClose);
+bool AnswerOwedDayClose(const std::filesystem::path& folder, int newestDayClose, bool closedToday);
 
 // The command file's bytes as lines of text.
 QStringList DecodeCommandFile(const std::string& bytes);

@@ -178,7 +178,7 @@ void TPOSMain::FormCreate() {
     // A Z report a driving program asked for and got no answer to is answered now, from the
     // day-close records as they stand, so that it is not sent again.
     if (DayCloseRecord last; ReportFiscalMemory(*FMProc).readLastDayClose(last))
-        command_file::AnswerOwedDayClose(std::filesystem::current_path(), last.nr);
+        command_file::AnswerOwedDayClose(std::filesystem::current_path(), last.nr, last.date == today());
     ShowStartProcess("Initial FM - OK");
 
     ShowStartProcess("Initial Printer...");

@@ -454,6 +454,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, ZReportKilled,
                              return name;
                          });
 
+// The same Z report killed once its day is closed, the day-close number it kept found empty (cut
+// short on the disk): the restart answers it from the day-close record dated today, "OK".
+TEST_F(ReceiptKill, AZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday) {
+    startServingOn(Kind::Module);
+    const int before = newestDayClose();
+    killedServing("day-closed", "1", "Z_REPORT:\r\n");
+    std::ofstream(dir() / command_file::kOwedDayCloseFile, std::ios::trunc);
+    restartAnswers({"OK"});
+    EXPECT_EQ(newestDayClose(), before + 1);
+    EXPECT_FALSE(fs::exists(dir() / command_file::kOwedDayCloseFile));
+}
+
 // Cash taken out on a command file after sale A, the till killed at each step of the booking
 // (before the counter's write, after it, after the printout, once the answer is written), the
 // fiscal memory's answer to the write lost on the line, or the module's power lost half way
