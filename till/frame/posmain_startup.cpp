@@ -242,9 +242,11 @@ void TPOSMain::FormCreate() {
             ShowPazinojums(recovery.message, true);
             EndStartup();
         }
+        // A counted receipt is the sale done, whatever is left to check: sent again it would be
+        // counted twice.
+        const bool done = recovery.outcome == ReceiptRecovery::Finished || recovery.counted;
         if (FiskPrinteris && !answered)
-            command_file::AnswerRecoveredReceipt(std::filesystem::current_path(),
-                                                 recovery.outcome == ReceiptRecovery::Finished, recovery.message);
+            command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), done, recovery.message);
         // A record that could not be read may stand for money: the cashier is told what to check
         // even at a till a driving program drives.
         ShowPazinojums(recovery.message, recovery.outcome == ReceiptRecovery::Unsettled);
@@ -292,7 +294,8 @@ void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered
     // store is refused. A driving program waiting for it hears what it became, once.
     unstoredNumber = refused.number;
     const bool finished = refused.refusedAs == ReceiptRecovery::Finished;
-    const QString later = finished ? StoredLaterMessage(refused.number) : sale_messages::AnuletaisSaglabasVelak(refused.number);
+    const QString later =
+        finished ? StoredLaterMessage(refused.number) : sale_messages::AnuletaisSaglabasVelak(refused.number);
     const std::filesystem::path folder = std::filesystem::current_path();
     if (FiskPrinteris && !answered && command_file::AnswerRecoveredReceipt(folder, finished, later))
         MarkPendingReceiptAnswered(folder / kPendingReceiptFile);
