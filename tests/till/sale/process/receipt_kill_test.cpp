@@ -915,19 +915,13 @@ const StartState kStartStates[] = {
 INSTANTIATE_TEST_SUITE_P(States, StartOnLeftRecords, ::testing::ValuesIn(kStartStates),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A host waiting for sale B when the start finds B's marker "counted" without its pending file:
+// A host waiting for sale B, the till killed once B is counted and B's pending file then lost:
 // B's sale is in the day's counters, so the host is answered "OK" with what the cashier is told,
 // and does not send it again.
 TEST_F(ReceiptKill, ACountedReceiptLeftWithoutItsFileIsAnsweredOk) {
     startServingOn(Kind::Module);
-    {
-        TillProcess till({"serve", "-", "0"});
-        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
-        killSettled(till);
-    }
-    leaveMarker({kNumberB, ClosingStep::Counted});
-    fs::remove(dir() / command_file::kReplyFileName);
-    std::ofstream(dir() / command_file::kTakenFileName, std::ios::binary) << toCp1257(kSaleB);
+    killedServing("counted", "2", kSaleB);
+    fs::remove(dir() / kPendingReceiptFile);
     restartAnswers({"OK", UnfinishedWithoutRecordMessage(kNumberB, true), "OK"});
     EXPECT_EQ(value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt(), kNumberC);
 }
