@@ -197,9 +197,11 @@ int PrintAnnulledReceipt(TPrintClass& print, const std::function<void()>& head, 
     for (const TCekaRinda& line : lines)
         if (const int rc = printLine(line); rc <= 0) return rc;
     const QString rule(print.RindasGarums, u'-');
-    print.DrukaUzAbam(rule, 1);
-    print.DrukaUzAbam(sale_messages::kCeksAnulets, 1);
-    print.DrukaUzAbam(rule, 2);
-    print.DrukaTuksasRindasUzAbam(5);
+    // Each closing line is sent, whatever the one before did.
+    bool sent = print.DrukaUzAbam(rule, 1) >= 0;
+    sent = print.DrukaUzAbam(sale_messages::kCeksAnulets, 1) >= 0 && sent;
+    sent = print.DrukaUzAbam(rule, 2) >= 0 && sent;
+    sent = print.DrukaTuksasRindasUzAbam(5) >= 0 && sent;
+    if (!sent) return kPrintAnnulledPrinterFailed;
     return print.DrukaCekaGalvu() < 0 ? kPrintAnnulledHeaderFailed : kPrintAnnulledPrinted;
 }

@@ -76,10 +76,13 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
 
 inline constexpr int kPrintAnnulledPrinted = 1;
 inline constexpr int kPrintAnnulledHeaderFailed = -10;
+inline constexpr int kPrintAnnulledPrinterFailed = -11;
 
 // An annulled receipt on both stations: `head` (its number block), its lines through `printLine`,
 // a rule, "ČEKS ANULĒTS", a rule, five blank lines and the next receipt's header. Returns 1; a
-// line's refusal (0 or less, nothing printed after it); kPrintAnnulledHeaderFailed when the next
-// header could not be printed.
+// line's refusal (0 or less, nothing printed after it); kPrintAnnulledPrinterFailed when the
+// printer failed on the annulled receipt's closing lines (whether it reached the paper is not
+// known); kPrintAnnulledHeaderFailed when the annulled receipt is wholly printed and the next
+// header could not be (its head reads the fiscal memory, which may be held or failing).
 int PrintAnnulledReceipt(TPrintClass& print, const std::function<void()>& head, std::span<const TCekaRinda> lines,
                          const std::function<int(const TCekaRinda&)>& printLine);

@@ -343,6 +343,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                           {"annulled", r.annulled}};
     if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
+    if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     CarryPendingVouchers(file, all);
     return WritePendingJson(file, all);
 }
@@ -381,6 +382,7 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
     r.annulled = all["annulled"].toBool();
+    r.annulmentPrinted = all["annulmentPrinted"].toBool();
     if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
     if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
     if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
@@ -634,8 +636,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
         if (pending->holdsCardMoney())
             told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
-        // An annulment marked printed is on paper already.
-        const bool onPaper = pending->annulled && step == ClosingStep::Printed;
+        // An annulment marked printed, or whose file says so, is on paper already.
+        const bool onPaper = pending->annulled && (step == ClosingStep::Printed || pending->annulmentPrinted);
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
             if (ctx.printAnnulled && !onPaper && !printAnnulled(ctx, *pending)) throw AnnulmentNotPrinted();
             StoreAnnulledRows(ctx.posDb,

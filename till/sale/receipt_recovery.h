@@ -90,6 +90,10 @@ struct PendingReceipt {
     // The receipt is being annulled under its number (by the cashier, a driving program or a close
     // that cannot go on): whatever paid it, it is finished annulled, its card money given back.
     bool annulled = false;
+    // The annulment is on paper. Kept here as well as by the marker's "printed" step, which the
+    // fiscal memory may not take (another program holding its store, a refused write): a start
+    // that finishes the annulment never prints it a second time.
+    bool annulmentPrinted = false;
 
     ClosingReceipt closing() const;
     // Card money of the open receipt is on record: approved, asked for, or being cancelled.

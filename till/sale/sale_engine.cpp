@@ -288,13 +288,22 @@ bool SaleEngine::AnnulOpenReceipt() {
             });
         // The printer failed: whether the annulled receipt reached the paper is not known. It stays
         // on record, and the next start, with the printer back, prints it and finishes it.
+        if (result == kPrintAnnulledPrinterFailed) {
+            EndProgram(QString());
+            return false;
+        }
+        // Otherwise the number is on paper (a line refused after it all the same): neither the
+        // finishing below nor a start prints it again. The file says so whatever the fiscal memory
+        // does; one the memory does not mark is told to the finishing below as well.
+        annulment.annulmentPrinted = true;
+        SavePendingReceipt(file, annulment);
+        // The next receipt's header did not print: the till ends, and its next start finishes
+        // the annulment.
         if (result == kPrintAnnulledHeaderFailed) {
             EndProgram(QString());
             return false;
         }
         if (result <= 0) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
-        // The number is on paper (a line refused after it all the same): neither the finishing below
-        // nor a start prints it again. One the memory does not mark is told to the finishing below.
         fm->FMWhileStoreBusy([&] { return WriteReceiptMarker(*fm, {number.Numurs, ClosingStep::Printed}); });
         ReachClosingStep("annulment-printed");
     }
