@@ -310,11 +310,12 @@ protected:
         return last.nr;
     }
 
-    // Each of A, B and C sold once, every number from A's to the counter's in REALIZ once (sold
-    // or annulled) and in the journal, the day's counter the sum of the sales, nothing left half
-    // closed.
-    void expectEachSoldOnce() {
-        std::map<int, long long> sold;
+    // Each of A and C sold once, and B once when `bSold`; every number from A's to the counter's
+    // in REALIZ once, sold or annulled, on paper and in the journal; an annulled number holds B's
+    // line alone and is printed as annulled once; the day's counter the sum of the sales; nothing
+    // left half closed.
+    void expectEachSoldOnce(bool bSold = true) {
+        std::map<int, long long> sold, annulled;
         std::map<int, QString> flags;
         QSqlQuery rows = exec("SELECT CEKA_NR, MIN(ANULETS), MAX(ANULETS), SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) "
                               "FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
@@ -322,20 +323,35 @@ protected:
             const int nr = rows.value(0).toInt();
             EXPECT_EQ(rows.value(1).toString(), rows.value(2).toString()) << nr;
             flags[nr] = rows.value(1).toString();
-            if (flags[nr] == "F") sold[nr] = std::llround(rows.value(3).toDouble() * 100);
+            (flags[nr] == "F" ? sold : annulled)[nr] = std::llround(rows.value(3).toDouble() * 100);
         }
         closeDb();
         std::multiset<long long> amounts;
         for (const auto& [nr, cents] : sold) amounts.insert(cents);
-        EXPECT_EQ(amounts, (std::multiset<long long>{kCentsA, kCentsB, kCentsC}));
+        const long long soldCents = kCentsA + kCentsC + (bSold ? kCentsB : 0);
+        const std::multiset<long long> expected =
+            bSold ? std::multiset<long long>{kCentsA, kCentsB, kCentsC} : std::multiset<long long>{kCentsA, kCentsC};
+        EXPECT_EQ(amounts, expected);
+        // An annulled number holds one whole receipt's lines.
+        for (const auto& [nr, cents] : annulled) EXPECT_TRUE(cents == kCentsB || cents == kCentsC) << nr << ": " << cents;
         const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
         const QString tape = journal();
+        printer->waitIdle(200);
+        std::vector<std::string> paper = earlierPaper_;
+        for (const std::string& line : printer->receipt()) paper.push_back(line);
+        const auto onPaper = [&](const std::string& text) {
+            return std::count_if(paper.begin(), paper.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
         for (int nr = kNumberA; nr <= counter; ++nr) {
             EXPECT_TRUE(flags.count(nr)) << nr;
             EXPECT_TRUE(tape.contains(QStringLiteral("Čeks Nr %1").arg(nr))) << nr;
+            EXPECT_GE(onPaper("Čeks Nr " + std::to_string(nr)), 1) << nr;
         }
+        // (The journal keeps what was sent to a printer gone off the line, and its reprint.)
+        EXPECT_EQ(tape.contains(QStringLiteral("ČEKS ANULĒTS")), !annulled.empty());
+        EXPECT_EQ(onPaper("ČEKS ANULĒTS"), long(annulled.size())) << printer->paperText();
         EXPECT_EQ(flags.rbegin()->first, counter);
-        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA + kCentsB + kCentsC);
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents);
         EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     }
@@ -1759,25 +1775,6 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answ
                              return name;
                          });
 
-// A driving program's RESET whose annulment the printer, gone off the line, cannot print: the
-// till ends with the annulment on record and gives no answer; its next start, the printer back,
-// prints and stores it and answers the RESET "OK" after saying so, as B is annulled.
-TEST_F(ReceiptKill, AResetThePrinterCannotPrintIsAnsweredByTheNextStart) {
-    startServingOn(Kind::Module);
-    {
-        TillProcess till({"serve", "-", "0"});
-        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
-        printer->unplug();
-        exchange(till, "SALE:PLU=4750001000024;QNTY=2;\r\nRESET:\r\n");
-        EXPECT_EQ(till.finish(), 1);
-        EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
-    }
-    replacePrinter();
-    const QString annulled = AnnulledAfterInterruption(kNumberB);
-    restartAnswers({"OK", annulled, "OK"});
-    expectAgreement(false);
-}
-
 // A fault that does not kill the till, met while receipt B closes or is annulled by the cashier:
 // the printer going off the line, the fiscal memory refusing a write or failing, another program
 // holding the module's store, the database refusing B's rows once. Whatever it is, B's number
@@ -1999,8 +1996,10 @@ struct ServedFault {
     const char* name;
     Kind kind;
     const char* step;     // B's closing step the fault comes at; "between receipts" before B is sent
-    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed), or
-                          // "holder" (another program takes the module's store, then gives it back)
+    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed),
+                          // "holder" (another program takes the module's store, then gives it back),
+                          // "database" (the first annulled row refused once), or "kill" (the till
+                          // killed where it stops)
     const char* fault;    // the switch
     bool answeredOk;      // B's own answer is "OK" (else the program sends B again)
     bool tillEnds;        // the till ends over it
@@ -2009,33 +2008,91 @@ struct ServedFault {
 
 void PrintTo(const ServedFault& row, std::ostream* os) { *os << row.name; }
 
-class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {};
+class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {
+protected:
+    void TearDown() override {
+        qunsetenv("MEMORIX_STORE_WAIT_MS");
+        ReceiptKill::TearDown();
+    }
+    // What the row's fault needs before the till starts: the program holding the store has the
+    // module open before the till does, as the set-up program beside a running till has; the
+    // database refuses the first annulled row once.
+    void prepareFault(const ServedFault& row) {
+        const std::string device = row.device;
+        if (device == "holder") holder = std::make_unique<TFMProc>();
+        if (device == "database") {
+            exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+            exec("CREATE SEQUENCE G_REFUSALS");
+            exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+                 "IF (NEW.ANULETS = 'T' AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
+            closeDb();
+        }
+    }
+    void arm(const ServedFault& row) {
+        const std::string device = row.device;
+        if (device == "printer") printer->unplug();
+        else if (device == "module") fiscal->faults().arm(row.fault, row.times);
+        else if (device == "usb") usb->faults().arm(row.fault, row.times);
+        else if (device == "holder") {
+            EXPECT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+        }
+    }
+    // A till serving command files that stops at `step` of receipt `receipt` for the fault, or
+    // meets it from the start ("between receipts", armed by the caller once A is sold).
+    std::unique_ptr<TillProcess> startServing(const char* step, const char* receipt) {
+        const bool between = std::string(step) == "between receipts";
+        return std::make_unique<TillProcess>(
+            QStringList{"serve", between ? QStringLiteral("-") : QStringLiteral("pause:") + step, receipt});
+    }
+    // Sends `commands`, with the fault armed before them or where the till stops among them.
+    void sendMeetingTheFault(TillProcess& till, const ServedFault& row, const QString& commands) {
+        const bool between = std::string(row.step) == "between receipts";
+        if (between) arm(row);
+        send(commands);
+        if (between) return;
+        ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
+        if (std::string(row.device) == "kill") return till.kill();
+        arm(row);
+        TillProcess::resume(dir());
+    }
+    // A till that ends over the fault is started again, and the answer is there: written as the
+    // till ended or now by the start.
+    void restartIfItEnds(std::unique_ptr<TillProcess>& till, const ServedFault& row) {
+        if (!row.tillEnds) {
+            EXPECT_TRUE(till->running()) << till->output().toStdString();
+            return;
+        }
+        EXPECT_EQ(till->finish(), std::string(row.device) == "kill" ? -1 : 1) << till->output().toStdString();
+        if (std::string(row.device) == "printer") replacePrinter();
+        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
+            << till->output().toStdString();
+    }
+    // The switch armed was used up: the fault was met.
+    void expectFaultMet(const ServedFault& row) {
+        const std::string device = row.device;
+        const bool armed = device == "module" ? fiscal->faults().armed(row.fault)
+                           : device == "usb"  ? usb->faults().armed(row.fault)
+                                              : false;
+        EXPECT_FALSE(armed) << row.fault;
+    }
+    // The store given back, once the till is done.
+    void releaseHolder() {
+        if (!holder) return;
+        holder.reset();
+        MEMORIX_CloseComPort();
+    }
+
+    std::unique_ptr<TFMProc> holder;
+};
 
 TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
     const ServedFault row = GetParam();
     startServingOn(row.kind);
-    const std::string device = row.device;
-    // The program holding the store has the module open before the till does, as the set-up
-    // program beside a running till has.
-    std::unique_ptr<TFMProc> holder;
-    if (device == "holder") holder = std::make_unique<TFMProc>();
-    const auto arm = [&] {
-        if (device == "printer") printer->unplug();
-        else if (device == "module") fiscal->faults().arm(row.fault, row.times);
-        else if (device == "usb") usb->faults().arm(row.fault, row.times);
-        else EXPECT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
-    };
-    const bool beforeB = std::string(row.step) == "between receipts";
-    auto till = std::make_unique<TillProcess>(
-        QStringList{"serve", beforeB ? QStringLiteral("-") : QStringLiteral("pause:") + row.step, "2"});
+    prepareFault(row);
+    auto till = startServing(row.step, "2");
     ASSERT_EQ(exchange(*till, kSaleA), kAnsweredSale);
-    if (beforeB) arm();
-    send(kSaleB);
-    if (!beforeB) {
-        ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till->output().toStdString();
-        arm();
-        TillProcess::resume(dir());
-    }
+    ASSERT_NO_FATAL_FAILURE(sendMeetingTheFault(*till, row, kSaleB));
     if (holder) {
         // Given back once the till has found it held.
         const std::string busy = "FMStatus            - " + std::to_string(MEMORIX_TRANSACTION_OPEN) + "\n";
@@ -2044,16 +2101,7 @@ TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
         EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
     }
     awaitReply(*till);
-    if (row.tillEnds) {
-        EXPECT_EQ(till->finish(), 1) << till->output().toStdString();
-        if (device == "printer") replacePrinter();
-        // Started again: the answer, written as the till ended or now by the start.
-        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
-            << till->output().toStdString();
-    } else {
-        EXPECT_TRUE(till->running()) << till->output().toStdString();
-    }
+    restartIfItEnds(till, row);
     const QStringList answer = reply();
     ASSERT_FALSE(answer.isEmpty()) << till->output().toStdString();
     EXPECT_EQ(answer.last() == "OK", row.answeredOk) << answer.join(" | ").toStdString();
@@ -2064,10 +2112,8 @@ TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
     EXPECT_EQ(exchange(*till, kSaleC), kAnsweredSale);
     killSettled(*till);
     till.reset();
-    if (holder) {
-        holder.reset();
-        MEMORIX_CloseComPort();
-    }
+    releaseHolder();
+    expectFaultMet(row);
     expectEachSoldOnce();
 }
 
@@ -2100,6 +2146,124 @@ const ServedFault kServedFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program's RESET of B's line met by the same faults as it annuls B, the careful program
+// sending the RESET again while it is not answered "OK": every command file is answered, by the
+// till or by its next start, "OK" only once B's receipt is gone (annulled under its number, or
+// its rows kept to be stored); B's line is never sold, neither alone nor with C; every number is
+// annulled once or sold once, none skipped.
+const QString kAnnulB = "SALE:PLU=4750001000024;QNTY=2;\r\nRESET:\r\n";
+const QString kReset = "RESET:\r\n";
+
+class ResetWhileServing : public FaultWhileServing {};
+
+TEST_P(ResetWhileServing, TheResetIsAnsweredOkOnlyOnceBIsGone) {
+    const ServedFault row = GetParam();
+    startServingOn(row.kind);
+    prepareFault(row);
+    // The till's waits for a held store made short: it gives up on each at once.
+    if (holder) qputenv("MEMORIX_STORE_WAIT_MS", "50");
+    // Serving counts the receipts it numbers as it prints them: an annulment is not one of them.
+    auto till = startServing(row.step, "1");
+    ASSERT_EQ(exchange(*till, kSaleA), kAnsweredSale);
+    ASSERT_NO_FATAL_FAILURE(sendMeetingTheFault(*till, row, kAnnulB));
+    QStringList answer = awaitReply(*till);
+    if (holder && row.tillEnds) {
+        EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    } else if (holder) {
+        // Held past every wait: nothing of B taken or printed, and the RESET not answered "OK",
+        // nor when it is sent again while the store stays held.
+        ASSERT_FALSE(answer.isEmpty());
+        EXPECT_NE(answer.last(), "OK") << answer.join(" | ").toStdString();
+        fs::remove(dir() / command_file::kReplyFileName);
+        answer = exchange(*till, kReset);
+        EXPECT_EQ(answer, (QStringList{kFMStoreBusyMessage, sale_messages::kAnulesanaGaida, command_file::messages::kNavAnulets}));
+        EXPECT_FALSE(journal().contains(QStringLiteral("Čeks Nr %1").arg(kNumberB)));
+        EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    }
+    restartIfItEnds(till, row);
+    if (row.tillEnds) answer = reply();
+    ASSERT_FALSE(answer.isEmpty()) << till->output().toStdString();
+    EXPECT_EQ(answer.last() == "OK", row.answeredOk) << answer.join(" | ").toStdString();
+    const QStringList startAnswer = row.tillEnds ? answer : QStringList();
+    for (int sent = 0; sent < 3 && answer.last() != "OK"; ++sent) {
+        fs::remove(dir() / command_file::kReplyFileName);
+        answer = exchange(*till, kReset);
+        ASSERT_FALSE(answer.isEmpty()) << till->output().toStdString();
+    }
+    EXPECT_EQ(answer.last(), "OK") << answer.join(" | ").toStdString();
+    fs::remove(dir() / command_file::kReplyFileName);
+    EXPECT_EQ(exchange(*till, kSaleC), kAnsweredSale);
+    killSettled(*till);
+    till.reset();
+    releaseHolder();
+    expectFaultMet(row);
+    expectEachSoldOnce(false);
+    // The start says what became of B before its "OK": annulled under the number it took, or
+    // never registered when the number's transaction was rolled back.
+    if (row.tillEnds && row.answeredOk) {
+        const bool numbered = fiscalRecord("CEKANRCOUN").trimmed().toInt() == kNumberC;
+        EXPECT_EQ(startAnswer, (QStringList{"OK", numbered ? AnnulledAfterInterruption(kNumberB) : kNotRegisteredMessage, "OK"}));
+    }
+}
+
+const ServedFault kResetFaults[] = {
+    // The printer is off the line: the annulment stays on record and the till ends; its next
+    // start prints it, stores it and answers the RESET.
+    {"Module_PrinterOff", Kind::Module, "between receipts", "printer", "", true, true},
+    {"Usb_PrinterOff", Kind::Usb, "between receipts", "printer", "", true, true},
+    // The database refuses the annulled rows once: they are kept, the RESET answered, and C
+    // stores them before it is paid.
+    {"Module_RowsRefusedOnce", Kind::Module, "between receipts", "database", "", true, false},
+    {"Usb_RowsRefusedOnce", Kind::Usb, "between receipts", "database", "", true, false},
+    // Another program holds the store past every wait: B stays open, unnumbered, until the store
+    // is free and the RESET sent again.
+    {"Module_StoreHeldPastEveryWait", Kind::Module, "between receipts", "holder", "", false, false},
+    // Another program takes the store once the annulment has its number: the annulment prints,
+    // the next receipt's header (read from the store) does not, and the till ends; its next start
+    // stores the annulment without printing it again and answers the RESET.
+    {"Module_StoreHeldOnceNumbered", Kind::Module, "annulment-numbered", "holder", "", true, true},
+    // The same once the annulment is on paper and marked so: its finishing cannot reach the store,
+    // the till ends, and its next start stores it without printing it again.
+    {"Module_StoreHeldOncePrinted", Kind::Module, "annulment-printed", "holder", "", true, true},
+    // Killed once the annulment took its number, or once it is on paper: the next start prints it
+    // when it was not, stores it and answers the RESET.
+    {"Module_KilledOnceNumbered", Kind::Module, "annulment-numbered", "kill", "", true, true},
+    {"Usb_KilledOnceNumbered", Kind::Usb, "annulment-numbered", "kill", "", true, true},
+    {"Usb_KilledOncePrinted", Kind::Usb, "annulment-printed", "kill", "", true, true},
+    // The marker's write refused or its answer spoiled, as the annulment takes its number, or the
+    // module's counter write: the till ends, and its next start answers the RESET, B annulled under
+    // the number the device kept (it has no transactions: the marker stands before the counter) or,
+    // on the module, whose transaction took nothing, never registered.
+    {"Module_MarkerRefused", Kind::Module, "between receipts", "module", "record-write-fail CSLEGSANA", true, true},
+    {"Module_MarkerSpoiled", Kind::Module, "between receipts", "module", "record-write-bad-check CSLEGSANA", true, true},
+    {"Usb_MarkerRefused", Kind::Usb, "between receipts", "usb", "device-error FW CSLEGSANA", true, true},
+    {"Usb_MarkerSpoiled", Kind::Usb, "between receipts", "usb", "record-write-bad-check CSLEGSANA", true, true},
+    {"Module_CounterRefused", Kind::Module, "between receipts", "module", "record-write-fail CEKANRCOUN", true, true},
+    {"Module_CounterSpoiled", Kind::Module, "between receipts", "module", "record-write-bad-check CEKANRCOUN", true, true},
+    // The device's counter write answered as failed, the write carried out: the counter read back
+    // holds the number, so the annulment goes on under it and the RESET is answered at once.
+    {"Usb_CounterRefused", Kind::Usb, "between receipts", "usb", "device-error FW CEKANRCOUN", true, false},
+    {"Usb_CounterSpoiled", Kind::Usb, "between receipts", "usb", "record-write-bad-check CEKANRCOUN", true, false},
+    // The device's answer to the probe before the marker's or the counter's write spoiled.
+    {"Usb_MarkerProbeSpoiled", Kind::Usb, "between receipts", "usb", "bad-check FR CSLEGSANA 12", true, true},
+    {"Usb_CounterProbeSpoiled", Kind::Usb, "between receipts", "usb", "bad-check FR CEKANRCOUN 11", true, true},
+    // The "printed" mark refused or spoiled once the annulment is on paper: the annulment is
+    // finished all the same, and not printed again.
+    {"Module_PrintedMarkRefused", Kind::Module, "annulment-numbered", "module", "record-write-fail CSLEGSANA", true, false},
+    {"Module_PrintedMarkSpoiled", Kind::Module, "annulment-numbered", "module", "record-write-bad-check CSLEGSANA", true, false},
+    {"Usb_PrintedMarkRefused", Kind::Usb, "annulment-numbered", "usb", "device-error FW CSLEGSANA", true, false},
+    {"Usb_PrintedMarkSpoiled", Kind::Usb, "annulment-numbered", "usb", "record-write-bad-check CSLEGSANA", true, false},
+    // The marker's clearing refused or spoiled once the annulment is printed and stored: the till
+    // ends, and its next start clears it and answers the RESET.
+    {"Module_ClearingRefused", Kind::Module, "annulment-printed", "module", "record-write-fail CSLEGSANA", true, true},
+    {"Module_ClearingSpoiled", Kind::Module, "annulment-printed", "module", "record-write-bad-check CSLEGSANA", true, true},
+    {"Usb_ClearingRefused", Kind::Usb, "annulment-printed", "usb", "device-error FW CSLEGSANA", true, true},
+    {"Usb_ClearingSpoiled", Kind::Usb, "annulment-printed", "usb", "record-write-bad-check CSLEGSANA", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ResetWhileServing, ::testing::ValuesIn(kResetFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A command file of several commands that move money, the till killed once the first of them is
