@@ -564,7 +564,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         DropPendingFile(file);
         if (!stored) return {};
         if (*stored != Stored::No) return accountedFor(*stored, pending->number);
-        return {ReceiptRecovery::NotRegistered, 0, kNotRegisteredMessage};
+        return {ReceiptRecovery::NotRegistered, 0, pending->annulled ? kAnnulledUnnumberedMessage : kNotRegisteredMessage};
     }
     if (!pending || pending->number != marker->number) {
         // The file goes once the receipt's answer is written, so a marker that the fiscal memory

@@ -242,6 +242,10 @@ QString CancellationUnansweredMessage(double amount);
 // Said of a receipt whose number was never taken when its close ended.
 inline const QString kNotRegisteredMessage =
     QStringLiteral("Pārtrauktais čeks netika reģistrēts, nositiet pirkumu vēlreiz !!!");
+// Said of an annulment whose number was never taken when the till ended: its lines are gone, as
+// the annulment meant, and nothing of it is to be sold again.
+inline const QString kAnnulledUnnumberedMessage =
+    QStringLiteral("Čeks anulēts pēc pārtraukuma, numurs netika piešķirts !!!");
 // A marked receipt that REALIZ does not hold and whose pending file is missing or unreadable,
 // counted or not as its marker says.
 QString UnfinishedWithoutRecordMessage(int number, bool counted);

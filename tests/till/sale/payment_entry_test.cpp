@@ -377,7 +377,7 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     left.lines = window.ceks.PedejaisCeks.IeprCekaRindas;
     // Counter texts of some other day: a file whose receipt is counted must never write them.
     left.counters = {{"NOD_D_SUM", QString(counted.size(), u'0')}};
-    enum class File { None, Numbered, WithCard, Spoiled };
+    enum class File { None, Numbered, WithCard, Annulled, Spoiled };
     const struct {
         const char* name;
         std::optional<ReceiptMarker> marker;  // the marker left standing
@@ -396,6 +396,9 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
          FinishedAfterInterruption(42)},
         {"file of a number never taken", std::nullopt, File::Numbered, 43, ReceiptRecovery::NotRegistered,
          kNotRegisteredMessage},
+        // The cashier's annulment whose number was never taken: its lines went, as it meant.
+        {"annulment's file of a number never taken", std::nullopt, File::Annulled, 43, ReceiptRecovery::NotRegistered,
+         kAnnulledUnnumberedMessage},
         {"counted marker without its file", ReceiptMarker{43, ClosingStep::Counted}, File::None, 0,
          ReceiptRecovery::Unsettled, UnfinishedWithoutRecordMessage(43, true), "00000000043"},
         {"marker with a spoiled file", ReceiptMarker{43, ClosingStep::Numbered}, File::Spoiled, 0,
@@ -416,7 +419,10 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
         left.rows.CekaNr = c.fileNumber;
         left.approvedCards.clear();
         if (c.file == File::WithCard) left.approvedCards.push_back({15.50, 1, "000042"});
-        if (c.file == File::Numbered || c.file == File::WithCard) { ASSERT_TRUE(SavePendingReceipt(file, left)); }
+        left.annulled = c.file == File::Annulled;
+        if (c.file == File::Numbered || c.file == File::WithCard || c.file == File::Annulled) {
+            ASSERT_TRUE(SavePendingReceipt(file, left));
+        }
         if (c.file == File::Spoiled) std::ofstream(file) << R"({"number":4)";
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);

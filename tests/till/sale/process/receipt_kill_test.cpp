@@ -1785,8 +1785,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answ
 enum class Fault { PrinterOff, WriteRefused, DeviceError, StoreHeld, RowsRefused };
 // What the till says of B: that it finished B after an interruption (once, a restart's or the
 // close's), nothing of the kind (finished where it stood), that its refused rows are kept, or
-// that it was not registered (its annulment never took a number: C takes B's).
-enum class Said { Interruption, Nothing, RowsKept, NotRegistered };
+// that it was annulled with no number (its annulment never took one: C takes B's).
+enum class Said { Interruption, Nothing, RowsKept, Unnumbered };
 
 // B's line annulled by the cashier.
 const char* const kAnnulledB = "2*4750001000024|--";
@@ -1883,10 +1883,10 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
     }
     EXPECT_EQ(output.count(sale_messages::AnuletaisSaglabasVelak(kNumberB)), row.said == Said::RowsKept ? 1 : 0)
         << output.toStdString();
-    EXPECT_EQ(output.count(kNotRegisteredMessage), row.said == Said::NotRegistered ? 1 : 0) << output.toStdString();
+    EXPECT_EQ(output.count(kAnnulledUnnumberedMessage), row.said == Said::Unnumbered ? 1 : 0) << output.toStdString();
     // Said once, as B's annulment found the store held, and finished before C took a line.
     EXPECT_EQ(output.count(sale_messages::kAnulesanaGaida), heldPastEveryWait ? 1 : 0) << output.toStdString();
-    expectAgreement(row.finished, row.said != Said::NotRegistered);
+    expectAgreement(row.finished, row.said != Said::Unnumbered);
 }
 
 const FaultRow kFaultRows[] = {
@@ -1939,15 +1939,15 @@ const FaultRow kFaultRows[] = {
     {"Usb_AnnulledMarkerSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
      "record-write-bad-check CSLEGSANA"},
     // The device spoils its answer to the probe before the marker's write: nothing is written, so
-    // no number is taken; the till ends and its next start says B was not registered.
+    // no number is taken; the till ends and its next start says B was annulled with no number.
     {"Usb_AnnulledMarkerProbeSpoiled", Kind::Usb, "between receipts", Fault::DeviceError, false, true, 1, true,
-     "bad-check FR CSLEGSANA 12", Said::NotRegistered},
+     "bad-check FR CSLEGSANA 12", Said::Unnumbered},
     // The module takes the annulment's marker and counter in one transaction: a write of either
     // refused or its answer spoiled rolls both back, so no number is taken: the same.
     {"Module_AnnulledMarkerRefused", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, true,
-     "record-write-fail CSLEGSANA", Said::NotRegistered},
+     "record-write-fail CSLEGSANA", Said::Unnumbered},
     {"Module_AnnulledCounterSpoiled", Kind::Module, "between receipts", Fault::WriteRefused, false, true, 1, true,
-     "record-write-bad-check CEKANRCOUN", Said::NotRegistered},
+     "record-write-bad-check CEKANRCOUN", Said::Unnumbered},
     // The "printed" mark refused, or done with its answer spoiled: the annulment is on paper, and
     // its finishing, told so, neither prints it again nor leaves it.
     {"Module_AnnulledPrintedMarkRefused", Kind::Module, "annulment-numbered", Fault::WriteRefused, false, false, 1, true,
@@ -2201,10 +2201,10 @@ TEST_P(ResetWhileServing, TheResetIsAnsweredOkOnlyOnceBIsGone) {
     expectFaultMet(row);
     expectEachSoldOnce(false);
     // The start says what became of B before its "OK": annulled under the number it took, or
-    // never registered when the number's transaction was rolled back.
+    // annulled with no number when the number's transaction was rolled back.
     if (row.tillEnds && row.answeredOk) {
         const bool numbered = fiscalRecord("CEKANRCOUN").trimmed().toInt() == kNumberC;
-        EXPECT_EQ(startAnswer, (QStringList{"OK", numbered ? AnnulledAfterInterruption(kNumberB) : kNotRegisteredMessage, "OK"}));
+        EXPECT_EQ(startAnswer, (QStringList{"OK", numbered ? AnnulledAfterInterruption(kNumberB) : kAnnulledUnnumberedMessage, "OK"}));
     }
 }
 
@@ -2235,7 +2235,7 @@ const ServedFault kResetFaults[] = {
     // The marker's write refused or its answer spoiled, as the annulment takes its number, or the
     // module's counter write: the till ends, and its next start answers the RESET, B annulled under
     // the number the device kept (it has no transactions: the marker stands before the counter) or,
-    // on the module, whose transaction took nothing, never registered.
+    // on the module, whose transaction took nothing, with no number.
     {"Module_MarkerRefused", Kind::Module, "between receipts", "module", "record-write-fail CSLEGSANA", true, true},
     {"Module_MarkerSpoiled", Kind::Module, "between receipts", "module", "record-write-bad-check CSLEGSANA", true, true},
     {"Usb_MarkerRefused", Kind::Usb, "between receipts", "usb", "device-error FW CSLEGSANA", true, true},
