@@ -30,28 +30,11 @@ std::optional<std::string> readWhole(const fs::path& file) {
     return bytes.toStdString();
 }
 
-// Written beside the file and renamed over it, so that neither the driving program nor a start
-// after a kill ever reads it half written. False when it could not be written.
-bool writeWhole(const fs::path& file, const std::string& bytes) {
-    fs::path part = file;
-    part += ".part";
-    std::error_code error;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            fs::remove(part, error);
-            return false;
-        }
-    }
-    fs::rename(part, file, error);
-    return !error;
-}
-
 // False when the reply could not be written: the driving program sees no reply, and what the till
 // keeps to answer it at the next start stays.
-bool writeReply(const fs::path& folder, const std::string& bytes) { return writeWhole(folder / kReplyFileName, bytes); }
+bool writeReply(const fs::path& folder, const std::string& bytes) {
+    return WriteWhole(folder / kReplyFileName, bytes);
+}
 
 // The answer a start writes for the command file an earlier run ended in, unanswered: the reply
 // as it stood, then line `at`'s `answers` when its work was under way and is settled now, and
@@ -96,6 +79,23 @@ bool answerSettled(const fs::path& folder, const QString& keyword, bool done, co
 
 QStringList DecodeCommandFile(const std::string& bytes) { return SplitFileLines(fromCp1257(bytes)); }
 
+bool WriteWhole(const fs::path& file, const std::string& bytes) {
+    fs::path part = file;
+    part += ".part";
+    std::error_code error;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            fs::remove(part, error);
+            return false;
+        }
+    }
+    fs::rename(part, file, error);
+    return !error;
+}
+
 std::string EncodeReplyFile(const QStringList& reply) {
     std::string bytes;
     for (const QString& entry : reply) {
@@ -116,7 +116,7 @@ bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const
 }
 
 void OweDayCloseAnswer(const fs::path& folder, int lastDayClose) {
-    writeWhole(folder / kOwedDayCloseFile, std::to_string(lastDayClose));
+    WriteWhole(folder / kOwedDayCloseFile, std::to_string(lastDayClose));
 }
 
 bool AnswerOwedDayClose(const fs::path& folder, int newestDayClose, bool closedToday) {

@@ -66,4 +66,8 @@ QStringList DecodeCommandFile(const std::string& bytes);
 // entry written as CR LF too.
 std::string EncodeReplyFile(const QStringList& reply);
 
+// Writes `bytes` beside `file` and renames it over it, so that neither the driving program nor a
+// start after a kill ever reads it half written. False when it could not be written.
+bool WriteWhole(const std::filesystem::path& file, const std::string& bytes);
+
 }  // namespace command_file

@@ -1,5 +1,6 @@
 #include "command_journal.h"
 
+#include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "command_line.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace command_file {
@@ -73,17 +73,10 @@ void CommandJournal::save() const {
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
                           {"doneBefore", arrayOf(doneBefore_)}};
-    // Written whole beside the journal and renamed over it, as the reply file is: a kill leaves the
-    // old one or the new. Not synced to the disk: it is written between the reply's lines, and
-    // stands for nothing the reply file itself would not.
-    std::filesystem::path part = file_;
-    part += ".part";
-    QFile out(QString::fromStdString(part.string()));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    const bool written = out.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0 && out.flush();
-    out.close();
-    std::error_code error;
-    if (written) std::filesystem::rename(part, file_, error);
+    // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
+    // disk: it is written between the reply's lines, and stands for nothing the reply file itself
+    // would not.
+    WriteWhole(file_, QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString());
 }
 
 void CommandJournal::Take(const QStringList& lines) {
