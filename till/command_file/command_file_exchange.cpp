@@ -54,25 +54,33 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
     }
     for (; next < file.lines.size(); ++next) reply << messages::kNeizpildita;
     if (!writeReply(folder, EncodeReplyFile(reply))) return false;
-    journal.Answered(reply);
+    journal.Answered();
     return true;
 }
 
 // The file an earlier run ended in while line `at`, a `keyword` command, did its work: that line
-// answered `answers`.
-bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStringList& answers) {
+// answered `answers`. When the journal holds no file left unanswered (it did not read and was set
+// aside, or a write of it was lost) while the record the start settled says a driving program
+// waits for it, the reply is that command's answers alone: the file's other lines are not known,
+// but the work the driving program waits for is, and it must not be sent again.
+bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStringList& answers, bool hostWaiting) {
     CommandJournal journal(folder);
     const ServedFile& file = journal.serving();
-    if (file.answered || file.at < 0 || file.at >= file.lines.size() ||
-        SplitCommandLine(file.lines[file.at]).keyword != keyword)
+    if (file.answered) {
+        std::error_code error;
+        if (!hostWaiting || fs::exists(folder / kReplyFileName, error) || fs::exists(folder / kCommandFileName, error))
+            return false;
+        return writeReply(folder, EncodeReplyFile(answers));
+    }
+    if (file.at < 0 || file.at >= file.lines.size() || SplitCommandLine(file.lines[file.at]).keyword != keyword)
         return false;
     return answerEndedFile(folder, journal, answers);
 }
 
 // A command whose work a start settled: its message, then "OK" when the work was done, else the
 // message again.
-bool answerSettled(const fs::path& folder, const QString& keyword, bool done, const QString& message) {
-    return answerTakenFile(folder, keyword, {message, done ? messages::kOk : message});
+bool answerSettled(const fs::path& folder, const QString& keyword, bool done, const QString& message, bool hostWaiting) {
+    return answerTakenFile(folder, keyword, {message, done ? messages::kOk : message}, hostWaiting);
 }
 
 }  // namespace
@@ -105,14 +113,15 @@ std::string EncodeReplyFile(const QStringList& reply) {
     return bytes;
 }
 
-bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const QString& message) {
-    // An annulment a RESET was making is that command's work done.
-    return answerSettled(folder, QStringLiteral("PAYM"), finished, message) ||
-           (!finished && answerSettled(folder, QStringLiteral("RESET"), true, message));
+bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const QString& message, bool hostWaiting) {
+    // An annulment a RESET was making is that command's work done. Known only from the receipt's
+    // record, an annulment is answered as a payment's: the RESET sent again finds no receipt open.
+    return answerSettled(folder, QStringLiteral("PAYM"), finished, message, hostWaiting) ||
+           (!finished && answerSettled(folder, QStringLiteral("RESET"), true, message, false));
 }
 
 bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message) {
-    return answerSettled(folder, QStringLiteral("INOUTCASH"), booked, message);
+    return answerSettled(folder, QStringLiteral("INOUTCASH"), booked, message, true);
 }
 
 void OweDayCloseAnswer(const fs::path& folder, int lastDayClose) {
@@ -126,7 +135,7 @@ bool AnswerOwedDayClose(const fs::path& folder, int newestDayClose, bool closedT
     const bool known = bool(std::ifstream(folder / kOwedDayCloseFile) >> before);
     const bool closed = known ? newestDayClose > before : closedToday;
     const bool answered =
-        answerTakenFile(folder, QStringLiteral("Z_REPORT"), {closed ? messages::kOk : messages::kZAtskaitesKluda});
+        answerTakenFile(folder, QStringLiteral("Z_REPORT"), {closed ? messages::kOk : messages::kZAtskaitesKluda}, true);
     std::error_code ignored;
     fs::remove(folder / kOwedDayCloseFile, ignored);
     return answered;
@@ -163,10 +172,17 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
     // answered by the next start, which knows how it was finished. Once the reply is there
     // nothing more is owed.
     CommandJournal journal(folder);
-    journal.Take(lines);
+    if (!journal.Take(lines)) {
+        // Without its record a command cut short would be left unanswered, or done twice when the
+        // file comes again: nothing of the file is done.
+        reply.append(JournalNotWrittenMessage());
+        for (qsizetype line = 0; line < lines.size(); ++line) reply.append(messages::kNeizpildita);
+        writeReply(folder, EncodeReplyFile(reply));
+        return true;
+    }
     const auto answer = [&] {
         if (!writeReply(folder, EncodeReplyFile(reply))) return;
-        journal.Answered(reply);
+        journal.Answered();
         fs::remove(folder / kOwedDayCloseFile, error);
         till.ReplyWritten();
     };

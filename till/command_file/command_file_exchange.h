@@ -24,8 +24,10 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
 // when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!"
 // (unless a receipt's closing or a day close was cut short: the next start answers that one), and
-// every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that did not
-// end in "OK" has the commands done then answered "OK" without doing them again (command_journal.h).
+// every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that left a
+// money command undone has the commands done then answered "OK" without doing them again
+// (command_journal.h). A journal that cannot be written leaves the file undone, each line so
+// answered after the message saying why.
 bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till);
 
 // The answers a start writes for the command file an earlier run ended in (kept in the command
@@ -38,7 +40,12 @@ bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till
 // "OK" for a finished receipt and the message again for an annulled one. A RESET whose annulment
 // was cut short is answered the same way, "OK" once the receipt is annulled. False when there was
 // nothing to answer.
-bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message);
+//
+// `hostWaiting`: the receipt's own record says a driving program waits for it. Then it is answered
+// even when the journal holds no file left unanswered (not readable, or a write of it lost): the
+// reply is the receipt's answer alone. A cash booking and a Z report owed are always so answered.
+bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message,
+                            bool hostWaiting);
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
 // message and "OK" for a booking done, the message twice for one not done. False when there was

@@ -40,7 +40,13 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         doneCheck_ = nullptr;
         const CommandLine line = SplitCommandLine(lines[current_]);
         const bool lasting = journal && DoesLastingWork(line.keyword);
-        if (lasting) journal->Starting(current_, reply);
+        if (lasting && !journal->Starting(current_, reply)) {
+            // Not on record, the command's work would be lost to a start after a kill: it and
+            // every line after it are left undone.
+            reply.append(JournalNotWrittenMessage());
+            for (; current_ < lines.size(); ++current_) reply.append(messages::kNeizpildita);
+            break;
+        }
         const QString answer = ServeLine(line);
         reply.append(answer);
         if (lasting && answer == messages::kOk) journal->Done(current_, reply);

@@ -38,6 +38,13 @@ bool anyMovesMoney(const QStringList& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return MovesMoney(SplitCommandLine(line).keyword); });
 }
 
+// A file of RESET lines alone: what the driving program sends between a reply not "OK" and the
+// file sent again.
+bool onlyResets(const QStringList& lines) {
+    return !lines.isEmpty() &&
+           std::all_of(lines.begin(), lines.end(), [](const QString& line) { return SplitCommandLine(line).keyword == u"RESET"; });
+}
+
 }  // namespace
 
 bool MovesMoney(const QString& keyword) {
@@ -45,6 +52,16 @@ bool MovesMoney(const QString& keyword) {
 }
 
 bool DoesLastingWork(const QString& keyword) { return MovesMoney(keyword) || keyword == u"RESET"; }
+
+QString SpoiledJournalMessage() {
+    return QStringLiteral("Komandu faila žurnāls %1 nav nolasāms, tas saglabāts kā %1%2: pārbaudiet kontrollentē, kas "
+                          "izpildīts no pēdējā komandu faila !!!")
+        .arg(QString::fromLatin1(kCommandJournalFile), QStringLiteral(".bojats"));
+}
+
+QString JournalNotWrittenMessage() {
+    return QStringLiteral("Komandu faila žurnālu %1 nevar ierakstīt !!!").arg(QString::fromLatin1(kCommandJournalFile));
+}
 
 CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(folder) / kCommandJournalFile) {
     QFile in(QString::fromStdString(file_.string()));
@@ -62,7 +79,7 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     doneBefore_ = numbersOf(all["doneBefore"]);
 }
 
-void CommandJournal::save() const {
+bool CommandJournal::save() const {
     const QJsonObject serving{{"lines", QJsonArray::fromStringList(serving_.lines)},
                               {"done", arrayOf(serving_.done)},
                               {"at", serving_.at},
@@ -76,14 +93,22 @@ void CommandJournal::save() const {
     // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
     // disk: it is written between the reply's lines, and stands for nothing the reply file itself
     // would not.
-    WriteWhole(file_, QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString());
+    return WriteWhole(file_, QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString());
 }
 
-void CommandJournal::Take(const QStringList& lines) {
+bool CommandJournal::Take(const QStringList& lines) {
+    const bool sentAgain = !resendLines_.isEmpty() && resendLines_ == lines;
     serving_ = ServedFile{lines, {}, -1, {}, 0, false};
     doneBefore_.clear();
-    if (!resendLines_.isEmpty() && resendLines_ == lines) serving_.done = doneBefore_ = resendDone_;
-    save();
+    if (sentAgain) {
+        serving_.done = doneBefore_ = resendDone_;
+    } else if (!onlyResets(lines)) {
+        // The driving program went on to other work: the file left undone was given up, and the
+        // same lines from now on are a new request.
+        resendLines_.clear();
+        resendDone_.clear();
+    }
+    return save();
 }
 
 bool CommandJournal::DoneBefore(int line) const {
@@ -92,11 +117,11 @@ bool CommandJournal::DoneBefore(int line) const {
     return false;
 }
 
-void CommandJournal::Starting(int line, const QStringList& reply) {
+bool CommandJournal::Starting(int line, const QStringList& reply) {
     serving_.at = line;
     serving_.reply = reply;
     serving_.replied = line;
-    save();
+    return save();
 }
 
 void CommandJournal::Done(int line, const QStringList& reply) {
@@ -104,20 +129,26 @@ void CommandJournal::Done(int line, const QStringList& reply) {
     serving_.at = -1;
     serving_.reply = reply;
     serving_.replied = line + 1;
+    // Not written, the journal still has the line under way: a start that finds it so answers it
+    // from what its own record (the receipt, the booking, the day close) says was done.
     save();
 }
 
-void CommandJournal::Answered(const QStringList& reply) {
+void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;
-    // A file that moves money and whose reply does not end in "OK" is sent again: what it did
-    // then is kept, so that it is not done twice. One answered "OK" is not: the same lines
-    // later are a new request.
+    // A file that left a money command undone is sent again: what it did then is kept, so that it
+    // is not done twice. One whose every money command was done is a done request, whatever its
+    // other lines were answered: the same lines later are a new request.
     if (anyMovesMoney(serving_.lines)) {
-        const bool answeredOk = !reply.isEmpty() && reply.last() == messages::kOk;
-        resendLines_ = answeredOk ? QStringList() : serving_.lines;
-        resendDone_ = answeredOk ? QList<int>() : serving_.done;
+        bool undone = false;
+        for (int line = 0; line < serving_.lines.size(); ++line)
+            undone = undone || (MovesMoney(SplitCommandLine(serving_.lines[line]).keyword) && !serving_.done.contains(line));
+        resendLines_ = undone ? serving_.lines : QStringList();
+        resendDone_ = undone ? serving_.done : QList<int>();
     }
+    // A journal not written leaves the file unanswered on record: a start finds the reply file
+    // there and answers nothing again.
     save();
 }
 

@@ -1,7 +1,7 @@
 // What the till keeps of the command files it serves, in its working folder: the file being served
 // (its lines, how far their lasting work got, the reply so far), so that a start answers a file an
-// earlier run ended in, every line of it; and the last file whose reply did not end in "OK", so that
-// the driving program's sending it again does not do twice what was done.
+// earlier run ended in, every line of it; and the last file that left a PAYM, INOUTCASH or Z_REPORT
+// undone, so that the driving program's sending it again does not do twice what was done.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,11 @@ inline constexpr const char* kCommandJournalFile = "KomanduFails.json";
 // answered "OK"); and those or an annulment (RESET), whose progress the journal keeps.
 bool MovesMoney(const QString& keyword);
 bool DoesLastingWork(const QString& keyword);
+// What a start says when the journal it finds does not read: it is set aside with ".bojats", and
+// the driving program's last command file is to be checked by hand.
+QString SpoiledJournalMessage();
+// Said in the reply, before "Komanda netika izpildīta !!!", when the journal cannot be written.
+QString JournalNotWrittenMessage();
 
 struct ServedFile {
     QStringList lines;
@@ -33,28 +38,32 @@ public:
     // Reads what the folder's journal holds (nothing when there is none).
     explicit CommandJournal(std::filesystem::path folder);
 
-    // A command file taken: the file being served from now on. The same lines as the last file
-    // not answered "OK" at its end are that file sent again: its lines done then stay done.
-    void Take(const QStringList& lines);
+    // A command file taken: the file being served from now on. The file that left a money command
+    // undone is sent again only as the next command file after its reply, with no other between
+    // but files of RESET alone: the same lines then are that file, and its lines done stay done.
+    // Any other file drops it, and the same lines later are a new request. False when the journal
+    // could not be written: nothing of the file may then be done.
+    [[nodiscard]] bool Take(const QStringList& lines);
     // Whether line `line` was done when the file was served before: a command whose lasting work
     // is done, and the lines before it back to the previous such command (a receipt's lines and its
     // payment), which are not served again.
     bool DoneBefore(int line) const;
-    // Before the lasting work of line `line`, with the reply to the lines before it.
-    void Starting(int line, const QStringList& reply);
+    // Before the lasting work of line `line`, with the reply to the lines before it. False when the
+    // journal could not be written: the work must not start.
+    [[nodiscard]] bool Starting(int line, const QStringList& reply);
     // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
     void Done(int line, const QStringList& reply);
     // The reply file is written.
-    void Answered(const QStringList& reply);
+    void Answered();
 
     const ServedFile& serving() const { return serving_; }
 
 private:
-    void save() const;
+    bool save() const;
 
     std::filesystem::path file_;
     ServedFile serving_;
-    QStringList resendLines_;  // the last file moving money whose reply did not end in "OK"
+    QStringList resendLines_;  // the last file that left a money command undone, until another comes
     QList<int> resendDone_;
     QList<int> doneBefore_;    // the lines done when the file being served was served before
 };

@@ -231,7 +231,7 @@ public:
     // set aside and the cashier told what to check.
     void FinishCashBooking();
     // At start-up: an interrupted receipt whose rows the database refused again is kept pending.
-    void KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered);
+    void KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered, bool hostWaiting);
 
     // ------------------------------------------------------------ state
     std::unique_ptr<TFMProc> FMProc;

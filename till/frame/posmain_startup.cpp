@@ -4,6 +4,7 @@
 
 #include "answered_receipt.h"
 #include "command_file_exchange.h"
+#include "command_journal.h"
 #include "datumodelis.h"
 #include "drawer_limit.h"
 #include "fmproc.h"
@@ -175,6 +176,11 @@ void TPOSMain::FormCreate() {
         ShowPazinojums(kStartupDayCloseMessage, true);
         EndStartup();
     }
+    // A command journal that does not read is set aside before anything is answered from it: the
+    // commands the start settles are answered from their own records, and the cashier checks the
+    // rest of that file, even at a till a driving program drives.
+    if (SetAsideUnreadableRecord(std::filesystem::current_path() / command_file::kCommandJournalFile))
+        ShowPazinojums(command_file::SpoiledJournalMessage(), true);
     // A Z report a driving program asked for and got no answer to is answered now, from the
     // day-close records as they stand, so that it is not sent again.
     if (DayCloseRecord last; ReportFiscalMemory(*FMProc).readLastDayClose(last))
@@ -233,9 +239,10 @@ void TPOSMain::FormCreate() {
     // with it; a driving program's request for it gets its answer.
     // One the database refused to store was answered when it closed.
     const bool answered = PendingReceiptAnswered(std::filesystem::current_path() / kPendingReceiptFile);
+    const bool hostWaiting = PendingReceiptHostWaiting(std::filesystem::current_path() / kPendingReceiptFile);
     ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     if (recovery.outcome == ReceiptRecovery::Failed && !recovery.storeRefusal.isEmpty()) {
-        KeepUnstoredReceipt(recovery, answered);
+        KeepUnstoredReceipt(recovery, answered, hostWaiting);
     } else if (recovery.outcome != ReceiptRecovery::Nothing) {
         if (recovery.outcome == ReceiptRecovery::Failed) {
             CloseStartForm();
@@ -246,14 +253,14 @@ void TPOSMain::FormCreate() {
         // counted twice.
         const bool done = recovery.outcome == ReceiptRecovery::Finished || recovery.counted;
         if (FiskPrinteris && !answered)
-            command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), done, recovery.message);
+            command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), done, recovery.message, hostWaiting);
         // A record that could not be read may stand for money: the cashier is told what to check
         // even at a till a driving program drives.
         ShowPazinojums(recovery.message, recovery.outcome == ReceiptRecovery::Unsettled);
     } else if (const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
                const std::optional<int> owed = OwedAnswer(pending)) {
         // Stored, its marker cleared, and killed before its answer was written.
-        command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), true, FinishedAfterInterruption(*owed));
+        command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), true, FinishedAfterInterruption(*owed), true);
         DropPendingFile(pending);
     } else if (!recovery.message.isEmpty()) {
         ShowPazinojums(recovery.message);
@@ -288,7 +295,7 @@ void TPOSMain::FormCreate() {
     AktivaisEdit = edArtikuls;
 }
 
-void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered) {
+void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered, bool hostWaiting) {
     // Settled on paper and in the fiscal memory, only its rows refused: its marker and file stay,
     // and it is stored before the next receipt is paid, or at the next start, as when a close's
     // store is refused. A driving program waiting for it hears what it became, once.
@@ -297,7 +304,7 @@ void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered
     const QString later =
         finished ? StoredLaterMessage(refused.number) : sale_messages::AnuletaisSaglabasVelak(refused.number);
     const std::filesystem::path folder = std::filesystem::current_path();
-    if (FiskPrinteris && !answered && command_file::AnswerRecoveredReceipt(folder, finished, later))
+    if (FiskPrinteris && !answered && command_file::AnswerRecoveredReceipt(folder, finished, later, hostWaiting))
         MarkPendingReceiptAnswered(folder / kPendingReceiptFile);
     ShowPazinojums(kStoreFailedMessage + refused.storeRefusal + QStringLiteral("\n\n") + later, true);
 }

@@ -1,10 +1,12 @@
 #include "answered_receipt.h"
 
 #include "receipt_recovery.h"
+#include "ui_services.h"
 
 namespace {
 
 const QString kAnsweredKey = QStringLiteral("answered");
+const QString kHostWaitingKey = QStringLiteral("hostWaiting");
 
 }  // namespace
 
@@ -18,4 +20,19 @@ void MarkPendingReceiptAnswered(const std::filesystem::path& pendingFile) {
 bool PendingReceiptAnswered(const std::filesystem::path& pendingFile) {
     const std::optional<QJsonObject> all = ReadPendingJson(pendingFile);
     return all && (*all)[kAnsweredKey].toBool();
+}
+
+void CarryHostWaiting(const std::filesystem::path& pendingFile, QJsonObject& all) {
+    bool waiting = platform::ui::unattended();
+    // The same receipt written again, or numbered after its card money was kept with number 0.
+    if (const std::optional<QJsonObject> old = ReadPendingJson(pendingFile); !waiting && old) {
+        const int oldNumber = (*old)["number"].toInt();
+        waiting = (*old)[kHostWaitingKey].toBool() && (oldNumber < 1 || oldNumber == all["number"].toInt());
+    }
+    if (waiting) all[kHostWaitingKey] = true;
+}
+
+bool PendingReceiptHostWaiting(const std::filesystem::path& pendingFile) {
+    const std::optional<QJsonObject> all = ReadPendingJson(pendingFile);
+    return all && (*all)[kHostWaitingKey].toBool();
 }

@@ -4,9 +4,17 @@
 // driving program may by then be waiting for the answer to another command.
 #pragma once
 
+#include <QJsonObject>
+
 #include <filesystem>
 
 // Once a reply is written: a numbered receipt the pending file still holds (not one whose answer is
 // owed, see OwedAnswer) is marked answered.
 void MarkPendingReceiptAnswered(const std::filesystem::path& pendingFile);
 bool PendingReceiptAnswered(const std::filesystem::path& pendingFile);
+
+// A receipt's file written while a driving program waits for its answer (a command file being
+// served) says so, and every later write of the same receipt keeps it: a start that settles the
+// receipt answers the program from this even when the command journal recalls nothing of it.
+void CarryHostWaiting(const std::filesystem::path& pendingFile, QJsonObject& all);
+bool PendingReceiptHostWaiting(const std::filesystem::path& pendingFile);

@@ -1,5 +1,6 @@
 #include "receipt_recovery.h"
 
+#include "answered_receipt.h"
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
@@ -345,6 +346,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     CarryPendingVouchers(file, all);
+    CarryHostWaiting(file, all);
     return WritePendingJson(file, all);
 }
 

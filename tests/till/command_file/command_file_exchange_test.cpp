@@ -250,7 +250,7 @@ TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
     till.calls.clear();
 
     // Nothing answers a file whose command under way was of another kind.
-    EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!")));
+    EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!"), true));
     const QString booked = QStringLiteral("Inkasācija 5.00 pabeigta pēc pārtraukuma !!!");
     EXPECT_TRUE(AnswerRecoveredCashBooking(dir(), true, booked));
     EXPECT_EQ(read(kReplyFileName), toCp1257("OK\r\n" + booked + "\r\nOK\r\nKomanda netika izpildīta !!!\r\n"));
@@ -275,4 +275,107 @@ TEST_F(Exchange, AStartAnswersAFileWhoseCommandLeftNothingToSettle) {
     EXPECT_FALSE(exists(kReplyFileName));
     EXPECT_TRUE(AnswerEndedCommandFile(dir()));
     EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nOK\r\nKomanda netika izpildīta !!!\r\nKomanda netika izpildīta !!!\r\n")));
+}
+
+// A file whose every money command was answered "OK" is a done request, whatever its last line
+// was answered: the same lines sent again, with nothing between, are the next customer's sale or
+// the next cash put in, and are done again.
+TEST_F(Exchange, TheSameLinesAfterTheirMoneyWasDoneAreANewRequest) {
+    const struct {
+        const char* lastLine;
+        const char* answer;
+    } lastLines[] = {{"", "Nezināma komanda !!!"}, {"BEEP:", "Nezināma komanda !!!"}, {"SALE:QNTY=1;", "Nav artikula !!!"}};
+    for (const auto& last : lastLines) {
+        for (const char* const money : {"SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n", "INOUTCASH:SUM=20.00;\r\n"}) {
+            const std::string file = std::string(money) + last.lastLine + "\r\n";
+            SCOPED_TRACE(file);
+            fs::remove(dir() / kCommandJournalFile);
+            till.calls.clear();
+            const int moneyLines = std::string(money).find("PAYM") != std::string::npos ? 2 : 1;
+            const std::string answered = [&] {
+                std::string reply;
+                for (int line = 0; line < moneyLines; ++line) reply += "OK\r\n";
+                return reply + toCp1257(QString::fromUtf8(last.answer)) + "\r\n";
+            }();
+            for (int request = 0; request < 2; ++request) {
+                write(kCommandFileName, file);
+                EXPECT_TRUE(ServeCommandFile(dir(), till));
+                EXPECT_EQ(read(kReplyFileName), answered);
+            }
+            EXPECT_EQ(till.calls.filter("enter /0=10.00").size() + till.calls.filter("cash [20.00]").size(), 2);
+        }
+    }
+}
+
+// A file that left a money command undone counts as sent again only as the next command file
+// after its reply, RESET files alone between: once the driving program sends anything else, it
+// has gone on, and the same lines later are done whole.
+TEST_F(Exchange, AFileLeftUndoneIsSentAgainOnlyBeforeAnyOtherFile) {
+    const char* const kTwoBookings = "INOUTCASH:SUM=10.00;\r\nINOUTCASH:SUM=-5.00;\r\n";
+    const struct {
+        const char* between;  // files the driving program sends between the reply and the lines again
+        int bookedAgain;      // bookings of 10.00 made by the lines sent again
+    } cases[] = {{nullptr, 0}, {"RESET:\r\n", 0}, {"DISPLAY:LINE1=A;\r\n", 1}, {"RESET:\r\nDISPLAY:LINE1=A;\r\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between ? c.between : "nothing");
+        fs::remove(dir() / kCommandJournalFile);
+        till.calls.clear();
+        till.onCashInOut = [&] { return till.calls.last().startsWith("cash [][5.00]") && till.calls.filter("cash [][5.00]").size() == 1 ? 0 : 1; };
+        write(kCommandFileName, kTwoBookings);
+        EXPECT_TRUE(ServeCommandFile(dir(), till));
+        EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nNepareiza summa !!!\r\n")));
+        if (c.between) {
+            write(kCommandFileName, c.between);
+            EXPECT_TRUE(ServeCommandFile(dir(), till));
+        }
+        write(kCommandFileName, kTwoBookings);
+        EXPECT_TRUE(ServeCommandFile(dir(), till));
+        EXPECT_EQ(read(kReplyFileName), "OK\r\nOK\r\n");
+        EXPECT_EQ(till.calls.filter("cash [10.00]").size(), 1 + c.bookedAgain);
+        EXPECT_EQ(till.calls.filter("cash [][5.00]").size(), 2);
+    }
+}
+
+// Without its journal a command cut short would go unanswered, or be done twice when the file came
+// again: a journal that cannot be written leaves the file undone, and says why.
+TEST_F(Exchange, AJournalThatCannotBeWrittenLeavesTheFileUndone) {
+    fs::create_directories(dir() / (std::string(kCommandJournalFile) + ".part"));  // in the way of every write
+    write(kCommandFileName, "DISPLAY:LINE1=A;\r\nINOUTCASH:SUM=10.00;\r\n");
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    EXPECT_EQ(read(kReplyFileName),
+              toCp1257(JournalNotWrittenMessage() + "\r\nKomanda netika izpildīta !!!\r\nKomanda netika izpildīta !!!\r\n"));
+    EXPECT_TRUE(till.calls.filter("cash").isEmpty());
+    EXPECT_TRUE(till.calls.filter("display").isEmpty());
+}
+
+// A sale killed once counted; the journal then spoiled, emptied, or left as it stood after the
+// previous file (a write of it lost): the start that finishes the receipt answers the driving
+// program from what the receipt's own record says, a waiting program, whatever the journal holds.
+// With no program waiting nothing is written.
+TEST_F(Exchange, ASettledReceiptIsAnsweredWhateverTheJournalHolds) {
+    const QString finished = QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!");
+    write(kCommandFileName, "DISPLAY:LINE1=A;\r\n");
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    const std::string older = read(kCommandJournalFile);
+    const struct {
+        const char* name;
+        std::string journal;
+    } journals[] = {{"spoiled", "{\"serving\":{\"lines\":[\"SALE:PL"}, {"emptied", ""}, {"older", older}, {"none", {}}};
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.name);
+        fs::remove(dir() / kReplyFileName);
+        write(kCommandFileName, "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n");
+        till.onEntry = [](const QString& text) {
+            if (text.startsWith(u'/')) throw platform::ui::ProgramEnded(-1);  // as a kill once counted
+        };
+        EXPECT_THROW(ServeCommandFile(dir(), till), platform::ui::ProgramEnded);
+        till.onEntry = nullptr;
+        if (std::string(j.name) == "none") fs::remove(dir() / kCommandJournalFile);
+        else write(kCommandJournalFile, j.journal);
+        EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, finished, false));
+        EXPECT_FALSE(exists(kReplyFileName));
+        EXPECT_TRUE(AnswerRecoveredReceipt(dir(), true, finished, true));
+        EXPECT_EQ(read(kReplyFileName), toCp1257(finished + "\r\nOK\r\n"));
+        EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, finished, true));  // answered once
+    }
 }

@@ -21,6 +21,7 @@
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
+#include "command_journal.h"
 #include "fmproc.h"
 #include "order_payment.h"
 #include "payment_entry.h"
@@ -241,13 +242,15 @@ protected:
     // The till started again: the driving program, still waiting, reads the answer the start
     // wrote for the command file the killed run took (`expected`), removes it, and sends sale C,
     // which is answered as any sale.
-    void restartAnswers(const QStringList& expected) {
+    // Gives what the start told the cashier.
+    QString restartAnswers(const QStringList& expected) {
         TillProcess till({"serve", "-", "0"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)), expected);
         fs::remove(dir() / command_file::kReplyFileName);
         EXPECT_EQ(exchange(till, kSaleC), kAnsweredSale);
         killSettled(till);
+        return till.output();
     }
     // Kills a till that answered, once it has let go of the pending file: it drops the file just
     // after writing the answer.
@@ -2362,6 +2365,116 @@ const SeveralCommandsRow kSeveralCommandsRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, SeveralCommandsKilled, ::testing::ValuesIn(kSeveralCommandsRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same command file sent twice, each answered in full before the next and nothing between:
+// the second customer's sale, the next cash put in. Its money commands were all answered "OK", so
+// whatever its last line was answered the second file is a new request, done again: printed,
+// counted and stored twice.
+struct SentTwiceRow {
+    const char* name;
+    QString commands;
+    QStringList reply;
+};
+
+void PrintTo(const SentTwiceRow& row, std::ostream* os) { *os << row.name; }
+
+class SentTwice : public ReceiptKill, public ::testing::WithParamInterface<SentTwiceRow> {};
+
+TEST_P(SentTwice, IsDoneTwice) {
+    const SentTwiceRow row = GetParam();
+    startServingOn(Kind::Module);
+    {
+        TillProcess till({"serve", "-", "0"});
+        for (int request = 0; request < 2; ++request) {
+            fs::remove(dir() / command_file::kReplyFileName);
+            const QStringList answer = exchange(till, row.commands);
+            EXPECT_EQ(answer, row.reply) << answer.join(" | ").toStdString();
+        }
+        killSettled(till);
+    }
+    printer->waitIdle(200);
+    const auto paper = printer->receipt();
+    const auto onPaper = [&](const std::string& line) { return std::count(paper.begin(), paper.end(), line); };
+    if (row.commands.startsWith("INOUTCASH")) {
+        const QString ielikts = fiscalRecord("IELIKTS");
+        EXPECT_EQ(ielikts.mid(0, 4).trimmed() + "/" + ielikts.mid(4, 8).trimmed(), "2/4000");
+        EXPECT_EQ(onPaper("Ielikts         20.00"), 2) << printer->paperText();
+        EXPECT_EQ(journal().count("Ielikts         20.00"), 2);
+        return;
+    }
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 2 * kCentsA);
+    for (const int nr : {kNumberA, kNumberB}) {
+        EXPECT_EQ(onPaper("Čeks Nr " + std::to_string(nr)), 1) << nr;
+        EXPECT_EQ(journal().count(QStringLiteral("Čeks Nr %1").arg(nr)), 1) << nr;
+    }
+}
+
+const SentTwiceRow kSentTwiceRows[] = {
+    {"SaleThenBlankLine", kSaleA + "\r\n", {"OK", "OK", command_file::messages::kNezinamaKomanda}},
+    {"SaleThenUnknownCommand", kSaleA + "BEEP:\r\n", {"OK", "OK", command_file::messages::kNezinamaKomanda}},
+    {"SaleThenRefusedLine", kSaleA + "SALE:QNTY=1;\r\n", {"OK", "OK", command_file::messages::kNavArtikula}},
+    {"CashInThenBlankLine", "INOUTCASH:SUM=20.00;\r\n\r\n", {"OK", command_file::messages::kNezinamaKomanda}},
+    {"CashInThenUnknownCommand", "INOUTCASH:SUM=20.00;\r\nBEEP:\r\n", {"OK", command_file::messages::kNezinamaKomanda}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, SentTwice, ::testing::ValuesIn(kSentTwiceRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sale B's file killed once B is counted, the command journal then cut in half, emptied, or left as
+// it stood after A's file (a write of it lost): the start finishes B once and still answers the
+// driving program, from B's own record where the journal recalls nothing of the file; a journal
+// that does not read is set aside and the cashier told.
+enum class JournalLeft { AsKilled, CutInHalf, Emptied, Older };
+
+struct JournalRow {
+    const char* name;
+    Kind kind;
+    JournalLeft left;
+    QStringList answer;
+};
+
+void PrintTo(const JournalRow& row, std::ostream* os) { *os << row.name; }
+
+class JournalLost : public ReceiptKill, public ::testing::WithParamInterface<JournalRow> {};
+
+TEST_P(JournalLost, TheStartStillAnswersTheReceipt) {
+    const JournalRow row = GetParam();
+    startServingOn(row.kind);
+    const fs::path journalFile = dir() / command_file::kCommandJournalFile;
+    std::string afterA;
+    {
+        TillProcess till({"serve", "counted", "2"});
+        EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        afterA = testsupport::readFile(journalFile);
+        exchange(till, kSaleB);
+        EXPECT_EQ(till.finish(), -1);
+    }
+    const std::string asKilled = testsupport::readFile(journalFile);
+    switch (row.left) {
+    case JournalLeft::AsKilled: break;
+    case JournalLeft::CutInHalf: std::ofstream(journalFile, std::ios::binary | std::ios::trunc) << asKilled.substr(0, asKilled.size() / 2); break;
+    case JournalLeft::Emptied: std::ofstream(journalFile, std::ios::trunc); break;
+    case JournalLeft::Older: std::ofstream(journalFile, std::ios::binary | std::ios::trunc) << afterA; break;
+    }
+    const QString told = restartAnswers(row.answer);
+    const bool spoiled = row.left == JournalLeft::CutInHalf || row.left == JournalLeft::Emptied;
+    EXPECT_EQ(fs::exists(dir() / (std::string(command_file::kCommandJournalFile) + kUnreadableRecordSuffix)), spoiled);
+    EXPECT_EQ(told.count(command_file::SpoiledJournalMessage()), spoiled ? 1 : 0) << told.toStdString();
+    expectAgreement(true);
+}
+
+const JournalRow kJournalRows[] = {
+    {"Module_AsKilled", Kind::Module, JournalLeft::AsKilled, {"OK", FinishedAfterInterruption(kNumberB), "OK"}},
+    {"Module_CutInHalf", Kind::Module, JournalLeft::CutInHalf, {FinishedAfterInterruption(kNumberB), "OK"}},
+    {"Module_Emptied", Kind::Module, JournalLeft::Emptied, {FinishedAfterInterruption(kNumberB), "OK"}},
+    {"Module_Older", Kind::Module, JournalLeft::Older, {FinishedAfterInterruption(kNumberB), "OK"}},
+    {"Usb_CutInHalf", Kind::Usb, JournalLeft::CutInHalf, {FinishedAfterInterruption(kNumberB), "OK"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, JournalLost, ::testing::ValuesIn(kJournalRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A Z report asked for by a command file whose next receipt header does not print once the day is
