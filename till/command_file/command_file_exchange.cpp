@@ -59,10 +59,12 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
 }
 
 // The file an earlier run ended in while line `at`, a `keyword` command, did its work: that line
-// answered `answers`. When the journal holds no file left unanswered (it did not read and was set
-// aside, or a write of it was lost) while the record the start settled says a driving program
-// waits for it, the reply is that command's answers alone: the file's other lines are not known,
-// but the work the driving program waits for is, and it must not be sent again.
+// answered `answers`. The record the start settled may say a driving program waits for it while
+// the journal holds the last file taken nowhere (it did not read and was set aside, or a write of
+// it was lost, leaving an earlier file): the reply is then that command's answers alone. The
+// file's other lines are not known, but the work the driving program waits for is, and it must
+// not be sent again. The journal holding the last file taken as answered shows the program has
+// its answer.
 bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStringList& answers, bool hostWaiting) {
     CommandJournal journal(folder);
     const ServedFile& file = journal.serving();
@@ -70,6 +72,8 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
         std::error_code error;
         if (!hostWaiting || fs::exists(folder / kReplyFileName, error) || fs::exists(folder / kCommandFileName, error))
             return false;
+        const std::optional<std::string> taken = readWhole(folder / kTakenFileName);
+        if (!taken || DecodeCommandFile(*taken) == file.lines) return false;
         return writeReply(folder, EncodeReplyFile(answers));
     }
     if (file.at < 0 || file.at >= file.lines.size() || SplitCommandLine(file.lines[file.at]).keyword != keyword)

@@ -348,7 +348,7 @@ TEST_F(Exchange, AJournalThatCannotBeWrittenLeavesTheFileUndone) {
     EXPECT_TRUE(till.calls.filter("display").isEmpty());
 }
 
-// A sale killed once counted; the journal then spoiled, emptied, or left as it stood after the
+// A sale killed once counted; the journal then spoiled, emptied, removed, or left as it stood after the
 // previous file (a write of it lost): the start that finishes the receipt answers the driving
 // program from what the receipt's own record says, a waiting program, whatever the journal holds.
 // With no program waiting nothing is written.
@@ -378,4 +378,12 @@ TEST_F(Exchange, ASettledReceiptIsAnsweredWhateverTheJournalHolds) {
         EXPECT_EQ(read(kReplyFileName), toCp1257(finished + "\r\nOK\r\n"));
         EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, finished, true));  // answered once
     }
+    // The journal holding the last file taken as answered: the program has its answer, though its
+    // reply file is gone and the receipt's record was not yet told so.
+    fs::remove(dir() / kReplyFileName);
+    write(kCommandFileName, "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n");
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    fs::remove(dir() / kReplyFileName);
+    EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, finished, true));
+    EXPECT_FALSE(exists(kReplyFileName));
 }
