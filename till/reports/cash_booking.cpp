@@ -3,6 +3,7 @@
 #include "closing_steps.h"
 #include "counter_fields.h"
 #include "fmproc.h"
+#include "head_lines.h"
 #include "printclass.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
@@ -53,6 +54,7 @@ bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booki
     all["before"] = booking.before;
     all["after"] = booking.after;
     all["printout"] = QJsonArray::fromStringList(booking.printout);
+    all["printing"] = booking.printing;
     all["printed"] = booking.printed;
     all["answerOwed"] = booking.answerOwed;
     return WritePendingJson(file, all);
@@ -70,6 +72,7 @@ std::optional<CashBooking> LoadCashBooking(const std::filesystem::path& file)
     booking.after = (*all)["after"].toString();
     for (const QJsonValue& line : (*all)["printout"].toArray())
         booking.printout << line.toString();
+    booking.printing = (*all)["printing"].toBool();
     booking.printed = (*all)["printed"].toBool();
     booking.answerOwed = (*all)["answerOwed"].toBool();
     if (booking.counter.isEmpty())
@@ -100,10 +103,18 @@ CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& 
     return putBack ? CashCounterState::NotBooked : CashCounterState::Unknown;
 }
 
-void PrintCashPrintout(TPrintClass& print, const QStringList& lines)
+void PrintCashPrintout(TPrintClass& print, CashBooking& booking, const std::filesystem::path& file)
 {
-    for (const QString& line : lines)
+    const bool again = booking.printing;
+    if (!again) {
+        booking.printing = true;
+        // Not on record when the file cannot be written: only a run that ends in this printout
+        // then has it printed again unmarked.
+        SaveCashBooking(file, booking);
+    }
+    for (const QString& line : again ? QStringList{kReprintLine} + booking.printout : booking.printout)
         print.DrukaUzAbam(line, 1);
+    ReachClosingStep("cash-last-line");
     print.DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 2);
     print.AtverNaudasLadi();
     print.DrukaCekaGalvu();
@@ -132,7 +143,7 @@ CashRecovery RecoverCashBooking(ReportFiscalMemory& fm, TPrintClass& print, cons
         case CashCounterState::NotBooked: return {CashRecovery::NotBooked, CashNotBooked(*booking), booking->answerOwed};
         case CashCounterState::Booked: break;
         }
-        PrintCashPrintout(print, booking->printout);
+        PrintCashPrintout(print, *booking, file);
         booking->printed = true;
         SaveCashBooking(file, *booking);
     }

@@ -24,6 +24,7 @@ struct CashBooking {
     QString before;           // the counter's text before the booking
     QString after;            // the text the booking writes
     QStringList printout;     // the printout's lines, dated when the booking was made
+    bool printing = false;    // its printing was begun: some or all of it may be on paper and in the journal
     bool printed = false;     // the printout is on paper and in the journal
     bool answerOwed = false;  // a command file asked for it: kept until its reply is written
 };
@@ -46,8 +47,10 @@ enum class CashCounterState {
 CashCounterState ReadBackCashCounter(ReportFiscalMemory& fm, const CashBooking& booking);
 
 // The printout's lines on both stations and into the journal, five line feeds on the receipt
-// station, the drawer opened and the next receipt's header printed.
-void PrintCashPrintout(TPrintClass& print, const QStringList& lines);
+// station, the drawer opened and the next receipt's header printed. Its printing is put on record
+// as begun first: a printout begun before, by a run that ended as it printed, is printed again
+// under kReprintLine, so the paper and the journal show the counter's one operation as one.
+void PrintCashPrintout(TPrintClass& print, CashBooking& booking, const std::filesystem::path& file);
 
 // The cashier's messages, naming the booking and its amount ("Inkasācija 20.00 ...").
 QString CashBookedAfterInterruption(const CashBooking& booking);

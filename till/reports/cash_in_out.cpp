@@ -105,7 +105,7 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& K
     }
     ReachClosingStep("cash-written");
 
-    PrintCashPrintout(print, booking.printout);
+    PrintCashPrintout(print, booking, place.file);
     booking.printed = true;
     if (booking.answerOwed)
         SaveCashBooking(place.file, booking);

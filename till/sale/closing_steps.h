@@ -28,9 +28,10 @@
 // a start printed a top-up's slips. The Z report's day close: "day-appended" (the day-close record
 // appended, counters not yet zeroed), "day-closed" (counters zeroed and its marker cleared, no
 // answer written yet). Cash put in or taken out: "cash-recorded" (the booking on record, its
-// counter not yet written), "cash-written" (the counter written, nothing printed), "cash-printed"
-// (the printout printed and the drawer opened, no answer written yet), "cash-answered" (the
-// reply written, the booking still on record).
+// counter not yet written), "cash-written" (the counter written, nothing printed), "cash-last-line"
+// (the printout's last line sent, its feed, the drawer and the next header not yet; passed in a
+// start's printing too), "cash-printed" (the printout printed and the drawer opened, no answer
+// written yet), "cash-answered" (the reply written, the booking still on record).
 #pragma once
 
 #include <functional>

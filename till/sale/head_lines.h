@@ -29,6 +29,11 @@ int PrintCekasGalvu(TPrintClass& print, int number, const QDate& today, bool isR
 // The title block of a receipt copy: "KOPIJA ČEKAM Nr" and the number between two rules.
 QStringList KopijasVirsraksts(int number);
 
+// Under the head of what is printed again of an operation whose printing was cut short (a
+// card-paid receipt, a cash printout a run ended in): the paper and the journal may hold it
+// already in part or whole, and this line tells the copy from a second operation.
+inline const QString kReprintLine = QStringLiteral("ATKĀRTOTA IZDRUKA");
+
 inline const QString kCopyWhileOpenMessage = QStringLiteral("Ir jau iesākts nākošais čeks, kopiju izdrukāt nevar !!!");
 inline const QString kCopyNoDataMessage = QStringLiteral("Čeka kopiju izdrukāt nevar (nav datu) !!!");
 

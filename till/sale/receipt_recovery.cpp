@@ -142,6 +142,7 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending) {
     if (!ctx.fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) return false;
     LastReceipt notStored;
     if (PrintCekasGalvu(ctx.print, pending.number, pending.rows.Datums, pending.isReturn, {}, notStored) < 0) return false;
+    if (ctx.print.DrukaUzAbam(kReprintLine, 1) < 0) return false;
     for (const TCekaRinda& line : pending.lines)
         if (printLine(ctx, line) < 0) return false;
     const QDateTime when(pending.rows.Datums, QTime::fromString(pending.rows.Laiks, QStringLiteral("HH:mm:ss")));

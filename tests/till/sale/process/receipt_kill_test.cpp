@@ -23,6 +23,7 @@
 #include "command_file_messages.h"
 #include "command_journal.h"
 #include "fmproc.h"
+#include "head_lines.h"
 #include "order_payment.h"
 #include "payment_entry.h"
 #include "prepaid_voucher_steps.h"
@@ -190,6 +191,22 @@ protected:
         if (!bNumbered) {
             EXPECT_FALSE(onPaper("Čeks Nr " + std::to_string(kNumberC)));
         }
+    }
+    // Receipt `number` printed again marked so, `times` (0 or 1) on the paper and in the journal,
+    // the mark right under the receipt's head.
+    void expectMarkedReprint(int number, long times) {
+        EXPECT_EQ(journal().count(kReprintLine), times) << journal().toStdString();
+        printer->waitIdle(200);
+        std::vector<std::string> paper = earlierPaper_;
+        for (const std::string& line : printer->receipt()) paper.push_back(line);
+        EXPECT_EQ(std::count(paper.begin(), paper.end(), kReprintLine.toStdString()), times) << printer->paperText();
+        const auto mark = std::find(paper.begin(), paper.end(), kReprintLine.toStdString());
+        if (mark == paper.end()) return;
+        // Its head: the number, the service date, a return's banner, a rule.
+        const auto head = std::find(mark - std::min<std::ptrdiff_t>(4, mark - paper.begin()), mark, "Čeks Nr " + std::to_string(number));
+        EXPECT_NE(head, mark) << printer->paperText();
+        EXPECT_TRUE(!(mark - 1)->empty() && (mark - 1)->find_first_not_of('-') == std::string::npos)
+            << printer->paperText();
     }
     // The printer pulled off the line: its paper is kept for the checks, and a new one with fresh
     // paper takes its place for the next run.
@@ -486,13 +503,14 @@ TEST_F(ReceiptKill, AZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedTo
 }
 
 // Cash taken out on a command file after sale A, the till killed at each step of the booking
-// (before the counter's write, after it, after the printout, once the answer is written), the
-// fiscal memory's answer to the write lost on the line, or the module's power lost half way
-// through the write (the till cannot read the counter back and ends; the module is started
-// again for the next run, which finds the write cut short). The host sends again what it was not
-// answered "OK" (by the killed run or, as it waits, by the restart): whatever happened, the 20.00
-// is booked once in IZNEMTS, printed once on the paper and in the journal, counted once by the
-// Z report, and the host ends with "OK".
+// (before the counter's write, after it, as the printout's last line reaches the printer, after
+// the printout, once the answer is written), the fiscal memory's answer to the write lost on the
+// line, or the module's power lost half way through the write (the till cannot read the counter
+// back and ends; the module is started again for the next run, which finds the write cut short).
+// The host sends again what it was not answered "OK" (by the killed run or, as it waits, by the
+// restart): whatever happened, the 20.00 is booked once in IZNEMTS, counted once by the Z report,
+// and the host ends with "OK". It is printed once on the paper and in the journal, unless the kill
+// came while it printed: then the restart prints it again under "ATKĀRTOTA IZDRUKA".
 const QString kCashOut = "INOUTCASH:SUM=-20.00;\r\n";
 const char* const kCashOutLine = "Izņemts         20.00";
 
@@ -503,6 +521,18 @@ CashBooking cashBooking(const char* counter, long long cents) {
     return booking;
 }
 
+// The cash printout with `amountLine` printed again `times` (0 or 1) under the mark, which stands
+// right above it: the mark, the rule, the amount.
+void expectMarkedCashPrintout(const std::vector<std::string>& paper, const char* amountLine, int times) {
+    const std::string mark = kReprintLine.toStdString();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), mark), times);
+    const auto at = std::find(paper.begin(), paper.end(), mark);
+    if (at == paper.end()) return;
+    ASSERT_LT(at + 2, paper.end());
+    EXPECT_TRUE(!(at + 1)->empty() && (at + 1)->find_first_not_of('-') == std::string::npos) << *(at + 1);
+    EXPECT_EQ(*(at + 2), amountLine);
+}
+
 struct CashRow {
     const char* name;
     Kind kind;
@@ -510,6 +540,7 @@ struct CashRow {
     enum Fault { Killed, AnswerLost, PowerLost } fault;
     bool answeredOk;  // the killed (or faulted) run answered "OK"
     enum Restart { Silent, Booked, NotBooked } restart;  // the restart's answer to the taken file (Silent: none)
+    bool printedAgain = false;  // the restart prints the printout again, marked so
 };
 
 void PrintTo(const CashRow& row, std::ostream* os) { *os << row.name; }
@@ -581,10 +612,13 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
         exchange(till, "Z_REPORT:\r\n");
         till.kill();
     }
-    EXPECT_EQ(tape.count(QString::fromUtf8(kCashOutLine)), 1) << tape.toStdString();
+    const int again = row.printedAgain ? 1 : 0;
+    EXPECT_EQ(tape.count(QString::fromUtf8(kCashOutLine)), 1 + again) << tape.toStdString();
+    EXPECT_EQ(tape.count(kReprintLine), again) << tape.toStdString();
     printer->waitIdle(200);
     const auto paper = printer->receipt();
-    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1) << printer->paperText();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1 + again) << printer->paperText();
+    expectMarkedCashPrintout(paper, kCashOutLine, again);
     EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Inkasācija    =     20.00 reizes  1")), 1)
         << printer->paperText();
 }
@@ -592,12 +626,14 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
 const CashRow kCashRows[] = {
     {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
     {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", CashRow::Killed, false, CashRow::Booked},
+    {"Module_KilledAtThePrintoutsLastLine", Kind::Module, "cash-last-line", CashRow::Killed, false, CashRow::Booked, true},
     {"Module_KilledAfterThePrintout", Kind::Module, "cash-printed", CashRow::Killed, false, CashRow::Booked},
     {"Module_KilledOnceAnswered", Kind::Module, "cash-answered", CashRow::Killed, true, CashRow::Silent},
     {"Module_WriteAnswerLost", Kind::Module, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
     {"Module_PowerLostInTheWrite", Kind::Module, "cash-recorded", CashRow::PowerLost, false, CashRow::NotBooked},
     {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", CashRow::Killed, false, CashRow::NotBooked},
     {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", CashRow::Killed, false, CashRow::Booked},
+    {"Usb_KilledAtThePrintoutsLastLine", Kind::Usb, "cash-last-line", CashRow::Killed, false, CashRow::Booked, true},
     {"Usb_KilledAfterThePrintout", Kind::Usb, "cash-printed", CashRow::Killed, false, CashRow::Booked},
     {"Usb_KilledOnceAnswered", Kind::Usb, "cash-answered", CashRow::Killed, true, CashRow::Silent},
     {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
@@ -655,8 +691,9 @@ TEST_F(ReceiptKill, ACashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked) {
 }
 
 // The window's cash in and collection, the till killed once the counter is written or before it
-// is: the next start prints the booking that was done and tells the cashier, or tells that it
-// was not done; the counter holds it once or not at all.
+// is, or as the printout's last line reaches the printer: the next start prints the booking that
+// was done (again, under "ATKĀRTOTA IZDRUKA", when it was being printed) and tells the cashier, or
+// tells that it was not done; the counter holds it once or not at all.
 struct WindowCashRow {
     const char* name;
     Kind kind;
@@ -666,6 +703,7 @@ struct WindowCashRow {
     const char* printed;  // the printout's amount line
     const char* step;
     bool booked;
+    bool printedAgain = false;  // killed while it printed: printed again, marked so
 };
 
 void PrintTo(const WindowCashRow& row, std::ostream* os) { *os << row.name; }
@@ -685,16 +723,21 @@ TEST_P(WindowCashKilled, TheNextStartSettlesItAndTellsTheCashier) {
     const QString counter = fiscalRecord(row.counter);
     EXPECT_EQ(counter.mid(0, 4).trimmed().toLongLong(), row.booked ? 1 : 0) << counter.toStdString();
     EXPECT_EQ(counter.mid(4, 8).trimmed().toLongLong(), row.booked ? row.cents : 0) << counter.toStdString();
+    const int again = row.printedAgain ? 1 : 0;
     printer->waitIdle(200);
     const auto paper = printer->receipt();
-    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(row.printed)), row.booked ? 1 : 0)
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(row.printed)), row.booked ? 1 + again : 0)
         << printer->paperText();
-    EXPECT_EQ(journal().count(QString::fromUtf8(row.printed)), row.booked ? 1 : 0);
+    expectMarkedCashPrintout(paper, row.printed, again);
+    EXPECT_EQ(journal().count(QString::fromUtf8(row.printed)), row.booked ? 1 + again : 0);
+    EXPECT_EQ(journal().count(kReprintLine), again);
     EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
 }
 
 const WindowCashRow kWindowCashRows[] = {
     {"Module_CashInWritten", Kind::Module, "cash:+50.00", "IELIKTS", 5000, "Ielikts         50.00", "cash-written", true},
+    {"Module_CashInAtItsLastLine", Kind::Module, "cash:+50.00", "IELIKTS", 5000, "Ielikts         50.00",
+     "cash-last-line", true, true},
     {"Usb_CollectionRecorded", Kind::Usb, "cash:-20.00", "IZNEMTS", 2000, kCashOutLine, "cash-recorded", false},
 };
 
@@ -1133,7 +1176,8 @@ protected:
 class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
 // Killed after the receipt took its number, before it was wholly printed: the card paid it, so
-// the restart prints it again in full, counts and stores it; nothing goes back to the card. Killed
+// the restart prints it again in full, under a line saying it is printed again, counts and stores
+// it; nothing goes back to the card. Killed
 // once it is stored and its marker cleared, its file (with the card's approval) still there: the
 // restart finds it stored and gives nothing back either.
 TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
@@ -1147,6 +1191,9 @@ TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberB)), 1) << output.toStdString();
     expectAgreement(true);
+    // Printed again only when it was cut short: then it says so.
+    const std::string_view cut = step;
+    expectMarkedReprint(kNumberB, cut == "numbered" || cut == "first-line" ? 1 : 0);
     EXPECT_EQ(cardCounter(), kCentsB);
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
@@ -1657,7 +1704,7 @@ TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecord
 // nothing, stores no return and tells the cashier and the program to check the terminal. Once
 // kept, with the return never numbered, the refund is paid out and the restart says so. Once the
 // return is numbered (killed while it prints, as when its printer fails), the restart prints it
-// again in full, counts and stores it once and answers "OK". The terminal is asked once.
+// again in full, marked so, counts and stores it once and answers "OK". The terminal is asked once.
 enum class RefundOutcome { Unknown, PaidOut, Finished };
 
 struct RefundKill {
@@ -1693,6 +1740,8 @@ TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
         terminal.whenSent({});
     }
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    // Some of the return on paper already: finished, it is printed again and says so.
+    const bool begun = journal().contains(QStringLiteral("Čeks Nr %1").arg(kNumberA));
     const bool finished = kill.outcome == RefundOutcome::Finished;
     const QString message = finished ? FinishedAfterInterruption(kNumberA)
                             : kill.outcome == RefundOutcome::PaidOut ? RefundOfUnfinishedReturnMessage(-2.15)
@@ -1708,6 +1757,7 @@ TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
     EXPECT_EQ(storedReturns(), finished ? 1 : 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     closeDb();
+    expectMarkedReprint(kNumberA, finished && begun ? 1 : 0);
     EXPECT_EQ(returnCounter(), finished ? kCentsA : 0);
     // The return's number taken only when it was finished.
     const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
@@ -2535,8 +2585,8 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
 
 // A card-paid receipt whose printer goes off the line after its first line: the card paid it, so it
 // is never annulled. Not even its reprint can be made, so the till ends; started again with the
-// printer back, it prints the receipt again in full, counts and stores it, and nothing goes back to
-// the card.
+// printer back, it prints the receipt again in full, marked as printed again, counts and stores
+// it, and nothing goes back to the card.
 class CardPaidPrinterOff : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
@@ -2556,6 +2606,7 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
     ASSERT_EQ(code, 0) << restarted.toStdString();
     EXPECT_EQ((output + restarted).count(FinishedAfterInterruption(kNumberB)), 1) << restarted.toStdString();
     expectAgreement(true);
+    expectMarkedReprint(kNumberB, 1);
     EXPECT_EQ(cardCounter(), kCentsB);
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
