@@ -9,14 +9,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+#include <system_error>
 
 namespace testsupport {
 namespace {
 
-// The cache file is named after a hash of the script, so a changed schema makes a new one;
-// it is written under a temporary name and renamed, so parallel test processes never copy a
-// half-made file.
+// The cache file is named after a hash of the script, so a changed schema makes a new one. It is
+// made in a folder of its own with a unique name and renamed into place, so parallel test
+// processes never copy a half-made file nor make theirs on one another's.
 std::filesystem::path cachedDatabase(const std::string& kind, std::string_view script,
                                      void (*create)(const std::filesystem::path&)) {
     const auto folder = std::filesystem::temp_directory_path() / "tillora-db-cache";
@@ -25,10 +25,16 @@ std::filesystem::path cachedDatabase(const std::string& kind, std::string_view s
     const auto file = folder / name.str();
     if (std::filesystem::exists(file)) return file;
     std::filesystem::create_directories(folder);
-    const auto temporary = folder / (name.str() + "." + std::to_string(::getpid()) + ".tmp");
-    std::filesystem::remove(temporary);
-    create(temporary);
-    std::filesystem::rename(temporary, file);
+    const auto work = makeUniqueFolder(folder, name.str() + ".");
+    try {
+        create(work / name.str());
+        std::filesystem::rename(work / name.str(), file);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(work, ignored);
+        throw;
+    }
+    std::filesystem::remove(work);
     return file;
 }
 

@@ -1,9 +1,11 @@
 #include "test_environment.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace testsupport {
 
@@ -49,8 +51,7 @@ void TestEnvironment::SetUp() {
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    dir_ = std::filesystem::temp_directory_path() / ("tillora-test-" + std::to_string(::getpid())) / name;
-    std::filesystem::remove_all(dir_);
+    dir_ = makeUniqueFolder(std::filesystem::temp_directory_path(), "tillora-test-") / name;
     std::filesystem::create_directories(dir_ / "ports");
     previousDir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -76,14 +77,19 @@ void TestEnvironment::TearDown() {
     std::filesystem::current_path(previousDir_);
     if (!HasFailure()) {
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        std::filesystem::remove(dir_.parent_path(), ec);  // only when no other test's folder is left
+        std::filesystem::remove_all(dir_.parent_path(), ec);
     }
 }
 
 void TestEnvironment::setupInteger(const std::string& name, int value) { settings().writeInteger(kSetupKey, name, value); }
 
 void TestEnvironment::setupText(const std::string& name, const std::string& value) { settings().writeText(kSetupKey, name, value); }
+
+std::filesystem::path makeUniqueFolder(const std::filesystem::path& parent, const std::string& prefix) {
+    std::string pattern = (parent / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "cannot make a folder like " + pattern);
+    return pattern;
+}
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace testsupport {
 
@@ -61,6 +62,11 @@ private:
 
 // The test's Setup key.
 inline const char* const kSetupKey = "Software\\TOVEL\\Tillora\\Setup";
+
+// Makes a new folder in `parent` named `prefix` and six random characters, and returns it. A
+// process id would not tell test processes apart: a test binary run in a PID namespace of its own
+// has the same id as every other such binary, and they share the temporary folder.
+std::filesystem::path makeUniqueFolder(const std::filesystem::path& parent, const std::string& prefix);
 
 // Reads a whole file as bytes (empty when missing).
 std::string readFile(const std::filesystem::path& file);

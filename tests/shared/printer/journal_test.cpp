@@ -133,8 +133,7 @@ TEST_F(PrintFixture, JournalLineThatDoesNotReachTheDiskIsAFailureTheCallerSees) 
 }
 
 TEST(PrintJournal, MoveKeepsAnExistingTarget) {
-    const fs::path d = fs::temp_directory_path() / ("tillora-move-" + std::to_string(::getpid()));
-    fs::remove_all(d);
+    const fs::path d = testsupport::makeUniqueFolder(fs::temp_directory_path(), "tillora-move-");
     touch(d / "a.txt", "new");
     touch(d / "Backup" / "a.txt", "kept");
     EXPECT_TRUE(TPrintClass::PartvietotFailu(d / "a.txt", d / "Backup" / "a.txt"));

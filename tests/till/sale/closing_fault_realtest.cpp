@@ -130,7 +130,7 @@ TEST_F(ClosingFault, AStoreAnotherProgramHoldsIsWaitedForAndTheReceiptStored) {
     EXPECT_EQ(waitForReply(), kStored);
     sendCommands(kSaleC);
     EXPECT_EQ(waitForReply(), kStored);
-    stopTill();
+    stopTillOncePendingDropped();
     holder.reset();
     MEMORIX_CloseComPort();
     expectAgreement({{2, "F"}, {3, "F"}, {4, "F"}}, kCentsA + kCentsB + kCentsC);
@@ -224,7 +224,7 @@ TEST_F(ClosingFault, AnAnnulmentAHeldStoreKeepsBackIsFinishedBeforeTheNextReceip
     const std::vector<std::string> onPaper = paper();
     EXPECT_EQ(countOn(onPaper, "Čeks Nr 3"), 1);
     EXPECT_EQ(countOn(onPaper, "ČEKS ANULĒTS"), 1);
-    stopTill();
+    stopTillOncePendingDropped();
     holder.reset();
     MEMORIX_CloseComPort();
     expectAgreement({{2, "F"}, {3, "T"}, {4, "F"}}, kCentsA + kCentsC);

@@ -1,7 +1,8 @@
 // Customers, returns by receipt number and the touch keys on the real sale window, offscreen, on
 // the demo database with the fiscal-memory module and the receipt printer simulated: the code
 // field's look-ups with PIN and scan-only timing, a stored receipt taken back by its number, the
-// keypad and quick keys, deleting a line, and a whole touch-only sale and its return.
+// keypad and quick keys, deleting a line, a whole touch-only sale and its return, and the demo's
+// cashiers choosing a customer as their rights say.
 #include "customer_choice.h"
 #include "datumodelis.h"
 #include "fmproc.h"
@@ -468,5 +469,42 @@ TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {
     }
     EXPECT_TRUE(printed(kAtgriesanasBanneris.toStdString()));
 }
+
+// The demo's cashiers as a new user meets them: ADMIN may choose a customer only by scanning a
+// card (the list greyed, a code typed by hand refused), ANNA (password 2) chooses one by hand.
+struct DemoCashier {
+    const char* user;
+    const char* password;
+    bool byHand;
+};
+
+void PrintTo(const DemoCashier& cashier, std::ostream* os) { *os << cashier.user; }
+
+class DemoCashiers : public testsupport::TillWindowTest, public ::testing::WithParamInterface<DemoCashier> {
+protected:
+    DemoCashiers() : TillWindowTest({.printerType = 1, .display = false}) {}
+};
+
+TEST_P(DemoCashiers, ChooseACustomerAsTheirRightSays) {
+    const DemoCashier cashier = GetParam();
+    logIn(cashier.user, cashier.password);
+    ASSERT_TRUE(PasswordDlg->Ok);
+    ASSERT_TRUE(start());
+    w().FormActivate();
+    EXPECT_EQ(w().dblKlientuSaraksts->isEnabled(), cashier.byHand);
+    // The demo customer's code typed a key a second.
+    messages().clear();
+    for (const char key : std::string("K004")) {
+        QTest::keyClick(w().shKlKods, key);
+        clock().advance(std::chrono::seconds(1));
+    }
+    w().shKlKodsExit();
+    EXPECT_EQ(w().shKlientaNosaukums->text(), cashier.byHand ? QString::fromUtf8("Līga Ūdre") : QString());
+    EXPECT_EQ(messages().texts(), cashier.byHand ? QStringList() : QStringList{kTikaiElektroniski});
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoCashiers,
+                         ::testing::Values(DemoCashier{"ADMIN", "1", false}, DemoCashier{"ANNA", "2", true}),
+                         [](const auto& info) { return std::string(info.param.user); });
 
 }  // namespace
