@@ -1,8 +1,9 @@
 // Every window of the till, the set-up program and the back office, opened offscreen on the
-// screen the test runs with (1024x768, 1280x800): no visible control smaller than it needs, no
-// text cut in its field, no wrapped text lower than its lines, no list column narrower than its
-// heading, no list line cut, no window past the screen. The till's message boxes and report previews are opened as the till opens them,
-// with their longest texts.
+// screen and with the font set the test runs with (1024x768, 1280x800; DejaVu, URW): no visible
+// control smaller than it needs, no text cut in its field, no wrapped text lower than its lines,
+// no list column narrower than its heading, no list line cut, no window past the screen. The
+// till's message boxes and report previews are opened as the till opens them, with their longest
+// texts.
 #include "window_fit.h"
 
 #include "till_window.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QScreen>
@@ -364,6 +366,14 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
         EXPECT_LE(off.manhattanLength(), 20) << "off the middle by " << off.x() << "," << off.y();
     }
     if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
+}
+
+// The run has the fonts its name gives: with a set's fonts missing, the windows would be tried
+// with other fonts unnoticed.
+TEST(FontSet, TimesNewRomanIsTheSetsSerif) {
+    const QString serif = qEnvironmentVariable("FIT_SERIF_FAMILY");
+    if (serif.isEmpty()) GTEST_SKIP() << "run without a font set";
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Times New Roman"))).family(), serif);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsFit, ::testing::ValuesIn(kForms), [](const auto& info) { return std::string(info.param.name); });
