@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -82,6 +83,11 @@ void CheckText(const QLineEdit& edit, QStringList& cut) {
     constexpr int kShownCharacters = 20;
     const int width = std::min(edit.fontMetrics().horizontalAdvance(text), kShownCharacters * edit.fontMetrics().averageCharWidth());
     if (width > room) cut << QStringLiteral("%1 shows \"%2\" in %3 pixels, needs %4").arg(NameOf(edit), text).arg(room).arg(width);
+    // A field scrolls to keep its cursor in sight: one nobody types in shows a value longer than
+    // itself from its start, a path from its end (the file it names).
+    const int beforeCursor = edit.fontMetrics().horizontalAdvance(text.left(edit.cursorPosition()));
+    if (!edit.hasFocus() && !QDir::isAbsolutePath(text) && beforeCursor > room)
+        cut << QStringLiteral("%1 shows \"%2\" scrolled past its start").arg(NameOf(edit), text);
 }
 
 // A list shows its lines whole; a grid may scroll to its columns, but each column shows its
@@ -141,6 +147,23 @@ void CheckToolBar(const QToolBar& bar, QStringList& cut) {
         if (child->isVisible()) cut << QStringLiteral("%1 hides buttons behind its overflow arrow").arg(NameOf(bar));
 }
 
+// A form's row is read by the caption in its first column: a value whose caption is hidden shows
+// unexplained.
+void CheckCaptions(const QWidget& window, QStringList& cut) {
+    for (const QGridLayout* grid : window.findChildren<QGridLayout*>()) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QLayoutItem* first = grid->itemAtPosition(row, 0);
+            const auto* caption = first ? qobject_cast<const QLabel*>(first->widget()) : nullptr;
+            if (!caption || caption->isVisible() || !caption->parentWidget()->isVisible()) continue;
+            for (int column = 1; column < grid->columnCount(); ++column) {
+                const QLayoutItem* item = grid->itemAtPosition(row, column);
+                if (item && item->widget() && item->widget()->isVisible())
+                    cut << QStringLiteral("%1 shows without its caption %2").arg(NameOf(*item->widget()), NameOf(*caption));
+            }
+        }
+    }
+}
+
 // A touch key (a button that never takes the focus) fills the height of its grid cells, as high
 // as the others of its row.
 void CheckTouchKeys(const QWidget& window, QStringList& cut) {
@@ -180,6 +203,7 @@ QStringList CutParts(QWidget& window) {
         CheckInside(*widget, window, cut);
         if (const auto* bar = qobject_cast<const QToolBar*>(widget)) CheckToolBar(*bar, cut);
     }
+    CheckCaptions(window, cut);
     CheckTouchKeys(window, cut);
     return cut;
 }

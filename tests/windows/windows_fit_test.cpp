@@ -39,6 +39,7 @@
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -146,6 +147,14 @@ public:
         forms.emplace_back(window.release());
         return forms.back().get();
     }
+    // The customer `code` chosen as a card reader enters it: its keys, then Enter.
+    void chooseCustomer(const QString& code) {
+        w().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w()));
+        w().shKlKods->setFocus();
+        QTest::keyClicks(w().shKlKods, code);
+        QTest::keyClick(w().shKlKods, Qt::Key_Return);
+    }
     // Receipt 601 of today: the long-named item, paid in the payment kind `kind`.
     void storedReceipt(int kind) {
         exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, APM_VEIDS, NODALA, "
@@ -181,11 +190,39 @@ const QString kAgeNotice = QString::fromUtf8(
 constexpr const char* kAgeItem = "4759999000025";
 const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
 
+// A customer's name and address near the 140 and 100 characters their records hold.
+const QString kLongCustomerName = QString::fromUtf8(
+    "Sabiedrība ar ierobežotu atbildību \"Vidzemes lauksaimniecības produktu pārstrādes un tirdzniecības "
+    "kooperatīvs Ēdināšanas serviss\" filiāle");
+const QString kLongAddress =
+    QString::fromUtf8("Brīvības gatve 101 k-3, dzīvoklis 45, Rīga, LV-1001, Latvija (ieeja no pagalma, 2. stāvs, kods 4521)");
+
 const Form kForms[] = {
     {"SaleWindow", {}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowFullScreen", {{"FullScreen", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowTwoRowLines", {{"EkrNosaukDivasRindas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowWithoutTouchKeys", {{"NeraditTouchPogas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
+    {"SaleWindowWithCustomer",
+     {},
+     [](WindowsFit& t) {
+         // A customer with a VAT number, a name and an address as long as their records hold
+         // them.
+         t.exec("UPDATE N_KLIENTI SET GNOS = :GNOS, ADRESE = :ADRESE WHERE KODS = 'K001'",
+                {{"GNOS", kLongCustomerName}, {"ADRESE", kLongAddress}});
+         t.saleWindow();
+         t.chooseCustomer("K001");
+         EXPECT_EQ(t.w().shAdrese->text(), kLongAddress);
+         return &t.w();
+     }},
+    {"SaleWindowReturning",
+     {},
+     [](WindowsFit& t) {
+         // The number of the receipt the goods come back from, being typed.
+         t.w().show();
+         t.w().PirkumsAtgrieana1Click();
+         t.w().shAtgrnr->setText("123456");
+         return &t.w();
+     }},
     {"Orders",
      {},
      [](WindowsFit& t) -> QWidget* {
