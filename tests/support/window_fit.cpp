@@ -90,16 +90,22 @@ void CheckText(const QLineEdit& edit, QStringList& cut) {
         cut << QStringLiteral("%1 shows \"%2\" scrolled past its start").arg(NameOf(edit), text);
 }
 
-// A list shows its lines whole; a grid may scroll to its columns, but each column shows its
-// heading and its values whole.
-void CheckList(const QAbstractItemView& list, QStringList& cut) {
+// A list shows its lines whole; a grid may scroll to its columns where the screen has no room
+// for them beside the window, but each column shows its heading and its values whole.
+void CheckList(const QAbstractItemView& list, const QWidget& window, QStringList& cut) {
     const auto* grid = qobject_cast<const QTableView*>(&list);
     const QHeaderView* header = grid ? grid->horizontalHeader() : nullptr;
     if (!grid || !header->isVisible()) {
-        if (list.horizontalScrollBar()->maximum() > 0)
-            cut << QStringLiteral("%1 shows its lines %2 pixels too narrow").arg(NameOf(list)).arg(list.horizontalScrollBar()->maximum());
+        const int hidden = list.horizontalScrollBar()->maximum();
+        if (hidden > 0) cut << QStringLiteral("%1 shows its lines %2 pixels too narrow").arg(NameOf(list)).arg(hidden);
         return;
     }
+    const int past = header->length() - grid->viewport()->width();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (past > 0 && window.frameGeometry().width() + past <= screen->availableGeometry().width())
+        cut << QStringLiteral("%1 hides %2 pixels of its columns past its edge, with room for them on the screen")
+                   .arg(NameOf(list))
+                   .arg(past);
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column) || header->sectionSize(column) == 0) continue;
         const int need = std::max(header->sectionSizeHint(column), static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column));
@@ -199,7 +205,7 @@ QStringList CutParts(QWidget& window) {
         if (LaidOutElsewhere(*widget, window)) continue;
         CheckSize(*widget, cut);
         if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) CheckText(*edit, cut);
-        if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, cut);
+        if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, window, cut);
         CheckInside(*widget, window, cut);
         if (const auto* bar = qobject_cast<const QToolBar*>(widget)) CheckToolBar(*bar, cut);
     }

@@ -10,6 +10,7 @@
 
 #include "atminas_karte.h"
 #include "cekulentas_caurskate.h"
+#include "clock.h"
 #include "control.h"
 #include "frame_objects.h"
 #include "get_datums_form.h"
@@ -155,11 +156,12 @@ public:
         QTest::keyClicks(w().shKlKods, code);
         QTest::keyClick(w().shKlKods, Qt::Key_Return);
     }
-    // Receipt 601 of today: the long-named item, paid in the payment kind `kind`.
+    // Receipt 601 of the till's today: the long-named item, paid in the payment kind `kind`.
     void storedReceipt(int kind) {
+        const platform::LocalTime now = platform::localNow();
         exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, APM_VEIDS, NODALA, "
-             "ANULETS) VALUES (601, CURRENT_DATE, '10:00:00', :ITEM, 1234.57, 1, 1, 0, :KIND, 1, 'F')",
-             {{"ITEM", kLongItem}, {"KIND", kind}});
+             "ANULETS) VALUES (601, :DATUMS, '10:00:00', :ITEM, 1234.57, 1, 1, 0, :KIND, 1, 'F')",
+             {{"DATUMS", QDate(now.year, now.month, now.day)}, {"ITEM", kLongItem}, {"KIND", kind}});
         w().show();
     }
 
@@ -446,7 +448,12 @@ public:
 
 const Form kGridForms[] = {
     {"FullOrder", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).fullOrder(); }},
-    {"JournalReview", {}, [](WindowsFit& t) { return t.dialog<TCekuLentasCaurskate>(&t.w()); }},
+    {"JournalReview",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         return t.dialog<TCekuLentasCaurskate>(&t.w());
+     }},
     {"GoodsBrowser", {}, [](WindowsFit& t) { return t.dialog<TPrecuCaurskate>(&t.w()); }},
     {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},
