@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -82,18 +83,29 @@ void CheckText(const QLineEdit& edit, QStringList& cut) {
     constexpr int kShownCharacters = 20;
     const int width = std::min(edit.fontMetrics().horizontalAdvance(text), kShownCharacters * edit.fontMetrics().averageCharWidth());
     if (width > room) cut << QStringLiteral("%1 shows \"%2\" in %3 pixels, needs %4").arg(NameOf(edit), text).arg(room).arg(width);
+    // A field scrolls to keep its cursor in sight: one nobody types in shows a value longer than
+    // itself from its start, a path from its end (the file it names).
+    const int beforeCursor = edit.fontMetrics().horizontalAdvance(text.left(edit.cursorPosition()));
+    if (!edit.hasFocus() && !QDir::isAbsolutePath(text) && beforeCursor > room)
+        cut << QStringLiteral("%1 shows \"%2\" scrolled past its start").arg(NameOf(edit), text);
 }
 
-// A list shows its lines whole; a grid may scroll to its columns, but each column shows its
-// heading and its values whole.
-void CheckList(const QAbstractItemView& list, QStringList& cut) {
+// A list shows its lines whole; a grid may scroll to its columns where the screen has no room
+// for them beside the window, but each column shows its heading and its values whole.
+void CheckList(const QAbstractItemView& list, const QWidget& window, QStringList& cut) {
     const auto* grid = qobject_cast<const QTableView*>(&list);
     const QHeaderView* header = grid ? grid->horizontalHeader() : nullptr;
     if (!grid || !header->isVisible()) {
-        if (list.horizontalScrollBar()->maximum() > 0)
-            cut << QStringLiteral("%1 shows its lines %2 pixels too narrow").arg(NameOf(list)).arg(list.horizontalScrollBar()->maximum());
+        const int hidden = list.horizontalScrollBar()->maximum();
+        if (hidden > 0) cut << QStringLiteral("%1 shows its lines %2 pixels too narrow").arg(NameOf(list)).arg(hidden);
         return;
     }
+    const int past = header->length() - grid->viewport()->width();
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (past > 0 && window.frameGeometry().width() + past <= screen->availableGeometry().width())
+        cut << QStringLiteral("%1 hides %2 pixels of its columns past its edge, with room for them on the screen")
+                   .arg(NameOf(list))
+                   .arg(past);
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column) || header->sectionSize(column) == 0) continue;
         const int need = std::max(header->sectionSizeHint(column), static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(column));
@@ -141,6 +153,23 @@ void CheckToolBar(const QToolBar& bar, QStringList& cut) {
         if (child->isVisible()) cut << QStringLiteral("%1 hides buttons behind its overflow arrow").arg(NameOf(bar));
 }
 
+// A form's row is read by the caption in its first column: a value whose caption is hidden shows
+// unexplained.
+void CheckCaptions(const QWidget& window, QStringList& cut) {
+    for (const QGridLayout* grid : window.findChildren<QGridLayout*>()) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QLayoutItem* first = grid->itemAtPosition(row, 0);
+            const auto* caption = first ? qobject_cast<const QLabel*>(first->widget()) : nullptr;
+            if (!caption || caption->isVisible() || !caption->parentWidget()->isVisible()) continue;
+            for (int column = 1; column < grid->columnCount(); ++column) {
+                const QLayoutItem* item = grid->itemAtPosition(row, column);
+                if (item && item->widget() && item->widget()->isVisible())
+                    cut << QStringLiteral("%1 shows without its caption %2").arg(NameOf(*item->widget()), NameOf(*caption));
+            }
+        }
+    }
+}
+
 // A touch key (a button that never takes the focus) fills the height of its grid cells, as high
 // as the others of its row.
 void CheckTouchKeys(const QWidget& window, QStringList& cut) {
@@ -176,10 +205,11 @@ QStringList CutParts(QWidget& window) {
         if (LaidOutElsewhere(*widget, window)) continue;
         CheckSize(*widget, cut);
         if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) CheckText(*edit, cut);
-        if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, cut);
+        if (const auto* list = qobject_cast<const QAbstractItemView*>(widget)) CheckList(*list, window, cut);
         CheckInside(*widget, window, cut);
         if (const auto* bar = qobject_cast<const QToolBar*>(widget)) CheckToolBar(*bar, cut);
     }
+    CheckCaptions(window, cut);
     CheckTouchKeys(window, cut);
     return cut;
 }

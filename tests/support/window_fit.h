@@ -1,9 +1,10 @@
 // What a window shows cut on the screen it is on: a control smaller than its minimum size hint, a
-// text wider than its field, a wrapped text lower than its lines or with a word wider than its
-// label, a list column narrower than its heading, a list whose lines run past its width, a window
-// that reaches past the screen, a control reaching past its window or the box it lies in, a tool
-// bar hiding buttons behind its overflow arrow, a touch key lower than its row. Screenshots are
-// for looking; this is what a test asserts.
+// text wider than its field or scrolled past its start, a wrapped text lower than its lines or
+// with a word wider than its label, a list column narrower than its heading, a list whose lines
+// run past its width, a grid hiding columns the screen has room for, a value whose caption is
+// hidden, a window that reaches past the screen, a control reaching past its window or the box it
+// lies in, a tool bar hiding buttons behind its overflow arrow, a touch key lower than its row.
+// Screenshots are for looking; this is what a test asserts.
 #pragma once
 
 #include <QStringList>

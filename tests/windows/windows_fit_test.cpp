@@ -1,14 +1,16 @@
 // Every window of the till, the set-up program and the back office, opened offscreen on the
-// screen the test runs with (1024x768, 1280x800): no visible control smaller than it needs, no
-// text cut in its field, no wrapped text lower than its lines, no list column narrower than its
-// heading, no list line cut, no window past the screen. The till's message boxes and report previews are opened as the till opens them,
-// with their longest texts.
+// screen and with the font set the test runs with (1024x768, 1280x800; DejaVu, URW): no visible
+// control smaller than it needs, no text cut in its field, no wrapped text lower than its lines,
+// no list column narrower than its heading, no list line cut, no window past the screen. The
+// till's message boxes and report previews are opened as the till opens them, with their longest
+// texts.
 #include "window_fit.h"
 
 #include "till_window.h"
 
 #include "atminas_karte.h"
 #include "cekulentas_caurskate.h"
+#include "clock.h"
 #include "control.h"
 #include "frame_objects.h"
 #include "get_datums_form.h"
@@ -33,10 +35,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -144,11 +148,20 @@ public:
         forms.emplace_back(window.release());
         return forms.back().get();
     }
-    // Receipt 601 of today: the long-named item, paid in the payment kind `kind`.
+    // The customer `code` chosen as a card reader enters it: its keys, then Enter.
+    void chooseCustomer(const QString& code) {
+        w().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w()));
+        w().shKlKods->setFocus();
+        QTest::keyClicks(w().shKlKods, code);
+        QTest::keyClick(w().shKlKods, Qt::Key_Return);
+    }
+    // Receipt 601 of the till's today: the long-named item, paid in the payment kind `kind`.
     void storedReceipt(int kind) {
+        const platform::LocalTime now = platform::localNow();
         exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, APM_VEIDS, NODALA, "
-             "ANULETS) VALUES (601, CURRENT_DATE, '10:00:00', :ITEM, 1234.57, 1, 1, 0, :KIND, 1, 'F')",
-             {{"ITEM", kLongItem}, {"KIND", kind}});
+             "ANULETS) VALUES (601, :DATUMS, '10:00:00', :ITEM, 1234.57, 1, 1, 0, :KIND, 1, 'F')",
+             {{"DATUMS", QDate(now.year, now.month, now.day)}, {"ITEM", kLongItem}, {"KIND", kind}});
         w().show();
     }
 
@@ -179,11 +192,39 @@ const QString kAgeNotice = QString::fromUtf8(
 constexpr const char* kAgeItem = "4759999000025";
 const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
 
+// A customer's name and address near the 140 and 100 characters their records hold.
+const QString kLongCustomerName = QString::fromUtf8(
+    "Sabiedrība ar ierobežotu atbildību \"Vidzemes lauksaimniecības produktu pārstrādes un tirdzniecības "
+    "kooperatīvs Ēdināšanas serviss\" filiāle");
+const QString kLongAddress =
+    QString::fromUtf8("Brīvības gatve 101 k-3, dzīvoklis 45, Rīga, LV-1001, Latvija (ieeja no pagalma, 2. stāvs, kods 4521)");
+
 const Form kForms[] = {
     {"SaleWindow", {}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowFullScreen", {{"FullScreen", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowTwoRowLines", {{"EkrNosaukDivasRindas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowWithoutTouchKeys", {{"NeraditTouchPogas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
+    {"SaleWindowWithCustomer",
+     {},
+     [](WindowsFit& t) {
+         // A customer with a VAT number, a name and an address as long as their records hold
+         // them.
+         t.exec("UPDATE N_KLIENTI SET GNOS = :GNOS, ADRESE = :ADRESE WHERE KODS = 'K001'",
+                {{"GNOS", kLongCustomerName}, {"ADRESE", kLongAddress}});
+         t.saleWindow();
+         t.chooseCustomer("K001");
+         EXPECT_EQ(t.w().shAdrese->text(), kLongAddress);
+         return &t.w();
+     }},
+    {"SaleWindowReturning",
+     {},
+     [](WindowsFit& t) {
+         // The number of the receipt the goods come back from, being typed.
+         t.w().show();
+         t.w().PirkumsAtgrieana1Click();
+         t.w().shAtgrnr->setText("123456");
+         return &t.w();
+     }},
     {"Orders",
      {},
      [](WindowsFit& t) -> QWidget* {
@@ -366,6 +407,14 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
     if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
 }
 
+// The run has the fonts its name gives: with a set's fonts missing, the windows would be tried
+// with other fonts unnoticed.
+TEST(FontSet, TimesNewRomanIsTheSetsSerif) {
+    const QString serif = qEnvironmentVariable("FIT_SERIF_FAMILY");
+    if (serif.isEmpty()) GTEST_SKIP() << "run without a font set";
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Times New Roman"))).family(), serif);
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsFit, ::testing::ValuesIn(kForms), [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- grids and their lines
@@ -399,7 +448,12 @@ public:
 
 const Form kGridForms[] = {
     {"FullOrder", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).fullOrder(); }},
-    {"JournalReview", {}, [](WindowsFit& t) { return t.dialog<TCekuLentasCaurskate>(&t.w()); }},
+    {"JournalReview",
+     {},
+     [](WindowsFit& t) {
+         t.storedReceipt(1);
+         return t.dialog<TCekuLentasCaurskate>(&t.w());
+     }},
     {"GoodsBrowser", {}, [](WindowsFit& t) { return t.dialog<TPrecuCaurskate>(&t.w()); }},
     {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -26,6 +27,13 @@ QLineEdit* edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     return e;
+}
+
+// A field's width for `characters` digits: the text, the field's own margin of two pixels on
+// each side and its frame.
+int FieldWidth(const QLineEdit& field, int characters) {
+    const int frame = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &field);
+    return field.fontMetrics().horizontalAdvance(QString(characters, u'0')) + 4 + 2 * frame;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
@@ -66,7 +74,8 @@ void TPOSMain::BuildForm() {
     auto* bottom = new QHBoxLayout;
     rows->addLayout(top);
 
-    // Customer panel and the sale / return switch.
+    // Customer panel and the sale / return switch. The name and the address have a row each,
+    // across the panel: the panel shares the top with the item field and the sums.
     auto* customer = new QGroupBox("Klients", central);
     customer->setObjectName("pnlKlients");
     auto* cgrid = new QGridLayout(customer);
@@ -74,7 +83,12 @@ void TPOSMain::BuildForm() {
     dblKlientuSaraksts->setObjectName("dblKlientuSaraksts");
     shKlKods = edit(customer, "shKlKods");
     btKlKods = button(customer, "btKlKods", "Klienta kods F3");
-    BitBtn1 = button(customer, "BitBtn1", "X");
+    BitBtn1 = button(customer, "BitBtn1", {});
+    // The glyph as high as a caption's text, the button as high as the others of its row.
+    const int glyph = BitBtn1->fontMetrics().height();
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+    BitBtn1->setIconSize(QSize(glyph, glyph));
+    BitBtn1->setToolTip("Notīrīt klientu");
     KlCitasZinas = edit(customer, "KlCitasZinas");
     // The payer fields: filled from the chosen customer, or typed by hand.
     shKlientaNosaukums = edit(customer, "shKlientaNosaukums");
@@ -84,21 +98,31 @@ void TPOSMain::BuildForm() {
     btRegNr = button(customer, "btRegNr", "Reģ.Nr");
     btAdrese = button(customer, "btAdrese", "Adrese");
     edAtlaide = edit(customer, "edAtlaide");
+    // Room for a code of ten characters and a VAT number; a longer code scrolls.
+    shKlKods->setMinimumWidth(FieldWidth(*shKlKods, 10));
+    shRegNr->setMinimumWidth(FieldWidth(*shRegNr, 13));
     cgrid->addWidget(dblKlientuSaraksts, 0, 0, 1, 2);
     cgrid->addWidget(btKlKods, 0, 2);
     cgrid->addWidget(shKlKods, 0, 3);
     cgrid->addWidget(BitBtn1, 0, 4);
     cgrid->addWidget(btMaksatajs, 1, 0);
-    cgrid->addWidget(shKlientaNosaukums, 1, 1);
-    cgrid->addWidget(btRegNr, 1, 2);
-    cgrid->addWidget(shRegNr, 1, 3, 1, 2);
+    cgrid->addWidget(shKlientaNosaukums, 1, 1, 1, 4);
     cgrid->addWidget(btAdrese, 2, 0);
-    cgrid->addWidget(shAdrese, 2, 1);
-    cgrid->addWidget(label(customer, "lbAtlaide", "Atlaide F9"), 2, 2);
-    cgrid->addWidget(edAtlaide, 2, 3, 1, 2);
-    cgrid->addWidget(KlCitasZinas, 3, 0, 1, 5);
-    cgrid->setColumnStretch(1, 2);
+    cgrid->addWidget(shAdrese, 2, 1, 1, 4);
+    cgrid->addWidget(btRegNr, 3, 0);
+    cgrid->addWidget(shRegNr, 3, 1);
+    cgrid->addWidget(label(customer, "lbAtlaide", "Atlaide F9"), 3, 2);
+    cgrid->addWidget(edAtlaide, 3, 3, 1, 2);
+    cgrid->addWidget(KlCitasZinas, 4, 0, 1, 5);
+    cgrid->setColumnStretch(1, 1);
     cgrid->setColumnStretch(3, 1);
+    // A chosen customer's data show from their start: a field the program fills (a chosen
+    // customer, a returned receipt's payer, a driving program) would keep its cursor at the end
+    // and scroll a long text's start out of sight. What the cashier types stays as typed.
+    for (QLineEdit* field : {shKlKods, shKlientaNosaukums, shAdrese, shRegNr, KlCitasZinas})
+        connect(field, &QLineEdit::textChanged, field, [field] {
+            if (!field->isModified()) field->setCursorPosition(0);
+        });
     top->addWidget(customer, 3);
 
     rdPirkumsStorno = new TRadioGroup("F6", {"&Pirkums", "Pirkuma at&griezšana     no čeka Nr."}, 1, central);
@@ -107,6 +131,7 @@ void TPOSMain::BuildForm() {
     shAtgrnr = edit(rdPirkumsStorno, "shAtgrnr");
     shAtgrnr->setToolTip("Pēc ENTER taustiņa nospiešanas veiks atgriešanu no šī čeka");
     shAtgrnr->setVisible(false);
+    shAtgrnr->setMinimumWidth(FieldWidth(*shAtgrnr, 8));
     static_cast<QGridLayout*>(rdPirkumsStorno->layout())->addWidget(shAtgrnr, 1, 1);
     entry->addWidget(rdPirkumsStorno);
 

@@ -7,49 +7,60 @@
 #include "settings_store.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QtMath>
 
 QPointer<TStartForm> StartForm;
 
+namespace {
+
+constexpr int kWidth = 292;
+constexpr int kHeight = 215;
+
+int LineHeight(const QFont& font) { return qCeil(QFontMetricsF(font).height()); }
+
+// A text of the splash at its place, one line of its font high. The form asks for Times New
+// Roman, which each machine gives in a font of its own (Nimbus Roman where the URW fonts are),
+// and a line of another font is higher or lower.
+QLabel* SplashLine(QWidget* panel, const char* name, const QFont& font, const char* colour, int left, int top, int width) {
+    auto* line = new QLabel(panel);
+    line->setObjectName(name);
+    line->setFont(font);
+    line->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour)));
+    line->setGeometry(left, top, width, LineHeight(font));
+    return line;
+}
+
+QFont TimesNewRoman(int pixels) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+}  // namespace
+
 TStartForm::TStartForm(QWidget* owner) : QWidget(owner, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog) {
     setObjectName("StartForm");
-    setFixedSize(292, 215);
+    setFixedSize(kWidth, kHeight);
     setStyleSheet("TStartForm { background: silver; }");
-    QFont font("Times New Roman");
-    font.setPixelSize(16);
-    setFont(font);
+    setFont(TimesNewRoman(16));
 
     MainPanel = new QFrame(this);
     MainPanel->setObjectName("MainPanel");
     MainPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     MainPanel->setGeometry(rect());
 
-    QFont banner("Times New Roman");
-    banner.setPixelSize(35);
+    QFont banner = TimesNewRoman(35);
     banner.setBold(true);
     banner.setItalic(true);
-    Label7 = new QLabel(MainPanel);
-    Label7->setObjectName("Label7");
-    Label7->setFont(banner);
-    Label7->setStyleSheet("color: rgb(172,172,172)");
-    Label7->setGeometry(24, 108, 260, 44);
-    Label9 = new QLabel(MainPanel);
-    Label9->setObjectName("Label9");
-    Label9->setFont(banner);
-    Label9->setStyleSheet("color: blue");
-    Label9->setGeometry(21, 108, 260, 44);
+    Label7 = SplashLine(MainPanel, "Label7", banner, "rgb(172,172,172)", 24, 108, 260);
+    Label9 = SplashLine(MainPanel, "Label9", banner, "blue", 21, 108, 260);
 
-    QFont small("Times New Roman");
-    small.setPixelSize(13);
-    lbVersion = new QLabel(MainPanel);
-    lbVersion->setObjectName("lbVersion");
-    lbVersion->setFont(small);
-    lbVersion->setStyleSheet("color: grey");
-    lbVersion->setGeometry(24, 168, 260, 16);
-    shProcess = new QLabel("Process...", MainPanel);
-    shProcess->setObjectName("shProcess");
-    shProcess->setFont(small);
-    shProcess->setStyleSheet("color: grey");
-    shProcess->setGeometry(8, 192, 276, 16);
+    const QFont small = TimesNewRoman(13);
+    lbVersion = SplashLine(MainPanel, "lbVersion", small, "grey", 24, 168, 260);
+    // The progress line keeps its place at the bottom, 7 pixels above the edge.
+    shProcess = SplashLine(MainPanel, "shProcess", small, "grey", 8, kHeight - 7 - LineHeight(small), 276);
+    shProcess->setText("Process...");
 }
 
 void TStartForm::FormActivate() {

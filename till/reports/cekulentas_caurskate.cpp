@@ -8,6 +8,7 @@
 #include "regional.h"
 #include "clock.h"
 #include "ui_services.h"
+#include "whole_columns.h"
 
 #include "fmproc.h"
 #include "printclass.h"
@@ -213,6 +214,9 @@ TCekuLentasCaurskate::TCekuLentasCaurskate(TPOSMain* owner) : QDialog(owner), ma
     connect(btPrCekaKopija, &QPushButton::clicked, this, &TCekuLentasCaurskate::btPrCekaKopijaClick);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     shMeklet->installEventFilter(this);
+    // The columns follow the rows as they are fetched.
+    connect(&CekuLenta, &QAbstractItemModel::modelReset, this, [this] { ShowColumnsWhole(*grdCeki); });
+    connect(&CekuLenta, &QAbstractItemModel::rowsInserted, this, [this] { ShowColumnsWhole(*grdCeki); });
     // Wide enough for a journal line's name, price, quantity and sum beside its receipt, date
     // and time, on a 1024 pixels wide screen.
     resize(std::max(sizeHint().width(), 960), sizeHint().height());
@@ -235,6 +239,8 @@ void TCekuLentasCaurskate::RefreshCekuLenta()
     const QSqlDatabase db = DatuModelis->POS_DB();
     try {
         CekuLenta.Reset(db, OpenJournal(db, Window()));
+        // The first rows at once: a window about to show takes their width before it is placed.
+        CekuLenta.fetchMore({});
     } catch (const JournalError& error) {
         CekuLenta.Reset(db, std::nullopt);
         platform::ui::showMessage(QString::fromStdString(error.what()));

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datumodelis.h"
+#include "whole_columns.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -106,6 +107,7 @@ void TGetDatumsForm::showEvent(QShowEvent* event) {
     reload(dbPreces, "SELECT N_PRECE.ISN, N_PRECE.GNOS, N_PRECE.ARTIKULS FROM N_PRECE ORDER BY N_PRECE.ARTIKULS, N_PRECE.GNOS");
     grdKlienti->clearSelection();
     grdPreces->clearSelection();
+    for (QTableView* grid : {grdKlienti, grdPreces}) ShowColumnsWhole(*grid);
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "klaviatura.h"
 #include "posmain.h"
 #include "ui_services.h"
+#include "whole_columns.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -91,6 +92,7 @@ void TPrecuCaurskate::RefreshPreces()
     for (const GoodsRow& row : rows_)
         model_.appendRow({new QStandardItem(row.artikuls), new QStandardItem(row.gnos),
                           new QStandardItem(QString::number(row.cena, 'f', 2)), new QStandardItem(QString::number(row.nodala))});
+    ShowColumnsWhole(*grdPrecuSaraksts);
     moveTo(0);
 }
 

@@ -17,16 +17,13 @@ void TPOSMain::rdPirkumsStornoClick() { SetPirkumsStorno(); }
 void TPOSMain::SetPirkumsStorno() {
     // A started receipt keeps its mode.
     if (RinduSkaits > 0) rdPirkumsStorno->SetItemIndex(PirkumsStorno);
-    if (rdPirkumsStorno->ItemIndex() == 1) {
-        shSanetanaudaTXT->setText("Atgrieztā nauda :");
-        Label4->hide();
-        shAtgrnr->show();
-        shAtgrnr->setFocus();
-    } else {
-        shSanetanaudaTXT->setText("Saņemtā nauda :");
-        Label4->show();
-        shAtgrnr->hide();
-    }
+    // A return gives no change: its caption goes, and the sum with it.
+    const bool returning = rdPirkumsStorno->ItemIndex() == 1;
+    shSanetanaudaTXT->setText(returning ? "Atgrieztā nauda :" : "Saņemtā nauda :");
+    Label4->setVisible(!returning);
+    shIzdot->setVisible(!returning);
+    shAtgrnr->setVisible(returning);
+    if (returning) shAtgrnr->setFocus();
 }
 
 void TPOSMain::CheckNaudasLadi() {
