@@ -44,7 +44,9 @@ TPOSMain::~TPOSMain() {
 
 void TPOSMain::FormActivate() {
     CloseStartForm();
-    if (PasswordDlg && PasswordDlg->KlElektron) dblKlientuSaraksts->setEnabled(false);
+    // The list follows the cashier at work: one who may choose customers only by a card has it
+    // disabled, and a cashier change to one who may choose by hand gives it back.
+    if (PasswordDlg) dblKlientuSaraksts->setEnabled(!PasswordDlg->KlElektron);
     if (::KlientLielaisEkrans && !::KlientLielaisEkrans->isVisible()) ShowKlientLielaisEkrans();
     RefreshPirkumuSaraksts();
     if (NeraditTouchPogas) {

@@ -228,6 +228,8 @@ TEST_F(TillStartup, ACashierChangeAppliesTheNewCashiersRightsEverywhere) {
     ASSERT_TRUE(start());
     TPOSMain& w = *POSMain;
     ASSERT_TRUE(w.MenuItem17->isEnabled());
+    w.FormActivate();
+    EXPECT_FALSE(w.dblKlientuSaraksts->isEnabled()) << "ADMIN chooses customers only by a card";
     QTimer::singleShot(0, [] {
         PasswordDlg->shLietotajs->setText("ANNA");
         PasswordDlg->Password->setText("2");
@@ -241,6 +243,8 @@ TEST_F(TillStartup, ACashierChangeAppliesTheNewCashiersRightsEverywhere) {
     EXPECT_FALSE(w.Dzstierakstu1->isEnabled());
     EXPECT_TRUE(w.rdPirkumsStorno->isEnabled());
     EXPECT_FALSE(w.VarZAtskaiti);
+    w.FormActivate();
+    EXPECT_TRUE(w.dblKlientuSaraksts->isEnabled()) << "ANNA chooses customers from the list";
 }
 
 TEST_F(TillStartup, WindowRoutines) {
