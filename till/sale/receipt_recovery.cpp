@@ -204,7 +204,7 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     if (refunded != 0) said << RefundOfUnfinishedReturnMessage(refunded);
     if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
     if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
-    return {ReceiptRecovery::CardsCancelled, 0, said.join(u'\n')};
+    return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
 
 ReceiptRecovery failed(int number, RecoveryFault cause) {
@@ -487,9 +487,9 @@ QString CardNotCancelledMessage(double amount) {
 }
 
 QString CardRequestNotCancelledMessage(double amount) {
-    return QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, vai tas noņemts, "
-                          "un atceliet to !!!")
-        .arg(amount, 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, "
+                                            "vai tas noņemts, un atceliet to !!!")
+                                 .arg(amount, 0, 'f', 2);
 }
 
 QString RefundOfUnfinishedReturnMessage(double amount) {
@@ -498,9 +498,9 @@ QString RefundOfUnfinishedReturnMessage(double amount) {
 }
 
 QString RefundUnansweredMessage(double amount) {
-    return QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav reģistrēts: "
-                          "pārbaudiet terminālī, vai tā izmaksāta !!!")
-        .arg(std::fabs(amount), 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav "
+                                            "reģistrēts: pārbaudiet terminālī, vai tā izmaksāta !!!")
+                                 .arg(std::fabs(amount), 0, 'f', 2);
 }
 
 QString RecoveryFailedMessage(RecoveryFault cause) {
@@ -518,16 +518,26 @@ QString RecoveryFailedMessage(RecoveryFault cause) {
 QString UnfinishedWithoutRecordMessage(int number, bool counted) {
     const QString state = counted ? QStringLiteral("ir ieskaitīts fiskālajā blokā, bet nav saglabāts datu bāzē")
                                   : QStringLiteral("nav pabeigts un nav ieskaitīts fiskālajā blokā");
-    return QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
+    // A counted receipt is the sale done; one not counted may have had a card charged for it.
+    return (counted ? QString() : kUnknownOutcome) +
+           QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
                           "terminālī !!!")
-        .arg(number)
-        .arg(state, QString::fromLatin1(kPendingReceiptFile));
+               .arg(number)
+               .arg(state, QString::fromLatin1(kPendingReceiptFile));
 }
 
 QString CancellationUnansweredMessage(double amount) {
-    return QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tas "
-                          "atcelts, un atceliet to !!!")
-        .arg(amount, 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet "
+                                            "terminālī, vai tas atcelts, un atceliet to !!!")
+                                 .arg(amount, 0, 'f', 2);
+}
+
+QString JoinMessages(const QStringList& messages) {
+    QStringList unknown, known;
+    for (const QString& message : messages)
+        for (const QString& line : message.split(u'\n', Qt::SkipEmptyParts))
+            (line.startsWith(kUnknownOutcome) ? unknown : known) << line;
+    return (unknown + known).join(u'\n');
 }
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
@@ -587,7 +597,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // The file is another receipt's: it is settled as one whose marker is blank.
         ReceiptRecovery other = RecoverPendingReceipt(ctx);
         if (other.outcome == ReceiptRecovery::Failed) return other;
-        if (!other.message.isEmpty()) settled.message += u'\n' + other.message;
+        settled.message = JoinMessages({settled.message, other.message});
         return settled;
     }
     if (!counterReaches(ctx.fm, marker->number)) return failed(marker->number, RecoveryFault::FiscalMemory);
@@ -632,10 +642,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // Cut before it was wholly printed, or with a top-up the terminal never confirmed: annulled
         // under its own number, as an open receipt is annulled when the program ends, so the
         // number is accounted for on paper; a card that paid it gets its money back.
-        QString told;
-        if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
-        if (pending->holdsCardMoney())
-            told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
+        QStringList told;
+        if (!TopUpsConfirmed(vouchers)) told << kTopUpNotConfirmedMessage;
+        if (pending->holdsCardMoney()) told << cancelApprovedCards(ctx, *pending, file).message;
         // An annulment marked printed, or whose file says so, is on paper already.
         const bool onPaper = pending->annulled && (step == ClosingStep::Printed || pending->annulmentPrinted);
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
@@ -645,8 +654,8 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
                                pending->rows.Kasieris, pending->isReturn},
                               pending->lines);
         });
-        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message += told;
-        annulled.notes = told.mid(1);
+        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message = JoinMessages(QStringList{annulled.message} + told);
+        annulled.notes = JoinMessages(told);
         return annulled;
     }
     if (step == ClosingStep::Numbered && *stored == Stored::No) {

@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -220,6 +221,14 @@ struct RecoveryContext {
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
 
 // Messages.
+// The start of every message whose outcome the till cannot know: a card request, refund,
+// cancellation or top-up whose terminal answer was lost, or a record of one that no longer reads.
+// The money may have moved or not, and only the terminal's own records tell; a driving program
+// sends such a command again only once someone has checked there.
+inline const QString kUnknownOutcome = QStringLiteral("NEZINĀMS IZNĀKUMS: ");
+// Several messages of one outcome, a line each, those of unknown outcome first: the answer a
+// driving program reads then begins with kUnknownOutcome whenever any of them does.
+QString JoinMessages(const QStringList& messages);
 QString FinishedAfterInterruption(int number);
 QString AnnulledAfterInterruption(int number);
 // The approved card amounts of a receipt never numbered, given back to the card or, when the
@@ -247,11 +256,12 @@ inline const QString kNotRegisteredMessage =
 inline const QString kAnnulledUnnumberedMessage =
     QStringLiteral("Čeks anulēts pēc pārtraukuma, numurs netika piešķirts !!!");
 // A marked receipt that REALIZ does not hold and whose pending file is missing or unreadable,
-// counted or not as its marker says.
+// counted or not as its marker says (not counted, whether a card paid it is not known).
 QString UnfinishedWithoutRecordMessage(int number, bool counted);
 // A pending file that does not read, with no receipt marked: the receipt was stored or never
 // numbered, so only card money or vouchers its close took before the number can be left.
 inline const QString kUnreadableUnmarkedReceiptMessage =
+    kUnknownOutcome +
     QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet, vai pēdējā nepabeigtā pirkuma "
                    "kartes maksājums terminālī vai rezervētie kuponi nav jāatceļ !!!");
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before
