@@ -3,6 +3,7 @@
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
+#include "payment_kinds.h"
 #include "pending_vouchers.h"
 #include "printclass.h"
 #include "realiz_rows.h"
@@ -211,6 +212,54 @@ ReceiptRecovery failed(int number, RecoveryFault cause) {
     return {ReceiptRecovery::Failed, number, RecoveryFailedMessage(cause)};
 }
 
+// A return whose every card row the terminal has refunded: the customer has the money, which is
+// never taken back, so the return is what stands to be finished. The file holds the payment's rows
+// from before its first refund was asked for.
+bool refundedInFull(const PendingReceipt& pending) {
+    if (!pending.isReturn || pending.annulled || pending.cardRequest || pending.cancelRequest) return false;
+    long long cardRows = 0, refunded = 0;
+    for (const TApmaksasRinda& row : pending.payments)
+        if (row.Veids == kCardKind) cardRows += Cents(row.Summa);
+    for (const ApprovedCard& card : pending.approvedCards) refunded += Cents(card.Summa);
+    return cardRows < 0 && refunded == cardRows;
+}
+
+// A return refunded in full whose number was never taken takes it now, as the close takes one:
+// its counter texts from the counters as they stand, then the pending file and the marker with
+// the number, alongside the counter. From the marker on it is finished as any numbered receipt a
+// card paid, by the next step of this start or, killed, of the next one.
+ReceiptRecovery numberRefundedReturn(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    const auto read = [&](const QString& name) -> std::optional<QString> {
+        QString text;
+        if (!ctx.fm.FMRead(name, text)) return std::nullopt;
+        return text;
+    };
+    const std::optional<DayCounterChange> change = DayCounterRecords(pending.closing(), ctx.closing, ctx.fm.FMTips, read);
+    if (!change) return failed(0, RecoveryFault::FiscalMemory);
+    // A return no day counter can take is not counted: its refund stays paid out, and the cashier
+    // is told so.
+    if (!change->full.isEmpty()) return cancelApprovedCards(ctx, pending, file);
+    pending.counters = change->records;
+    const ReceiptNumber number = TakeReceiptNumber(ctx.fm, [&](int taken) {
+        pending.number = taken;
+        pending.rows.CekaNr = taken;
+        return SavePendingReceipt(file, pending) && WriteReceiptMarker(ctx.fm, {taken, ClosingStep::Numbered});
+    });
+    if (!number.ok()) return failed(0, RecoveryFault::FiscalMemory);
+    ReachClosingStep("recovery-numbered");
+    return RecoverPendingReceipt(ctx);
+}
+
+// A receipt whose number was never taken, with card money on record. A number whose transaction
+// was undone is no number: the file says so first, so that it goes once its card money is settled.
+ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    if (pending.number > 0) {
+        pending.number = 0;
+        SavePendingReceipt(file, pending);
+    }
+    return refundedInFull(pending) ? numberRefundedReturn(ctx, pending, file) : cancelApprovedCards(ctx, pending, file);
+}
+
 // The annulment of a receipt whose paper could not be printed: nothing of it is stored.
 struct AnnulmentNotPrinted {};
 
@@ -289,7 +338,8 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
     if (damaged) return std::nullopt;
     const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
-    return marker && pending && pending->number == marker->number &&
+    if (!marker) return pending && refundedInFull(*pending);
+    return pending && pending->number == marker->number &&
            finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
@@ -562,15 +612,15 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             DropPendingFile(file);
             return {};
         }
-        // The card money of a receipt never numbered goes back.
-        if (pending->number < 1) return cancelApprovedCards(ctx, *pending, file);
+        // The card money of a receipt never numbered goes back, unless it refunded a return.
+        if (pending->number < 1) return settleUnnumbered(ctx, *pending, file);
         // A numbered file whose marker is blank: the receipt's close ended after the marker was
         // cleared and before the file went, or before the marker was ever written (its number
         // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
         // is answered from that. Card money on a stored receipt paid it and is never given back.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
         if (!stored && pending->holdsCardMoney()) return failed(pending->number, RecoveryFault::Database);
-        if (stored == Stored::No && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
+        if (stored == Stored::No && pending->holdsCardMoney()) return settleUnnumbered(ctx, *pending, file);
         DropPendingFile(file);
         if (!stored) return {};
         if (*stored != Stored::No) return accountedFor(*stored, pending->number);

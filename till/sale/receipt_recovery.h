@@ -14,10 +14,11 @@
 // to the terminal, from before it is sent until its answer is read; a return's refund is such a
 // request, made before the return is numbered. A receipt the till never numbered has its
 // approvals, and a payment whose answer was lost, cancelled on the terminal at the next start; a
-// refund is never taken back (that would be a new charge), so the cashier is told of one approved
-// or unanswered, and the return is not stored. Each cancellation is kept as asked for before it is
-// sent: a start that finds one asked with no answer sends no other and tells the cashier to check
-// the terminal.
+// refund is never taken back (that would be a new charge): a return whose every card row the
+// terminal refunded takes its number at the next start and is finished as a numbered one, and of
+// a refund unanswered, or of only part of a return's refunds, the cashier is told, the return not
+// stored. Each cancellation is kept as asked for before it is sent: a start that finds one asked
+// with no answer sends no other and tells the cashier to check the terminal.
 #pragma once
 
 #include "closing_receipt.h"
@@ -177,7 +178,8 @@ private:
 
 // What a start-up's recovery did.
 struct ReceiptRecovery {
-    // CardsCancelled: a receipt never numbered had its approved card rows cancelled (number 0).
+    // CardsCancelled: a receipt never numbered had its approved card rows cancelled, or its refunds
+    // left paid out (number 0).
     // NotRegistered: a receipt whose number was never taken (its file written, its marker not):
     // nothing of it printed or counted, it is gone (number 0).
     // Unsettled: the pending file could not be read, so what it stood for is left to the cashier,
@@ -243,7 +245,8 @@ inline const QString kTopUpNotConfirmedMessage =
 // is not stored).
 QString CardRequestNotCancelledMessage(double amount);
 QString RefundUnansweredMessage(double amount);
-// A refund the terminal approved for a return that never got its number.
+// A refund the terminal approved for a return that never got its number and is not finished (it
+// was annulled, or the terminal refunded only part of it).
 QString RefundOfUnfinishedReturnMessage(double amount);
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.

@@ -198,7 +198,7 @@ TEST_F(PaymentText, LatsAtTheSecondCurrencyRate) {
 TEST_F(PaymentText, CardChargedRowByRowAndADeclineStops) {
     PaymentEntry entry = Entry("/0=10.00/1=5.50");
     std::vector<double> charged;
-    entry.chargeCard = [&](const TApmaksasRinda& row) {
+    entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult&) {
         charged.push_back(row.Summa);
         return false;
     };
@@ -238,7 +238,7 @@ TEST_F(PaymentText, CardsAreChargedOnlyAfterTheChecksEachRowItsOwnAmount) {
         PaymentEntry entry = Entry(c.text);
         entry.selectedKind = c.selectedKind;
         std::vector<double> charged;
-        entry.chargeCard = [&](const TApmaksasRinda& row) {
+        entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult&) {
             charged.push_back(row.Summa);
             return true;
         };
