@@ -1846,7 +1846,7 @@ TEST_P(RefundedReturnKilled, TheStartFinishesTheReturnOnceAndTheHostSendsNothing
         const QString finished = FinishedAfterInterruption(number);
         // Each line of the return answered "OK", its payment after the start's message.
         const QStringList expected = QStringList(commands.count("RETURN:"), QStringLiteral("OK")) + QStringList{finished, "OK"};
-        EXPECT_EQ(answer, expected);
+        EXPECT_EQ(answer, expected) << answer.join(" | ").toStdString();
         fs::remove(dir() / command_file::kReplyFileName);
         carefulHost(till, answer, commands);
         killSettled(till);
