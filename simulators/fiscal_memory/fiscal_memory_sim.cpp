@@ -188,6 +188,11 @@ void FiscalMemorySim::whenRecordCommitted(std::function<void()> hook) {
     committedHook_ = std::move(hook);
 }
 
+void FiscalMemorySim::whenRecordWritten(std::function<void(const std::string& name)> hook) {
+    std::lock_guard lock(hookMutex_);
+    writtenHook_ = std::move(hook);
+}
+
 void FiscalMemorySim::received(const Bytes& bytes) {
     bytesReceived_ += bytes.size();
     for (std::uint8_t b : bytes) {
@@ -217,6 +222,14 @@ void FiscalMemorySim::received(const Bytes& bytes) {
                 hook = committedHook_;
             }
             if (hook) hook();
+        }
+        if (const std::string file = std::exchange(writtenFile_, {}); !file.empty()) {
+            std::function<void(const std::string&)> hook;
+            {
+                std::lock_guard lock(hookMutex_);
+                hook = writtenHook_;
+            }
+            if (hook) hook(file);
         }
         const bool spoiled = std::exchange(spoilAnswer_, false);
         if (reply.silent) {
@@ -336,7 +349,8 @@ FiscalMemorySim::Reply FiscalMemorySim::writeTotals(const Bytes& args) {
     std::size_t n = args.size();
     if (n > kMaxPiece) return {kNoRoomInBuf};
     if (totalsCurrent_ + n > totalsSize_) return {kAddressError};
-    if (const std::string file = fileAt(totalsCurrent_); !file.empty()) {
+    const std::string file = fileAt(totalsCurrent_);
+    if (!file.empty()) {
         if (faults().take(recordWriteFail(file))) return {kWriteFail};
         spoilAnswer_ = faults().take(recordWriteBadCheck(file));
     }
@@ -348,7 +362,9 @@ FiscalMemorySim::Reply FiscalMemorySim::writeTotals(const Bytes& args) {
     std::copy_n(args.begin(), n, totals_.begin() + totalsCurrent_);
     persist(true, totalsCurrent_, n);
     totalsCurrent_ += std::uint32_t(n);
-    return cut ? Reply::none() : Reply{};
+    if (cut) return Reply::none();
+    writtenFile_ = file;
+    return {};
 }
 
 std::string FiscalMemorySim::fileAt(std::uint32_t address) const {

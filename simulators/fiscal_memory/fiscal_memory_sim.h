@@ -64,6 +64,10 @@ public:
     // before the module answers the commit (an empty hook removes it): a test acts at that moment,
     // the program still waiting for the answer.
     void whenRecordCommitted(std::function<void()> hook);
+    // Runs on the device's thread, with the file's name, each time a write into the contents of a
+    // named file of the totals memory's store is carried out, before the module answers it (an
+    // empty hook removes it): a test stops the program there, inside its transaction.
+    void whenRecordWritten(std::function<void(const std::string& name)> hook);
     bool powerLost() const { return powerLost_; }
 
     // The module's state, for tests.
@@ -128,7 +132,9 @@ private:
     std::size_t partialWriteBytes_ = 0;
     std::mutex hookMutex_;
     std::function<void()> committedHook_;
+    std::function<void(const std::string&)> writtenHook_;
     bool committedNow_ = false;  // the command just executed committed a record
+    std::string writtenFile_;    // the named file whose contents the command just executed wrote
     bool spoilAnswer_ = false;   // the command just executed answers with a wrong check word
     std::atomic<bool> powerLost_{false};
     long baud_ = 0;

@@ -152,6 +152,12 @@ int UsbFiscalDevice::requestCount(const std::string& command)
     return count;
 }
 
+void UsbFiscalDevice::whenRecordWritten(std::function<void(const std::string& name)> hook)
+{
+    std::lock_guard lock(hookMutex_);
+    writtenHook_ = std::move(hook);
+}
+
 void UsbFiscalDevice::received(const Bytes& bytes)
 {
     trace().received(bytes);
@@ -194,6 +200,14 @@ void UsbFiscalDevice::answer(const usbfiscal::Request& request)
         std::lock_guard lock(stateMutex_);
         requests_.push_back(request.command + " " + request.p1);
         status = request.checksOk ? statusFor(request, data) : "FrameCrc";
+    }
+    if (status.empty() && (request.command == "FC" || request.command == "FW")) {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard lock(hookMutex_);
+            hook = writtenHook_;
+        }
+        if (hook) hook(request.p1);
     }
     if (faults().take("device-error") || faults().take("device-error " + request.p1) ||
         faults().take("device-error " + request.command + " " + request.p1)) {

@@ -4,7 +4,9 @@
 
 #include "serial_device.h"
 
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,11 @@ public:
     void putDayCloseRecord(const std::string& text);
     void setSerialNumber(const std::string& serial);
 
+    // Runs on the device's thread, with the record's name, each time a request that makes or
+    // writes a record (FC, FW) is carried out, before the device answers it (an empty hook removes
+    // it): a test stops the program there.
+    void whenRecordWritten(std::function<void(const std::string& name)> hook);
+
     // Requests taken so far, as "FR POS_NR" (command and p1), in order.
     std::vector<std::string> requests();
     int requestCount(const std::string& command);
@@ -79,6 +86,8 @@ private:
     std::string statusFor(const usbfiscal::Request& request, std::string& data);
 
     std::string pending_;
+    std::mutex hookMutex_;
+    std::function<void(const std::string&)> writtenHook_;
     std::map<std::string, Record> records_;
     std::vector<std::string> dayClose_;
     std::string serial_ = "TVL00012345";

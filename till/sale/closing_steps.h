@@ -15,7 +15,9 @@
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
 // printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its
 // rows not yet stored nor its card money given back).
-// Recovery: "recovery-printed" (a card-paid receipt printed again in full), "recovery-counted",
+// Recovery: "recovery-numbered" (a return its card refunded, never numbered, given its number,
+// pending file and marker, nothing of it printed), "recovery-printed" (a card-paid receipt
+// printed again in full), "recovery-counted",
 // "recovery-stored", "recovery-card-cancelled" (one approval, or the request in flight, of a
 // receipt never numbered settled: its cancellation's answer kept, or a refund left to the
 // cashier). Vouchers from the web service: "voucher-reserved" (one more reservation kept, before

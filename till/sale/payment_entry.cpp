@@ -45,7 +45,7 @@ QString ApprovedCardsLeftMessage(double amount) {
         .arg(amount, 0, 'f', 2);
 }
 
-bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered) {
+bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered) {
     const double sign = row.Summa < 0 ? -1 : 1;
     const double taken = std::min(covered, std::fabs(row.Summa));
     covered -= taken;
@@ -57,29 +57,36 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, double& covered)
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
     // next start, or tells the cashier to check one the terminal cannot cancel.
     const bool sent = card.SendsToTerminal();
-    if (sent) KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()});
+    if (sent) KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
     bool kept = false;
     const auto approved = [&] {
         AddApproval(rest.Summa, rest.Veids);
         // Kept before anything else happens: a till killed from here on cancels it at its next
-        // start unless the receipt got its number.
-        KeepOpenCards(std::nullopt);
+        // start unless the receipt got its number (a return's refund finishes the return).
+        KeepOpenCards(std::nullopt, payment);
         kept = true;
         ReachClosingStep("card-approved");
     };
     const bool charged = card.ChargeCardRow(rest, approved);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) approved();
-    else if (!kept && sent) KeepOpenCards(std::nullopt);
+    else if (!kept && sent) KeepOpenCards(std::nullopt, payment);
     return charged;
 }
 
-void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request) {
+void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {
     const TCekasStavoklis& r = w_.Ceks();
     PendingReceipt open;
     open.isReturn = w_.SaleMode() == 1;
     open.lines.assign(r.OpenLines().begin(), r.OpenLines().end());
+    open.payments = payment.rows;
     open.CekaSumma = r.CekaSumma;
+    open.Sanemts = payment.Sanemts;
+    open.ApmValuta = payment.ApmValuta;
+    open.valutasKurss = payment.valutasKurss;
+    // Dated and signed as the close would be a moment later; its number is taken at the close.
+    open.rows = ClosingRows(0);
+    open.orderLines = r.OrderLines;
     open.approvedCards = r.approvedCards;
     open.cardRequest = request;
     KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
@@ -147,7 +154,9 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     double covered = 0;
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
         for (const ApprovedCard& card : r.approvedCards) covered += std::fabs(card.Summa);
-    entry.chargeCard = [this, &covered](const TApmaksasRinda& row) { return ChargeCardRow(row, covered); };
+    entry.chargeCard = [this, &covered](const TApmaksasRinda& row, const PaymentResult& payment) {
+        return ChargeCardRow(row, payment, covered);
+    };
 
     PaymentResult result = ParsePaymentText(entry);
     const bool depositLine = result.verdict == PaymentResult::DepositLine;

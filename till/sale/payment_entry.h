@@ -148,14 +148,15 @@ private:
     // The journal rows' values of the receipt being closed under `number`.
     ReceiptRows ClosingRows(int number) const;
     void SaveCeku(MarkedClosing& marked);
-    // Charges a card row, less what earlier approvals of this receipt still cover (`covered`,
-    // taken up as the rows use it); an approval is kept in the pending file at once.
-    bool ChargeCardRow(const TApmaksasRinda& row, double& covered);
+    // Charges a card row of `payment`, less what earlier approvals of this receipt still cover
+    // (`covered`, taken up as the rows use it); an approval is kept in the pending file at once.
+    bool ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered);
     // Adds a row the terminal approved to the open receipt's.
     void AddApproval(double amount, int kind);
     // The open receipt's approvals and its card request in flight (none: its answer is read),
-    // kept in the pending file.
-    void KeepOpenCards(const std::optional<ApprovedCard>& request);
+    // kept in the pending file with what its close needs of `payment` and the sale screen: a
+    // return the terminal refunded is finished from it at the next start.
+    void KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment);
     [[noreturn]] void FiscalFailure();
 
     // ClosingHost

@@ -182,17 +182,16 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
                 return refusal(kCardBelowMessage);
     if (sanemtsCents > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
 
+    result.verdict = PaymentResult::Accepted;
+    result.Sanemts = double(sanemtsCents) / 100;
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.
     // Each card row is charged its own amount.
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
         for (int r = 0; r < result.rowCount; ++r)
             if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
-                row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row))
+                row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
                 return refuse(QString(), false);
-
-    result.verdict = PaymentResult::Accepted;
-    result.Sanemts = double(sanemtsCents) / 100;
     return result;
 }
 

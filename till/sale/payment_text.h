@@ -33,6 +33,8 @@ std::pair<QString, int> PaymentDialogText(const PaymentFields& fields);
 // that is not a number adds nothing.
 double PaymentDialogSum(const PaymentFields& fields, double eurKurss);
 
+struct PaymentResult;
+
 struct PaymentEntry {
     QString text;           // the item field's text, beginning with "/"
     bool isReturn = false;  // the sale / return switch on return
@@ -48,8 +50,9 @@ struct PaymentEntry {
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
     // Charges one card row its own amount, once the payment has passed its checks; false when
-    // declined (the charge step told the cashier).
-    std::function<bool(const TApmaksasRinda&)> chargeCard;
+    // declined (the charge step told the cashier). `payment` is the payment as it is accepted
+    // once every card row goes through.
+    std::function<bool(const TApmaksasRinda& row, const PaymentResult& payment)> chargeCard;
 };
 
 struct PaymentResult {

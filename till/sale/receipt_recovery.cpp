@@ -4,6 +4,7 @@
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
+#include "payment_kinds.h"
 #include "pending_vouchers.h"
 #include "printclass.h"
 #include "realiz_rows.h"
@@ -136,13 +137,14 @@ bool printAnnulled(RecoveryContext& ctx, const PendingReceipt& pending) {
                pending.lines, [&](const TCekaRinda& line) { return printLine(ctx, line); }) == kPrintAnnulledPrinted;
 }
 
-// A card-paid receipt cut before it was wholly printed, printed again in full under its number.
-bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending) {
+// A card-paid receipt cut before it was wholly printed, printed again in full under its number
+// (marked so when some of it may be on paper already).
+bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) {
     QString taxRates;
     if (!ctx.fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) return false;
     LastReceipt notStored;
     if (PrintCekasGalvu(ctx.print, pending.number, pending.rows.Datums, pending.isReturn, {}, notStored) < 0) return false;
-    if (ctx.print.DrukaUzAbam(kReprintLine, 1) < 0) return false;
+    if (again && ctx.print.DrukaUzAbam(kReprintLine, 1) < 0) return false;
     for (const TCekaRinda& line : pending.lines)
         if (printLine(ctx, line) < 0) return false;
     const QDateTime when(pending.rows.Datums, QTime::fromString(pending.rows.Laiks, QStringLiteral("HH:mm:ss")));
@@ -206,11 +208,60 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     if (refunded != 0) said << RefundOfUnfinishedReturnMessage(refunded);
     if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
     if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
-    return {ReceiptRecovery::CardsCancelled, 0, said.join(u'\n')};
+    return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
 
 ReceiptRecovery failed(int number, RecoveryFault cause) {
     return {ReceiptRecovery::Failed, number, RecoveryFailedMessage(cause)};
+}
+
+// A return whose every card row the terminal has refunded: the customer has the money, which is
+// never taken back, so the return is what stands to be finished. The file holds the payment's rows
+// from before its first refund was asked for.
+bool refundedInFull(const PendingReceipt& pending) {
+    if (!pending.isReturn || pending.annulled || pending.cardRequest || pending.cancelRequest) return false;
+    long long cardRows = 0, refunded = 0;
+    for (const TApmaksasRinda& row : pending.payments)
+        if (row.Veids == kCardKind) cardRows += Cents(row.Summa);
+    for (const ApprovedCard& card : pending.approvedCards) refunded += Cents(card.Summa);
+    return cardRows < 0 && refunded == cardRows;
+}
+
+// A return refunded in full whose number was never taken takes it now, as the close takes one:
+// its counter texts from the counters as they stand, then the pending file and the marker with
+// the number, alongside the counter. From the marker on it is finished as any numbered receipt a
+// card paid, by the next step of this start or, killed, of the next one.
+ReceiptRecovery numberRefundedReturn(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    const auto read = [&](const QString& name) -> std::optional<QString> {
+        QString text;
+        if (!ctx.fm.FMRead(name, text)) return std::nullopt;
+        return text;
+    };
+    const std::optional<DayCounterChange> change = DayCounterRecords(pending.closing(), ctx.closing, ctx.fm.FMTips, read);
+    if (!change) return failed(0, RecoveryFault::FiscalMemory);
+    // A return no day counter can take is not counted: its refund stays paid out, and the cashier
+    // is told so.
+    if (!change->full.isEmpty()) return cancelApprovedCards(ctx, pending, file);
+    pending.counters = change->records;
+    const ReceiptNumber number = TakeReceiptNumber(ctx.fm, [&](int taken) {
+        pending.number = taken;
+        pending.rows.CekaNr = taken;
+        pending.unprinted = true;
+        return SavePendingReceipt(file, pending) && WriteReceiptMarker(ctx.fm, {taken, ClosingStep::Numbered});
+    });
+    if (!number.ok()) return failed(0, RecoveryFault::FiscalMemory);
+    ReachClosingStep("recovery-numbered");
+    return RecoverPendingReceipt(ctx);
+}
+
+// A receipt whose number was never taken, with card money on record. A number whose transaction
+// was undone is no number: the file says so first, so that it goes once its card money is settled.
+ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    if (pending.number > 0) {
+        pending.number = 0;
+        SavePendingReceipt(file, pending);
+    }
+    return refundedInFull(pending) ? numberRefundedReturn(ctx, pending, file) : cancelApprovedCards(ctx, pending, file);
 }
 
 // The annulment of a receipt whose paper could not be printed: nothing of it is stored.
@@ -291,7 +342,8 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
     if (damaged) return std::nullopt;
     const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
-    return marker && pending && pending->number == marker->number &&
+    if (!marker) return pending && refundedInFull(*pending);
+    return pending && pending->number == marker->number &&
            finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
@@ -346,6 +398,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
+    if (r.unprinted) all["unprinted"] = true;
     CarryPendingVouchers(file, all);
     CarryHostWaiting(file, all);
     return WritePendingJson(file, all);
@@ -386,6 +439,7 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
     r.annulled = all["annulled"].toBool();
     r.annulmentPrinted = all["annulmentPrinted"].toBool();
+    r.unprinted = all["unprinted"].toBool();
     if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
     if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
     if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
@@ -490,9 +544,9 @@ QString CardNotCancelledMessage(double amount) {
 }
 
 QString CardRequestNotCancelledMessage(double amount) {
-    return QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, vai tas noņemts, "
-                          "un atceliet to !!!")
-        .arg(amount, 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, "
+                                            "vai tas noņemts, un atceliet to !!!")
+                                 .arg(amount, 0, 'f', 2);
 }
 
 QString RefundOfUnfinishedReturnMessage(double amount) {
@@ -501,9 +555,9 @@ QString RefundOfUnfinishedReturnMessage(double amount) {
 }
 
 QString RefundUnansweredMessage(double amount) {
-    return QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav reģistrēts: "
-                          "pārbaudiet terminālī, vai tā izmaksāta !!!")
-        .arg(std::fabs(amount), 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav "
+                                            "reģistrēts: pārbaudiet terminālī, vai tā izmaksāta !!!")
+                                 .arg(std::fabs(amount), 0, 'f', 2);
 }
 
 QString RecoveryFailedMessage(RecoveryFault cause) {
@@ -521,16 +575,26 @@ QString RecoveryFailedMessage(RecoveryFault cause) {
 QString UnfinishedWithoutRecordMessage(int number, bool counted) {
     const QString state = counted ? QStringLiteral("ir ieskaitīts fiskālajā blokā, bet nav saglabāts datu bāzē")
                                   : QStringLiteral("nav pabeigts un nav ieskaitīts fiskālajā blokā");
-    return QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
+    // A counted receipt is the sale done; one not counted may have had a card charged for it.
+    return (counted ? QString() : kUnknownOutcome) +
+           QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
                           "terminālī !!!")
-        .arg(number)
-        .arg(state, QString::fromLatin1(kPendingReceiptFile));
+               .arg(number)
+               .arg(state, QString::fromLatin1(kPendingReceiptFile));
 }
 
 QString CancellationUnansweredMessage(double amount) {
-    return QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet terminālī, vai tas "
-                          "atcelts, un atceliet to !!!")
-        .arg(amount, 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet "
+                                            "terminālī, vai tas atcelts, un atceliet to !!!")
+                                 .arg(amount, 0, 'f', 2);
+}
+
+QString JoinMessages(const QStringList& messages) {
+    QStringList unknown, known;
+    for (const QString& message : messages)
+        for (const QString& line : message.split(u'\n', Qt::SkipEmptyParts))
+            (line.startsWith(kUnknownOutcome) ? unknown : known) << line;
+    return (unknown + known).join(u'\n');
 }
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
@@ -555,15 +619,15 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             DropPendingFile(file);
             return {};
         }
-        // The card money of a receipt never numbered goes back.
-        if (pending->number < 1) return cancelApprovedCards(ctx, *pending, file);
+        // The card money of a receipt never numbered goes back, unless it refunded a return.
+        if (pending->number < 1) return settleUnnumbered(ctx, *pending, file);
         // A numbered file whose marker is blank: the receipt's close ended after the marker was
         // cleared and before the file went, or before the marker was ever written (its number
         // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
         // is answered from that. Card money on a stored receipt paid it and is never given back.
         const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
         if (!stored && pending->holdsCardMoney()) return failed(pending->number, RecoveryFault::Database);
-        if (stored == Stored::No && pending->holdsCardMoney()) return cancelApprovedCards(ctx, *pending, file);
+        if (stored == Stored::No && pending->holdsCardMoney()) return settleUnnumbered(ctx, *pending, file);
         DropPendingFile(file);
         if (!stored) return {};
         if (*stored != Stored::No) return accountedFor(*stored, pending->number);
@@ -590,7 +654,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // The file is another receipt's: it is settled as one whose marker is blank.
         ReceiptRecovery other = RecoverPendingReceipt(ctx);
         if (other.outcome == ReceiptRecovery::Failed) return other;
-        if (!other.message.isEmpty()) settled.message += u'\n' + other.message;
+        settled.message = JoinMessages({settled.message, other.message});
         return settled;
     }
     if (!counterReaches(ctx.fm, marker->number)) return failed(marker->number, RecoveryFault::FiscalMemory);
@@ -635,10 +699,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // Cut before it was wholly printed, or with a top-up the terminal never confirmed: annulled
         // under its own number, as an open receipt is annulled when the program ends, so the
         // number is accounted for on paper; a card that paid it gets its money back.
-        QString told;
-        if (!TopUpsConfirmed(vouchers)) told += u'\n' + kTopUpNotConfirmedMessage;
-        if (pending->holdsCardMoney())
-            told += u'\n' + cancelApprovedCards(ctx, *pending, file).message;
+        QStringList told;
+        if (!TopUpsConfirmed(vouchers)) told << kTopUpNotConfirmedMessage;
+        if (pending->holdsCardMoney()) told << cancelApprovedCards(ctx, *pending, file).message;
         // An annulment marked printed, or whose file says so, is on paper already.
         const bool onPaper = pending->annulled && (step == ClosingStep::Printed || pending->annulmentPrinted);
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
@@ -648,14 +711,20 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
                                pending->rows.Kasieris, pending->isReturn},
                               pending->lines);
         });
-        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message += told;
-        annulled.notes = told.mid(1);
+        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message = JoinMessages(QStringList{annulled.message} + told);
+        annulled.notes = JoinMessages(told);
         return annulled;
     }
     if (step == ClosingStep::Numbered && *stored == Stored::No) {
         // The card has paid it, or a return's refund was paid out: never annulled, printed again in
         // full and finished.
-        if (!printPaid(ctx, *pending)) return failed(number, RecoveryFault::Printer);
+        // A first printing not on record as begun would be printed unmarked again after a kill in it.
+        bool again = true;
+        if (pending->unprinted) {
+            pending->unprinted = false;
+            again = !SavePendingReceipt(file, *pending);
+        }
+        if (!printPaid(ctx, *pending, again)) return failed(number, RecoveryFault::Printer);
         if (!WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number, RecoveryFault::FiscalMemory);
         ReachClosingStep("recovery-printed");
         step = ClosingStep::Printed;

@@ -14,10 +14,11 @@
 // to the terminal, from before it is sent until its answer is read; a return's refund is such a
 // request, made before the return is numbered. A receipt the till never numbered has its
 // approvals, and a payment whose answer was lost, cancelled on the terminal at the next start; a
-// refund is never taken back (that would be a new charge), so the cashier is told of one approved
-// or unanswered, and the return is not stored. Each cancellation is kept as asked for before it is
-// sent: a start that finds one asked with no answer sends no other and tells the cashier to check
-// the terminal.
+// refund is never taken back (that would be a new charge): a return whose every card row the
+// terminal refunded takes its number at the next start and is finished as a numbered one, and of
+// a refund unanswered, or of only part of a return's refunds, the cashier is told, the return not
+// stored. Each cancellation is kept as asked for before it is sent: a start that finds one asked
+// with no answer sends no other and tells the cashier to check the terminal.
 #pragma once
 
 #include "closing_receipt.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -94,6 +96,9 @@ struct PendingReceipt {
     // fiscal memory may not take (another program holding its store, a refused write): a start
     // that finishes the annulment never prints it a second time.
     bool annulmentPrinted = false;
+    // Numbered by a start, nothing of it on paper yet: its first printing is not marked as printed
+    // again. Cleared before that printing begins, so a start after a kill in it marks its reprint.
+    bool unprinted = false;
 
     ClosingReceipt closing() const;
     // Card money of the open receipt is on record: approved, asked for, or being cancelled.
@@ -176,7 +181,8 @@ private:
 
 // What a start-up's recovery did.
 struct ReceiptRecovery {
-    // CardsCancelled: a receipt never numbered had its approved card rows cancelled (number 0).
+    // CardsCancelled: a receipt never numbered had its approved card rows cancelled, or its refunds
+    // left paid out (number 0).
     // NotRegistered: a receipt whose number was never taken (its file written, its marker not):
     // nothing of it printed or counted, it is gone (number 0).
     // Unsettled: the pending file could not be read, so what it stood for is left to the cashier,
@@ -220,6 +226,14 @@ struct RecoveryContext {
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
 
 // Messages.
+// The start of every message whose outcome the till cannot know: a card request, refund,
+// cancellation or top-up whose terminal answer was lost, or a record of one that no longer reads.
+// The money may have moved or not, and only the terminal's own records tell; a driving program
+// sends such a command again only once someone has checked there.
+inline const QString kUnknownOutcome = QStringLiteral("NEZINĀMS IZNĀKUMS: ");
+// Several messages of one outcome, a line each, those of unknown outcome first: the answer a
+// driving program reads then begins with kUnknownOutcome whenever any of them does.
+QString JoinMessages(const QStringList& messages);
 QString FinishedAfterInterruption(int number);
 QString AnnulledAfterInterruption(int number);
 // The approved card amounts of a receipt never numbered, given back to the card or, when the
@@ -234,7 +248,8 @@ inline const QString kTopUpNotConfirmedMessage =
 // is not stored).
 QString CardRequestNotCancelledMessage(double amount);
 QString RefundUnansweredMessage(double amount);
-// A refund the terminal approved for a return that never got its number.
+// A refund the terminal approved for a return that never got its number and is not finished (it
+// was annulled, or the terminal refunded only part of it).
 QString RefundOfUnfinishedReturnMessage(double amount);
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.
@@ -247,11 +262,12 @@ inline const QString kNotRegisteredMessage =
 inline const QString kAnnulledUnnumberedMessage =
     QStringLiteral("Čeks anulēts pēc pārtraukuma, numurs netika piešķirts !!!");
 // A marked receipt that REALIZ does not hold and whose pending file is missing or unreadable,
-// counted or not as its marker says.
+// counted or not as its marker says (not counted, whether a card paid it is not known).
 QString UnfinishedWithoutRecordMessage(int number, bool counted);
 // A pending file that does not read, with no receipt marked: the receipt was stored or never
 // numbered, so only card money or vouchers its close took before the number can be left.
 inline const QString kUnreadableUnmarkedReceiptMessage =
+    kUnknownOutcome +
     QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet, vai pēdējā nepabeigtā pirkuma "
                    "kartes maksājums terminālī vai rezervētie kuponi nav jāatceļ !!!");
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before

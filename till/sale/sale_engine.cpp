@@ -358,10 +358,8 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
                             [this](const ApprovedCard& card) { return w_.CancelCard(card); }, whollyPrinted};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
-    if (!vouchersTold.isEmpty()) {
-        recovery.message += (recovery.message.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
-        recovery.notes += (recovery.notes.isEmpty() ? QString() : QStringLiteral("\n")) + vouchersTold;
-    }
+    recovery.message = JoinMessages({recovery.message, vouchersTold});
+    recovery.notes = JoinMessages({recovery.notes, vouchersTold});
     return recovery;
 }
 

@@ -71,9 +71,9 @@ QString VoucherPurchaseNotCancelled(const QString& reservation) {
 }
 
 QString TopUpUnanswered(double amount) {
-    return QStringLiteral("Priekšapmaksas kartes pieprasījums %1 pārtraukts pirms termināļa atbildes: pārbaudiet "
-                          "terminālī, vai karte izsniegta, un atceliet to !!!")
-        .arg(amount, 0, 'f', 2);
+    return kUnknownOutcome + QStringLiteral("Priekšapmaksas kartes pieprasījums %1 pārtraukts pirms termināļa atbildes: "
+                                            "pārbaudiet terminālī, vai karte izsniegta, un atceliet to !!!")
+                                 .arg(amount, 0, 'f', 2);
 }
 
 QString TopUpOfAnnulledReceipt(const QString& reference) {

@@ -285,8 +285,9 @@ TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTh
     EXPECT_EQ(count("Čeks Nr"), 1);  // printed before the top-up was asked for
 
     ASSERT_TRUE(startTill());
-    // The payment's answer, its message line by line and again in place of "OK".
-    const QStringList annulled{AnnulledAfterInterruption(kFirstNumber), kTopUpNotConfirmedMessage, TopUpUnanswered(5.00)};
+    // The payment's answer, its message line by line and again in place of "OK"; the top-up whose
+    // outcome the till cannot know first, so the answer tells the program not to send it again.
+    const QStringList annulled{TopUpUnanswered(5.00), AnnulledAfterInterruption(kFirstNumber), kTopUpNotConfirmedMessage};
     const QStringList reply = waitForReply();
     EXPECT_EQ(reply, (QStringList{"OK", "OK"} + annulled + annulled)) << reply.join(" | ").toStdString();
     // The receipt printed again as annulled, no voucher slip ever.

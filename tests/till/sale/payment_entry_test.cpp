@@ -437,6 +437,75 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     }
 }
 
+// A receipt whose number was never taken, with the card money its payment kept before the till
+// died: a return whose every card row the terminal refunded takes its number at the start (the
+// next on the counter) and is printed, counted and stored; a return refunded only in part, or
+// being annulled, leaves its refund paid out and says so; a sale's approval is cancelled on the
+// terminal (here the terminal does not take it). Nothing of those is counted or stored.
+TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtTheStart) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    const struct {
+        const char* name;
+        bool isReturn;
+        bool annulled;
+        bool numberUndone;  // the file has the number whose transaction the module undid
+        std::vector<double> cardRows, approved;
+        QString message;  // empty: finished under the next number
+    } cases[] = {
+        {"return refunded, never numbered", true, false, false, {-15.50}, {-15.50}, {}},
+        {"return refunded, its number's transaction undone", true, false, true, {-15.50}, {-15.50}, {}},
+        {"return of two card rows, both refunded", true, false, false, {-10.00, -5.50}, {-10.00, -5.50}, {}},
+        {"return of two card rows, one refunded", true, false, false, {-10.00, -5.50}, {-10.00},
+         RefundOfUnfinishedReturnMessage(-10.00)},
+        {"return being annulled", true, true, true, {-15.50}, {-15.50}, RefundOfUnfinishedReturnMessage(-15.50)},
+        {"sale paid by card", false, false, false, {15.50}, {15.50}, CardNotCancelledMessage(15.50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int next = record("CEKANRCOUN").toInt() + 1;
+        const int storedRows = rows();
+        const long long refunds = record("BANKA_ATGR").trimmed().toLongLong();
+        PendingReceipt kept;
+        kept.isReturn = c.isReturn;
+        kept.annulled = c.annulled;
+        kept.number = c.numberUndone ? next : 0;
+        TCekaRinda line;
+        line.Cena = 7.75;
+        line.Daudzums = 2;
+        line.Iepakojums = 1;
+        line.Artikuls = "A";
+        line.Nosaukums = "Ābols";
+        line.Mervieniba = "kg";
+        line.Nodala = 5;
+        line.ApmVeids = 2;
+        kept.lines = {line};
+        for (std::size_t i = 0; i < c.cardRows.size(); ++i) kept.payments[i] = {c.cardRows[i], "1-Bankas karte", 1};
+        kept.CekaSumma = 15.50;
+        kept.Sanemts = 15.50;
+        kept.rows = {kept.number, QDate(2026, 3, 2), "10:15:00", "", 1, "ADMIN", "/1=15.50", "", "", ""};
+        for (const double amount : c.approved) kept.approvedCards.push_back({amount, 1, "000042"});
+        ASSERT_TRUE(SavePendingReceipt(file, kept));
+        RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
+        const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(recovery.outcome, ReceiptRecovery::CardsCancelled);
+            EXPECT_EQ(recovery.message, c.message);
+            EXPECT_EQ(record("CEKANRCOUN").toInt(), next - 1);
+            EXPECT_EQ(rows(), storedRows);
+            continue;
+        }
+        EXPECT_EQ(recovery.outcome, ReceiptRecovery::Finished);
+        EXPECT_EQ(recovery.message, FinishedAfterInterruption(next));
+        EXPECT_EQ(record("CEKANRCOUN").toInt(), next);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND DAUDZUMS = -2", {{":N", next}}).toInt(), 1);
+        EXPECT_EQ(record("BANKA_ATGR").trimmed().toLongLong(), refunds - 1550);
+        const auto p = paper();
+        EXPECT_EQ(std::count(p.begin(), p.end(), QStringLiteral("Čeks Nr %1").arg(next).toStdString()), 1);
+    }
+}
+
 // The annulled receipt's rows go in together, and a refusal keeps them: the annulment, printed
 // under its number, stays on record (its marker and pending file), the receipt leaves the screen,
 // and the next receipt stores the rows before it is paid, under the next number with its own line.

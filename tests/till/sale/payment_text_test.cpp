@@ -198,7 +198,7 @@ TEST_F(PaymentText, LatsAtTheSecondCurrencyRate) {
 TEST_F(PaymentText, CardChargedRowByRowAndADeclineStops) {
     PaymentEntry entry = Entry("/0=10.00/1=5.50");
     std::vector<double> charged;
-    entry.chargeCard = [&](const TApmaksasRinda& row) {
+    entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult&) {
         charged.push_back(row.Summa);
         return false;
     };
@@ -219,7 +219,8 @@ TEST_F(PaymentText, CardChargedRowByRowAndADeclineStops) {
 }
 
 // A payment the checks refuse charges no card, so a retry cannot charge it twice; each card row
-// of an accepted payment is charged its own amount, in row order.
+// of an accepted payment is charged its own amount, in row order, with the payment as accepted
+// (kept with the charge, for the receipt to be finished from).
 TEST_F(PaymentText, CardsAreChargedOnlyAfterTheChecksEachRowItsOwnAmount) {
     struct Case {
         const char* text;
@@ -238,8 +239,11 @@ TEST_F(PaymentText, CardsAreChargedOnlyAfterTheChecksEachRowItsOwnAmount) {
         PaymentEntry entry = Entry(c.text);
         entry.selectedKind = c.selectedKind;
         std::vector<double> charged;
-        entry.chargeCard = [&](const TApmaksasRinda& row) {
+        entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult& payment) {
             charged.push_back(row.Summa);
+            EXPECT_EQ(payment.verdict, PaymentResult::Accepted) << c.text;
+            EXPECT_EQ(payment.Sanemts, 15.50) << c.text;
+            EXPECT_EQ(payment.rowCount, 3) << c.text;
             return true;
         };
         const PaymentResult r = ParsePaymentText(entry);

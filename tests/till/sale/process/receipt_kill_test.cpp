@@ -44,11 +44,14 @@
 #include "razevedu.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -1620,8 +1623,9 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
 // number. Killed as the library answers the refund or once the till read the answer, the refund's
 // outcome is unknown: the restart stores no return, asks the library nothing (a refund is never
 // taken back) and tells the cashier and the program to check the terminal. Killed once the
-// approval is kept, the refund is paid out for a return never numbered: the restart says so.
-TEST_P(OutsideRequestInFlight, AKilledReturnIsNotStoredAndItsRefundLeftToTheCashier) {
+// approval is kept, the refund is paid out for a return never numbered: the restart numbers,
+// counts and stores the return and answers "OK", asking the library nothing either.
+TEST_P(OutsideRequestInFlight, AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier) {
     const OutsideKill kill = GetParam();
     startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
@@ -1633,20 +1637,23 @@ TEST_P(OutsideRequestInFlight, AKilledReturnIsNotStoredAndItsRefundLeftToTheCash
     }
     ASSERT_EQ(sim::outsideTerminalRequests(library()).size(), 1u);
     control(0);
-    const QString message = kill.kept ? RefundOfUnfinishedReturnMessage(-2.15) : RefundUnansweredMessage(-2.15);
+    const QString message = kill.kept ? FinishedAfterInterruption(kNumberA) : RefundUnansweredMessage(-2.15);
     {
         TillProcess till({"serve", "-", "0"});
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
-                  (QStringList{"OK", message, message}));
+                  (QStringList{"OK", message, kill.kept ? QStringLiteral("OK") : message}));
         EXPECT_TRUE(sim::outsideTerminalRequests(library()).empty());
-        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-        till.kill();
+        killSettled(till);
     }
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), kill.kept ? 1 : 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     closeDb();
-    EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), 0);
-    EXPECT_LT(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);  // no number taken
+    EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), kill.kept ? -kCentsA : 0);
+    // A number taken only for the return finished.
+    const int counter = fiscalRecord("CEKANRCOUN").trimmed().toInt();
+    if (kill.kept) EXPECT_EQ(counter, kNumberA);
+    else EXPECT_LT(counter, kNumberA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
@@ -1701,11 +1708,11 @@ TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecord
 // A return's refund cut short. Before its approval is kept (the terminal never answers; it answers
 // and the till is killed as it sends the approval; the till read it and is killed before keeping
 // it) its outcome is unknown: a refund is never taken back, so the restart asks the terminal
-// nothing, stores no return and tells the cashier and the program to check the terminal. Once
-// kept, with the return never numbered, the refund is paid out and the restart says so. Once the
+// nothing, stores no return and tells the cashier and the program to check the terminal. Once the
 // return is numbered (killed while it prints, as when its printer fails), the restart prints it
 // again in full, marked so, counts and stores it once and answers "OK". The terminal is asked once.
-enum class RefundOutcome { Unknown, PaidOut, Finished };
+// (Killed between the kept approval and the number: RefundedReturnKilled.)
+enum class RefundOutcome { Unknown, Finished };
 
 struct RefundKill {
     const char* name;
@@ -1743,9 +1750,7 @@ TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
     // Some of the return on paper already: finished, it is printed again and says so.
     const bool begun = journal().contains(QStringLiteral("Čeks Nr %1").arg(kNumberA));
     const bool finished = kill.outcome == RefundOutcome::Finished;
-    const QString message = finished ? FinishedAfterInterruption(kNumberA)
-                            : kill.outcome == RefundOutcome::PaidOut ? RefundOfUnfinishedReturnMessage(-2.15)
-                                                                     : RefundUnansweredMessage(-2.15);
+    const QString message = finished ? FinishedAfterInterruption(kNumberA) : RefundUnansweredMessage(-2.15);
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
@@ -1771,10 +1776,194 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefundKill{"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
                       RefundKill{"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
                       RefundKill{"card_answered", "card-answered", "0", false, false, RefundOutcome::Unknown},
-                      RefundKill{"card_approved", "card-approved", "0", false, false, RefundOutcome::PaidOut},
                       RefundKill{"first_line", "first-line", "1", false, false, RefundOutcome::Finished},
                       RefundKill{"Usb_first_line", "first-line", "1", false, false, RefundOutcome::Finished, Kind::Usb}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A return paid back to the card whose till dies between the refund's approval and the return's
+// number: once the approval is kept, as the fiscal memory carries out the write of the number's
+// marker, or of its counter, before it answers. On the module both writes are in the number's
+// transaction, which it undoes; on the USB device the marker is written first (on a fresh device
+// its record is made first). The refund is paid out and is never taken back, so the start takes
+// the return's number, prints it in full, counts and stores it, and answers the driving program
+// "OK": the careful host, which sends a file not answered "OK" again after a RESET, sends nothing
+// more. Killed again in that start (once the number is taken, inside the number's transaction,
+// once printed, once counted), the next start goes on from where it stood. The terminal refunds
+// once, and REALIZ, BANKA_ATGR, the journal and the paper hold the return once.
+
+// Where a run is killed: a step of the till's own (closing_steps.h) or, with `record`, the moment
+// the fiscal memory carries out a write of that record.
+struct KillPoint {
+    const char* step = "-";
+    const char* record = nullptr;
+};
+
+// A return of two lines, each paid back as a card row of its own.
+const QString kTwoCardRowReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nRETURN:PLU=4750001000031;QNTY=1;\r\n"
+                                  "PAYM:MEDIA=1;AMOUNT=2.15;MEDIA=1;AMOUNT=1.09;\r\n";
+
+struct RefundedReturnKill {
+    const char* name;
+    Kind kind;
+    KillPoint closing;    // where the run serving the return is killed
+    bool afterASale;      // sale A stored first: the return is not the fiscal memory's first receipt
+    KillPoint restart{};  // where the first start after it is killed, when it is
+    bool twoCardRows = false;
+};
+
+void PrintTo(const RefundedReturnKill& kill, std::ostream* os) { *os << kill.name; }
+
+class CardReturnRefunded : public CardReturnOnCommand {
+protected:
+    // The fiscal memory stops till `pid` once it has carried out a write of `kill.record`.
+    void armKill(Kind kind, const KillPoint& kill, qint64 pid) {
+        killedByTheWrite_->store(false);
+        if (!kill.record) return;
+        auto stop = [pid, record = std::string(kill.record), done = killedByTheWrite_](const std::string& name) {
+            if (name == record && !done->exchange(true)) ::kill(pid_t(pid), SIGKILL);
+        };
+        if (kind == Kind::Usb) usb->whenRecordWritten(stop);
+        else fiscal->whenRecordWritten(stop);
+    }
+    // Waits for the end of a run armed with `kill`: it was killed there.
+    void expectKilledAt(Kind kind, const KillPoint& kill, TillProcess& till) {
+        EXPECT_EQ(till.finish(), -1);
+        if (kind == Kind::Usb) usb->whenRecordWritten({});
+        else fiscal->whenRecordWritten({});
+        EXPECT_TRUE(!kill.record || killedByTheWrite_->load()) << kill.record;
+    }
+    // A start killed at `kill`.
+    void startKilled(Kind kind, const KillPoint& kill) {
+        TillProcess till({"serve", kill.step, "0"}, true);
+        armKill(kind, kill, till.pid());
+        expectKilledAt(kind, kill, till);
+    }
+    std::shared_ptr<std::atomic<bool>> killedByTheWrite_ = std::make_shared<std::atomic<bool>>(false);
+    // The careful host: a command file whose reply does not end in "OK" is sent again after a RESET.
+    void carefulHost(TillProcess& till, const QStringList& answer, const QString& commands) {
+        if (!answer.isEmpty() && answer.back() == QStringLiteral("OK")) return;
+        exchange(till, "RESET:\r\n");
+        exchange(till, commands);
+    }
+    // The return of `cents` refunded once (`refunds`, the terminal's amounts), and held once under
+    // `number`: in REALIZ, BANKA_ATGR, the day's department counter (after `soldCents`), the
+    // receipt counter, the journal and the paper; nothing left half closed.
+    void expectReturnOnce(int number, long long cents, const std::vector<std::string>& refunds, long long soldCents) {
+        EXPECT_EQ(transactions("1"), refunds);
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE DAUDZUMS < 0").toInt(), 1);
+        const double returned =
+            value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'",
+                  {{":N", number}})
+                .toDouble();
+        EXPECT_EQ(std::llround(returned * 100), -cents);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        closeDb();
+        EXPECT_EQ(returnCounter(), cents);
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents - cents);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        const QString head = QStringLiteral("Čeks Nr %1").arg(number);
+        EXPECT_EQ(journal().count(QRegularExpression(QRegularExpression::escape(head) + "\\b")), 1);
+        printer->waitIdle(200);
+        const auto paper = printer->receipt();
+        EXPECT_EQ(std::count(paper.begin(), paper.end(), head.toStdString()), 1) << printer->paperText();
+    }
+};
+
+constexpr KillPoint kApprovalKept{"card-approved"};
+constexpr KillPoint kMarkerWritten{"-", "CSLEGSANA"};
+constexpr KillPoint kCounterWritten{"-", "CEKANRCOUN"};
+
+class RefundedReturnKilled : public CardReturnRefunded, public ::testing::WithParamInterface<RefundedReturnKill> {};
+
+TEST_P(RefundedReturnKilled, TheStartFinishesTheReturnOnceAndTheHostSendsNothingMore) {
+    const RefundedReturnKill kill = GetParam();
+    startReturningTill(kill.kind);
+    // The customer's earlier purchases on this terminal: a refund asked twice would be paid twice.
+    terminal.bookPurchase(1000);
+    const QString commands = kill.twoCardRows ? kTwoCardRowReturn : kCardReturn;
+    {
+        TillProcess till({"serve", kill.closing.step, kill.afterASale ? "1" : "0"}, true);
+        // Serving, and done with its own writes: sale A's close, or none.
+        if (kill.afterASale) EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        else ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());
+        armKill(kill.kind, kill.closing, till.pid());
+        send(commands);
+        expectKilledAt(kill.kind, kill.closing, till);
+    }
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    if (kill.restart.record || std::string(kill.restart.step) != "-") startKilled(kill.kind, kill.restart);
+
+    const int number = kill.afterASale ? kNumberB : kNumberA;
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        const QStringList answer = reply();
+        const QString finished = FinishedAfterInterruption(number);
+        // Each line of the return answered "OK", its payment after the start's message.
+        const QStringList expected = QStringList(commands.count("RETURN:"), QStringLiteral("OK")) + QStringList{finished, "OK"};
+        EXPECT_EQ(answer, expected) << answer.join(" | ").toStdString();
+        fs::remove(dir() / command_file::kReplyFileName);
+        carefulHost(till, answer, commands);
+        killSettled(till);
+    }
+    expectReturnOnce(number, kill.twoCardRows ? kCentsA + kCentsC : kCentsA,
+                     kill.twoCardRows ? std::vector<std::string>{"215", "109"} : std::vector<std::string>{"215"},
+                     kill.afterASale ? kCentsA : 0);
+    // Killed before its number, nothing of the return reached the paper: the start's printing is
+    // its first, not marked as printed again.
+    if (std::string(kill.closing.step) == kApprovalKept.step) {
+        EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RefundedReturnKilled,
+    ::testing::Values(
+        RefundedReturnKill{"Module_approval_first", Kind::Module, kApprovalKept, false},
+        RefundedReturnKill{"Module_approval_after_a_sale", Kind::Module, kApprovalKept, true},
+        RefundedReturnKill{"Module_marker_first", Kind::Module, kMarkerWritten, false},
+        RefundedReturnKill{"Module_marker_after_a_sale", Kind::Module, kMarkerWritten, true},
+        RefundedReturnKill{"Module_counter_first", Kind::Module, kCounterWritten, false},
+        RefundedReturnKill{"Module_counter_after_a_sale", Kind::Module, kCounterWritten, true},
+        RefundedReturnKill{"Usb_approval_first", Kind::Usb, kApprovalKept, false},
+        RefundedReturnKill{"Usb_approval_after_a_sale", Kind::Usb, kApprovalKept, true},
+        RefundedReturnKill{"Usb_marker_first", Kind::Usb, kMarkerWritten, false},
+        RefundedReturnKill{"Usb_marker_after_a_sale", Kind::Usb, kMarkerWritten, true},
+        RefundedReturnKill{"Usb_counter_first", Kind::Usb, kCounterWritten, false},
+        RefundedReturnKill{"Usb_counter_after_a_sale", Kind::Usb, kCounterWritten, true},
+        // The start's own finishing cut short.
+        RefundedReturnKill{"Module_start_numbered", Kind::Module, kApprovalKept, false, {"recovery-numbered"}},
+        RefundedReturnKill{"Module_start_counter_written", Kind::Module, kMarkerWritten, true, kCounterWritten},
+        RefundedReturnKill{"Module_start_printed", Kind::Module, kCounterWritten, false, {"recovery-printed"}},
+        RefundedReturnKill{"Module_start_counted", Kind::Module, kApprovalKept, true, {"recovery-counted"}},
+        RefundedReturnKill{"Usb_start_marker_written", Kind::Usb, kApprovalKept, false, kMarkerWritten},
+        RefundedReturnKill{"Usb_start_printed", Kind::Usb, kApprovalKept, true, {"recovery-printed"}},
+        // Every card row refunded before the number.
+        RefundedReturnKill{"Module_two_card_rows", Kind::Module, kMarkerWritten, false, {}, true},
+        RefundedReturnKill{"Usb_two_card_rows", Kind::Usb, kCounterWritten, true, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cashier's return in the window (F6, its line, F12 to the card), the till killed once the
+// refund's approval is kept: the start finishes the return as it does a driving program's, and
+// tells the cashier so.
+class WindowReturnRefunded : public CardReturnRefunded, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(WindowReturnRefunded, TheStartFinishesTheReturnOnceAndSaysSo) {
+    startCardTill(GetParam());
+    terminal.bookPurchase(kCentsA);
+    const auto [killedCode, killedOutput] = runTill({"card-approved", "1", "return:4750001000017|F12"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    expectReturnOnce(kNumberA, kCentsA, {"215"}, 0);
+    EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefunded, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return kindName(info.param); });
 
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept

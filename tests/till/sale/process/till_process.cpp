@@ -14,7 +14,9 @@
 //       "@" + payment text is the orders window's payment of the order its list shows last;
 //       "cash:+50.00" ("cash:-20.00") puts the amount in (takes it out) through the window's
 //       "Maiņa/Inkasācija", counted as a receipt for <kill-receipt>; a receipt "pause" stops the process between receipts in the same way, and one without
-//       entries ("|" + payment text) pays the receipt left open again.
+//       entries ("|" + payment text) pays the receipt left open again. A receipt "return:" + its
+//       entries and payment is a return: the cashier switches to return mode (F6) first. The
+//       payment "F12" is the card key: the whole total to the card.
 //   till_process <time> serve <kill-step> <kill-receipt>
 //       the same till in command-file mode: it serves command files until it is killed; the
 //       receipts counted are those the command files close.
@@ -139,11 +141,17 @@ int main(int argc, char** argv) {
             Pasutijumi->shArtikulsKeyPress(13);
             continue;
         }
-        const QStringList receipt = QString::fromLocal8Bit(argv[i]).split(u'|');
+        QString text = QString::fromLocal8Bit(argv[i]);
+        if (text.startsWith(QStringLiteral("return:"))) {
+            text.remove(0, 7);
+            POSMain->PirkumsAtgrieana1Click();
+        }
+        const QStringList receipt = text.split(u'|');
         for (const QString& item : receipt.value(0).split(u',', Qt::SkipEmptyParts)) enter(item);
         // The receipt being closed now, for the kill hook ("numbered" is passed inside).
         ++receiptsClosing;
-        enter(receipt.value(1));
+        if (receipt.value(1) == QStringLiteral("F12")) POSMain->ApmaksaArKartiEFTClick();
+        else enter(receipt.value(1));
     }
     testsupport::closeTill();
     return 0;
