@@ -550,7 +550,9 @@ QString CardRequestNotCancelledMessage(double amount) {
 }
 
 QString RefundOfUnfinishedReturnMessage(double amount) {
-    return QStringLiteral("Nepabeigtā atgriešanas čeka kartes atmaksa %1 terminālī izmaksāta, čeks nav reģistrēts !!!")
+    // Paid out and not registered: sent again, the return would be refunded a second time.
+    return kUnknownOutcome +
+           QStringLiteral("Nepabeigtā atgriešanas čeka kartes atmaksa %1 terminālī izmaksāta, čeks nav reģistrēts !!!")
         .arg(std::fabs(amount), 0, 'f', 2);
 }
 

@@ -409,16 +409,18 @@ TEST_F(VoucherStepsTest, DistributorRepliesDecideReservationAndPrint) {
     EXPECT_EQ(*(at + 2), "Beigas");
 }
 
-// Every answer whose outcome the till cannot know (money asked of the terminal whose answer was
-// lost, a record of it that no longer reads) begins with the one text a driving program tells it
-// by, and comes first in an answer that says more; no other answer begins so.
+// Every answer whose outcome the till cannot settle alone (money asked of the terminal whose
+// answer was lost, a record of it that no longer reads, a refund paid out for a return not
+// registered, which sent again would be paid twice) begins with the one text a driving program
+// tells it by, and comes first in an answer that says more; no other answer begins so.
 TEST(UnknownOutcomeAnswer, BeginsWithOneTextAndComesFirst) {
     for (const QString& unknown : {CardRequestNotCancelledMessage(2.98), RefundUnansweredMessage(-2.15),
                                    CancellationUnansweredMessage(4.47), TopUpUnanswered(5.00),
-                                   kUnreadableUnmarkedReceiptMessage, UnfinishedWithoutRecordMessage(3, false)})
+                                   kUnreadableUnmarkedReceiptMessage, UnfinishedWithoutRecordMessage(3, false),
+                                   RefundOfUnfinishedReturnMessage(-2.15)})
         EXPECT_TRUE(unknown.startsWith(QStringLiteral("NEZINĀMS IZNĀKUMS: "))) << unknown.toStdString();
     for (const QString& known : {CardsCancelledAfterInterruption(2.98), CardNotCancelledMessage(2.98),
-                                 RefundOfUnfinishedReturnMessage(-2.15), TopUpOfAnnulledReceipt("R1"),
+                                 TopUpOfAnnulledReceipt("R1"),
                                  UnfinishedWithoutRecordMessage(3, true), FinishedAfterInterruption(3)})
         EXPECT_FALSE(known.startsWith(kUnknownOutcome)) << known.toStdString();
     EXPECT_EQ(JoinMessages({AnnulledAfterInterruption(2) + u'\n' + kTopUpNotConfirmedMessage, TopUpUnanswered(5.00), {}}),
