@@ -38,6 +38,13 @@ bool anyMovesMoney(const QStringList& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return MovesMoney(SplitCommandLine(line).keyword); });
 }
 
+// A money command of the file not done: the file is one to be sent again.
+bool leftMoneyUndone(const ServedFile& file) {
+    for (int line = 0; line < file.lines.size(); ++line)
+        if (MovesMoney(SplitCommandLine(file.lines[line]).keyword) && !file.done.contains(line)) return true;
+    return false;
+}
+
 // A file of RESET lines alone: what the driving program sends between a reply not "OK" and the
 // file sent again.
 bool onlyResets(const QStringList& lines) {
@@ -141,9 +148,7 @@ void CommandJournal::Answered() {
     // is not done twice. One whose every money command was done is a done request, whatever its
     // other lines were answered: the same lines later are a new request.
     if (anyMovesMoney(serving_.lines)) {
-        bool undone = false;
-        for (int line = 0; line < serving_.lines.size(); ++line)
-            undone = undone || (MovesMoney(SplitCommandLine(serving_.lines[line]).keyword) && !serving_.done.contains(line));
+        const bool undone = leftMoneyUndone(serving_);
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();
     }

@@ -22,14 +22,11 @@ bool PendingReceiptAnswered(const std::filesystem::path& pendingFile) {
     return all && (*all)[kAnsweredKey].toBool();
 }
 
-void CarryHostWaiting(const std::filesystem::path& pendingFile, QJsonObject& all) {
-    bool waiting = platform::ui::unattended();
+void CarryHostWaiting(const QJsonObject& old, QJsonObject& all) {
     // The same receipt written again, or numbered after its card money was kept with number 0.
-    if (const std::optional<QJsonObject> old = ReadPendingJson(pendingFile); !waiting && old) {
-        const int oldNumber = (*old)["number"].toInt();
-        waiting = (*old)[kHostWaitingKey].toBool() && (oldNumber < 1 || oldNumber == all["number"].toInt());
-    }
-    if (waiting) all[kHostWaitingKey] = true;
+    const int oldNumber = old["number"].toInt();
+    const bool carried = old[kHostWaitingKey].toBool() && (oldNumber < 1 || oldNumber == all["number"].toInt());
+    if (platform::ui::unattended() || carried) all[kHostWaitingKey] = true;
 }
 
 bool PendingReceiptHostWaiting(const std::filesystem::path& pendingFile) {

@@ -16,5 +16,6 @@ bool PendingReceiptAnswered(const std::filesystem::path& pendingFile);
 // A receipt's file written while a driving program waits for its answer (a command file being
 // served) says so, and every later write of the same receipt keeps it: a start that settles the
 // receipt answers the program from this even when the command journal recalls nothing of it.
-void CarryHostWaiting(const std::filesystem::path& pendingFile, QJsonObject& all);
+// `old` is the file as it stands, `all` what replaces it.
+void CarryHostWaiting(const QJsonObject& old, QJsonObject& all);
 bool PendingReceiptHostWaiting(const std::filesystem::path& pendingFile);

@@ -48,6 +48,6 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
     return WritePendingJson(file, all);
 }
 
-void CarryPendingVouchers(const std::filesystem::path& file, QJsonObject& receipt) {
-    if (const QJsonValue kept = fileJson(file)[kVouchersKey]; kept.isArray()) receipt[kVouchersKey] = kept;
+void CarryPendingVouchers(const QJsonObject& old, QJsonObject& receipt) {
+    if (const QJsonValue kept = old[kVouchersKey]; kept.isArray()) receipt[kVouchersKey] = kept;
 }

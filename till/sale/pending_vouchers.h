@@ -38,5 +38,5 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
 // Writes them into the file, made when there is none; none removes them, and the file when it
 // held nothing else. False when it cannot be written.
 bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<PendingVoucher>& vouchers);
-// The vouchers the file holds now, put into the receipt's JSON that replaces it.
-void CarryPendingVouchers(const std::filesystem::path& file, QJsonObject& receipt);
+// The vouchers the file holds now (`old`, as read), put into the receipt's JSON that replaces it.
+void CarryPendingVouchers(const QJsonObject& old, QJsonObject& receipt);

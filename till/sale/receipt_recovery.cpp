@@ -399,8 +399,10 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     if (r.unprinted) all["unprinted"] = true;
-    CarryPendingVouchers(file, all);
-    CarryHostWaiting(file, all);
+    // What the file keeps beside the receipt goes on into the file that replaces it.
+    const QJsonObject old = ReadPendingJson(file).value_or(QJsonObject());
+    CarryPendingVouchers(old, all);
+    CarryHostWaiting(old, all);
     return WritePendingJson(file, all);
 }
 
