@@ -255,6 +255,7 @@ bool PaymentEntryFlow::Close() {
     ReceiptPrintJob job;
     job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
     job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
+    job.printingBegins = [&marked] { return marked.printingBegins(); };
     // Approvals kept from earlier tries of this payment are settled and slipped like a fresh one.
     job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards) ? 1 : 0;
     job.KasierisFullName = s.KasierisFullName;

@@ -161,6 +161,7 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
         host.SetStatusText("PrintAllCeks = " + QString::number(rc));
         return kPrintAllCeksLineFailed;
     };
+    if (job.printingBegins && !job.printingBegins()) return lineFailed(kPrintAllCeksLineFailed);
     if (const int rc = PrintCekasGalvu(print, number.Numurs, job.now.date(), receipt.isReturn, host.MaksatajaRindas(), last);
         rc < 0)
         return lineFailed(rc);

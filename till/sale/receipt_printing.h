@@ -42,6 +42,9 @@ struct ReceiptPrintJob {
     // with the counter's advance (the pending receipt's marker); false stops the receipt as a
     // counter that cannot be written does.
     std::function<bool(int number)> beforePrinting;
+    // Runs once the number is taken, right before the first line goes to the printer; false stops
+    // the receipt as a line that cannot be printed does, with nothing of it on paper.
+    std::function<bool()> printingBegins;
     // Non-zero: the card slip follows on the same paper (printCardSlip(2) ends the receipt).
     int KartesCeks = 0;
     QString KasierisFullName;

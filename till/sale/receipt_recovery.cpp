@@ -488,7 +488,16 @@ bool MarkedClosing::beforePrinting(int number) {
     pending_.ApmValuta = receipt_.ApmValuta;
     pending_.valutasKurss = receipt_.valutasKurss;
     pending_.rows = rows_(number);
+    // The fiscal memory without transactions keeps the marker though the till stops before the
+    // counter's write: the start then prints the receipt, for the first time.
+    pending_.unprinted = pending_.holdsCardMoney();
     return SavePendingReceipt(file_, pending_) && WriteReceiptMarker(fm_, {number, ClosingStep::Numbered});
+}
+
+bool MarkedClosing::printingBegins() {
+    if (!pending_.unprinted) return true;
+    pending_.unprinted = false;
+    return SavePendingReceipt(file_, pending_);
 }
 
 bool MarkedClosing::printed() { return WriteReceiptMarker(fm_, {pending_.number, ClosingStep::Printed}); }

@@ -96,8 +96,9 @@ struct PendingReceipt {
     // fiscal memory may not take (another program holding its store, a refused write): a start
     // that finishes the annulment never prints it a second time.
     bool annulmentPrinted = false;
-    // Numbered by a start, nothing of it on paper yet: its first printing is not marked as printed
-    // again. Cleared before that printing begins, so a start after a kill in it marks its reprint.
+    // Numbered, nothing of it on paper yet: its first printing, by the close or a start, is not
+    // marked as printed again. Cleared before that printing begins, so a start after a kill in it
+    // marks its reprint.
     bool unprinted = false;
 
     ClosingReceipt closing() const;
@@ -149,6 +150,9 @@ public:
     void paysOrderLines(std::vector<OrderLineOnReceipt> lines) { pending_.orderLines = std::move(lines); }
     // ReceiptPrintJob::beforePrinting, after prepare: the pending file, then the marker "numbered".
     bool beforePrinting(int number);
+    // ReceiptPrintJob::printingBegins: a receipt a start would print again in full (card money on
+    // it) is on record as on paper, perhaps, from here on. False when the file could not say so.
+    bool printingBegins();
     // After the whole receipt is printed: the marker "printed".
     bool printed();
     // The counters and the marker "counted" as one.

@@ -1911,11 +1911,10 @@ TEST_P(RefundedReturnKilled, TheStartFinishesTheReturnOnceAndTheHostSendsNothing
     expectReturnOnce(number, kill.twoCardRows ? kCentsA + kCentsC : kCentsA,
                      kill.twoCardRows ? std::vector<std::string>{"215", "109"} : std::vector<std::string>{"215"},
                      kill.afterASale ? kCentsA : 0);
-    // Killed before its number, nothing of the return reached the paper: the start's printing is
-    // its first, not marked as printed again.
-    if (std::string(kill.closing.step) == kApprovalKept.step) {
-        EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
-    }
+    // Killed before its printing began (on the device without transactions, with its marker
+    // standing), nothing of the return reached the paper: the start's printing is its first, not
+    // marked as printed again; nor is one a start cut short once it had printed.
+    EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
