@@ -124,8 +124,8 @@ bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const Q
            (!finished && answerSettled(folder, QStringLiteral("RESET"), true, message, false));
 }
 
-bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message) {
-    return answerSettled(folder, QStringLiteral("INOUTCASH"), booked, message, true);
+bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message, bool hostWaiting) {
+    return answerSettled(folder, QStringLiteral("INOUTCASH"), booked, message, hostWaiting);
 }
 
 void OweDayCloseAnswer(const fs::path& folder, int lastDayClose) {

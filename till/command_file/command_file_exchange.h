@@ -48,9 +48,12 @@ bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, 
                             bool hostWaiting);
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
-// message and "OK" for a booking done, the message twice for one not done. False when there was
-// nothing to answer.
-bool AnswerRecoveredCashBooking(const std::filesystem::path& folder, bool booked, const QString& message);
+// message and "OK" for a booking done, the message twice for one not done or not known.
+// `hostWaiting` as for a receipt: the booking's record says a driving program waits for it (a record
+// that no longer reads says nothing, and only the journal's file under way is answered). False when
+// there was nothing to answer.
+bool AnswerRecoveredCashBooking(const std::filesystem::path& folder, bool booked, const QString& message,
+                                bool hostWaiting);
 
 // Last at a start: a command file an earlier run ended in and that nothing above answered (the
 // till ended between commands, or in one that did nothing lasting) is answered as it stood.

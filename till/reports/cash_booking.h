@@ -7,6 +7,8 @@
 // answered "OK", so a driving program that sends it again books it once.
 #pragma once
 
+#include "receipt_recovery.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,7 +64,7 @@ inline const QString kCashNotRecordedMessage =
 
 // A booking's file that does not read: set aside (kUnreadableRecordSuffix), the cashier told.
 inline const QString kUnreadableCashBookingMessage =
-    QStringLiteral("Naudas operācijas fails NepabeigtaNaudasOperacija.json nav nolasāms: pārbaudiet X atskaitē, vai "
+    kUnknownOutcome + QStringLiteral("Naudas operācijas fails NepabeigtaNaudasOperacija.json nav nolasāms: pārbaudiet X atskaitē, vai "
                    "pēdējā naudas ielikšana vai inkasācija ir veikta !!!");
 
 // What a start found of a booking an earlier run left unfinished.

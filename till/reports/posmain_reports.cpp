@@ -123,8 +123,11 @@ void TPOSMain::FinishCashBooking() {
     switch (recovery.outcome) {
     case CashRecovery::Nothing: return;
     case CashRecovery::Unreadable:
-        // It may have stood for cash booked: said even at a till a driving program drives.
+        // It may have stood for cash booked: said even at a till a driving program drives, and
+        // answered as not known to a command file that ended in its booking, which sent again
+        // might book the cash twice.
         ShowPazinojums(recovery.message, true);
+        if (FiskPrinteris) command_file::AnswerRecoveredCashBooking(folder, false, recovery.message, false);
         return;
     case CashRecovery::Failed:
         CloseStartForm();
@@ -134,7 +137,7 @@ void TPOSMain::FinishCashBooking() {
     case CashRecovery::NotBooked: break;
     }
     if (FiskPrinteris && recovery.answerOwed)
-        command_file::AnswerRecoveredCashBooking(folder, recovery.outcome == CashRecovery::Booked, recovery.message);
+        command_file::AnswerRecoveredCashBooking(folder, recovery.outcome == CashRecovery::Booked, recovery.message, true);
     DropCashBooking(file);
     ShowPazinojums(recovery.message);
 }

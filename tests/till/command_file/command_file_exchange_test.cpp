@@ -252,7 +252,7 @@ TEST_F(Exchange, AStartAnswersEveryLineOfTheFileItsTillEndedIn) {
     // Nothing answers a file whose command under way was of another kind.
     EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, QStringLiteral("Čeks Nr 3 pabeigts pēc pārtraukuma !!!"), true));
     const QString booked = QStringLiteral("Inkasācija 5.00 pabeigta pēc pārtraukuma !!!");
-    EXPECT_TRUE(AnswerRecoveredCashBooking(dir(), true, booked));
+    EXPECT_TRUE(AnswerRecoveredCashBooking(dir(), true, booked, true));
     EXPECT_EQ(read(kReplyFileName), toCp1257("OK\r\n" + booked + "\r\nOK\r\nKomanda netika izpildīta !!!\r\n"));
     EXPECT_FALSE(AnswerEndedCommandFile(dir()));  // answered once
 

@@ -991,6 +991,19 @@ TEST_F(ReceiptKill, ACountedReceiptLeftWithoutItsFileIsAnsweredOk) {
     EXPECT_EQ(value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt(), kNumberC);
 }
 
+// Cash taken out on a command file, the till killed once the counter is written and the booking's
+// file then found spoiled: nothing tells whether the cash was booked, so the host waiting for it is
+// answered with what the cashier is told, of unknown outcome, and not "Komanda netika izpildīta",
+// which would have it send the booking again.
+TEST_F(ReceiptKill, ACashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown) {
+    startServingOn(Kind::Module);
+    killedServing("cash-written", "1", kCashOut);
+    std::ofstream(dir() / kPendingCashFile, std::ios::trunc);
+    const QString told = restartAnswers({kUnreadableCashBookingMessage, kUnreadableCashBookingMessage});
+    EXPECT_EQ(told.count(kUnreadableCashBookingMessage), 1) << told.toStdString();
+    EXPECT_TRUE(fs::exists(dir() / (std::string(kPendingCashFile) + kUnreadableRecordSuffix)));
+}
+
 // A voucher of the web service sold, the till killed at each step of its receipt, and at some
 // steps killed once more in the start that finishes it: after the last start a receipt finished as
 // paid has its voucher bought and the code printed exactly once, or, when the code's answer was
