@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QScreen>
@@ -147,6 +148,32 @@ public:
         window->show();
         forms.emplace_back(window.release());
         return forms.back().get();
+    }
+    // The customer's second screen beside the sale window, as large as the main screen, brought
+    // from the second monitor onto the test's one.
+    QWidget* secondScreen() {
+        w().ShowKlientLielaisEkrans();
+        QApplication::processEvents();
+        QWidget* screen = ::KlientLielaisEkrans;
+        screen->move(0, 0);
+        expectTotalsAsOnSaleWindow(*screen);
+        return screen;
+    }
+    // The customer reads the totals of the second screen as the cashier reads the sale window's:
+    // the same rows shown, under the same captions (the second screen's without the colon).
+    void expectTotalsAsOnSaleWindow(QWidget& screen) {
+        for (const char* name : {"shCekaSumma", "shSanetanaudaTXT", "shSanemts", "Label4", "shIzdot"}) {
+            const auto* cashiers = w().findChild<QLabel*>(name);
+            const auto* customers = screen.findChild<QLabel*>(name);
+            ASSERT_TRUE(cashiers && customers) << name;
+            EXPECT_EQ(customers->isVisible(), cashiers->isVisible()) << name;
+        }
+        for (const char* caption : {"shSanetanaudaTXT", "Label4"}) {
+            const auto bare = [caption](const QWidget& window) {
+                return window.findChild<QLabel*>(caption)->text().remove(u':').trimmed().toStdString();
+            };
+            EXPECT_EQ(bare(screen), bare(w())) << caption;
+        }
     }
     // The customer `code` chosen as a card reader enters it: its keys, then Enter.
     void chooseCustomer(const QString& code) {
@@ -265,14 +292,16 @@ const Form kForms[] = {
     {"StartForm", {}, [](WindowsFit&) -> QWidget* { return StartForm; }},
     {"SecondScreen",
      {{"KlientLielaisEkrans", 1}},
-     [](WindowsFit& t) -> QWidget* {
+     [](WindowsFit& t) {
          t.saleWindow();
-         // As large as the main screen, brought from the second monitor onto the test's one.
-         t.w().ShowKlientLielaisEkrans();
-         QApplication::processEvents();
-         QWidget* screen = ::KlientLielaisEkrans;
-         screen->move(0, 0);
-         return screen;
+         return t.secondScreen();
+     }},
+    {"SecondScreenReturning",
+     {{"KlientLielaisEkrans", 1}},
+     [](WindowsFit& t) {
+         t.w().show();
+         t.w().PirkumsAtgrieana1Click();
+         return t.secondScreen();
      }},
     {"SetUp", {},
      [](WindowsFit& t) {
