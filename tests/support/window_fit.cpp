@@ -269,6 +269,20 @@ QStringList LineColumnsOutOfSight(QWidget& window) {
     return cut;
 }
 
+QStringList HeadingsNamingTheirFields(QWidget& window) {
+    QStringList raw;
+    for (const QTableView* grid : ShownGrids(window)) {
+        const auto* rows = qobject_cast<const QSqlQueryModel*>(grid->model());
+        if (!rows) continue;
+        for (int column = 0; column < rows->columnCount(); ++column) {
+            const QString heading = HeadingOf(*rows, column);
+            if (!grid->isColumnHidden(column) && heading == rows->record().fieldName(column))
+                raw << QStringLiteral("%1 column %2 is headed by its field's name \"%3\"").arg(NameOf(*grid)).arg(column).arg(heading);
+        }
+    }
+    return raw;
+}
+
 QStringList CellsUnlikeTheirEdits(QWidget& window) {
     QStringList unlike;
     for (QTableView* grid : ShownGrids(window)) {

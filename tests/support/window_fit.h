@@ -22,6 +22,11 @@ QStringList CutParts(QWidget& window);
 // without scrolling it sideways; empty when every one is.
 QStringList LineColumnsOutOfSight(QWidget& window);
 
+// One text for each column of a grid over a query in the shown window `window` headed by its
+// field's own name (the heading a grid shows where the form gave no caption); empty when every
+// column has a caption of its own.
+QStringList HeadingsNamingTheirFields(QWidget& window);
+
 // One text for each cell of a grid of the shown window `window` that an edit of the grid's page
 // edits (the edit named for the cell's field, "<list>_<FIELD>") and that the grid shows otherwise
 // than the edit does, walking every row; empty when they agree.

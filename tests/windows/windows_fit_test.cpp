@@ -484,6 +484,18 @@ const Form kGridForms[] = {
          return t.dialog<TCekuLentasCaurskate>(&t.w());
      }},
     {"GoodsBrowser", {}, [](WindowsFit& t) { return t.dialog<TPrecuCaurskate>(&t.w()); }},
+    {"ReportDates",
+     {},
+     [](WindowsFit& t) {
+         // A customer of the journal, to be chosen by name.
+         t.storedReceipt(1);
+         t.exec("UPDATE REALIZ SET KL_KODS = 'K001'");
+         QWidget* dialog = t.dialog<TGetDatumsForm>(&t.w());
+         // The cashier reads captions, not the database's column names.
+         const QStringList raw = testsupport::HeadingsNamingTheirFields(*dialog);
+         EXPECT_TRUE(raw.isEmpty()) << raw.join("\n").toStdString();
+         return dialog;
+     }},
     {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},
     {"BackOfficeItems", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(2); }},
