@@ -64,6 +64,7 @@ struct Form {
     std::function<QWidget*(WindowsFit&)> open;
     bool centred = false;  // the program opens it in the middle of the screen
     const char* caption = nullptr;  // the caption it shows, where that is checked
+    QStringList wholeColumns = {};  // grid columns shown whole besides a line's own
 };
 
 void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
@@ -92,8 +93,10 @@ public:
         return &w();
     }
     // The back office's window on one of its pages, its till list naming this till's database.
-    QWidget* backOffice(int page) {
-        tills::TillFleet::WriteKases(dir(), {{"K1", QString::fromStdString(databaseFile().string()), "F", {}}});
+    QWidget* backOffice(int page) { return backOffice(page, {{"K1", QString::fromStdString(databaseFile().string()), "F", {}}}); }
+    // The back office's window on one of its pages over the till list `tills`.
+    QWidget* backOffice(int page, const std::vector<std::vector<QString>>& tills) {
+        tills::TillFleet::WriteKases(dir(), tills);
         ledvikDati = std::make_unique<TLedvikDati>();
         ledvik = std::make_unique<TLedvik>(*ledvikDati, false);
         ledvik->show();
@@ -496,7 +499,14 @@ const Form kGridForms[] = {
          EXPECT_TRUE(raw.isEmpty()) << raw.join("\n").toStdString();
          return dialog;
      }},
-    {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
+    {"BackOfficeTills",
+     {},
+     [](WindowsFit& t) {
+         // Tills' databases as long as a shop's network usually names them.
+         return t.backOffice(0, {{"Kase Nr.12", "192.168.100.112:C:\\Tillora\\Dati\\POS_DATI.GDB", "F", {}},
+                                 {"Bārs", "\\\\VEIKALS-KASE-02\\Tillora\\Dati\\POS_DATI.GDB", "T", {}}});
+     },
+     false, nullptr, {"Kases v.", "Katalogs", "Neat."}},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},
     {"BackOfficeItems", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(2); }},
     {"BackOfficeCustomers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(3); }},
@@ -508,7 +518,8 @@ TEST_P(GridsFit, EveryLineNameQuantityAndPriceShownWithoutScrolling) {
     ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
     QWidget* form = GetParam().open(*this);
     ASSERT_TRUE(form);
-    const QStringList cut = testsupport::CutParts(*form) + testsupport::LineColumnsOutOfSight(*form);
+    const QStringList cut = testsupport::CutParts(*form) + testsupport::LineColumnsOutOfSight(*form) +
+                            testsupport::ColumnsOutOfSight(*form, GetParam().wholeColumns);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
     const QStringList unlike = testsupport::CellsUnlikeTheirEdits(*form);
     EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();
