@@ -5,6 +5,7 @@
 #include "database.h"
 #include "ledvikdati.h"
 #include "ui_services.h"
+#include "whole_columns.h"
 
 #include <QHeaderView>
 #include <QCheckBox>
@@ -109,6 +110,15 @@ QWidget* TLedvik::buildTillList() {
                                          {"PATH", QStringLiteral("Nav ievadīts kases failu atrašanās vieta !!!")}},
                             .gridColumns = {{"GNOS", QStringLiteral("Kases v.")}, {"PATH", QStringLiteral("Katalogs")}, {"NEAKTIVA", QStringLiteral("Neat.")}}},
                            DBGrid1, this);
+    // A till's database path is read whole: the window widens with the list as far as the screen
+    // has room (a window not shown yet is sized as it shows).
+    TillList& kases = dati_.KasesList();
+    const auto showWhole = [this] {
+        if (isVisible()) ShowColumnsWhole(*DBGrid1);
+    };
+    connect(&kases, &QAbstractItemModel::modelReset, this, showWhole);
+    connect(&kases, &QAbstractItemModel::rowsInserted, this, showWhole);
+    connect(&kases, &QAbstractItemModel::dataChanged, this, showWhole);
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(DBGrid1);
     layout->addLayout(form);
@@ -439,6 +449,11 @@ void TLedvik::DBLKasesKlientiCloseUp() {
 void TLedvik::btSavePievPrecesClick() { N_ISI->Save(); }
 
 // ---------------------------------------------------------------- searches
+
+void TLedvik::showEvent(QShowEvent* event) {
+    ShowColumnsWhole(*DBGrid1);
+    QWidget::showEvent(event);
+}
 
 bool TLedvik::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || (watched != shMekletPreces && watched != shMekletKlientu))

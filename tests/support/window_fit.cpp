@@ -249,14 +249,14 @@ std::vector<QTableView*> ShownGrids(QWidget& window) {
 
 }  // namespace
 
-QStringList LineColumnsOutOfSight(QWidget& window) {
+QStringList ColumnsOutOfSight(QWidget& window, const QStringList& headings) {
     QStringList cut;
     for (const QTableView* grid : ShownGrids(window)) {
         const QHeaderView* header = grid->horizontalHeader();
         const int shown = grid->viewport()->width();
         for (int column = 0; column < header->count(); ++column) {
             const QString heading = HeadingOf(*grid->model(), column);
-            if (header->isSectionHidden(column) || !kLineHeadings.contains(heading)) continue;
+            if (header->isSectionHidden(column) || !headings.contains(heading)) continue;
             // Where the column stands with the grid scrolled to its left edge.
             const int right = header->sectionPosition(column) + header->sectionSize(column);
             if (right > shown)
@@ -267,6 +267,22 @@ QStringList LineColumnsOutOfSight(QWidget& window) {
         }
     }
     return cut;
+}
+
+QStringList LineColumnsOutOfSight(QWidget& window) { return ColumnsOutOfSight(window, kLineHeadings); }
+
+QStringList HeadingsNamingTheirFields(QWidget& window) {
+    QStringList raw;
+    for (const QTableView* grid : ShownGrids(window)) {
+        const auto* rows = qobject_cast<const QSqlQueryModel*>(grid->model());
+        if (!rows) continue;
+        for (int column = 0; column < rows->columnCount(); ++column) {
+            const QString heading = HeadingOf(*rows, column);
+            if (!grid->isColumnHidden(column) && heading == rows->record().fieldName(column))
+                raw << QStringLiteral("%1 column %2 is headed by its field's name \"%3\"").arg(NameOf(*grid)).arg(column).arg(heading);
+        }
+    }
+    return raw;
 }
 
 QStringList CellsUnlikeTheirEdits(QWidget& window) {

@@ -17,10 +17,18 @@ namespace testsupport {
 // is cut.
 QStringList CutParts(QWidget& window);
 
-// One text for each column of a grid of the shown window `window` that names a line or gives its
-// quantity, price or sum ("Nosaukums", "Daudzums", "Cena", "Summa") and is not whole in the grid
-// without scrolling it sideways; empty when every one is.
+// One text for each column of a grid of the shown window `window` headed by one of `headings`
+// that is not whole in the grid without scrolling it sideways; empty when every one is.
+QStringList ColumnsOutOfSight(QWidget& window, const QStringList& headings);
+
+// The columns a line is read by: its name, quantity, price and sum ("Nosaukums", "Daudzums",
+// "Cena", "Summa").
 QStringList LineColumnsOutOfSight(QWidget& window);
+
+// One text for each column of a grid over a query in the shown window `window` headed by its
+// field's own name (the heading a grid shows where the form gave no caption); empty when every
+// column has a caption of its own.
+QStringList HeadingsNamingTheirFields(QWidget& window);
 
 // One text for each cell of a grid of the shown window `window` that an edit of the grid's page
 // edits (the edit named for the cell's field, "<list>_<FIELD>") and that the grid shows otherwise

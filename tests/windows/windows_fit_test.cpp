@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QScreen>
@@ -63,6 +64,7 @@ struct Form {
     std::function<QWidget*(WindowsFit&)> open;
     bool centred = false;  // the program opens it in the middle of the screen
     const char* caption = nullptr;  // the caption it shows, where that is checked
+    QStringList wholeColumns = {};  // grid columns shown whole besides a line's own
 };
 
 void PrintTo(const Form& form, std::ostream* out) { *out << form.name; }
@@ -91,8 +93,10 @@ public:
         return &w();
     }
     // The back office's window on one of its pages, its till list naming this till's database.
-    QWidget* backOffice(int page) {
-        tills::TillFleet::WriteKases(dir(), {{"K1", QString::fromStdString(databaseFile().string()), "F", {}}});
+    QWidget* backOffice(int page) { return backOffice(page, {{"K1", QString::fromStdString(databaseFile().string()), "F", {}}}); }
+    // The back office's window on one of its pages over the till list `tills`.
+    QWidget* backOffice(int page, const std::vector<std::vector<QString>>& tills) {
+        tills::TillFleet::WriteKases(dir(), tills);
         ledvikDati = std::make_unique<TLedvikDati>();
         ledvik = std::make_unique<TLedvik>(*ledvikDati, false);
         ledvik->show();
@@ -147,6 +151,32 @@ public:
         window->show();
         forms.emplace_back(window.release());
         return forms.back().get();
+    }
+    // The customer's second screen beside the sale window, as large as the main screen, brought
+    // from the second monitor onto the test's one.
+    QWidget* secondScreen() {
+        w().ShowKlientLielaisEkrans();
+        QApplication::processEvents();
+        QWidget* screen = ::KlientLielaisEkrans;
+        screen->move(0, 0);
+        expectTotalsAsOnSaleWindow(*screen);
+        return screen;
+    }
+    // The customer reads the totals of the second screen as the cashier reads the sale window's:
+    // the same rows shown, under the same captions (the second screen's without the colon).
+    void expectTotalsAsOnSaleWindow(QWidget& screen) {
+        for (const char* name : {"shCekaSumma", "shSanetanaudaTXT", "shSanemts", "Label4", "shIzdot"}) {
+            const auto* cashiers = w().findChild<QLabel*>(name);
+            const auto* customers = screen.findChild<QLabel*>(name);
+            ASSERT_TRUE(cashiers && customers) << name;
+            EXPECT_EQ(customers->isVisible(), cashiers->isVisible()) << name;
+        }
+        for (const char* caption : {"shSanetanaudaTXT", "Label4"}) {
+            const auto bare = [caption](const QWidget& window) {
+                return window.findChild<QLabel*>(caption)->text().remove(u':').trimmed().toStdString();
+            };
+            EXPECT_EQ(bare(screen), bare(w())) << caption;
+        }
     }
     // The customer `code` chosen as a card reader enters it: its keys, then Enter.
     void chooseCustomer(const QString& code) {
@@ -265,14 +295,16 @@ const Form kForms[] = {
     {"StartForm", {}, [](WindowsFit&) -> QWidget* { return StartForm; }},
     {"SecondScreen",
      {{"KlientLielaisEkrans", 1}},
-     [](WindowsFit& t) -> QWidget* {
+     [](WindowsFit& t) {
          t.saleWindow();
-         // As large as the main screen, brought from the second monitor onto the test's one.
-         t.w().ShowKlientLielaisEkrans();
-         QApplication::processEvents();
-         QWidget* screen = ::KlientLielaisEkrans;
-         screen->move(0, 0);
-         return screen;
+         return t.secondScreen();
+     }},
+    {"SecondScreenReturning",
+     {{"KlientLielaisEkrans", 1}},
+     [](WindowsFit& t) {
+         t.w().show();
+         t.w().PirkumsAtgrieana1Click();
+         return t.secondScreen();
      }},
     {"SetUp", {},
      [](WindowsFit& t) {
@@ -455,7 +487,26 @@ const Form kGridForms[] = {
          return t.dialog<TCekuLentasCaurskate>(&t.w());
      }},
     {"GoodsBrowser", {}, [](WindowsFit& t) { return t.dialog<TPrecuCaurskate>(&t.w()); }},
-    {"BackOfficeTills", {}, [](WindowsFit& t) { return t.backOffice(0); }},
+    {"ReportDates",
+     {},
+     [](WindowsFit& t) {
+         // A customer of the journal, to be chosen by name.
+         t.storedReceipt(1);
+         t.exec("UPDATE REALIZ SET KL_KODS = 'K001'");
+         QWidget* dialog = t.dialog<TGetDatumsForm>(&t.w());
+         // The cashier reads captions, not the database's column names.
+         const QStringList raw = testsupport::HeadingsNamingTheirFields(*dialog);
+         EXPECT_TRUE(raw.isEmpty()) << raw.join("\n").toStdString();
+         return dialog;
+     }},
+    {"BackOfficeTills",
+     {},
+     [](WindowsFit& t) {
+         // Tills' databases as long as a shop's network usually names them.
+         return t.backOffice(0, {{"Kase Nr.12", "192.168.100.112:C:\\Tillora\\Dati\\POS_DATI.GDB", "F", {}},
+                                 {"Bārs", "\\\\VEIKALS-KASE-02\\Tillora\\Dati\\POS_DATI.GDB", "T", {}}});
+     },
+     false, nullptr, {"Kases v.", "Katalogs", "Neat."}},
     {"BackOfficeCashiers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(1); }},
     {"BackOfficeItems", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(2); }},
     {"BackOfficeCustomers", {}, [](WindowsFit& t) { return static_cast<GridsFit&>(t).backOfficeOnEveryFormat(3); }},
@@ -467,7 +518,8 @@ TEST_P(GridsFit, EveryLineNameQuantityAndPriceShownWithoutScrolling) {
     ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
     QWidget* form = GetParam().open(*this);
     ASSERT_TRUE(form);
-    const QStringList cut = testsupport::CutParts(*form) + testsupport::LineColumnsOutOfSight(*form);
+    const QStringList cut = testsupport::CutParts(*form) + testsupport::LineColumnsOutOfSight(*form) +
+                            testsupport::ColumnsOutOfSight(*form, GetParam().wholeColumns);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
     const QStringList unlike = testsupport::CellsUnlikeTheirEdits(*form);
     EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();

@@ -29,11 +29,15 @@ QTableView* choiceGrid(QWidget* owner, const char* name, QSqlQueryModel& model)
     return grid;
 }
 
-void reload(QSqlQueryModel& model, const char* statement)
+// Runs `statement` again into `model`, its columns headed by `captions` (a query's model heads
+// them by the fields' names).
+void reload(QSqlQueryModel& model, const char* statement, std::initializer_list<const char*> captions)
 {
     QSqlQuery query(DatuModelis->POS_DB());
     query.exec(QString::fromLatin1(statement));
     model.setQuery(std::move(query));
+    int column = 0;
+    for (const char* caption : captions) model.setHeaderData(column++, Qt::Horizontal, QString::fromUtf8(caption));
     while (model.canFetchMore()) model.fetchMore();
 }
 
@@ -103,8 +107,10 @@ void TGetDatumsForm::showEvent(QShowEvent* event) {
     // Only customers that occur in the journal.
     reload(dbKlienti,
            "SELECT N_KLIENTI.GNOS, N_KLIENTI.KODS FROM REALIZ JOIN N_KLIENTI ON REALIZ.KL_KODS = N_KLIENTI.KODS "
-           "GROUP BY N_KLIENTI.GNOS, N_KLIENTI.KODS ORDER BY N_KLIENTI.GNOS");
-    reload(dbPreces, "SELECT N_PRECE.ISN, N_PRECE.GNOS, N_PRECE.ARTIKULS FROM N_PRECE ORDER BY N_PRECE.ARTIKULS, N_PRECE.GNOS");
+           "GROUP BY N_KLIENTI.GNOS, N_KLIENTI.KODS ORDER BY N_KLIENTI.GNOS",
+           {"Nosaukums", "Kods"});
+    reload(dbPreces, "SELECT N_PRECE.ISN, N_PRECE.GNOS, N_PRECE.ARTIKULS FROM N_PRECE ORDER BY N_PRECE.ARTIKULS, N_PRECE.GNOS",
+           {"Nr.", "Nosaukums", "Artikuls"});
     grdKlienti->clearSelection();
     grdPreces->clearSelection();
     for (QTableView* grid : {grdKlienti, grdPreces}) ShowColumnsWhole(*grid);

@@ -19,11 +19,18 @@ void TPOSMain::SetPirkumsStorno() {
     if (RinduSkaits > 0) rdPirkumsStorno->SetItemIndex(PirkumsStorno);
     // A return gives no change: its caption goes, and the sum with it.
     const bool returning = rdPirkumsStorno->ItemIndex() == 1;
-    shSanetanaudaTXT->setText(returning ? "Atgrieztā nauda :" : "Saņemtā nauda :");
+    const QString money = returning ? "Atgrieztā nauda" : "Saņemtā nauda";
+    shSanetanaudaTXT->setText(money + " :");
     Label4->setVisible(!returning);
     shIzdot->setVisible(!returning);
     shAtgrnr->setVisible(returning);
     if (returning) shAtgrnr->setFocus();
+    // The customer getting money back reads the same on the second screen, whose captions go
+    // without the colon.
+    if (!::KlientLielaisEkrans) return;
+    if (auto* caption = ::KlientLielaisEkrans->findChild<QLabel*>("shSanetanaudaTXT")) caption->setText(money);
+    for (const char* change : {"Label4", "shIzdot"})
+        if (auto* row = ::KlientLielaisEkrans->findChild<QWidget*>(change)) row->setVisible(!returning);
 }
 
 void TPOSMain::CheckNaudasLadi() {

@@ -8,15 +8,29 @@
 
 #include <algorithm>
 
+namespace {
+
+// Lays out at once every box from the grid's up to its window's, so the window's least size
+// counts the grid's new width now: a box that lays out its own parts (a tab widget) would tell
+// its parent only when it next gets the event loop.
+void ActivateLayouts(QWidget& grid) {
+    for (QWidget* box = grid.parentWidget(); box; box = box->parentWidget()) {
+        if (QLayout* layout = box->layout()) layout->activate();
+        if (box->isWindow()) break;
+        box->updateGeometry();
+    }
+}
+
+}  // namespace
+
 void ShowColumnsWhole(QTableView& grid) {
     QHeaderView* header = grid.horizontalHeader();
     header->resizeSections(QHeaderView::ResizeToContents);
     // The columns, the grid's frame, and room for the scroll bar that more rows bring.
     const int wanted = header->length() + 2 * grid.frameWidth() + grid.verticalScrollBar()->sizeHint().width();
     QWidget* window = grid.window();
-    QLayout* layout = window->layout();
     grid.setMinimumWidth(wanted);
-    if (layout) layout->activate();
+    ActivateLayouts(grid);
     // The window takes its layout's least width, up to the screen's: a part of the grid past that
     // is given back to scrolling.
     const QRect room = window->screen()->availableGeometry();
@@ -24,7 +38,7 @@ void ShowColumnsWhole(QTableView& grid) {
     const int excess = window->minimumSizeHint().width() - widest;
     if (excess > 0) {
         grid.setMinimumWidth(std::max(wanted - excess, 0));
-        if (layout) layout->activate();
+        ActivateLayouts(grid);
     }
     window->resize(std::min(std::max(window->width(), window->minimumSizeHint().width()), widest), window->height());
     // A shown window that grew past the screen's right edge moves back onto it (one not shown yet
