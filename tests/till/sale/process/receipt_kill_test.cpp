@@ -1174,6 +1174,7 @@ protected:
     long long cardCounter() { return fiscalRecord("BANKA_SUM").trimmed().toLongLong(); }
 
     sim::PaymentTerminalSim terminal;
+    cardtest::NoFiskonToEnd noFiskon;
 };
 
 class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
