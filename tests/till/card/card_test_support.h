@@ -33,12 +33,8 @@ inline std::string field(const std::string& text, int n) {
 
 // A till started with a card terminal ends every fiskon program and waits for them to let go of
 // the fiscal memory; the card tests run none, so the tills started while this lives do not wait.
-class NoFiskonToEnd {
-public:
-    NoFiskonToEnd() { qputenv("TILLORA_FISKON_END_WAIT_MS", "0"); }
-    ~NoFiskonToEnd() { qunsetenv("TILLORA_FISKON_END_WAIT_MS"); }
-    NoFiskonToEnd(const NoFiskonToEnd&) = delete;
-    NoFiskonToEnd& operator=(const NoFiskonToEnd&) = delete;
+struct NoFiskonToEnd : testsupport::EnvironmentValue {
+    NoFiskonToEnd() : EnvironmentValue("TILLORA_FISKON_END_WAIT_MS", "0") {}
 };
 
 // The terminal's approval of a top-up of 5.00: its product, nominal, terms, code "1234-5678",
