@@ -66,10 +66,8 @@ protected:
     // through every try: the number of tries, not their length, is what it checks.
     std::unique_ptr<testsupport::TillProcess> startTillWithShortStoreWaits(const QStringList& arguments)
     {
-        qputenv("MEMORIX_STORE_WAIT_MS", "50");
-        auto till = startTill(arguments);
-        qunsetenv("MEMORIX_STORE_WAIT_MS");
-        return till;
+        const testsupport::EnvironmentValue shortWaits("MEMORIX_STORE_WAIT_MS", "50");
+        return startTill(arguments);
     }
     std::pair<int, QString> runTill(const QStringList& arguments)
     {
