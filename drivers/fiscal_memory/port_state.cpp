@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -203,14 +204,14 @@ namespace {
 // (or by a failure it is still reporting) tells the cashier at once instead of freezing its window
 // on each call. The caller gets 150 and may try again. MEMORIX_STORE_WAIT_MS lets a test that
 // runs a whole program shorten it, as MEMORIX_READ_TIMEOUT_MS does the read's.
-std::chrono::milliseconds storeWait() {
-    static const std::chrono::milliseconds wait = [] {
-        const char* text = std::getenv("MEMORIX_STORE_WAIT_MS");
-        const int ms = text ? std::atoi(text) : 0;
-        return std::chrono::milliseconds(ms > 0 ? ms : 3000);
-    }();
-    return wait;
+int initialStoreWaitMs() {
+    const char* text = std::getenv("MEMORIX_STORE_WAIT_MS");
+    const int ms = text ? std::atoi(text) : 0;
+    return ms > 0 ? ms : 3000;
 }
+
+// Read at the first store call, so a test may set the variable before its first use. -1: not yet.
+std::atomic<int> gStoreWaitMs{-1};
 constexpr auto kStorePoll = std::chrono::milliseconds(2);
 
 // The lock this process holds from its transaction's begin to its end; -1 when none.
@@ -220,12 +221,20 @@ std::filesystem::path storeLockFile() { return stateFile().parent_path() / ".mem
 
 }  // namespace
 
+void setStoreWaitMs(int ms) { gStoreWaitMs = ms; }
+
+int storeWaitMs() {
+    int ms = gStoreWaitMs;
+    if (ms < 0) gStoreWaitMs = ms = initialStoreWaitMs();
+    return ms;
+}
+
 int StoreTurn::begin(bool beginsTransaction) {
     if (gTransactionLock >= 0) return 0;  // this process holds the store already
     int fd = ::open(storeLockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return MEMORIX_COM_PORT;
     const int operation = (beginsTransaction ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    const auto deadline = std::chrono::steady_clock::now() + storeWait();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(storeWaitMs());
     while (::flock(fd, operation) != 0) {
         const bool held = errno == EWOULDBLOCK || errno == EINTR;
         if (!held || std::chrono::steady_clock::now() >= deadline) {

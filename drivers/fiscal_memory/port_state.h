@@ -65,4 +65,9 @@ private:
 // This process has no transaction of the store (any more): the hold it kept goes.
 void endStoreTransaction();
 
+// How long a store call waits for another process's transaction: 3000 ms, or MEMORIX_STORE_WAIT_MS
+// from the environment. A test that holds the store until a call was refused shortens it.
+void setStoreWaitMs(int ms);
+int storeWaitMs();
+
 }  // namespace memorix

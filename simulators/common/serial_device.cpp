@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -177,6 +178,8 @@ bool SerialDevice::start(const std::filesystem::path& portsDir, const std::strin
         int on = 1;
         if (::ioctl(pty_.masterFd(), TIOCPKT, &on) != 0) return false;
     }
+    wake_ = ::eventfd(0, EFD_CLOEXEC);
+    if (wake_ < 0) return false;
     running_ = true;
     lastActivityMs_ = nowMs();
     reader_ = std::thread([this] { readLoop(); });
@@ -185,7 +188,11 @@ bool SerialDevice::start(const std::filesystem::path& portsDir, const std::strin
 
 void SerialDevice::stop() {
     if (!running_.exchange(false)) return;
+    const std::uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) std::perror("serial device: waking the reader");
     if (reader_.joinable()) reader_.join();
+    ::close(wake_);
+    wake_ = -1;
 }
 
 void SerialDevice::unplug() {
@@ -210,9 +217,10 @@ void SerialDevice::waitIdle(int quietMs, int limitMs) {
 void SerialDevice::readLoop() {
     std::uint8_t buffer[4096];
     while (running_) {
-        pollfd p{pty_.masterFd(), POLLIN, 0};
-        int r = ::poll(&p, 1, 50);
-        if (r <= 0) continue;
+        // stop() wakes the wait at once through wake_.
+        pollfd p[2] = {{pty_.masterFd(), POLLIN, 0}, {wake_, POLLIN, 0}};
+        int r = ::poll(p, 2, -1);
+        if (r <= 0 || p[1].revents) continue;
         ssize_t n = ::read(pty_.masterFd(), buffer, sizeof buffer);
         if (n <= 0) {
             sleepMs(5);

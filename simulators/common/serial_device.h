@@ -131,6 +131,7 @@ private:
 
     PseudoTerminal pty_;
     std::thread reader_;
+    int wake_ = -1;  // an eventfd stop() signals to end the reader's wait
     std::atomic<bool> running_{false};
     std::atomic<long> lastActivityMs_{0};
     std::atomic<bool> handling_{false};

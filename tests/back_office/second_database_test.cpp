@@ -159,8 +159,10 @@ TEST_F(SecondDatabaseTest, ASecondDatabaseFoundWithoutTheKeyGetsItOrSendsNothing
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0);
     const std::string doubled = "INSERT INTO KASE (KVITSNR, DATUMSAPM, FILIALE_ID, SUMMA) VALUES (7, '2015-02-10', 'RI', 9)";
+    // The other program stays connected throughout, each statement its own transaction.
+    testsupport::SqlPeer peer(file);
+    ASSERT_EQ(peer.greeting(), "READY");
     const auto other = [&](const std::vector<std::string>& statements) {
-        testsupport::SqlPeer peer(file);
         std::vector<std::string> answers;
         for (const std::string& statement : statements) answers.push_back(peer.run(statement));
         return answers;

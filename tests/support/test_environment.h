@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -70,5 +71,18 @@ std::filesystem::path makeUniqueFolder(const std::filesystem::path& parent, cons
 
 // Reads a whole file as bytes (empty when missing).
 std::string readFile(const std::filesystem::path& file);
+
+// An environment variable set while this lives, for this process and the programs it starts
+// meanwhile; removed after.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~EnvironmentValue() { ::unsetenv(name_); }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* name_;
+};
 
 }  // namespace testsupport

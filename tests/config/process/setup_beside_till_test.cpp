@@ -62,6 +62,13 @@ protected:
     {
         return std::make_unique<testsupport::TillProcess>(arguments);
     }
+    // The same till giving up on a held store after 50 ms a try, for a test that holds it
+    // through every try: the number of tries, not their length, is what it checks.
+    std::unique_ptr<testsupport::TillProcess> startTillWithShortStoreWaits(const QStringList& arguments)
+    {
+        const testsupport::EnvironmentValue shortWaits("MEMORIX_STORE_WAIT_MS", "50");
+        return startTill(arguments);
+    }
     std::pair<int, QString> runTill(const QStringList& arguments)
     {
         testsupport::TillProcess till(arguments);
@@ -237,7 +244,7 @@ TEST_F(SetupBesideTill, FailedSaveShowsItsMessageOnlyAfterLettingGoOfTheModule)
 // (neither annulled nor the program ended) and closes it when paid again later.
 TEST_F(SetupBesideTill, TillThatCannotGetTheModuleKeepsTheReceiptOpen)
 {
-    auto till = startTill({"-", "0", "pause", kReceiptA, "pause", "|/0=5.00"});
+    auto till = startTillWithShortStoreWaits({"-", "0", "pause", kReceiptA, "pause", "|/0=5.00"});
     ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED"))) << till->output().toStdString();
     ASSERT_EQ(HT_BeginTrans(), 0);
     testsupport::TillProcess::resume(dir());
@@ -296,7 +303,7 @@ TEST_F(SetupBesideTill, ReceiptEndWaitsForAHeldStoreToReadTheNextHeader)
 // cashier has said Ok to the busy message each try; its next start finishes the receipt.
 TEST_F(SetupBesideTill, StoreHeldThroughEveryTryEndsTheTill)
 {
-    auto till = startTill({"pause:printed", "1", kReceiptA});
+    auto till = startTillWithShortStoreWaits({"pause:printed", "1", kReceiptA});
     ASSERT_TRUE(till->waitForOutput(QStringLiteral("PAUSED printed"))) << till->output().toStdString();
     ASSERT_EQ(HT_BeginTrans(), 0);
     testsupport::TillProcess::resume(dir());

@@ -92,6 +92,7 @@ protected:
     }
 
     sim::PaymentTerminalSim terminal;
+    cardtest::NoFiskonToEnd noFiskon;
 };
 
 class CardAtTheCounter : public CardCounter, public ::testing::WithParamInterface<Resend> {};

@@ -31,6 +31,12 @@ inline std::string field(const std::string& text, int n) {
     return text.substr(start, text.find('|', start) - start);
 }
 
+// A till started with a card terminal ends every fiskon program and waits for them to let go of
+// the fiscal memory; the card tests run none, so the tills started while this lives do not wait.
+struct NoFiskonToEnd : testsupport::EnvironmentValue {
+    NoFiskonToEnd() : EnvironmentValue("TILLORA_FISKON_END_WAIT_MS", "0") {}
+};
+
 // The terminal's approval of a top-up of 5.00: its product, nominal, terms, code "1234-5678",
 // serial and description.
 inline std::string confirmedTopUp() {

@@ -61,6 +61,7 @@ protected:
     }
 
     sim::PaymentTerminalSim terminal;
+    cardtest::NoFiskonToEnd noFiskon;
 };
 
 TEST_F(CardWindow, AReceiptPaidByCardWithF12) {

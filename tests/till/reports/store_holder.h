@@ -4,6 +4,7 @@
 #pragma once
 
 #include "day_close_process.h"
+#include "port_state.h"
 #include "report_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,18 @@
 #include <utility>
 
 // Before the named step (its n-th occurrence, "begin#2") the other program takes the store; after
-// the first step the store refused, it gives the store back.
+// the first step the store refused, it gives the store back. It lets go only then, however long
+// this process waits for it: the wait is made short while it lives.
 class HeldBeforeStep : public StepwiseFiscalMemory {
 public:
-    HeldBeforeStep(TFMProc& fm, std::string step) : StepwiseFiscalMemory(fm), step_(std::move(step))
+    HeldBeforeStep(TFMProc& fm, std::string step)
+        : StepwiseFiscalMemory(fm), step_(std::move(step)), storeWaitMs_(memorix::storeWaitMs())
     {
         if (step_.find('#') == std::string::npos)
             step_ += "#1";
+        memorix::setStoreWaitMs(50);
     }
+    ~HeldBeforeStep() override { memorix::setStoreWaitMs(storeWaitMs_); }
 
     bool reached() const { return holder_ != nullptr; }
     bool held() const { return held_; }
@@ -44,6 +49,7 @@ private:
     }
 
     std::string step_;
+    const int storeWaitMs_;
     std::unique_ptr<DayCloseProcess> holder_;
     bool held_ = false;
     bool refused_ = false;

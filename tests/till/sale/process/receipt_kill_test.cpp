@@ -1187,6 +1187,10 @@ protected:
     long long cardCounter() { return fiscalRecord("BANKA_SUM").trimmed().toLongLong(); }
 
     sim::PaymentTerminalSim terminal;
+    cardtest::NoFiskonToEnd noFiskon;
+    // On the system clock the USB device's pause after each request is a real one: made none,
+    // the read's time-out still gives the device its time to answer.
+    testsupport::EnvironmentValue noUsbPause{"TILLORA_USB_AFTER_WRITE_MS", "0"};
 };
 
 class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
