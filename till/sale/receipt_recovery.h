@@ -133,6 +133,9 @@ std::optional<int> OwedAnswer(const std::filesystem::path& file);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);
+// The file keeps an open return whose every card row the terminal refunded (numbered or not):
+// finished, it is registered as that return, never annulled.
+bool RefundedReturnOnRecord(const std::filesystem::path& file);
 
 // The marker's share of closing one receipt, in the order the close runs it. Each step returns
 // false on a fiscal-memory (or file) failure, already reported by TFMProc.
