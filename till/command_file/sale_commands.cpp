@@ -121,7 +121,9 @@ QString CommandInterpreter::CmdReset(const CommandLine&) {
     // not: a program that took it for one would start its next receipt on this one's lines.
     if (till_.RinduSkaits() != 0) return messages::kNavAnulets;
     // A return the terminal had refunded is registered instead of annulled: the payment that left
-    // it open is done, and the file sent again must not refund it a second time.
+    // it open is done, and the file sent again must not refund it a second time. The till wrote so
+    // to the journal before registering it; the journal serving this file says the same, or its
+    // next write would put the payment back undone.
     if (journal_ && till_.LastStoredReceipt() != storedBefore) journal_->OpenReceiptStored();
     return messages::kOk;
 }

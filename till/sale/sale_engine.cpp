@@ -343,7 +343,8 @@ bool SaleEngine::RegisterRefundedReturn(TFMProc& fm) {
     QString marker;
     if (!fm.FMWhileStoreBusy([&] { return fm.FMRead(kReceiptMarker, marker); }) && held()) return false;
     // The same finishing a start gives it: the number taken as the close takes one, the return
-    // printed in full, counted and stored.
+    // printed in full, counted and stored. From here on it is never annulled.
+    w_.RegisteringRefundedReturn();
     const ReceiptRecovery finished = FinishInterruptedReceipt(w_.Vouchers());
     if (finished.outcome == ReceiptRecovery::Failed && held()) return false;
     const bool stored = finished.outcome == ReceiptRecovery::Finished;

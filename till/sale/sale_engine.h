@@ -91,6 +91,9 @@ public:
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount);
     // false when it did not go through. Without a terminal nothing can be cancelled.
     virtual bool CancelCard(const ApprovedCard&) { return false; }
+    // A return whose refund the terminal paid out is about to be registered instead of annulled: a
+    // driving program's payment that left it open is done. Without a command file, nothing to do.
+    virtual void RegisteringRefundedReturn() {}
     // The voucher steps that finish what a receipt being annulled reserved. Without a voucher
     // service or terminal there is nothing to finish.
     virtual VoucherSteps& Vouchers();
