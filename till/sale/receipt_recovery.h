@@ -15,10 +15,11 @@
 // request, made before the return is numbered. A receipt the till never numbered has its
 // approvals, and a payment whose answer was lost, cancelled on the terminal at the next start; a
 // refund is never taken back (that would be a new charge): a return whose every card row the
-// terminal refunded takes its number at the next start and is finished as a numbered one, and of
-// a refund unanswered, or of only part of a return's refunds, the cashier is told, the return not
-// stored. Each cancellation is kept as asked for before it is sent: a start that finds one asked
-// with no answer sends no other and tells the cashier to check the terminal.
+// terminal refunded takes its number at the next start, or when the running till would annul it,
+// and is finished as a numbered one, and of a refund unanswered, or of only part of a return's
+// refunds, the cashier is told, the return not stored. Each cancellation is kept as asked for
+// before it is sent: a start that finds one asked with no answer sends no other and tells the
+// cashier to check the terminal.
 #pragma once
 
 #include "closing_receipt.h"
