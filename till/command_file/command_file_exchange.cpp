@@ -117,11 +117,14 @@ std::string EncodeReplyFile(const QStringList& reply) {
     return bytes;
 }
 
+void MarkOpenReceiptStored(const fs::path& folder) { CommandJournal(folder).OpenReceiptStored(); }
+
 bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const QString& message, bool hostWaiting) {
-    // An annulment a RESET was making is that command's work done. Known only from the receipt's
-    // record, an annulment is answered as a payment's: the RESET sent again finds no receipt open.
+    // An annulment a RESET was making, or the registration of a refunded return it made instead,
+    // is that command's work done. Known only from the receipt's record, an annulment is answered
+    // as a payment's: the RESET sent again finds no receipt open.
     return answerSettled(folder, QStringLiteral("PAYM"), finished, message, hostWaiting) ||
-           (!finished && answerSettled(folder, QStringLiteral("RESET"), true, message, false));
+           answerSettled(folder, QStringLiteral("RESET"), true, message, false);
 }
 
 bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message, bool hostWaiting) {

@@ -37,15 +37,21 @@ bool ServeCommandFile(const std::filesystem::path& folder, CommandFileTill& till
 // done again.
 //
 // After a start that finished or annulled a receipt the file's PAYM was closing: the message, then
-// "OK" for a finished receipt and the message again for an annulled one. A RESET whose annulment
-// was cut short is answered the same way, "OK" once the receipt is annulled. False when there was
-// nothing to answer.
+// "OK" for a finished receipt and the message again for an annulled one. A RESET whose annulment,
+// or registration of a refunded return, was cut short is answered the message and "OK": no receipt
+// is open any more. False when there was nothing to answer.
 //
 // `hostWaiting`: the receipt's own record says a driving program waits for it. Then it is answered
 // even when the journal holds no file left unanswered (not readable, or a write of it lost): the
 // reply is the receipt's answer alone. A cash booking and a Z report owed are always so answered.
 bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, const QString& message,
                             bool hostWaiting);
+
+// Before a return whose refund the terminal paid out is registered under its number (by the till's
+// annulment or by a start): the payment of the file left undone that left it open counts as done,
+// so the file sent again refunds nothing (CommandJournal::OpenReceiptStored). Written at once: a
+// kill from here on keeps it.
+void MarkOpenReceiptStored(const std::filesystem::path& folder);
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
 // message and "OK" for a booking done, the message twice for one not done or not known.

@@ -30,6 +30,7 @@ std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
 
 void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal) {
     reply_ = &reply;
+    journal_ = journal;
     endOfFile_ = false;
     for (current_ = 0; current_ < lines.size(); ++current_) {
         // Done when the file was served before: sent again, it is not done twice.
@@ -53,6 +54,7 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         if (endOfFile_) break;
     }
     reply_ = nullptr;
+    journal_ = nullptr;
     doneCheck_ = nullptr;
 }
 

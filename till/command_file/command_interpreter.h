@@ -62,6 +62,7 @@ private:
 
     CommandFileTill& till_;
     QStringList* reply_ = nullptr;
+    CommandJournal* journal_ = nullptr;
     bool endOfFile_ = false;
     int current_ = 0;
     std::function<bool()> doneCheck_;  // for the line being served; none: it has done nothing lasting

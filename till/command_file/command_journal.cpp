@@ -141,6 +141,17 @@ void CommandJournal::Done(int line, const QStringList& reply) {
     save();
 }
 
+void CommandJournal::OpenReceiptStored() {
+    for (int line = int(resendLines_.size()) - 1; line >= 0; --line) {
+        if (SplitCommandLine(resendLines_[line]).keyword != u"PAYM") continue;
+        // A last payment done stored its receipt: the one left open was not this file's.
+        if (resendDone_.contains(line)) return;
+        resendDone_ << line;
+        save();
+        return;
+    }
+}
+
 void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;

@@ -53,6 +53,10 @@ public:
     [[nodiscard]] bool Starting(int line, const QStringList& reply);
     // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
     void Done(int line, const QStringList& reply);
+    // The receipt the kept file's last payment left open was stored after all (a RESET registered
+    // the return whose refund the terminal had paid out): that payment is done, and the file sent
+    // again answers it, and the lines of its receipt, "OK" without doing them.
+    void OpenReceiptStored();
     // The reply file is written.
     void Answered();
 

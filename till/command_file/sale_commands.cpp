@@ -114,11 +114,18 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
 }
 
 QString CommandInterpreter::CmdReset(const CommandLine&) {
+    const int storedBefore = till_.LastStoredReceipt();
     till_.EnterItemText(QStringLiteral("--"));
-    // "OK" says no receipt is open any more: annulled, or there was none. One still open (its
-    // annulment refused or held back, said by the till's messages before the answer) is not: a
-    // program that took it for one would start its next receipt on this one's lines.
-    return till_.RinduSkaits() == 0 ? messages::kOk : messages::kNavAnulets;
+    // "OK" says no receipt is open any more: annulled, registered, or there was none. One still
+    // open (its annulment refused or held back, said by the till's messages before the answer) is
+    // not: a program that took it for one would start its next receipt on this one's lines.
+    if (till_.RinduSkaits() != 0) return messages::kNavAnulets;
+    // A return the terminal had refunded is registered instead of annulled: the payment that left
+    // it open is done, and the file sent again must not refund it a second time. The till wrote so
+    // to the journal before registering it; the journal serving this file says the same, or its
+    // next write would put the payment back undone.
+    if (journal_ && till_.LastStoredReceipt() != storedBefore) journal_->OpenReceiptStored();
+    return messages::kOk;
 }
 
 }  // namespace command_file

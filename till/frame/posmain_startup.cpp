@@ -251,6 +251,10 @@ void TPOSMain::FormCreate() {
     // One the database refused to store was answered when it closed.
     const bool answered = PendingReceiptAnswered(std::filesystem::current_path() / kPendingReceiptFile);
     const bool hostWaiting = PendingReceiptHostWaiting(std::filesystem::current_path() / kPendingReceiptFile);
+    // A return the terminal refunded is registered, never annulled: the payment of a driving
+    // program's file left undone that left it open is done, and the file sent again refunds nothing.
+    if (FiskPrinteris && !answered && RefundedReturnOnRecord(std::filesystem::current_path() / kPendingReceiptFile))
+        command_file::MarkOpenReceiptStored(std::filesystem::current_path());
     ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     if (recovery.outcome == ReceiptRecovery::Failed && !recovery.storeRefusal.isEmpty()) {
         KeepUnstoredReceipt(recovery, answered, hostWaiting);

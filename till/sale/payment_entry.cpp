@@ -99,6 +99,8 @@ void PaymentEntryFlow::AddApproval(double amount, int kind) {
 PaymentEntryFlow::PaymentEntryFlow(SaleWindow& window, SaleEngine& engine, PaymentWindow& payment)
     : w_(window), engine_(engine), p_(payment) {}
 
+int PaymentEntryFlow::LastStoredNumber() const { return w_.Ceks().lastStored; }
+
 void PaymentEntryFlow::PaymentKey(int& key) {
     TCekasStavoklis& r = w_.Ceks();
     const QString currency = w_.Iestatijumi().Druka.CekaValutaKods;
@@ -315,7 +317,7 @@ bool PaymentEntryFlow::FinishInterrupted(const QString& cause, bool whollyPrinte
     const bool finished = recovery.outcome == ReceiptRecovery::Finished;
     w_.ShowPazinojums(cause.isEmpty() || finished ? recovery.message : recovery.message + u'\n' + cause);
     if (finished) {
-        lastStored_ = recovery.number;
+        r.lastStored = recovery.number;
         r.PedejaisCeks.IeprCekaRindas = IeprCekaRindas(r.OpenLines());
     } else {
         r.Sanemts = 0;
@@ -357,7 +359,7 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     if (stored) ReachClosingStep("cleared");
     if (p_.TextCopyWanted() && !s.CekaKopijaPath.isEmpty())
         WriteReceiptCopy(ReceiptCopyFile(s.CekaKopijaPath, number, s.KasesNr), receipt, s.closing.CekaValutaKods);
-    lastStored_ = number;
+    r.lastStored = number;
     ClearClosedReceipt();
     if (!cleared) FiscalFailure();
 }

@@ -123,7 +123,7 @@ public:
     bool EnterPayment(const QString& lineText);
 
     // The receipt number the last closed receipt was stored under (0 before any).
-    int LastStoredNumber() const { return lastStored_; }
+    int LastStoredNumber() const;
     // Whether a card row of the last payment text moved no money: refused by the terminal or the
     // cashier.
     bool CardRowRefused() const { return cardRowRefused_; }
@@ -171,6 +171,5 @@ private:
     PaymentWindow& p_;
     QString ApmValuta_;
     double valutasKurss_ = 1.0;
-    int lastStored_ = 0;
     bool cardRowRefused_ = false;
 };

@@ -3,6 +3,7 @@
 // the engine.
 #include "posmain.h"
 
+#include "command_file_exchange.h"
 #include "datumodelis.h"
 #include "item_entry.h"
 #include "posmain_vouchers.h"
@@ -44,6 +45,9 @@ public:
 
     void ShowPazinojums(const QString& text) override { w.ShowPazinojums(text, false); }
     void ShowDialog(const QString& text) override { platform::ui::showMessage(text); }
+    void RegisteringRefundedReturn() override {
+        if (w.FiskPrinteris) command_file::MarkOpenReceiptStored(std::filesystem::current_path());
+    }
 
     void ShowVaiParbaudijat(const QString& caption, const QString& text) override {
         // Driven through the command file, nobody stands at the till to press "Pārbaudīju": the

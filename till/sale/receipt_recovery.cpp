@@ -347,6 +347,12 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
            finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
+bool RefundedReturnOnRecord(const std::filesystem::path& file) {
+    // A stored return's file kept only for its owed answer is done with.
+    const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
+    return pending && refundedInFull(*pending) && !OwedAnswer(file);
+}
+
 bool SetAsideUnreadableRecord(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error) || ReadPendingJson(file)) return false;

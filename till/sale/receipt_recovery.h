@@ -15,10 +15,11 @@
 // request, made before the return is numbered. A receipt the till never numbered has its
 // approvals, and a payment whose answer was lost, cancelled on the terminal at the next start; a
 // refund is never taken back (that would be a new charge): a return whose every card row the
-// terminal refunded takes its number at the next start and is finished as a numbered one, and of
-// a refund unanswered, or of only part of a return's refunds, the cashier is told, the return not
-// stored. Each cancellation is kept as asked for before it is sent: a start that finds one asked
-// with no answer sends no other and tells the cashier to check the terminal.
+// terminal refunded takes its number at the next start, or when the running till would annul it,
+// and is finished as a numbered one, and of a refund unanswered, or of only part of a return's
+// refunds, the cashier is told, the return not stored. Each cancellation is kept as asked for
+// before it is sent: a start that finds one asked with no answer sends no other and tells the
+// cashier to check the terminal.
 #pragma once
 
 #include "closing_receipt.h"
@@ -134,6 +135,9 @@ std::optional<int> OwedAnswer(const std::filesystem::path& file);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);
+// The file keeps an open return whose every card row the terminal refunded (numbered or not):
+// finished, it is registered as that return, never annulled.
+bool RefundedReturnOnRecord(const std::filesystem::path& file);
 
 // The marker's share of closing one receipt, in the order the close runs it. Each step returns
 // false on a fiscal-memory (or file) failure, already reported by TFMProc.

@@ -36,6 +36,9 @@ struct TCekasStavoklis {
     // program, kept it from taking its number: it is finished before the receipt takes anything
     // more.
     bool annulmentWaits = false;
+    // The number the last receipt closed by a payment text was stored under (0 before any): by
+    // its close, or by the annulment that registered a return whose refund the terminal paid out.
+    int lastStored = 0;
 
     std::span<const TCekaRinda> OpenLines() const { return {CekaRindas.data(), std::size_t(RinduSkaits)}; }
 };

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -90,6 +91,9 @@ public:
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount);
     // false when it did not go through. Without a terminal nothing can be cancelled.
     virtual bool CancelCard(const ApprovedCard&) { return false; }
+    // A return whose refund the terminal paid out is about to be registered instead of annulled: a
+    // driving program's payment that left it open is done. Without a command file, nothing to do.
+    virtual void RegisteringRefundedReturn() {}
     // The voucher steps that finish what a receipt being annulled reserved. Without a voucher
     // service or terminal there is nothing to finish.
     virtual VoucherSteps& Vouchers();
@@ -115,6 +119,12 @@ inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
 inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
 inline QString AnuletaisSaglabasVelak(int number) {
     return QStringLiteral("Anulētais čeks Nr %1 datu bāzē tiks saglabāts ar nākošo čeku vai nākošajā startā !!!").arg(number);
+}
+// Said instead of an annulment for a return the terminal refunded.
+inline QString RefundedReturnRegistered(double refunded, int number) {
+    return QStringLiteral("Kartes atmaksa %1 jau izmaksāta, tāpēc atgriešanas čeks nav anulēts, bet reģistrēts ar Nr %2 !!!")
+        .arg(std::fabs(refunded), 0, 'f', 2)
+        .arg(number);
 }
 inline QString ArtikulsNavAtrasts(const QString& code) { return QStringLiteral("Artikuls ") + code + QStringLiteral(" nav atrasts !!!"); }
 inline QString SummaParLielu(const QString& currency) {
@@ -146,8 +156,10 @@ public:
     // in REALIZ flagged 'T', its card money given back, the sale screen emptied. The annulment is
     // kept as a receipt's close keeps itself (the pending file and the marker) from its number on,
     // and finished by the close's own finishing step: rows the database refuses stay kept for the
-    // next receipt or the next start. The receipt stays open (with nothing taken) while another
-    // program holds the fiscal memory's store, or while an earlier receipt cannot be stored yet.
+    // next receipt or the next start. A return whose every card row the terminal refunded is not
+    // annulled but registered under its number (RegisterRefundedReturn). The receipt stays open
+    // (with nothing taken) while another program holds the fiscal memory's store, or while an
+    // earlier receipt cannot be stored yet.
     // Ends the program when the fiscal memory, the printer or the next receipt's header fails.
     void AnuletCeku();
     // The receipt an earlier close or annulment could not store, stored now, before another one
@@ -181,6 +193,11 @@ private:
     void EndProgram(const QString& reason);
     // The open receipt annulled under its number; false when it stays open.
     bool AnnulOpenReceipt();
+    // Instead of its annulment: an open return whose every card row the terminal refunded before
+    // it got its number is registered under its number, as the next start would register it (the
+    // customer has the money, which is never taken back). False while it stays open (the store
+    // held by another program).
+    bool RegisterRefundedReturn(TFMProc& fm);
     // An annulment the fiscal memory's store held back, finished before the receipt takes
     // anything more; false while it still cannot be.
     bool FinishWaitingAnnulment();

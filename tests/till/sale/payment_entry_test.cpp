@@ -24,6 +24,7 @@ public:
     std::pair<QString, int> dialogAnswer;
     int dialogs = 0, drawerChecks = 0;
     bool textCopy = false, cardsDeclined = false;
+    std::optional<QString> approval;  // the terminal's reference of a card row it approved
     std::function<void()> afterPrinting, onSums;
     PaymentEntryFlow* flow = nullptr;
 
@@ -62,6 +63,7 @@ public:
     }
     CardSteps& Card() override { return *this; }
     bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>&) override { return !cardsDeclined; }
+    std::optional<QString> LastApproval() const override { return approval; }
     VoucherSteps& Vouchers() override { return *this; }
     void AfterPrinting() override {
         if (afterPrinting) afterPrinting();
@@ -504,6 +506,40 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         const auto p = paper();
         EXPECT_EQ(std::count(p.begin(), p.end(), QStringLiteral("Čeks Nr %1").arg(next).toStdString()), 1);
     }
+}
+
+// The cashier annuls a return whose refund the terminal paid out before the return got its number
+// (its close stopped there, here at a full counter): the customer has the money, so it is not
+// annulled but registered under its number, printed, counted and stored as the return, and the
+// cashier is told why.
+TEST_F(PaymentFlow, AnnullingAReturnTheTerminalRefundedRegistersIt) {
+    window.approval = "000042";
+    window.saleMode = 1;
+    type("2*A");
+    ASSERT_TRUE(fm->FMWrite("BANKA_ATGR", "-9999000"));
+    window.selected = 1;
+    type("/1=15.50");
+    ASSERT_EQ(window.ceks.RinduSkaits, 1);
+    ASSERT_EQ(window.ceks.approvedCards.size(), 1u) << window.pazinojumi.join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
+    ASSERT_TRUE(fm->FMWrite("BANKA_ATGR", "       0"));
+    window.pazinojumi.clear();
+
+    type("--");
+    EXPECT_EQ(window.pazinojumi, QStringList{sale_messages::RefundedReturnRegistered(-15.50, 42)});
+    EXPECT_EQ(window.ceks.RinduSkaits, 0);
+    EXPECT_TRUE(window.ceks.approvedCards.empty());
+    EXPECT_EQ(flow->LastStoredNumber(), 42);
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+    EXPECT_EQ(record("BANKA_ATGR").trimmed(), "-1550");
+    EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = 42 AND ANULETS = 'F' AND DAUDZUMS = -2").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    const auto p = paper();
+    EXPECT_EQ(std::count(p.begin(), p.end(), "Čeks Nr 42"), 1);
+    EXPECT_EQ(std::count_if(p.begin(), p.end(), [](const std::string& line) { return line.find("ANULĒTS") != std::string::npos; }),
+              0);
 }
 
 // The annulled receipt's rows go in together, and a refusal keeps them: the annulment, printed

@@ -1981,6 +1981,58 @@ TEST_P(WindowReturnRefunded, TheStartFinishesTheReturnOnceAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefunded, ::testing::Values(Kind::Module, Kind::Usb),
                          [](const auto& info) { return kindName(info.param); });
 
+// A return paid back to the card whose number cannot be taken: another program holds the module's
+// store past every wait once the terminal refunded it (the till's waits made short), so the return
+// stays open with its refund on record and its payment is not answered "OK". The careful program's
+// RESET, while the store is still held, leaves it open and is not answered "OK"; once the store is
+// free, the RESET registers the return under its number instead of annulling it, says so and is
+// answered "OK" (or, the till killed once the number is taken, its next start finishes it and
+// answers the RESET); the file sent again is answered "OK" with nothing done. The terminal refunds
+// once, and REALIZ, BANKA_ATGR, the journal and the paper hold the return once. (The USB device
+// has no store another program could hold.)
+class HeldReturnReset : public CardReturnRefunded, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNothing) {
+    const std::string killStep = GetParam();
+    startReturningTill();
+    terminal.bookPurchase(1000);
+    // Open before the till, as the set-up program beside a running till is.
+    auto holder = std::make_unique<TFMProc>();
+    ASSERT_EQ(holder->Status, 0);
+    qputenv("MEMORIX_STORE_WAIT_MS", "50");
+    auto till = std::make_unique<TillProcess>(QStringList{"serve", GetParam(), "0"}, true);
+    qunsetenv("MEMORIX_STORE_WAIT_MS");
+    ASSERT_FALSE(exchange(*till, "CASHSUM:\r\n").isEmpty());  // serving
+    ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+    const QStringList paid = exchange(*till, kCardReturn);
+    ASSERT_FALSE(paid.isEmpty());
+    EXPECT_NE(paid.last(), "OK") << paid.join(" | ").toStdString();
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"215"}));
+    EXPECT_EQ(exchange(*till, "RESET:\r\n"),
+              (QStringList{kFMStoreBusyMessage, sale_messages::kAnulesanaGaida, command_file::messages::kNavAnulets}));
+    EXPECT_TRUE(holder->FMRollback(QStringLiteral("test")));
+    if (killStep == "-") {
+        EXPECT_EQ(exchange(*till, "RESET:\r\n"), (QStringList{sale_messages::RefundedReturnRegistered(-2.15, kNumberA), "OK"}));
+    } else {
+        send("RESET:\r\n");
+        EXPECT_EQ(till->finish(), -1);
+        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(reply(), (QStringList{FinishedAfterInterruption(kNumberA), "OK"}));
+        fs::remove(dir() / command_file::kReplyFileName);
+    }
+    EXPECT_EQ(exchange(*till, kCardReturn), (QStringList{"OK", "OK"}));
+    killSettled(*till);
+    holder.reset();
+    MEMORIX_CloseComPort();
+    expectReturnOnce(kNumberA, kCentsA, {"215"}, 0);
+    EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HeldReturnReset, ::testing::Values("-", "recovery-numbered"), [](const auto& info) {
+    return std::string(info.param == std::string("-") ? "Registered" : "KilledOnceNumbered");
+});
+
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
 // it; the restart asks the terminal to cancel it and is killed as the terminal answers the
