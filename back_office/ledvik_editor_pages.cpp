@@ -18,9 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -452,6 +456,14 @@ void TLedvik::btSavePievPrecesClick() { N_ISI->Save(); }
 
 void TLedvik::showEvent(QShowEvent* event) {
     ShowColumnsWhole(*DBGrid1);
+    // Opened in the middle of its screen, at the width its till list gave it; one as wide as the
+    // screen keeps its frame on it.
+    if (!event->spontaneous()) {
+        const QRect room = screen()->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(room.center());
+        move(std::max(frame.left(), room.left()), std::max(frame.top(), room.top()));
+    }
     QWidget::showEvent(event);
 }
 

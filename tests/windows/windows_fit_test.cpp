@@ -413,8 +413,8 @@ const Form kForms[] = {
          auto* journal = static_cast<TCekuLentasCaurskate*>(t.dialog<TCekuLentasCaurskate>(&t.w()));
          return t.preview([journal] { journal->BitBtn2Click(); });
      }},
-    {"BackOfficeSending", {}, [](WindowsFit& t) { return t.backOffice(0); }},
-    {"BackOfficeCashiers", {}, [](WindowsFit& t) { return t.backOffice(1); }},
+    {"BackOfficeSending", {}, [](WindowsFit& t) { return t.backOffice(0); }, true},
+    {"BackOfficeCashiers", {}, [](WindowsFit& t) { return t.backOffice(1); }, true},
     {"BackOfficeItems", {}, [](WindowsFit& t) { return t.backOffice(2); }},
     {"BackOfficeCustomers", {}, [](WindowsFit& t) { return t.backOffice(3); }},
     {"BackOfficeAddOnItems", {}, [](WindowsFit& t) { return t.backOffice(4); }},
