@@ -1,6 +1,9 @@
 #include "clock.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
 #include <ctime>
 #include <thread>
 
@@ -45,5 +48,14 @@ LocalTime toLocal(std::chrono::system_clock::time_point when) {
 }
 
 LocalTime localNow() { return toLocal(clock().now()); }
+
+int environmentWaitMs(const char* name, int fallbackMs) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallbackMs;
+    const std::string_view digits(text);
+    int ms = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+    return error == std::errc() && end == digits.data() + digits.size() && ms >= 0 ? ms : fallbackMs;
+}
 
 }  // namespace platform

@@ -34,6 +34,10 @@ private:
     std::chrono::steady_clock::time_point steady_;
 };
 
+// A wait of `fallbackMs` that a test running a whole program may set through the environment
+// variable `name`: a whole number of milliseconds (0: none); anything else keeps the fallback.
+int environmentWaitMs(const char* name, int fallbackMs);
+
 // Local calendar time of the clock's now (date and time fields, as the programs print them).
 struct LocalTime {
     int year, month, day, hour, minute, second, millisecond, weekday;  // weekday 0 = Sunday

@@ -2,6 +2,8 @@
 
 #include "memorix.h"
 
+#include "clock.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -204,12 +206,6 @@ namespace {
 // (or by a failure it is still reporting) tells the cashier at once instead of freezing its window
 // on each call. The caller gets 150 and may try again. MEMORIX_STORE_WAIT_MS lets a test that
 // runs a whole program shorten it, as MEMORIX_READ_TIMEOUT_MS does the read's.
-int initialStoreWaitMs() {
-    const char* text = std::getenv("MEMORIX_STORE_WAIT_MS");
-    const int ms = text ? std::atoi(text) : 0;
-    return ms > 0 ? ms : 3000;
-}
-
 // Read at the first store call, so a test may set the variable before its first use. -1: not yet.
 std::atomic<int> gStoreWaitMs{-1};
 constexpr auto kStorePoll = std::chrono::milliseconds(2);
@@ -225,7 +221,7 @@ void setStoreWaitMs(int ms) { gStoreWaitMs = ms; }
 
 int storeWaitMs() {
     int ms = gStoreWaitMs;
-    if (ms < 0) gStoreWaitMs = ms = initialStoreWaitMs();
+    if (ms < 0) gStoreWaitMs = ms = platform::environmentWaitMs("MEMORIX_STORE_WAIT_MS", 3000);
     return ms;
 }
 

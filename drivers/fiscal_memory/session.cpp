@@ -3,20 +3,15 @@
 #include "errors.h"
 #include "serial_port.h"
 
+#include "clock.h"
+
 #include <atomic>
-#include <cstdlib>
 
 namespace memorix {
 namespace {
 
 // MEMORIX_READ_TIMEOUT_MS lets a test that runs a whole program shorten the wait as well.
-int initialReadTimeoutMs() {
-    const char* text = std::getenv("MEMORIX_READ_TIMEOUT_MS");
-    int ms = text ? std::atoi(text) : 0;
-    return ms > 0 ? ms : 5000;
-}
-
-std::atomic<int> gReadTimeoutMs{initialReadTimeoutMs()};
+std::atomic<int> gReadTimeoutMs{platform::environmentWaitMs("MEMORIX_READ_TIMEOUT_MS", 5000)};
 
 }  // namespace
 

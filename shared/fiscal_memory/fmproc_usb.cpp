@@ -7,9 +7,7 @@
 #include "tvl_link.h"
 #include "ui_services.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdlib>
 
 using namespace platform;
 
@@ -28,15 +26,6 @@ std::optional<int> countOf(const QString& text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
-}
-
-// The pause between a request's write and the first read of its reply, 150 ms.
-// TILLORA_USB_AFTER_WRITE_MS lets a test whose till runs on the system clock shorten it (0: none);
-// the read's own time-out still gives the device its time to answer.
-int afterWriteMs()
-{
-    const char* text = std::getenv("TILLORA_USB_AFTER_WRITE_MS");
-    return text && *text ? std::max(0, std::atoi(text)) : 150;
 }
 
 }  // namespace
@@ -67,7 +56,9 @@ bool TFMProc::TvlSendAndRecieve(const QString& command, const QString& p1, const
         FT_Purge(FTHandle, FT_PURGE_RX | FT_PURGE_TX);
         unsigned long count = 0;
         FT_STATUS st = FT_Write(FTHandle, frame.data(), static_cast<unsigned long>(frame.size()), &count);
-        platform::clock().sleepMs(afterWriteMs());
+        // TILLORA_USB_AFTER_WRITE_MS shortens the pause for a test whose till runs on the system
+        // clock; the read's own time-out still gives the device its time to answer.
+        platform::clock().sleepMs(platform::environmentWaitMs("TILLORA_USB_AFTER_WRITE_MS", 150));
         if (attempt >= 2 || st != FT_OK)
             writeErrorLog(int(st), p1, tag(" FT_Write itcount=") + QString::number(attempt), frameText);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 namespace {
 
 TEST(ClockTest, ManualClockMovesOnlyWhenToldAndSleepsWithoutWaiting) {
@@ -36,6 +39,20 @@ TEST(ClockTest, LocalTimeFields) {
     EXPECT_EQ(t.second, 58);
     EXPECT_EQ(t.millisecond, 250);
     EXPECT_EQ(t.weekday, 4);  // a Thursday
+}
+
+// A wait a test sets through the environment: a whole number of milliseconds, 0 included; a text
+// that is no such number, or none, keeps the program's own wait.
+TEST(ClockTest, EnvironmentWaitTakesAWholeNumberOrKeepsTheFallback) {
+    const char* name = "TILLORA_TEST_WAIT_MS";
+    const std::pair<const char*, int> cases[] = {{nullptr, 150}, {"", 150}, {"50", 50}, {"0", 0},
+                                                 {"-5", 150}, {"5x", 150}, {"x", 150}};
+    for (const auto& [text, expected] : cases) {
+        if (text) ::setenv(name, text, 1);
+        else ::unsetenv(name);
+        EXPECT_EQ(platform::environmentWaitMs(name, 150), expected) << (text ? text : "(unset)");
+    }
+    ::unsetenv(name);
 }
 
 }  // namespace

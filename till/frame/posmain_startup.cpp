@@ -31,7 +31,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -41,14 +40,6 @@ QDate today() {
 }
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
-
-// How long the start gives the fiskon programs it ended to let go of the fiscal memory before it
-// opens it. TILLORA_FISKON_END_WAIT_MS lets a test whose till has no fiskon to end shorten it
-// (0: no wait).
-int fiskonEndWaitMs() {
-    const char* text = std::getenv("TILLORA_FISKON_END_WAIT_MS");
-    return text && *text ? std::max(0, std::atoi(text)) : 4000;
-}
 
 // A key's label holds two lines of its key's font; a longer name with its price would lose its
 // first and last lines, so it is drawn smaller, down to a size that is still read.
@@ -149,7 +140,9 @@ void TPOSMain::FormCreate() {
 
     if (EFT == 1 || EFT == 2) {
         KillProcessByName(kFiskonNames);
-        platform::clock().sleepMs(fiskonEndWaitMs());
+        // The fiskon programs ended let go of the fiscal memory; a test whose till has none to end
+        // shortens the wait through TILLORA_FISKON_END_WAIT_MS.
+        platform::clock().sleepMs(platform::environmentWaitMs("TILLORA_FISKON_END_WAIT_MS", 4000));
     }
 
     ShowStartProcess("Initial FM...");
