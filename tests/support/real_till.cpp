@@ -28,7 +28,10 @@ bool toolsPresent() {
 
 }  // namespace
 
-VirtualScreen::~VirtualScreen() {
+VirtualScreen::~VirtualScreen() { stop(); }
+
+void VirtualScreen::stop() {
+    display_.clear();
     if (xvfb_.state() == QProcess::NotRunning) return;
     xvfb_.terminate();
     if (!xvfb_.waitForFinished(5000)) {
@@ -38,6 +41,18 @@ VirtualScreen::~VirtualScreen() {
 }
 
 bool VirtualScreen::start() {
+    // The display Xvfb names is tried with a client before a test uses it: under a loaded parallel
+    // run Xvfb once named one the till could not connect to. Such a server is stopped and another
+    // started.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (startXvfb() && answers()) return true;
+        std::fprintf(stderr, "Xvfb on display \"%s\" answered no client (attempt %d)\n", qPrintable(display_), attempt);
+        stop();
+    }
+    return false;
+}
+
+bool VirtualScreen::startXvfb() {
     // Xvfb writes the display it took, and a line end, to the descriptor named: its output here.
     xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     if (!xvfb_.waitForStarted(10000)) return false;
@@ -50,6 +65,20 @@ bool VirtualScreen::start() {
     if (!out.contains('\n')) return false;
     display_ = ":" + QString::fromLatin1(out.trimmed());
     return true;
+}
+
+bool VirtualScreen::answers() const {
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    client.setProcessEnvironment(env);
+    client.start("xdotool", {"getdisplaygeometry"});
+    if (!client.waitForFinished(10000)) {
+        client.kill();
+        client.waitForFinished(5000);
+        return false;
+    }
+    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
 }
 
 void RealTillTest::SetUp() {

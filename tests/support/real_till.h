@@ -19,15 +19,19 @@
 namespace testsupport {
 
 // An X server of its own: Xvfb on the first free display (-displayfd), 1024x768, for as long as
-// the object lives.
+// the object lives, started again where the display it names answers no client.
 class VirtualScreen {
 public:
     ~VirtualScreen();
-    // False when Xvfb did not come up within 10 s.
+    // False when no Xvfb came up, within 10 s each, that a client reaches.
     bool start();
     const QString& display() const { return display_; }
 
 private:
+    bool startXvfb();
+    bool answers() const;
+    void stop();
+
     QProcess xvfb_;
     QString display_;
 };
