@@ -45,6 +45,13 @@ bool leftMoneyUndone(const ServedFile& file) {
     return false;
 }
 
+// The last PAYM line before line `before`, or -1.
+int lastPayment(const QStringList& lines, int before) {
+    for (int line = std::min(before, int(lines.size())) - 1; line >= 0; --line)
+        if (SplitCommandLine(lines[line]).keyword == u"PAYM") return line;
+    return -1;
+}
+
 // A file of RESET lines alone: what the driving program sends between a reply not "OK" and the
 // file sent again.
 bool onlyResets(const QStringList& lines) {
@@ -81,6 +88,7 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     serving_.reply = listOf(serving["reply"]);
     serving_.replied = serving["replied"].toInt();
     serving_.answered = serving["answered"].toBool(true);
+    serving_.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
     resendLines_ = listOf(all["resendLines"]);
     resendDone_ = numbersOf(all["resendDone"]);
     doneBefore_ = numbersOf(all["doneBefore"]);
@@ -92,7 +100,8 @@ bool CommandJournal::save() const {
                               {"at", serving_.at},
                               {"reply", QJsonArray::fromStringList(serving_.reply)},
                               {"replied", serving_.replied},
-                              {"answered", serving_.answered}};
+                              {"answered", serving_.answered},
+                              {"storedAfterItsAnswer", serving_.storedAfterItsAnswer}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
@@ -142,24 +151,28 @@ void CommandJournal::Done(int line, const QStringList& reply) {
 }
 
 void CommandJournal::OpenReceiptStored() {
-    for (int line = int(resendLines_.size()) - 1; line >= 0; --line) {
-        if (SplitCommandLine(resendLines_[line]).keyword != u"PAYM") continue;
+    const int own = serving_.answered ? -1 : lastPayment(serving_.lines, serving_.at);
+    if (own >= 0) {
         // A last payment done stored its receipt: the one left open was not this file's.
-        if (resendDone_.contains(line)) return;
-        resendDone_ << line;
-        save();
-        return;
+        if (serving_.done.contains(own)) return;
+        serving_.done << own;
+        serving_.storedAfterItsAnswer = true;
+    } else {
+        const int kept = lastPayment(resendLines_, int(resendLines_.size()));
+        if (kept < 0 || resendDone_.contains(kept)) return;
+        resendDone_ << kept;
     }
+    save();
 }
 
 void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;
-    // A file that left a money command undone is sent again: what it did then is kept, so that it
-    // is not done twice. One whose every money command was done is a done request, whatever its
+    // A file that left a money command undone, or answered one as not done, is sent again: what it
+    // did then is kept, so that it is not done twice. One whose every money command was done is a done request, whatever its
     // other lines were answered: the same lines later are a new request.
     if (anyMovesMoney(serving_.lines)) {
-        const bool undone = leftMoneyUndone(serving_);
+        const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer;
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();
     }

@@ -31,6 +31,10 @@ struct ServedFile {
     QStringList reply;      // the reply to the lines before `replied`
     int replied = 0;
     bool answered = true;   // its reply is written (or it is none)
+    // A payment answered as not done whose receipt a later line of the file stored (a RESET that
+    // registered the return its refund left open): the driving program, told the payment was not
+    // done, sends the file again, and it is kept for that.
+    bool storedAfterItsAnswer = false;
 };
 
 class CommandJournal {
@@ -53,9 +57,11 @@ public:
     [[nodiscard]] bool Starting(int line, const QStringList& reply);
     // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
     void Done(int line, const QStringList& reply);
-    // The receipt the kept file's last payment left open was stored after all (a RESET registered
-    // the return whose refund the terminal had paid out): that payment is done, and the file sent
-    // again answers it, and the lines of its receipt, "OK" without doing them.
+    // The receipt a payment left open was stored after all (a RESET registered the return whose
+    // refund the terminal had paid out): that payment is done, and the file sent again answers it,
+    // and the lines of its receipt, "OK" without doing them. The payment is the last one before the
+    // line under way in the file being served (the RESET in the same file), else the kept file's
+    // last one.
     void OpenReceiptStored();
     // The reply file is written.
     void Answered();

@@ -337,32 +337,37 @@ TEST_F(Exchange, AFileLeftUndoneIsSentAgainOnlyBeforeAnyOtherFile) {
 }
 
 // A return whose payment was not answered "OK", left open with its refund paid out: the RESET the
-// careful program sends next registers it (a receipt stored), and the file sent again answers its
-// lines "OK" without paying anything out again. A RESET that annulled it leaves the payment to be
-// made again.
+// careful program sends next, or one that follows the payment in the same file, registers it (a
+// receipt stored), and the file sent again after a RESET answers its lines "OK" without paying
+// anything out again. A RESET that annulled it leaves the payment to be made again.
 TEST_F(Exchange, APaymentWhoseReceiptTheResetStoredIsDoneWhenItsFileComesAgain) {
-    const char* const kReturn = "RETURN:PLU=1;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
-    const auto serve = [&](const char* commands) {
+    const auto serve = [&](const std::string& commands) {
         write(kCommandFileName, commands);
         EXPECT_TRUE(ServeCommandFile(dir(), till));
         return read(kReplyFileName);
     };
-    for (const bool registered : {true, false}) {
-        SCOPED_TRACE(registered ? "registered" : "annulled");
-        fs::remove(dir() / kCommandJournalFile);
-        till.calls.clear();
-        till.paymentStores = false;
-        till.onEntry = [&](const QString& text) {
-            if (text.startsWith(u'/')) till.lines = 1;
-            if (text != QStringLiteral("--")) return;
-            till.lines = 0;
-            if (registered) ++till.lastStored;
-        };
-        EXPECT_EQ(serve(kReturn), toCp1257(QStringLiteral("OK\r\nNav ievadīta summa !!!\r\n")));
-        EXPECT_EQ(serve("RESET:\r\n"), "OK\r\n");
-        till.paymentStores = true;
-        EXPECT_EQ(serve(kReturn), "OK\r\nOK\r\n");
-        EXPECT_EQ(till.calls.filter("enter /1=2.15").size(), registered ? 1 : 2);
+    const std::string kReturn = "RETURN:PLU=1;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
+    const std::string kNotPaid = toCp1257(QStringLiteral("OK\r\nNav ievadīta summa !!!\r\n"));
+    for (const bool resetInTheFile : {false, true}) {
+        for (const bool registered : {true, false}) {
+            SCOPED_TRACE(std::string(resetInTheFile ? "RESET in the file, " : "RESET on its own, ") +
+                         (registered ? "registered" : "annulled"));
+            fs::remove(dir() / kCommandJournalFile);
+            till.calls.clear();
+            till.paymentStores = false;
+            till.onEntry = [&](const QString& text) {
+                if (text.startsWith(u'/')) till.lines = 1;
+                if (text != QStringLiteral("--")) return;
+                if (registered && till.lines) ++till.lastStored;  // only an open return is registered
+                till.lines = 0;
+            };
+            const std::string file = resetInTheFile ? kReturn + "RESET:\r\n" : kReturn;
+            EXPECT_EQ(serve(file), resetInTheFile ? kNotPaid + "OK\r\n" : kNotPaid);
+            EXPECT_EQ(serve("RESET:\r\n"), "OK\r\n");
+            till.paymentStores = true;
+            EXPECT_EQ(serve(file), resetInTheFile ? "OK\r\nOK\r\nOK\r\n" : "OK\r\nOK\r\n");
+            EXPECT_EQ(till.calls.filter("enter /1=2.15").size(), registered ? 1 : 2) << till.calls.join(" ; ").toStdString();
+        }
     }
 }
 
