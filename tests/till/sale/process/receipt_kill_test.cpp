@@ -211,6 +211,13 @@ protected:
         EXPECT_TRUE(!(mark - 1)->empty() && (mark - 1)->find_first_not_of('-') == std::string::npos)
             << printer->paperText();
     }
+    // The printer pulled off the line where the till stands paused: what the till wrote before it
+    // stopped is taken first, as a printer has it on paper by then (under load the simulator's
+    // reader may not yet have read it off the line, and pulled at once it would be lost).
+    void pullPrinterWhileTheTillIsPaused() {
+        printer->waitIdle();
+        printer->unplug();
+    }
     // The printer pulled off the line: its paper is kept for the checks, and a new one with fresh
     // paper takes its place for the next run.
     void replacePrinter() {
@@ -2148,7 +2155,7 @@ TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
         qunsetenv("MEMORIX_STORE_WAIT_MS");
         ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
         switch (row.fault) {
-        case Fault::PrinterOff: printer->unplug(); break;
+        case Fault::PrinterOff: pullPrinterWhileTheTillIsPaused(); break;
         case Fault::WriteRefused:
             fiscal->faults().arm(row.armed ? row.armed : sim::FiscalMemorySim::recordWriteFail("CSLEGSANA"), row.times);
             break;
@@ -2340,7 +2347,7 @@ protected:
     }
     void arm(const ServedFault& row) {
         const std::string device = row.device;
-        if (device == "printer") printer->unplug();
+        if (device == "printer") pullPrinterWhileTheTillIsPaused();
         else if (device == "module") fiscal->faults().arm(row.fault, row.times);
         else if (device == "usb") usb->faults().arm(row.fault, row.times);
         else if (device == "holder") {
@@ -2797,7 +2804,7 @@ TEST_P(ZReportHeaderOff, IsAnsweredOkAndTheDayIsClosedOnce) {
         ASSERT_EQ(exchange(till, kSaleA), kAnsweredSale);
         send("Z_REPORT:\r\n");
         ASSERT_TRUE(till.waitForOutput("PAUSED day-closed")) << till.output().toStdString();
-        printer->unplug();
+        pullPrinterWhileTheTillIsPaused();
         TillProcess::resume(dir());
         EXPECT_EQ(till.finish(), 1) << till.output().toStdString();
     }
@@ -2852,7 +2859,7 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
     {
         TillProcess till({"pause:first-line", "2", kReceiptA, kCardReceiptB}, true);
         ASSERT_TRUE(till.waitForOutput("PAUSED first-line")) << till.output().toStdString();
-        printer->unplug();
+        pullPrinterWhileTheTillIsPaused();
         TillProcess::resume(dir());
         EXPECT_EQ(till.finish(), 1);
         output = till.output();
