@@ -3,8 +3,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
-#include <string_view>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 namespace platform {

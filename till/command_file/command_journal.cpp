@@ -169,8 +169,9 @@ void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;
     // A file that left a money command undone, or answered one as not done, is sent again: what it
-    // did then is kept, so that it is not done twice. One whose every money command was done is a done request, whatever its
-    // other lines were answered: the same lines later are a new request.
+    // did then is kept, so that it is not done twice. One whose every money command was done and
+    // answered "OK" is a done request, whatever its other lines were answered: the same lines later
+    // are a new request.
     if (anyMovesMoney(serving_.lines)) {
         const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer;
         resendLines_ = undone ? serving_.lines : QStringList();

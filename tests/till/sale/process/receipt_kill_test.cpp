@@ -2006,9 +2006,10 @@ TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNoth
     // Open before the till, as the set-up program beside a running till is.
     auto holder = std::make_unique<TFMProc>();
     ASSERT_EQ(holder->Status, 0);
-    qputenv("MEMORIX_STORE_WAIT_MS", "50");
-    auto till = std::make_unique<TillProcess>(QStringList{"serve", GetParam(), "0"}, true);
-    qunsetenv("MEMORIX_STORE_WAIT_MS");
+    auto till = [&] {
+        const testsupport::EnvironmentValue shortStoreWaits("MEMORIX_STORE_WAIT_MS", "50");
+        return std::make_unique<TillProcess>(QStringList{"serve", GetParam(), "0"}, true);
+    }();
     ASSERT_FALSE(exchange(*till, "CASHSUM:\r\n").isEmpty());  // serving
     ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
     const QStringList paid = exchange(*till, kCardReturn);
