@@ -13,7 +13,9 @@ start_virtual_screen() {
     exit 1
   fi
   rm -f "$folder/display.txt" "$folder/vnc.txt"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display.txt" >/dev/null 2>&1 &
+  # -noreset: without it the server starts itself again as its last client leaves (the back
+  # office's pass), and a program connecting just then (the till) is refused.
+  Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display.txt" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$folder/display.txt" ] && break

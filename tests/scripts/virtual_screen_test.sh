@@ -15,6 +15,7 @@ cases=(
   "Xvfb that fails|failing-Xvfb x11vnc|1|Xvfb made no virtual screen"
   "no x11vnc|Xvfb|0|No x11vnc here .*scripts/bootstrap.*runs without VNC.*screen=:[0-9]+ port=[[:space:]]*$"
   "both|Xvfb x11vnc|0|screen=:[0-9]+ port=[0-9]+[[:space:]]*$"
+  "a client that leaves|Xvfb xprop|0|screen=:[0-9]+ port=[[:space:]]*TILLORA_MARK\\(STRING\\) = \"kept\"[[:space:]]*$"
 )
 
 passed=0 failed=0
@@ -34,6 +35,12 @@ for line in "${cases[@]}"; do
     source "$1"
     start_virtual_screen "$2"
     echo "screen=$screen port=$vnc_port"
+    # With no VNC watching, the screen keeps what a client that left put on it for the next (the
+    # till after the back office): a server that starts itself again refuses clients meanwhile.
+    if command -v xprop >/dev/null; then
+      DISPLAY=$screen xprop -root -f TILLORA_MARK 8s -set TILLORA_MARK kept
+      DISPLAY=$screen xprop -root TILLORA_MARK
+    fi
     kill $vnc $xvfb' start "$helper" "$folder" 2>&1)
   got=$?
   if [ "$got" = "$status" ] && grep -Ezq -- "$pattern" <<<"$output"; then

@@ -13,7 +13,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace testsupport {
@@ -32,29 +37,54 @@ VirtualScreen::~VirtualScreen() { stop(); }
 
 void VirtualScreen::stop() {
     display_.clear();
-    if (xvfb_.state() == QProcess::NotRunning) return;
-    xvfb_.terminate();
-    if (!xvfb_.waitForFinished(5000)) {
-        xvfb_.kill();
-        xvfb_.waitForFinished(5000);
+    if (xvfb_.state() != QProcess::NotRunning) {
+        xvfb_.terminate();
+        if (!xvfb_.waitForFinished(5000)) {
+            xvfb_.kill();
+            xvfb_.waitForFinished(5000);
+        }
     }
+    // Let go of the number only once its server is gone: it removes its socket as it ends.
+    if (displayLock_ >= 0) ::close(displayLock_);
+    displayLock_ = -1;
 }
 
 bool VirtualScreen::start() {
-    // The display Xvfb names is tried with a client before a test uses it: under a loaded parallel
-    // run Xvfb once named one the till could not connect to. Such a server is stopped and another
-    // started.
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        if (startXvfb() && answers()) return true;
-        std::fprintf(stderr, "Xvfb on display \"%s\" answered no client (attempt %d)\n", qPrintable(display_), attempt);
+    // Each test takes a display number of its own. Xvfb's lock file names its server by process
+    // id, which a test in another PID namespace cannot see: another test's Xvfb took a running
+    // server's lock for a stale one and removed it. A test holds a lock of its own on the number
+    // (flock reaches across namespaces) while its server runs, and tries the server with a client
+    // before the till comes.
+    int tries = 0;
+    for (int number = kFirstDisplay; number < kFirstDisplay + kDisplays && tries < kTries; ++number) {
+        if (!lockDisplay(number)) continue;
+        ++tries;
+        if (startXvfb(number) && answers()) return true;
+        std::fprintf(stderr, "Xvfb on display :%d did not come up or answered no client\n", number);
         stop();
     }
     return false;
 }
 
-bool VirtualScreen::startXvfb() {
-    // Xvfb writes the display it took, and a line end, to the descriptor named: its output here.
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+bool VirtualScreen::lockDisplay(int number) {
+    const fs::path file = fs::temp_directory_path() / ("tillora-test-display-" + std::to_string(number) + ".lock");
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    displayLock_ = fd;
+    return true;
+}
+
+bool VirtualScreen::startXvfb(int number) {
+    // Xvfb writes its display, and a line end, to the descriptor named once it takes clients: its
+    // output here. A number another server holds ends it at once. -noreset: by default the server
+    // starts itself again as its last client leaves, and a till started just then (after the
+    // client that tried the server, or after the previous till) could not connect.
+    xvfb_.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24",
+                         "-nolisten", "tcp"});
     if (!xvfb_.waitForStarted(10000)) return false;
     QByteArray out;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -65,6 +95,14 @@ bool VirtualScreen::startXvfb() {
     if (!out.contains('\n')) return false;
     display_ = ":" + QString::fromLatin1(out.trimmed());
     return true;
+}
+
+QString VirtualScreen::report() {
+    const QString state = xvfb_.state() == QProcess::Running ? QStringLiteral("running")
+                          : xvfb_.exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("ended by a signal")
+                              : QStringLiteral("ended with %1").arg(xvfb_.exitCode());
+    return QStringLiteral("Xvfb on \"%1\", %2\n%3").arg(display_, state, QString::fromLocal8Bit(xvfb_.readAllStandardError()));
 }
 
 bool VirtualScreen::answers() const {
@@ -97,7 +135,10 @@ void RealTillTest::SetUp() {
 
 void RealTillTest::TearDown() {
     stopTill();
-    if (HasFailure()) std::fprintf(stderr, "the till's output:\n%s\n", tillOutput().toStdString().c_str());
+    if (HasFailure()) {
+        std::fprintf(stderr, "the till's output:\n%s\n", tillOutput().toStdString().c_str());
+        std::fprintf(stderr, "its screen: %s\n", screen_.report().toStdString().c_str());
+    }
     stopDevices();
     memorix::setReadTimeoutMs(5000);
     DatabaseTest::TearDown();

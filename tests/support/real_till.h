@@ -26,14 +26,23 @@ public:
     // False when no Xvfb came up, within 10 s each, that a client reaches.
     bool start();
     const QString& display() const { return display_; }
+    // Its display, whether its server still runs, and what the server wrote of its errors.
+    QString report();
 
 private:
-    bool startXvfb();
+    // Far above the numbers a desktop or the demo's screen takes from :0.
+    static constexpr int kFirstDisplay = 100;
+    static constexpr int kDisplays = 400;
+    static constexpr int kTries = 8;  // servers started before giving up
+
+    bool lockDisplay(int number);
+    bool startXvfb(int number);
     bool answers() const;
     void stop();
 
     QProcess xvfb_;
     QString display_;
+    int displayLock_ = -1;  // the held lock on the display's number
 };
 
 // A test on the real till: the demo database, the Setup values of a till on the fiscal-memory
