@@ -81,8 +81,9 @@ bool VirtualScreen::lockDisplay(int number) {
 bool VirtualScreen::startXvfb(int number) {
     // Xvfb writes its display, and a line end, to the descriptor named once it takes clients: its
     // output here. A number another server holds ends it at once. -noreset: by default the server
-    // starts itself again as its last client leaves, and a till started just then (after the
-    // client that tried the server, or after the previous till) could not connect.
+    // starts itself again as its last client leaves, and a till connecting just then could not:
+    // a loaded till still starting as xdotool looked for its log-in form, or one started after
+    // the client that tried the server, or after the previous till.
     xvfb_.start("Xvfb", {":" + QString::number(number), "-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24",
                          "-nolisten", "tcp"});
     if (!xvfb_.waitForStarted(10000)) return false;
