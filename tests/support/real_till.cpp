@@ -53,14 +53,13 @@ bool VirtualScreen::start() {
     // Each test takes a display number of its own. Xvfb's lock file names its server by process
     // id, which a test in another PID namespace cannot see: another test's Xvfb took a running
     // server's lock for a stale one and removed it. A test holds a lock of its own on the number
-    // (flock reaches across namespaces) while its server runs, and tries the server with a client
-    // before the till comes.
+    // (flock reaches across namespaces) while its server runs.
     int tries = 0;
     for (int number = kFirstDisplay; number < kFirstDisplay + kDisplays && tries < kTries; ++number) {
         if (!lockDisplay(number)) continue;
         ++tries;
-        if (startXvfb(number) && answers()) return true;
-        std::fprintf(stderr, "Xvfb on display :%d did not come up or answered no client\n", number);
+        if (startXvfb(number)) return true;
+        std::fprintf(stderr, "Xvfb on display :%d did not come up\n", number);
         stop();
     }
     return false;
@@ -104,20 +103,6 @@ QString VirtualScreen::report() {
                               ? QStringLiteral("ended by a signal")
                               : QStringLiteral("ended with %1").arg(xvfb_.exitCode());
     return QStringLiteral("Xvfb on \"%1\", %2\n%3").arg(display_, state, QString::fromLocal8Bit(xvfb_.readAllStandardError()));
-}
-
-bool VirtualScreen::answers() const {
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    client.setProcessEnvironment(env);
-    client.start("xdotool", {"getdisplaygeometry"});
-    if (!client.waitForFinished(10000)) {
-        client.kill();
-        client.waitForFinished(5000);
-        return false;
-    }
-    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
 }
 
 void RealTillTest::SetUp() {

@@ -18,12 +18,12 @@
 
 namespace testsupport {
 
-// An X server of its own: Xvfb on the first free display (-displayfd), 1024x768, for as long as
-// the object lives, started again where the display it names answers no client.
+// An X server of its own: Xvfb, 1024x768, on the first display number from :100 that no other
+// test holds, for as long as the object lives; it stays up as its clients come and go.
 class VirtualScreen {
 public:
     ~VirtualScreen();
-    // False when no Xvfb came up, within 10 s each, that a client reaches.
+    // False when no Xvfb came up, within 10 s each.
     bool start();
     const QString& display() const { return display_; }
     // Its display, whether its server still runs, and what the server wrote of its errors.
@@ -37,7 +37,6 @@ private:
 
     bool lockDisplay(int number);
     bool startXvfb(int number);
-    bool answers() const;
     void stop();
 
     QProcess xvfb_;
