@@ -208,16 +208,18 @@ void TKarsuAutorizacija::btProcessClick() {
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     c.SetText("TransactionID", QString());
     c.TransactionRequest();
+    const int result = c.Number("TransactionReturn");
+    Apstiprinats = result == 0;
+    if (Apstiprinats && OnApproved) OnApproved();
     ReachClosingStep("card-answered");
     QApplication::processEvents();
+    ReachClosingStep("card-waiting");
     platform::clock().sleepMs(kTerminalWaitMs);
     btProcess->setEnabled(true);
     SetStatus(1, "Status : " + c.Text("StatusDisplayMsg"));
-    if (const int result = c.Number("TransactionReturn"); result == 0) {
-        Apstiprinats = true;
+    if (Apstiprinats) {
         accept();
     } else {
-        Apstiprinats = false;
         if (const QString text = TransactionResultText(result); !text.isEmpty())
             Message(OutcomeMessage(text, c.Number("StatusCode"), c.Text("StatusDisplayMsg")));
         if (PrintSlip) PrintSlip(kDeclinedSlipCopy);

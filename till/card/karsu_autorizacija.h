@@ -44,6 +44,10 @@ public:
 
     // The declined-purchase slip (copy 3); the main window prints it.
     std::function<void(int copy)> PrintSlip;
+    // Called the moment the terminal's approval is read (Apstiprinats already set), before the
+    // dialog's wait and its close: a caller that moves money keeps the approval on record there,
+    // so a till that stops from then on finds it at its next start.
+    std::function<void()> OnApproved;
 
     void FormCreate();
     void FormActivate();

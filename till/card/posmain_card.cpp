@@ -60,7 +60,8 @@ TKarsuAutorizacija& TPOSMain::KartesForma() {
     return *KarsuAutorizacija;
 }
 
-void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma) {
+void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma,
+                                  const std::function<void()>& approved) {
     if (!TerminalControlKind(EFT)) return;
     if (KarsuAutorizacija) KarsuAutorizacija->Apstiprinats = false;
     if (summa == 0) ShowPazinojums(kZeroSumMessage);
@@ -84,7 +85,9 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
         edArtikuls->clear();
         return;
     }
+    form.OnApproved = approved;
     form.exec();
+    form.OnApproved = nullptr;
     if (operacija == kKartesMaksajums && !form.Apstiprinats && !IsPrepaidNodala(nodala)) {
         Sanemts = 0;
         cmbApmaksasVeids->setCurrentIndex(0);
@@ -92,8 +95,8 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
     }
 }
 
-bool TPOSMain::KartesRefund(double amount) {
-    RunKartesOperacija(kKartesMaksajums, 0, amount, amount);
+bool TPOSMain::KartesRefund(double amount, const std::function<void()>& approved) {
+    RunKartesOperacija(kKartesMaksajums, 0, amount, amount, approved);
     return KarsuAutorizacija && KarsuAutorizacija->Apstiprinats;
 }
 
@@ -146,16 +149,24 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const std::function
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }
+    // The approval is kept, with its slip, the moment the dialog reads it: a till stopped in the
+    // dialog's wait or before its close finds it at its next start.
+    bool kept = false;
+    const auto keep = [&] {
+        KeepApprovedSlip();
+        kept = true;
+        if (approved) approved();
+    };
+    const auto keptOnce = [&](bool done) {
+        if (done && !kept) KeepApprovedSlip();
+        return done;
+    };
     // A return's row goes back to the card as the payment's cancellation with its amount, before the
     // return is numbered: a refusal leaves it open with nothing printed.
-    if (row.Summa < 0 && TerminalControlKind(w_.EFT)) {
-        const bool refunded = w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa);
-        KeepApprovedSlip();
-        return refunded;
-    }
-    w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa));
-    KeepApprovedSlip();
-    return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
+    if (row.Summa < 0 && TerminalControlKind(w_.EFT))
+        return keptOnce(w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa, keep));
+    w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa), keep);
+    return keptOnce(!KarsuAutorizacija || KarsuAutorizacija->Apstiprinats);
 }
 
 std::optional<QString> TillCardSteps::LastApproval() const {

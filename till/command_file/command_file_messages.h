@@ -14,6 +14,9 @@ inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");
 inline const QString kNepabeigtaApmaksa = QStringLiteral("Apmaksas rinda nav pabeigta ar ';' !!!");
 inline const QString kEftCancel = QStringLiteral("EFT - Cancel");
 inline const QString kNavAnulets = QStringLiteral("Čeks nav anulēts !!!");
+// The start of the answer of a PAYM or RESET that leaves open a return the terminal refunded part
+// of: the refunds stand, and the next PAYM pays what the rest of the answer names.
+inline const QString kDalejiAtmaksats = QStringLiteral("DAĻĒJI ATMAKSĀTS: ");
 inline const QString kNolasisanasKluda = QStringLiteral("-2");
 inline const QString kJanobeidzCeks = QStringLiteral("Sākumā jānobeidz čeks !!!");
 inline const QString kNepareizaSumma = QStringLiteral("Nepareiza summa !!!");

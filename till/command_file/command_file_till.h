@@ -59,6 +59,9 @@ public:
     // The number the last receipt closed by a payment text was stored under (counted in the
     // fiscal memory, its rows in REALIZ or kept to be stored there); 0 before any.
     virtual int LastStoredReceipt() const = 0;
+    // The open receipt is a return the terminal refunded part of: the till's words for what it
+    // refunded and what is left to pay (empty for any other receipt, or none).
+    virtual QString ReturnLeftToPay() const = 0;
 
     // The till database, for the item table.
     virtual QSqlDatabase PosDb() = 0;

@@ -1,12 +1,28 @@
 #include "command_interpreter.h"
 
 #include "command_file_messages.h"
+#include "unknown_outcome.h"
 #include "ui_services.h"
 
 #include <array>
 #include <exception>
 
 namespace command_file {
+
+namespace {
+
+// A command done that left money for a person to settle (a message of unknown outcome among those
+// it raised) is answered so itself: the driving program acts on the answer line, and "OK" after
+// such a message would have it go on as if all were settled.
+QString AnswerOfItsClass(const QString& answer, const QStringList& raised) {
+    if (answer != messages::kOk) return answer;
+    for (const QString& message : raised)
+        for (const QString& line : message.split(u'\n'))
+            if (line.startsWith(kUnknownOutcome)) return line;
+    return answer;
+}
+
+}  // namespace
 
 std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
     static constexpr std::array<Command, 14> kCommands{{
@@ -48,9 +64,11 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
             for (; current_ < lines.size(); ++current_) reply.append(messages::kNeizpildita);
             break;
         }
+        const qsizetype raisedFrom = reply.size();
         const QString answer = ServeLine(line);
-        reply.append(answer);
+        reply.append(AnswerOfItsClass(answer, reply.mid(raisedFrom)));
         if (lasting && answer == messages::kOk) journal->Done(current_, reply);
+        if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
         if (endOfFile_) break;
     }
     reply_ = nullptr;

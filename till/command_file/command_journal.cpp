@@ -89,8 +89,10 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     serving_.replied = serving["replied"].toInt();
     serving_.answered = serving["answered"].toBool(true);
     serving_.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
+    serving_.leftOpen = numbersOf(serving["leftOpen"]);
     resendLines_ = listOf(all["resendLines"]);
     resendDone_ = numbersOf(all["resendDone"]);
+    resendLeftOpen_ = numbersOf(all["resendLeftOpen"]);
     doneBefore_ = numbersOf(all["doneBefore"]);
 }
 
@@ -101,10 +103,12 @@ bool CommandJournal::save() const {
                               {"reply", QJsonArray::fromStringList(serving_.reply)},
                               {"replied", serving_.replied},
                               {"answered", serving_.answered},
-                              {"storedAfterItsAnswer", serving_.storedAfterItsAnswer}};
+                              {"storedAfterItsAnswer", serving_.storedAfterItsAnswer},
+                              {"leftOpen", arrayOf(serving_.leftOpen)}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
+                          {"resendLeftOpen", arrayOf(resendLeftOpen_)},
                           {"doneBefore", arrayOf(doneBefore_)}};
     // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
     // disk: it is written between the reply's lines, and stands for nothing the reply file itself
@@ -114,22 +118,26 @@ bool CommandJournal::save() const {
 
 bool CommandJournal::Take(const QStringList& lines) {
     const bool sentAgain = !resendLines_.isEmpty() && resendLines_ == lines;
-    serving_ = ServedFile{lines, {}, -1, {}, 0, false};
+    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}};
     doneBefore_.clear();
     if (sentAgain) {
         serving_.done = doneBefore_ = resendDone_;
+        // Its receipt's lines stay entered however its payment fares this time.
+        serving_.leftOpen = resendLeftOpen_;
     } else if (!onlyResets(lines)) {
         // The driving program went on to other work: the file left undone was given up, and the
         // same lines from now on are a new request.
         resendLines_.clear();
         resendDone_.clear();
+        resendLeftOpen_.clear();
     }
     return save();
 }
 
 bool CommandJournal::DoneBefore(int line) const {
     for (int next = line; next < serving_.lines.size(); ++next)
-        if (DoesLastingWork(SplitCommandLine(serving_.lines[next]).keyword)) return doneBefore_.contains(next);
+        if (DoesLastingWork(SplitCommandLine(serving_.lines[next]).keyword))
+            return doneBefore_.contains(next) || (next > line && serving_.leftOpen.contains(next));
     return false;
 }
 
@@ -147,6 +155,12 @@ void CommandJournal::Done(int line, const QStringList& reply) {
     serving_.replied = line + 1;
     // Not written, the journal still has the line under way: a start that finds it so answers it
     // from what its own record (the receipt, the booking, the day close) says was done.
+    save();
+}
+
+void CommandJournal::LeftOpen(int line) {
+    if (serving_.leftOpen.contains(line)) return;
+    serving_.leftOpen << line;
     save();
 }
 
@@ -176,6 +190,7 @@ void CommandJournal::Answered() {
         const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer;
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();
+        resendLeftOpen_ = undone ? serving_.leftOpen : QList<int>();
     }
     // A journal not written leaves the file unanswered on record: a start finds the reply file
     // there and answers nothing again.

@@ -35,6 +35,9 @@ struct ServedFile {
     // registered the return its refund left open): the driving program, told the payment was not
     // done, sends the file again, and it is kept for that.
     bool storedAfterItsAnswer = false;
+    // Payments that left their receipt open with card money the terminal refunded for it: the
+    // receipt's lines stay on it, and the file sent again does not enter them a second time.
+    QList<int> leftOpen;
 };
 
 class CommandJournal {
@@ -50,13 +53,16 @@ public:
     [[nodiscard]] bool Take(const QStringList& lines);
     // Whether line `line` was done when the file was served before: a command whose lasting work
     // is done, and the lines before it back to the previous such command (a receipt's lines and its
-    // payment), which are not served again.
+    // payment), which are not served again; and the lines of a receipt its payment left open
+    // (LeftOpen), whose payment is served again.
     bool DoneBefore(int line) const;
     // Before the lasting work of line `line`, with the reply to the lines before it. False when the
     // journal could not be written: the work must not start.
     [[nodiscard]] bool Starting(int line, const QStringList& reply);
     // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
     void Done(int line, const QStringList& reply);
+    // Payment line `line` left its receipt open, a return the terminal refunded part of.
+    void LeftOpen(int line);
     // The receipt a payment left open was stored after all (a RESET registered the return whose
     // refund the terminal had paid out): that payment is done, and the file sent again answers it,
     // and the lines of its receipt, "OK" without doing them. The payment is the last one before the
@@ -75,6 +81,7 @@ private:
     ServedFile serving_;
     QStringList resendLines_;  // the last file that left a money command undone, until another comes
     QList<int> resendDone_;
+    QList<int> resendLeftOpen_;
     QList<int> doneBefore_;    // the lines done when the file being served was served before
 };
 

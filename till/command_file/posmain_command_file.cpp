@@ -13,9 +13,11 @@
 #include "karsu_autorizacija.h"
 #include "mainainkasacija.h"
 #include "payment_kinds.h"
+#include "payment_text.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
 #include "report_window.h"
+#include "sale_engine.h"
 #include "xz_report.h"
 
 #include "fmproc.h"
@@ -79,6 +81,10 @@ public:
     void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
     bool CardPaymentRefused() const override { return w.KartesRindaAtteikta(); }
     int LastStoredReceipt() const override { return w.PedejaisSaglabatais(); }
+    QString ReturnLeftToPay() const override {
+        const std::optional<PartRefund> part = w.Pardosana().ReturnRefundedInPart();
+        return part ? ReturnRestMessage(part->refunded, part->rest) : QString();
+    }
 
     QSqlDatabase PosDb() override { return DatuModelis->POS_DB(); }
 

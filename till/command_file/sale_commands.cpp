@@ -109,6 +109,9 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // row declined) is told by the till's messages before the answer, and the answer is not "OK":
     // a program that took it for one would book a sale that does not exist.
     if (till_.LastStoredReceipt() != storedBefore) return messages::kOk;
+    // Refunds the terminal paid out stand: the payment is neither done nor undone, and the next
+    // one pays the rest.
+    if (const QString left = till_.ReturnLeftToPay(); !left.isEmpty()) return messages::kDalejiAtmaksats + left;
     if (payment.contains(u"/1=") && till_.CardPaymentRefused()) return messages::kEftCancel;
     return messages::kNavSummas;
 }
@@ -119,7 +122,11 @@ QString CommandInterpreter::CmdReset(const CommandLine&) {
     // "OK" says no receipt is open any more: annulled, registered, or there was none. One still
     // open (its annulment refused or held back, said by the till's messages before the answer) is
     // not: a program that took it for one would start its next receipt on this one's lines.
-    if (till_.RinduSkaits() != 0) return messages::kNavAnulets;
+    if (till_.RinduSkaits() != 0) {
+        // A return the terminal refunded part of is never annulled: the next PAYM pays the rest.
+        const QString left = till_.ReturnLeftToPay();
+        return left.isEmpty() ? messages::kNavAnulets : messages::kDalejiAtmaksats + left;
+    }
     // A return the terminal had refunded is registered instead of annulled: the payment that left
     // it open is done, and the file sent again must not refund it a second time. The till wrote so
     // to the journal before registering it; the journal serving this file says the same, or its

@@ -10,8 +10,10 @@
 // on: one more line's stock moved and kept in the pending file), "marker-cleared" (the marker
 // cleared, the pending file not yet removed), "cleared" (marker cleared, the driving program's
 // answer not yet written), "card-answered" (the terminal's answer to a card
-// request is back in the till, its outcome not yet kept), "card-approved" (a card row's approval,
-// a payment's or a return's refund, kept in the pending file before the receipt is numbered),
+// request is back in the till: through the card dialog an approval is kept already, through the
+// outside library not yet), "card-waiting" (the card dialog in its wait before it closes, an
+// approval kept), "card-approved" (a card row's approval, a payment's or a return's refund, kept
+// in the pending file before the receipt is numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
 // printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its
 // rows not yet stored nor its card money given back).

@@ -152,10 +152,15 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     // any return does: before the return is numbered, so a refusal leaves it open and unprinted.
     entry.AtgriesanaPecCeka = r.AtgriesanaPecCeka && !r.refundOnCard;
     entry.rate = [this](const QString& code) { return GetValutasKurss(w_.PosDb(), code); };
-    // Rows the terminal already approved in this receipt are never sent again.
+    // Rows the terminal already approved in this receipt are never sent again: a sale's card rows
+    // take them up; a return's refunds stand as its first card row, and its payment pays the rest.
     double covered = 0;
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
         for (const ApprovedCard& card : r.approvedCards) covered += std::fabs(card.Summa);
+    if (entry.isReturn) {
+        entry.refunded = covered;
+        covered = 0;
+    }
     entry.chargeCard = [this, &covered](const TApmaksasRinda& row, const PaymentResult& payment) {
         return ChargeCardRow(row, payment, covered);
     };
@@ -186,9 +191,14 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
             engine_.RefreshPirkumuSaraksts();
         }
         if (!result.message.isEmpty()) w_.ShowPazinojums(result.message);
+        // A card refused after others refunded part of the return: what is left to pay is said.
+        else if (const std::optional<PartRefund> part = engine_.ReturnRefundedInPart())
+            w_.ShowPazinojums(ReturnRestMessage(part->refunded, part->rest));
         if (result.clearField) w_.SetEntryText(QString());
         return false;
     }
+    // The refunds are on the receipt's paper and record as the rows they stand for.
+    if (Cents(entry.refunded) > 0) w_.SetEntryText(PaymentRowsText(result));
     r.Apmaksas = result.rows;
     r.Sanemts = result.Sanemts;
     ApmValuta_ = result.ApmValuta;

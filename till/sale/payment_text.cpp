@@ -2,6 +2,7 @@
 
 #include "text_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -56,6 +57,12 @@ double PaymentDialogSum(const PaymentFields& fields, double eurKurss) {
     return sum;
 }
 
+QString ReturnRestMessage(double refunded, double rest) {
+    return QStringLiteral("Kartē jau atmaksāts %1, atgriešanas čekam jāatmaksā vēl %2 (skaidrā naudā vai ar karti) !!!")
+        .arg(refunded, 0, 'f', 2)
+        .arg(rest, 0, 'f', 2);
+}
+
 QString UnknownCurrencyMessage(const QString& code) {
     return "Valūtai " + code + " nav norādīts kurss, apmaksu šajā valūtā pieņemt nevar !!!";
 }
@@ -108,6 +115,14 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     double sanemts = 0;
     long long sanemtsCents = 0;
     int i = 0;
+    // A return's refunds are its first card row; what the text pays is the rest.
+    const long long refundedCents = entry.isReturn ? std::max(0LL, Cents(entry.refunded)) : 0;
+    const double due = refundedCents > 0 ? double(Cents(entry.CekaSumma) - refundedCents) / 100 : entry.CekaSumma;
+    if (refundedCents > 0) {
+        const std::optional<PaymentKind> card = entry.kinds ? entry.kinds->find(kCardKind) : std::nullopt;
+        result.rows[0] = {-double(refundedCents) / 100, card ? card->text : QString(), kCardKind};
+        ++i;
+    }
     for (; !rest.isEmpty() && i < MaxApmaksas; ++i) {
         TApmaksasRinda& row = result.rows[std::size_t(i)];
         QString amountText;
@@ -160,7 +175,7 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         sanemtsCents += Cents(row.Summa);
         if (entry.isReturn) {
             row.Summa = -row.Summa;
-            if (Cents(row.Summa) == 0) row.Summa = -entry.CekaSumma;
+            if (Cents(row.Summa) == 0) row.Summa = -due;
         }
     }
     result.rowCount = i;
@@ -171,8 +186,17 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // finer than a cent, each taken as its whole cents, must still cover the total.
     if (!entry.isReturn && (sanemts - entry.CekaSumma < -0.001 || sanemtsCents < Cents(entry.CekaSumma)))
         return refusal(kNotEnoughMessage);
-    if (entry.isReturn && sanemtsCents > 0 && entry.selectedKind == kCashKind && PosN("/", typed, 2) == 0)
+    if (entry.isReturn && refundedCents == 0 && sanemtsCents > 0 && entry.selectedKind == kCashKind &&
+        PosN("/", typed, 2) == 0)
         return refusal(kReturnCashMessage);
+    if (refundedCents > 0) {
+        // The rest exactly: the refunds are never asked of the terminal again, and the return's
+        // money matches its lines.
+        long long paid = 0;
+        for (int r = 1; r < result.rowCount; ++r) paid -= Cents(result.rows[std::size_t(r)].Summa);
+        if (result.rowCount < 2 || paid != Cents(due)) return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
+        sanemtsCents += refundedCents;
+    }
     if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)
         return refusal(kCardEqualMessage);
@@ -188,11 +212,18 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // charge would leave the card charged and the receipt open, and the next try charge it again.
     // Each card row is charged its own amount.
     if (!entry.isReturn || !entry.AtgriesanaPecCeka)
-        for (int r = 0; r < result.rowCount; ++r)
+        for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r)
             if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
                 row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
                 return refuse(QString(), false);
     return result;
+}
+
+QString PaymentRowsText(const PaymentResult& payment) {
+    QString text;
+    for (int r = 0; r < payment.rowCount; ++r)
+        text += PaymentTextRow(payment.rows[std::size_t(r)].Veids, std::fabs(payment.rows[std::size_t(r)].Summa));
+    return text;
 }
 
 TCekaRinda KlientaIemaksasRinda(double amount) {

@@ -47,6 +47,10 @@ struct PaymentEntry {
     double EUR_Kurss = 0;
     QString CekaValutaKods = QStringLiteral("LVL");
     bool AtgriesanaPecCeka = false;  // a return loaded from a stored receipt: no card refund here
+    // A return's card money the terminal has refunded already (positive): it stands as the first
+    // card row, as it is, never charged again, and the text pays the rest (a row of 0 is the whole
+    // rest).
+    double refunded = 0;
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
     // Charges one card row its own amount, once the payment has passed its checks; false when
@@ -78,6 +82,9 @@ struct PaymentResult {
 // received money are the whole cents they round to, as printed, counted and stored.
 PaymentResult ParsePaymentText(const PaymentEntry& entry);
 
+// The rows of a payment as the payment dialog would write them ("/1=2.00/0=2.47").
+QString PaymentRowsText(const PaymentResult& payment);
+
 // The customer's money deposit, the one line of a receipt paid with no goods on it.
 TCekaRinda KlientaIemaksasRinda(double amount);
 
@@ -101,5 +108,7 @@ inline const QString kCardBelowMessage =
     QStringLiteral("Bezskaidras naudas norēķinos apmaksas summai jābūt mazākai par čeka summu. !!!");
 // A currency code N_VALUTAS does not know, and lats taken without a lats rate.
 QString UnknownCurrencyMessage(const QString& code);
+// A return the terminal refunded part of: what it paid out and what the next payment pays.
+QString ReturnRestMessage(double refunded, double rest);
 inline const QString kNoSecondCurrencyRateMessage =
     QStringLiteral("Nav iestādīts LVL kurss, apmaksu latos pieņemt nevar !!!");

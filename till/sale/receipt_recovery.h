@@ -27,6 +27,7 @@
 #include "receipt_order_lines.h"
 #include "receipt_print.h"
 #include "receipt_store.h"
+#include "unknown_outcome.h"
 
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -234,12 +235,6 @@ struct RecoveryContext {
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
 
 // Messages.
-// The start of every message whose outcome the till cannot settle alone: a card request, refund,
-// cancellation or top-up whose terminal answer was lost, a record of one that no longer reads, or
-// a refund paid out for a return the till could not register. Money may have moved, and only the
-// terminal's own records tell; a driving program sends such a command again only once someone has
-// checked there.
-inline const QString kUnknownOutcome = QStringLiteral("NEZINĀMS IZNĀKUMS: ");
 // Several messages of one outcome, a line each, those of unknown outcome first: the answer a
 // driving program reads then begins with kUnknownOutcome whenever any of them does.
 QString JoinMessages(const QStringList& messages);

@@ -1,6 +1,7 @@
 #include "sale_engine.h"
 
 #include "payment_entry.h"
+#include "payment_text.h"
 
 #include "fmproc.h"
 #include "printclass.h"
@@ -244,6 +245,12 @@ bool SaleEngine::AnnulOpenReceipt() {
     }
     if (!r.approvedCards.empty() && RefundedReturnOnRecord(std::filesystem::current_path() / kPendingReceiptFile))
         return RegisterRefundedReturn(*fm);
+    // Money that cannot be taken back is never annulled away: the rest is paid, or, should the
+    // program end first, its next start leaves the refund to a person.
+    if (const std::optional<PartRefund> part = ReturnRefundedInPart()) {
+        w_.ShowPazinojums(kAtgriesanaNeanulejama + ReturnRestMessage(part->refunded, part->rest));
+        return false;
+    }
     const bool print = !s.NedrukatAnuletosCekus;
     if (print) printer->AtverNaudasLadi();
     printer->ClearDispleju();
@@ -325,6 +332,17 @@ bool SaleEngine::AnnulOpenReceipt() {
         return false;
     }
     return true;
+}
+
+std::optional<PartRefund> SaleEngine::ReturnRefundedInPart() const {
+    const TCekasStavoklis& r = w_.Ceks();
+    if (r.RinduSkaits == 0 || w_.SaleMode() != 1 || r.approvedCards.empty()) return std::nullopt;
+    if (RefundedReturnOnRecord(std::filesystem::current_path() / kPendingReceiptFile)) return std::nullopt;
+    long long refunded = 0;
+    for (const ApprovedCard& card : r.approvedCards) refunded -= Cents(card.Summa);
+    const long long rest = Cents(r.CekaSumma) - refunded;
+    if (refunded <= 0 || rest <= 0) return std::nullopt;
+    return PartRefund{double(refunded) / 100, double(rest) / 100};
 }
 
 bool SaleEngine::RegisterRefundedReturn(TFMProc& fm) {

@@ -126,6 +126,9 @@ inline QString RefundedReturnRegistered(double refunded, int number) {
         .arg(std::fabs(refunded), 0, 'f', 2)
         .arg(number);
 }
+// Said instead of an annulment for a return the terminal refunded only part of, before what is
+// left to pay.
+inline const QString kAtgriesanaNeanulejama = QStringLiteral("Atgriešanas čeku anulēt nevar: ");
 inline QString ArtikulsNavAtrasts(const QString& code) { return QStringLiteral("Artikuls ") + code + QStringLiteral(" nav atrasts !!!"); }
 inline QString SummaParLielu(const QString& currency) {
     return QStringLiteral("Summa nedrīkst pārsniegt 10 000 ") + currency + QStringLiteral(" !!!");
@@ -133,6 +136,13 @@ inline QString SummaParLielu(const QString& currency) {
 }  // namespace sale_messages
 
 inline constexpr double kMaxRindasSumma = 10000.0;
+
+// An open return the terminal refunded part of: the card money it paid out and what is left to
+// pay, in the receipt currency.
+struct PartRefund {
+    double refunded = 0;
+    double rest = 0;
+};
 
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);
@@ -150,6 +160,10 @@ public:
     // Throws ItemLookupError.
     std::optional<TAtrastaPrece> FindPrece(const QString& code, double quantity);
 
+    // The open receipt is a return the terminal refunded part of (card rows of its payment left
+    // unrefunded, money left to pay): it is never annulled, and stays open for the rest.
+    std::optional<PartRefund> ReturnRefundedInPart() const;
+
     // Appends the negative copy of the last line; false (nothing added) when the receipt is full.
     bool AnuletRindinu();
     // Annuls the open receipt: a receipt number of its own, printed as annulled, its lines stored
@@ -157,9 +171,10 @@ public:
     // kept as a receipt's close keeps itself (the pending file and the marker) from its number on,
     // and finished by the close's own finishing step: rows the database refuses stay kept for the
     // next receipt or the next start. A return whose every card row the terminal refunded is not
-    // annulled but registered under its number (RegisterRefundedReturn). The receipt stays open
-    // (with nothing taken) while another program holds the fiscal memory's store, or while an
-    // earlier receipt cannot be stored yet.
+    // annulled but registered under its number (RegisterRefundedReturn); one it refunded part of
+    // stays open, with what is left to pay said. The receipt stays open (with nothing taken) while
+    // another program holds the fiscal memory's store, or while an earlier receipt cannot be
+    // stored yet.
     // Ends the program when the fiscal memory, the printer or the next receipt's header fails.
     void AnuletCeku();
     // The receipt an earlier close or annulment could not store, stored now, before another one

@@ -2,6 +2,7 @@
 // Windows-1257 text at the file boundary.
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
+#include "command_file_messages.h"
 #include "command_journal.h"
 #include "fake_till.h"
 #include "test_environment.h"
@@ -368,6 +369,46 @@ TEST_F(Exchange, APaymentWhoseReceiptTheResetStoredIsDoneWhenItsFileComesAgain) 
             EXPECT_EQ(serve(file), resetInTheFile ? "OK\r\nOK\r\nOK\r\n" : "OK\r\nOK\r\n");
             EXPECT_EQ(till.calls.filter("enter /1=2.15").size(), registered ? 1 : 2) << till.calls.join(" ; ").toStdString();
         }
+    }
+}
+
+// A return the terminal refunded part of, left open by its payment: the file sent again (right
+// after, or after a RESET, which leaves the return open too) does not enter the return's lines a
+// second time, however its payment fares; its payment is served again, and the till pays no
+// refund twice (the payment entry pays only the rest). Any other file between, and the same lines
+// are a new return.
+TEST_F(Exchange, AFileWhosePaymentLeftAReturnRefundedInPartIsSentAgainWithoutItsLines) {
+    const auto serve = [&](const std::string& commands) {
+        write(kCommandFileName, commands);
+        EXPECT_TRUE(ServeCommandFile(dir(), till));
+        return read(kReplyFileName);
+    };
+    const std::string kReturn = "RETURN:PLU=1;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+    const QString left = QStringLiteral("Kartē jau atmaksāts 2.00, atgriešanas čekam jāatmaksā vēl 2.47 !!!");
+    const std::string kLeftOpen = toCp1257("OK\r\n" + messages::kDalejiAtmaksats + left + "\r\n");
+    const struct {
+        const char* between;
+        int returnsEntered;
+    } cases[] = {{nullptr, 1}, {"RESET:\r\n", 1}, {"DISPLAY:LINE1=A;\r\n", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between ? c.between : "nothing");
+        fs::remove(dir() / kCommandJournalFile);
+        till.calls.clear();
+        till.paymentStores = false;
+        till.mode = 1;
+        till.onEntry = [&](const QString& text) {
+            if (!text.startsWith(u'/') && text != QStringLiteral("--")) ++till.lines;
+            till.leftToPay = till.lines ? left : QString();
+        };
+        EXPECT_EQ(serve(kReturn), kLeftOpen);
+        if (c.between) serve(c.between);
+        EXPECT_EQ(serve(kReturn), kLeftOpen);
+        EXPECT_EQ(till.calls.filter("enter 3*1").size(), std::size_t(c.returnsEntered)) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(till.calls.filter("enter /1=2.00/1=2.47").size(), 2u);
+        // Once more, right after: still without its lines.
+        EXPECT_EQ(serve(kReturn), kLeftOpen);
+        EXPECT_EQ(till.calls.filter("enter 3*1").size(), std::size_t(c.returnsEntered));
+        till.lines = 0;
     }
 }
 

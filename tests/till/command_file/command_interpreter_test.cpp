@@ -202,6 +202,34 @@ TEST_F(Interpreter, ResetOfAReceiptLeftOpenIsNotOk) {
     EXPECT_EQ(till.calls, QStringList{"enter --"});
 }
 
+// A return the terminal refunded part of stays open: neither its payment nor a RESET is answered
+// "OK", nor as a command that did nothing; the answer names what the next payment pays.
+TEST_F(Interpreter, AReturnRefundedInPartIsAnsweredWithWhatIsLeftToPay) {
+    till.mode = 1;
+    till.lines = 1;
+    till.paymentStores = false;
+    till.cardRefused = true;
+    till.leftToPay = QStringLiteral("Kartē jau atmaksāts 2.00, atgriešanas čekam jāatmaksā vēl 2.47 !!!");
+    const QString answer = messages::kDalejiAtmaksats + till.leftToPay;
+    EXPECT_EQ(serve({"PAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;"}), QStringList{answer});
+    EXPECT_EQ(serve({"RESET:"}), QStringList{answer});
+    till.leftToPay.clear();
+    EXPECT_EQ(serve({"RESET:"}), QStringList{messages::kNavAnulets});
+}
+
+// A command done that left money for a person to settle is answered so itself, by the first
+// message of unknown outcome it raised; "OK" never follows such a message. Other answers stay.
+TEST_F(Interpreter, ACommandLeavingMoneyUnsettledIsAnsweredSo) {
+    const QString unknown = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes atmaksa 2.00 terminālī izmaksāta !!!");
+    till.onEntry = [&](const QString&) { till.ShowPazinojums(QStringLiteral("Čeks Nr 3 anulēts !!!\n") + unknown); };
+    EXPECT_EQ(serve({"RESET:"}), (QStringList{QStringLiteral("Čeks Nr 3 anulēts !!!\n") + unknown, unknown}));
+    till.lines = 1;
+    EXPECT_EQ(serve({"RESET:"}).last(), messages::kNavAnulets);
+    till.lines = 0;
+    till.onEntry = [&](const QString&) { till.ShowPazinojums(QStringLiteral("Čeks Nr 3 anulēts !!!")); };
+    EXPECT_EQ(serve({"RESET:"}).last(), messages::kOk);
+}
+
 TEST_F(Interpreter, CashInOutAmounts) {
     struct Case {
         QString line;

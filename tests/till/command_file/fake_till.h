@@ -30,6 +30,7 @@ public:
     // annulled.
     bool paymentStores = true;
     int lastStored = 0;
+    QString leftToPay;
     bool closingPending = false;
     bool dayClosed = false;  // a Z report closes its day (before zResult says how it ended)
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
@@ -76,6 +77,7 @@ public:
     void SelectPaymentKind(int index) override { calls << QStringLiteral("kind %1").arg(index); }
     bool CardPaymentRefused() const override { return cardRefused; }
     int LastStoredReceipt() const override { return lastStored; }
+    QString ReturnLeftToPay() const override { return leftToPay; }
     QSqlDatabase PosDb() override { return db; }
     void ShowOnDisplay(const QString& l1, const QString& l2) override { calls << "display [" + l1 + "][" + l2 + "]"; }
     void ClearDisplay() override { calls << "display clear"; }

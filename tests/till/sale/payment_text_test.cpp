@@ -252,6 +252,52 @@ TEST_F(PaymentText, CardsAreChargedOnlyAfterTheChecksEachRowItsOwnAmount) {
     }
 }
 
+// A return of 4.47 the terminal refunded 2.00 of: the refund stands as the first card row, as it
+// is, and the text pays the rest, 2.47, exactly (a row of 0 is the whole rest); a text paying more
+// (the first payment sent again) or less is refused with what is left to pay. Only the card rows
+// the text adds are asked of the terminal.
+TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
+    struct Case {
+        const char* text;
+        int selectedKind;
+        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        std::vector<double> charged;
+    };
+    const Case cases[] = {
+        {"/0=0", 1, "/1=2.00/0=2.47", {}},
+        {"/0=2.47", 0, "/1=2.00/0=2.47", {}},  // cash in one row: the refund is the other
+        {"/", 0, "/1=2.00/0=2.47", {}},
+        {"/", 1, "/1=2.00/1=2.47", {-2.47}},
+        {"/1=2.47", 1, "/1=2.00/1=2.47", {-2.47}},
+        {"/0=1.47/1=1.00", 0, "/1=2.00/0=1.47/1=1.00", {-1.00}},
+        {"/1=2.00/1=2.47", 1, "", {}},  // the first payment again: never refunded twice
+        {"/0=2.00", 0, "", {}},
+        {"/0=4.47", 0, "", {}},
+    };
+    for (const Case& c : cases) {
+        PaymentEntry entry = Entry(c.text, 4.47);
+        entry.isReturn = true;
+        entry.refunded = 2.00;
+        entry.selectedKind = c.selectedKind;
+        std::vector<double> charged;
+        entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult&) {
+            charged.push_back(row.Summa);
+            return true;
+        };
+        const PaymentResult r = ParsePaymentText(entry);
+        if (std::string(c.rows).empty()) {
+            EXPECT_EQ(r.verdict, PaymentResult::Refused) << c.text;
+            EXPECT_EQ(r.message, ReturnRestMessage(2.00, 2.47)) << c.text;
+            EXPECT_TRUE(charged.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
+        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
+        EXPECT_EQ(charged, c.charged) << c.text;
+    }
+}
+
 TEST_F(PaymentText, DepositNeedsACustomer) {
     PaymentEntry entry = Entry("/50");
     entry.lineCount = 0;

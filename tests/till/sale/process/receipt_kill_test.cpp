@@ -26,6 +26,7 @@
 #include "head_lines.h"
 #include "order_payment.h"
 #include "payment_entry.h"
+#include "payment_text.h"
 #include "prepaid_voucher_steps.h"
 #include "receipt_recovery.h"
 #include "sale_engine.h"
@@ -1450,7 +1451,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
 // A card request is money in flight from the moment it may go out. Receipt B's purchase on the
 // terminal control (kind 2) cut short: the request sent and never answered; answered approved and
 // the answer not yet read by the till (the terminal kills it as it sends the approval); read and
-// not yet kept ("card-answered"); kept ("card-approved"), the receipt not yet numbered. The restart
+// kept by the card dialog, which has not closed ("card-answered", and in its wait,
+// "card-waiting"); kept by the payment ("card-approved"), the receipt not yet numbered. The restart
 // cancels the request or approval on the terminal, once, whose answer tells whether it had been
 // approved, and says so; the card is charged at most once, and only for a moment, and the next
 // receipt takes the number B would have had.
@@ -1515,6 +1517,7 @@ const RequestKill kRequestKills[] = {
     {"unanswered", "-", false, true, false},
     {"answered_not_read", "-", true, false, true},
     {"card_answered", "card-answered", false, false, true},
+    {"card_waiting", "card-waiting", false, false, true},
     {"card_approved", "card-approved", false, false, true},
 };
 
@@ -1729,13 +1732,15 @@ TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecord
     EXPECT_EQ(returnCounter(), 0);
 }
 
-// A return's refund cut short. Before its approval is kept (the terminal never answers; it answers
-// and the till is killed as it sends the approval; the till read it and is killed before keeping
-// it) its outcome is unknown: a refund is never taken back, so the restart asks the terminal
-// nothing, stores no return and tells the cashier and the program to check the terminal. Once the
-// return is numbered (killed while it prints, as when its printer fails), the restart prints it
-// again in full, marked so, counts and stores it once and answers "OK". The terminal is asked once.
-// (Killed between the kept approval and the number: RefundedReturnKilled.)
+// A return's refund cut short. Before the till has read its approval (the terminal never answers;
+// it answers and the till is killed as it sends the approval) its outcome is unknown: a refund is
+// never taken back, so the restart asks the terminal nothing, stores no return and tells the
+// cashier and the program to check the terminal. The card dialog keeps the approval the moment it
+// reads it: killed from then on, before the dialog closes ("card-answered", and in its wait), or
+// once the return is numbered (killed while it prints, as when its printer fails), the restart
+// prints it in full (again, marked so, when some of it is on paper), counts and stores it once and
+// answers "OK". The terminal is asked once. (Killed between the payment's keeping of the approval
+// and the number: RefundedReturnKilled.)
 enum class RefundOutcome { Unknown, Finished };
 
 struct RefundKill {
@@ -1799,7 +1804,12 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, CardRefundKilled,
     ::testing::Values(RefundKill{"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
                       RefundKill{"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
-                      RefundKill{"card_answered", "card-answered", "0", false, false, RefundOutcome::Unknown},
+                      RefundKill{"card_answered", "card-answered", "0", false, false, RefundOutcome::Finished},
+                      RefundKill{"card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished},
+                      RefundKill{"Usb_card_answered", "card-answered", "0", false, false, RefundOutcome::Finished,
+                                 Kind::Usb},
+                      RefundKill{"Usb_card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished,
+                                 Kind::Usb},
                       RefundKill{"first_line", "first-line", "1", false, false, RefundOutcome::Finished},
                       RefundKill{"Usb_first_line", "first-line", "1", false, false, RefundOutcome::Finished, Kind::Usb}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -2040,6 +2050,125 @@ TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNoth
 INSTANTIATE_TEST_SUITE_P(Steps, HeldReturnReset, ::testing::Values("-", "recovery-numbered"), [](const auto& info) {
     return std::string(info.param == std::string("-") ? "Registered" : "KilledOnceNumbered");
 });
+
+// A return of 4.47 paid back on two card rows: the terminal refunds the first, 2.00, and declines
+// the second (it holds no more of the customer's purchases to cancel). The refund paid out is never
+// annulled away. The payment is answered with what is left to pay; the host that acts on that
+// answer pays the rest (in cash, an amount of 0 being the whole rest, or on the card). The careful
+// host first sends a RESET, which leaves the return open and answers the same, and the file again,
+// whose return lines are not entered twice and whose payment refunds nothing (it pays more than
+// the rest). The rest registers the return with its refund as it is: the terminal's refunds, the
+// return's card rows and BANKA_ATGR agree, and REALIZ, the counters, the journal and the paper hold
+// the return once.
+struct RestPayment {
+    const char* name;
+    Kind kind;
+    bool carefulHost = false;
+    bool onTheCard = false;  // the rest on the card, else in cash
+};
+
+void PrintTo(const RestPayment& row, std::ostream* os) { *os << row.name; }
+
+const QString kTwoRowReturnOfThree =
+    "RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+
+class ReturnRefundedInPart : public CardReturnRefunded, public ::testing::WithParamInterface<RestPayment> {
+protected:
+    // The return of 4.47 registered once, its card rows `cardCents` (the terminal's refunds
+    // `refunds`), paid as `paymentText` says.
+    void expectRegisteredOnce(const std::vector<std::string>& refunds, long long cardCents, const QString& paymentText) {
+        EXPECT_EQ(transactions("1"), refunds);
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        const int number = value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt();
+        const double returned =
+            value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble();
+        EXPECT_EQ(std::llround(returned * 100), -447);
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), paymentText);
+        closeDb();
+        EXPECT_EQ(returnCounter(), cardCents);
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), -447);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        const QString head = QStringLiteral("Čeks Nr %1").arg(number);
+        EXPECT_EQ(journal().count(QRegularExpression(QRegularExpression::escape(head) + "\\b")), 1);
+        printer->waitIdle(200);
+        const auto paper = printer->receipt();
+        EXPECT_EQ(std::count(paper.begin(), paper.end(), head.toStdString()), 1) << printer->paperText();
+    }
+    const QString leftToPay = ReturnRestMessage(2.00, 2.47);
+};
+
+TEST_P(ReturnRefundedInPart, TheRefundStandsAndTheRestRegistersTheReturn) {
+    const RestPayment row = GetParam();
+    startCardTill(row.kind);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    terminal.bookPurchase(200);
+    const QString answer = command_file::messages::kDalejiAtmaksats + leftToPay;
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
+        const QStringList paid = exchange(till, kTwoRowReturnOfThree);
+        ASSERT_GE(paid.size(), 2);
+        EXPECT_EQ(paid.first(), "OK");
+        EXPECT_EQ(paid.last(), answer) << paid.join(" | ").toStdString();
+        EXPECT_TRUE(paid.contains(leftToPay)) << paid.join(" | ").toStdString();
+        if (row.carefulHost) {
+            EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{sale_messages::kAtgriesanaNeanulejama + leftToPay, answer}));
+            EXPECT_EQ(exchange(till, kTwoRowReturnOfThree), (QStringList{"OK", leftToPay, answer}));
+        }
+        if (row.onTheCard) terminal.bookPurchase(247);
+        EXPECT_EQ(exchange(till, row.onTheCard ? "PAYM:MEDIA=1;AMOUNT=2.47;\r\n" : "PAYM:MEDIA=0;AMOUNT=0;\r\n"),
+                  QStringList{"OK"});
+        killSettled(till);
+    }
+    if (row.onTheCard) expectRegisteredOnce({"200", "247", "247"}, 447, "/1=2.00/1=2.47");
+    else expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
+                         ::testing::Values(RestPayment{"Module_rest_in_cash", Kind::Module, false, false},
+                                           RestPayment{"Usb_rest_in_cash", Kind::Usb, false, false},
+                                           RestPayment{"Module_careful_host", Kind::Module, true, false},
+                                           RestPayment{"Usb_careful_host", Kind::Usb, true, false},
+                                           RestPayment{"Module_rest_on_the_card", Kind::Module, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same return in the window: the cashier's "--" leaves it open and says what is left to pay,
+// which the cashier then pays in cash. A till closed with the return still open annuls nothing:
+// its next start leaves the refund to a person, and no return is stored.
+class WindowReturnRefundedInPart : public ReturnRefundedInPart {};
+
+TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
+    startCardTill(GetParam().kind);
+    terminal.bookPurchase(200);
+    const QString returned = QStringLiteral("return:3*4750001000024|/1=2.00/1=2.47");
+    const auto [code, output] = runTill({"-", "0", returned, "--|", "|/0=0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(sale_messages::kAtgriesanaNeanulejama + leftToPay), 1) << output.toStdString();
+    expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
+}
+
+TEST_P(WindowReturnRefundedInPart, ATillClosedWithItOpenLeavesTheRefundToAPerson) {
+    startCardTill(GetParam().kind);
+    terminal.bookPurchase(200);
+    const auto [code, output] = runTill({"-", "0", "return:3*4750001000024|/1=2.00/1=2.47"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const auto [again, said] = runTill({"-", "0"});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_EQ(said.count(RefundOfUnfinishedReturnMessage(-2.00)), 1) << said.toStdString();
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200", "247"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(returnCounter(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefundedInPart,
+                         ::testing::Values(RestPayment{"Module", Kind::Module}, RestPayment{"Usb", Kind::Usb}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
