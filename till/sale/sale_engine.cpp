@@ -1,6 +1,8 @@
 #include "sale_engine.h"
 
 #include "payment_entry.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
 
 #include "fmproc.h"
 #include "printclass.h"

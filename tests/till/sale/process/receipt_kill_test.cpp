@@ -26,8 +26,10 @@
 #include "head_lines.h"
 #include "order_payment.h"
 #include "payment_entry.h"
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
-#include "receipt_recovery.h"
+#include "recovery_messages.h"
 #include "sale_engine.h"
 #include "report_fiscal_memory.h"
 
