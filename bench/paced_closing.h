@@ -7,12 +7,12 @@
 #include "closing_receipt.h"
 #include "fiscal_memory_sim.h"
 #include "fmproc.h"
+#include "marked_closing.h"
 #include "memorix.h"
 #include "printclass.h"
 #include "printer_sim.h"
 #include "receipt_print.h"
 #include "receipt_printing.h"
-#include "receipt_recovery.h"
 #include "ui_services.h"
 
 #include <algorithm>

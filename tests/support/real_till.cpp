@@ -5,7 +5,7 @@
 #include "fmproc.h"
 
 #include "memorix.h"
-#include "receipt_recovery.h"
+#include "pending_receipt.h"
 #include "session.h"
 #include "till_database.h"
 

@@ -7,8 +7,8 @@
 
 #include "order_join.h"
 #include "order_payment.h"
+#include "pending_receipt.h"
 #include "posmain.h"
-#include "receipt_recovery.h"
 
 #include "ui_services.h"
 

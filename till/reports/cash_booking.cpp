@@ -4,8 +4,8 @@
 #include "counter_fields.h"
 #include "fmproc.h"
 #include "head_lines.h"
+#include "pending_file.h"
 #include "printclass.h"
-#include "receipt_recovery.h"
 #include "report_fiscal_memory.h"
 
 #include <QJsonArray>

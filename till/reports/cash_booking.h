@@ -7,7 +7,7 @@
 // answered "OK", so a driving program that sends it again books it once.
 #pragma once
 
-#include "receipt_recovery.h"
+#include "recovery_messages.h"
 
 #include <QString>
 #include <QStringList>

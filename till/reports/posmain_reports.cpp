@@ -9,6 +9,7 @@
 #include "get_datums_form.h"
 #include "mainainkasacija.h"
 #include "payment_kinds.h"
+#include "pending_receipt.h"
 #include "posmain_vouchers.h"
 #include "receipt_recovery.h"
 #include "report_fiscal_memory.h"

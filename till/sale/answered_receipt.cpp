@@ -1,14 +1,29 @@
 #include "answered_receipt.h"
 
-#include "receipt_recovery.h"
+#include "pending_file.h"
 #include "ui_services.h"
 
 namespace {
 
+// The key the file carries once its receipt is stored and only the answer is owed.
+const QString kAnswerOwedKey = QStringLiteral("answerOwed");
 const QString kAnsweredKey = QStringLiteral("answered");
 const QString kHostWaitingKey = QStringLiteral("hostWaiting");
 
 }  // namespace
+
+std::optional<int> OwedAnswer(const std::filesystem::path& file) {
+    const std::optional<QJsonObject> all = ReadPendingJson(file);
+    if (!all || !(*all)[kAnswerOwedKey].toBool() || (*all)["number"].toInt() < 1) return std::nullopt;
+    return (*all)["number"].toInt();
+}
+
+bool markAnswerOwed(const std::filesystem::path& file) {
+    std::optional<QJsonObject> all = ReadPendingJson(file);
+    if (!all) return false;
+    (*all)[kAnswerOwedKey] = true;
+    return WritePendingJson(file, *all);
+}
 
 void MarkPendingReceiptAnswered(const std::filesystem::path& pendingFile) {
     std::optional<QJsonObject> all = ReadPendingJson(pendingFile);

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "fiscal_registration.h"
 #include "fmproc.h"
+#include "pending_receipt.h"
 #include "printclass.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"

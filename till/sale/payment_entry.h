@@ -5,9 +5,9 @@
 
 #include "closing_receipt.h"
 #include "head_lines.h"
+#include "marked_closing.h"
 #include "payment_kinds.h"
 #include "payment_text.h"
-#include "receipt_recovery.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "pending_vouchers.h"
 
-#include "receipt_recovery.h"
+#include "pending_file.h"
 
 #include <QJsonArray>
 

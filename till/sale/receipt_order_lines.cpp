@@ -1,7 +1,7 @@
 #include "receipt_order_lines.h"
 
+#include "pending_receipt.h"
 #include "realiz_rows.h"
-#include "receipt_recovery.h"
 
 #include <QJsonObject>
 #include <QSqlError>

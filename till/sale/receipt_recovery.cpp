@@ -4,83 +4,23 @@
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
+#include "marked_closing.h"
 #include "payment_kinds.h"
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "pending_vouchers.h"
 #include "printclass.h"
 #include "realiz_rows.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
+#include "recovery_messages.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
-#include <algorithm>
-#include <cmath>
-#include <system_error>
-
 namespace {
-
-constexpr int kNumberWidth = 11;
-// The key the file carries once its receipt is stored and only the answer is owed.
-const QString kAnswerOwedKey = QStringLiteral("answerOwed");
-
-// Written before the marker is cleared: a kill in between still finds the whole receipt.
-bool markAnswerOwed(const std::filesystem::path& file) {
-    std::optional<QJsonObject> all = ReadPendingJson(file);
-    if (!all) return false;
-    (*all)[kAnswerOwedKey] = true;
-    return WritePendingJson(file, *all);
-}
-
-QJsonObject lineJson(const TCekaRinda& l) {
-    return {{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
-            {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
-            {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
-            {"Nodala", l.Nodala},       {"Tara", l.Tara}};
-}
-
-TCekaRinda lineFrom(const QJsonObject& o) {
-    TCekaRinda l;
-    l.Cena = o["Cena"].toDouble();
-    l.Daudzums = o["Daudzums"].toDouble();
-    l.Atlaide = o["Atlaide"].toDouble();
-    l.Iepakojums = o["Iepakojums"].toDouble();
-    l.Artikuls = o["Artikuls"].toString();
-    l.Nosaukums = o["Nosaukums"].toString();
-    l.Mervieniba = o["Mervieniba"].toString();
-    l.Bonuss = o["Bonuss"].toInt();
-    l.ApmVeids = o["ApmVeids"].toInt();
-    l.Nodala = o["Nodala"].toInt();
-    l.Tara = o["Tara"].toBool();
-    return l;
-}
-
-QJsonObject cardJson(const ApprovedCard& card) {
-    return {{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
-}
-
-ApprovedCard cardFrom(const QJsonObject& card) {
-    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString()};
-}
-
-QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {
-    QJsonArray all;
-    for (const ApprovedCard& card : cards) all.append(cardJson(card));
-    return all;
-}
-
-std::vector<ApprovedCard> approvedCardsFrom(const QJsonArray& all) {
-    std::vector<ApprovedCard> cards;
-    for (const QJsonValue& value : all) cards.push_back(cardFrom(value.toObject()));
-    return cards;
-}
 
 // How REALIZ holds a receipt number: a sale's rows or an annulment's, stored before the kill.
 enum class Stored { No, Sold, Annulled };
@@ -95,26 +35,13 @@ std::optional<Stored> storedInRealiz(const QSqlDatabase& db, int number) {
     return query.value(1).toString() == QStringLiteral("T") ? Stored::Annulled : Stored::Sold;
 }
 
-std::optional<ReceiptMarker> parseMarker(const QString& text, bool& damaged) {
-    damaged = false;
-    if (text.trimmed().isEmpty()) return std::nullopt;
-    bool ok = false;
-    const int number = text.left(kNumberWidth).trimmed().toInt(&ok);
-    const QChar step = text.size() > kNumberWidth ? text[kNumberWidth] : QChar();
-    if (!ok || number < 1 || (step != u'N' && step != u'P' && step != u'S')) {
-        damaged = true;
-        return std::nullopt;
-    }
-    return ReceiptMarker{number, ClosingStep(step.toLatin1())};
-}
-
 // The receipt counter holds at least the marked number (on the kinds without transactions the
 // marker is written before the counter).
 bool counterReaches(TFMProc& fm, int number) {
     QString text;
     if (!fm.FMRead(QStringLiteral("CEKANRCOUN"), text)) return false;
     bool ok = false;
-    const long long counter = text.left(kNumberWidth).trimmed().toLongLong(&ok);
+    const long long counter = text.left(kReceiptNumberWidth).trimmed().toLongLong(&ok);
     if (ok && counter >= number) return true;
     return fm.FMWrite(QStringLiteral("CEKANRCOUN"), CekaNrTeksts(number));
 }
@@ -290,56 +217,13 @@ bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::
     return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
 }
 
-// A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
-void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pending,
-                           const std::function<void(const QString&)>& tell) {
-    if (pending.orderLines.empty()) return;
-    try {
-        MarkOrderLinesPaid(posDb, pending.orderLines);
-    } catch (const ReceiptStoreError& error) {
-        tell(QString::fromStdString(error.what()));
-    }
-}
-
-// The stock changes of a stored receipt from its first line not yet moved on, each kept in the
-// pending file as it is made. A file that cannot be written keeps the count before: only a
-// restart right after that line could move its stock again.
-void movePendingStock(const StockLink& stock, PendingReceipt& pending, const std::filesystem::path& file,
-                      const std::function<void(const QString&)>& tell) {
-    UpdateReceiptStock(stock, pending.closing(), pending.stockLines, tell, [&](std::size_t done) {
-        pending.stockLines = done;
-        SavePendingReceipt(file, pending);
-        ReachClosingStep("stock-line");
-    });
-}
-
 }  // namespace
-
-void DropPendingFile(const std::filesystem::path& file) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
-
-std::optional<QJsonObject> ReadPendingJson(const std::filesystem::path& file) {
-    QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
-    if (!doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
-bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
-    return out.commit();
-}
 
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted) {
     QString text;
     if (!fm.FMRead(kReceiptMarker, text)) return std::nullopt;
     bool damaged = false;
-    const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
+    const std::optional<ReceiptMarker> marker = ParseReceiptMarker(text, damaged);
     if (damaged) return std::nullopt;
     const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) return pending && refundedInFull(*pending);
@@ -353,276 +237,13 @@ bool RefundedReturnOnRecord(const std::filesystem::path& file) {
     return pending && refundedInFull(*pending) && !OwedAnswer(file);
 }
 
-bool SetAsideUnreadableRecord(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error) || ReadPendingJson(file)) return false;
-    std::filesystem::path aside = file;
-    aside += kUnreadableRecordSuffix;
-    std::filesystem::rename(file, aside, error);
-    // One that cannot be moved is dropped all the same: it would be taken for a new one at every start.
-    if (error) DropPendingFile(file);
-    return true;
-}
-
-std::optional<int> OwedAnswer(const std::filesystem::path& file) {
-    const std::optional<QJsonObject> all = ReadPendingJson(file);
-    if (!all || !(*all)[kAnswerOwedKey].toBool() || (*all)["number"].toInt() < 1) return std::nullopt;
-    return (*all)["number"].toInt();
-}
-
-QString ReceiptMarkerText(const ReceiptMarker& marker) {
-    return QString::number(marker.number).rightJustified(kNumberWidth, u' ') + QChar(char(marker.step));
-}
-
-bool WriteReceiptMarker(TFMProc& fm, const ReceiptMarker& marker) {
-    return fm.FMWrite(kReceiptMarker, ReceiptMarkerText(marker));
-}
-
-bool ClearReceiptMarker(TFMProc& fm) { return fm.FMWrite(kReceiptMarker, QString(kReceiptMarkerSize, u' ')); }
-
-ClosingReceipt PendingReceipt::closing() const {
-    return {lines, payments, CekaSumma, Sanemts, isReturn, ApmValuta, valutasKurss};
-}
-
-bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& r) {
-    QJsonArray lines, payments, counters;
-    for (const TCekaRinda& line : r.lines) lines.append(lineJson(line));
-    for (const TApmaksasRinda& row : r.payments)
-        payments.append(QJsonObject{{"Summa", row.Summa}, {"Teksts", row.Teksts}, {"Veids", row.Veids}});
-    for (const CounterRecord& counter : r.counters) counters.append(QJsonObject{{"name", counter.name}, {"text", counter.text}});
-    const QJsonObject rows{{"Datums", r.rows.Datums.toString(Qt::ISODate)}, {"Laiks", r.rows.Laiks},
-                           {"KlKods", r.rows.KlKods},   {"ApmVeids", r.rows.ApmVeids},
-                           {"Kasieris", r.rows.Kasieris}, {"PaymentText", r.rows.PaymentText},
-                           {"CitasZinas", r.rows.CitasZinas}, {"KlNosaukums", r.rows.KlNosaukums},
-                           {"KlRegNr", r.rows.KlRegNr}};
-    QJsonObject all{{"number", r.number},     {"isReturn", r.isReturn}, {"lines", lines},
-                          {"payments", payments},   {"CekaSumma", r.CekaSumma}, {"Sanemts", r.Sanemts},
-                          {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
-                          {"counters", counters}, {"stockLines", qint64(r.stockLines)},
-                          {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)},
-                          {"annulled", r.annulled}};
-    if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
-    if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
-    if (r.annulmentPrinted) all["annulmentPrinted"] = true;
-    if (r.unprinted) all["unprinted"] = true;
-    // What the file keeps beside the receipt goes on into the file that replaces it.
-    const QJsonObject old = ReadPendingJson(file).value_or(QJsonObject());
-    CarryPendingVouchers(old, all);
-    CarryHostWaiting(old, all);
-    return WritePendingJson(file, all);
-}
-
-std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file) {
-    const std::optional<QJsonObject> read = ReadPendingJson(file);
-    if (!read) return std::nullopt;
-    const QJsonObject& all = *read;
-    PendingReceipt r;
-    r.number = all["number"].toInt();
-    r.isReturn = all["isReturn"].toBool();
-    for (const QJsonValue& line : all["lines"].toArray()) r.lines.push_back(lineFrom(line.toObject()));
-    const QJsonArray payments = all["payments"].toArray();
-    for (qsizetype i = 0; i < payments.size() && i < qsizetype(r.payments.size()); ++i) {
-        const QJsonObject row = payments[i].toObject();
-        r.payments[std::size_t(i)] = {row["Summa"].toDouble(), row["Teksts"].toString(), row["Veids"].toInt(-1)};
-    }
-    r.CekaSumma = all["CekaSumma"].toDouble();
-    r.Sanemts = all["Sanemts"].toDouble();
-    r.ApmValuta = all["ApmValuta"].toString();
-    r.valutasKurss = all["valutasKurss"].toDouble(1.0);
-    const QJsonObject rows = all["rows"].toObject();
-    r.rows.CekaNr = r.number;
-    r.rows.Datums = QDate::fromString(rows["Datums"].toString(), Qt::ISODate);
-    r.rows.Laiks = rows["Laiks"].toString();
-    r.rows.KlKods = rows["KlKods"].toString();
-    r.rows.ApmVeids = rows["ApmVeids"].toInt();
-    r.rows.Kasieris = rows["Kasieris"].toString();
-    r.rows.PaymentText = rows["PaymentText"].toString();
-    r.rows.CitasZinas = rows["CitasZinas"].toString();
-    r.rows.KlNosaukums = rows["KlNosaukums"].toString();
-    r.rows.KlRegNr = rows["KlRegNr"].toString();
-    for (const QJsonValue& counter : all["counters"].toArray())
-        r.counters.push_back({counter.toObject()["name"].toString(), counter.toObject()["text"].toString()});
-    r.stockLines = std::size_t(std::max<qint64>(0, all["stockLines"].toInteger()));
-    r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
-    r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
-    r.annulled = all["annulled"].toBool();
-    r.annulmentPrinted = all["annulmentPrinted"].toBool();
-    r.unprinted = all["unprinted"].toBool();
-    if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
-    if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
-    if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
-    return r;
-}
-
-void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
-    if (open.holdsCardMoney() || open.number > 0) {
-        SavePendingReceipt(file, open);
-        return;
-    }
-    // A receipt being closed under its number keeps its file for the next start, and reserved
-    // vouchers keep theirs.
-    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return;
-    if (LoadPendingVouchers(file).empty()) DropPendingFile(file);
-    else SavePendingReceipt(file, open);
-}
-
-MarkedClosing::MarkedClosing(TFMProc& fm, std::filesystem::path file, const ClosingReceipt& receipt,
-                             const ClosingSettings& settings, std::function<ReceiptRows(int)> rows)
-    : fm_(fm), file_(std::move(file)), receipt_(receipt), settings_(settings), rows_(std::move(rows)) {}
-
-CounterCheck MarkedClosing::prepare(const QString& taxRates) {
-    const std::function<std::optional<QString>(const QString&)> read = [&](const QString& name) -> std::optional<QString> {
-        if (name == QStringLiteral("NOD_D_SUM")) return taxRates;
-        QString text;
-        if (!fm_.FMRead(name, text)) return std::nullopt;
-        return text;
-    };
-    const auto change = DayCounterRecords(receipt_, settings_, fm_.FMTips, read);
-    if (!change) return CounterCheck::Unreadable;
-    if (!change->full.isEmpty()) return CounterCheck::Full;
-    pending_.counters = change->records;
-    return CounterCheck::Ready;
-}
-
-bool MarkedClosing::beforePrinting(int number) {
-    pending_.number = number;
-    pending_.isReturn = receipt_.isReturn;
-    pending_.lines.assign(receipt_.lines.begin(), receipt_.lines.end());
-    pending_.payments = receipt_.payments;
-    pending_.CekaSumma = receipt_.CekaSumma;
-    pending_.Sanemts = receipt_.Sanemts;
-    pending_.ApmValuta = receipt_.ApmValuta;
-    pending_.valutasKurss = receipt_.valutasKurss;
-    pending_.rows = rows_(number);
-    // The fiscal memory without transactions keeps the marker though the till stops before the
-    // counter's write: the start then prints the receipt, for the first time.
-    pending_.unprinted = pending_.holdsCardMoney();
-    return SavePendingReceipt(file_, pending_) && WriteReceiptMarker(fm_, {number, ClosingStep::Numbered});
-}
-
-bool MarkedClosing::printingBegins() {
-    if (!pending_.unprinted) return true;
-    pending_.unprinted = false;
-    return SavePendingReceipt(file_, pending_);
-}
-
-bool MarkedClosing::printed() { return WriteReceiptMarker(fm_, {pending_.number, ClosingStep::Printed}); }
-
-bool MarkedClosing::count() {
-    return WriteDayCounters(fm_, pending_.counters,
-                            [&] { return WriteReceiptMarker(fm_, {pending_.number, ClosingStep::Counted}); });
-}
-
-void MarkedClosing::moveStock(const StockLink& stock, const std::function<void(const QString&)>& tell) {
-    movePendingStock(stock, pending_, file_, tell);
-}
-
-void MarkedClosing::markOrderLinesPaid(const QSqlDatabase& posDb, const std::function<void(const QString&)>& tell) {
-    markPendingOrderLines(posDb, pending_, tell);
-}
-
-bool MarkedClosing::done(bool answerOwed) {
-    const bool kept = answerOwed && markAnswerOwed(file_);
-    if (!ClearReceiptMarker(fm_)) return false;
-    ReachClosingStep("marker-cleared");
-    if (!kept) DropPendingFile(file_);
-    return true;
-}
-
-void MarkedClosing::keepApprovedCards(const std::vector<ApprovedCard>& cards) {
-    pending_.approvedCards = cards;
-    if (pending_.number > 0) SavePendingReceipt(file_, pending_);
-}
-
-void MarkedClosing::abandon() {
-    if (pending_.number < 1) return;
-    if (pending_.approvedCards.empty()) {
-        done();
-    } else if (ClearReceiptMarker(fm_)) {
-        pending_.number = 0;
-        SavePendingReceipt(file_, pending_);
-    }
-}
-
-QString FinishedAfterInterruption(int number) {
-    return QStringLiteral("Čeks Nr %1 pabeigts pēc pārtraukuma !!!").arg(number);
-}
-
-QString AnnulledAfterInterruption(int number) {
-    return QStringLiteral("Čeks Nr %1 anulēts pēc pārtraukuma !!!").arg(number);
-}
-
-QString CardsCancelledAfterInterruption(double amount) {
-    return QStringLiteral("Nepabeigtā čeka kartes maksājums %1 atcelts terminālī !!!").arg(amount, 0, 'f', 2);
-}
-
-QString CardNotCancelledMessage(double amount) {
-    return QStringLiteral("Kartes maksājumu %1 atcelt neizdevās, atceliet to terminālī !!!").arg(amount, 0, 'f', 2);
-}
-
-QString CardRequestNotCancelledMessage(double amount) {
-    return kUnknownOutcome + QStringLiteral("Pārtrauktais kartes maksājums %1 terminālī nav atcelts: pārbaudiet terminālī, "
-                                            "vai tas noņemts, un atceliet to !!!")
-                                 .arg(amount, 0, 'f', 2);
-}
-
-QString RefundOfUnfinishedReturnMessage(double amount) {
-    // Paid out and not registered: sent again, the return would be refunded a second time.
-    return kUnknownOutcome +
-           QStringLiteral("Nepabeigtā atgriešanas čeka kartes atmaksa %1 terminālī izmaksāta, čeks nav reģistrēts !!!")
-        .arg(std::fabs(amount), 0, 'f', 2);
-}
-
-QString RefundUnansweredMessage(double amount) {
-    return kUnknownOutcome + QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav "
-                                            "reģistrēts: pārbaudiet terminālī, vai tā izmaksāta !!!")
-                                 .arg(std::fabs(amount), 0, 'f', 2);
-}
-
-QString RecoveryFailedMessage(RecoveryFault cause) {
-    const auto what = [cause] {
-        switch (cause) {
-        case RecoveryFault::Printer: return QStringLiteral("printeris neatbild");
-        case RecoveryFault::FiscalMemory: return QStringLiteral("kļūda fiskālajā atmiņā");
-        case RecoveryFault::Database: break;
-        }
-        return QStringLiteral("kļūda datu bāzē");
-    };
-    return QStringLiteral("Nevarēju pabeigt pārtraukto čeku (%1), darbs tiek pārtraukts !!!").arg(what());
-}
-
-QString UnfinishedWithoutRecordMessage(int number, bool counted) {
-    const QString state = counted ? QStringLiteral("ir ieskaitīts fiskālajā blokā, bet nav saglabāts datu bāzē")
-                                  : QStringLiteral("nav pabeigts un nav ieskaitīts fiskālajā blokā");
-    // A counted receipt is the sale done; one not counted may have had a card charged for it.
-    return (counted ? QString() : kUnknownOutcome) +
-           QStringLiteral("Čeks Nr %1 %2, jo fails %3 nav nolasāms: pārbaudiet čeku kontrollentē un kartes maksājumus "
-                          "terminālī !!!")
-               .arg(number)
-               .arg(state, QString::fromLatin1(kPendingReceiptFile));
-}
-
-QString CancellationUnansweredMessage(double amount) {
-    return kUnknownOutcome + QStringLiteral("Kartes maksājuma %1 atcelšana pārtraukta pirms termināļa atbildes: pārbaudiet "
-                                            "terminālī, vai tas atcelts, un atceliet to !!!")
-                                 .arg(amount, 0, 'f', 2);
-}
-
-QString JoinMessages(const QStringList& messages) {
-    QStringList unknown, known;
-    for (const QString& message : messages)
-        for (const QString& line : message.split(u'\n', Qt::SkipEmptyParts))
-            (line.startsWith(kUnknownOutcome) ? unknown : known) << line;
-    return (unknown + known).join(u'\n');
-}
-
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     // A counter transaction the killed process left open was rolled back by the driver at this
     // process's first use of the store.
     QString text;
     if (!ctx.fm.FMRead(kReceiptMarker, text)) return failed(0, RecoveryFault::FiscalMemory);
     bool damaged = false;
-    const std::optional<ReceiptMarker> marker = parseMarker(text, damaged);
+    const std::optional<ReceiptMarker> marker = ParseReceiptMarker(text, damaged);
     const std::filesystem::path file = ctx.folder / kPendingReceiptFile;
     if (damaged) return failed(0, RecoveryFault::FiscalMemory);
     // A file that is there but no longer reads (spoiled on the disk or by hand) may have stood for

@@ -2,6 +2,8 @@
 
 #include "payment_entry.h"
 #include "payment_text.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
 
 #include "fmproc.h"
 #include "printclass.h"

@@ -1,12 +1,13 @@
 #include "prepaid_voucher_steps.h"
 
 #include "closing_steps.h"
+#include "pending_receipt.h"
 #include "pending_vouchers.h"
 #include "prepaid_ref.h"
 #include "razevedu_client.h"
 #include "receipt.h"
-#include "receipt_recovery.h"
 #include "receipt_state.h"
+#include "recovery_messages.h"
 #include "voucher_receipt.h"
 
 #include "printclass.h"

@@ -10,7 +10,8 @@
 
 #include "fmproc.h"
 #include "memorix.h"
-#include "receipt_recovery.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
 #include "session.h"
 #include "till_database.h"
 #include "ui_services.h"

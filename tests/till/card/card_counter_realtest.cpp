@@ -15,8 +15,9 @@
 #include "real_till.h"
 
 #include "command_file_exchange.h"
+#include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
-#include "receipt_recovery.h"
+#include "recovery_messages.h"
 
 #include "control.h"
 

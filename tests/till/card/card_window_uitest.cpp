@@ -9,6 +9,7 @@
 #include "fmproc.h"
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
+#include "pending_receipt.h"
 #include "posmain.h"
 #include "prepaid_voucher_steps.h"
 #include "receipt_printing.h"

@@ -9,7 +9,8 @@
 #include "real_till.h"
 
 #include "command_file_exchange.h"
-#include "receipt_recovery.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
 
 #include <QTest>
 

@@ -11,7 +11,8 @@
 #include "command_file_messages.h"
 #include "fmproc.h"
 #include "memorix.h"
-#include "receipt_recovery.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
 #include "xz_report.h"
 
 #include <QTest>

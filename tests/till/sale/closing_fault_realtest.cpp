@@ -11,8 +11,9 @@
 #include "fiscal_memory_sim.h"
 #include "fmproc.h"
 #include "memorix.h"
+#include "pending_receipt.h"
 #include "printer_sim.h"
-#include "receipt_recovery.h"
+#include "recovery_messages.h"
 #include "sale_engine.h"
 
 #include <QTest>

@@ -7,7 +7,10 @@
 
 #include <QSqlRecord>
 
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "receipt_recovery.h"
+#include "recovery_messages.h"
 
 #include <filesystem>
 #include <fstream>

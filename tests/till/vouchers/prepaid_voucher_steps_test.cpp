@@ -2,11 +2,13 @@
 // librazevedu.so), the distributor's stand-in object and the receipt printer simulator.
 #include "closing_fixture.h"
 #include "distributor_stand_in.h"
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
 #include "razevedu_client.h"
 #include "razevedu.h"
-#include "receipt_recovery.h"
 #include "receipt_state.h"
+#include "recovery_messages.h"
 #include "service_error.h"
 #include "voucher_service_sim.h"
 

@@ -5,7 +5,7 @@
 #include "driven_till.h"
 
 #include "codepage_1257.h"
-#include "receipt_recovery.h"
+#include "pending_receipt.h"
 
 #include <QTest>
 

@@ -8,8 +8,8 @@
 #include "order_merge.h"
 #include "order_payment.h"
 #include "payment_entry.h"
-#include "receipt_recovery.h"
 #include "password_dlg.h"
+#include "pending_receipt.h"
 #include "printer_sim.h"
 
 #include <QTest>

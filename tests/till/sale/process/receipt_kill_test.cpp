@@ -27,8 +27,10 @@
 #include "order_payment.h"
 #include "payment_entry.h"
 #include "payment_text.h"
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
-#include "receipt_recovery.h"
+#include "recovery_messages.h"
 #include "sale_engine.h"
 #include "report_fiscal_memory.h"
 

@@ -4,9 +4,9 @@
 #include "datumodelis.h"
 #include "fmproc.h"
 #include "password_dlg.h"
+#include "pending_receipt.h"
 #include "posmain.h"
 #include "receipt_list.h"
-#include "receipt_recovery.h"
 
 #include "till_window.h"
 

@@ -1,0 +1,167 @@
+#include "pending_receipt.h"
+
+#include "answered_receipt.h"
+#include "fmproc.h"
+#include "pending_file.h"
+#include "pending_vouchers.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+QJsonObject lineJson(const TCekaRinda& l) {
+    return {{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
+            {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
+            {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
+            {"Nodala", l.Nodala},       {"Tara", l.Tara}};
+}
+
+TCekaRinda lineFrom(const QJsonObject& o) {
+    TCekaRinda l;
+    l.Cena = o["Cena"].toDouble();
+    l.Daudzums = o["Daudzums"].toDouble();
+    l.Atlaide = o["Atlaide"].toDouble();
+    l.Iepakojums = o["Iepakojums"].toDouble();
+    l.Artikuls = o["Artikuls"].toString();
+    l.Nosaukums = o["Nosaukums"].toString();
+    l.Mervieniba = o["Mervieniba"].toString();
+    l.Bonuss = o["Bonuss"].toInt();
+    l.ApmVeids = o["ApmVeids"].toInt();
+    l.Nodala = o["Nodala"].toInt();
+    l.Tara = o["Tara"].toBool();
+    return l;
+}
+
+QJsonObject cardJson(const ApprovedCard& card) {
+    return {{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
+}
+
+ApprovedCard cardFrom(const QJsonObject& card) {
+    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString()};
+}
+
+QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {
+    QJsonArray all;
+    for (const ApprovedCard& card : cards) all.append(cardJson(card));
+    return all;
+}
+
+std::vector<ApprovedCard> approvedCardsFrom(const QJsonArray& all) {
+    std::vector<ApprovedCard> cards;
+    for (const QJsonValue& value : all) cards.push_back(cardFrom(value.toObject()));
+    return cards;
+}
+
+}  // namespace
+
+QString ReceiptMarkerText(const ReceiptMarker& marker) {
+    return QString::number(marker.number).rightJustified(kReceiptNumberWidth, u' ') + QChar(char(marker.step));
+}
+
+std::optional<ReceiptMarker> ParseReceiptMarker(const QString& text, bool& damaged) {
+    damaged = false;
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const int number = text.left(kReceiptNumberWidth).trimmed().toInt(&ok);
+    const QChar step = text.size() > kReceiptNumberWidth ? text[kReceiptNumberWidth] : QChar();
+    if (!ok || number < 1 || (step != u'N' && step != u'P' && step != u'S')) {
+        damaged = true;
+        return std::nullopt;
+    }
+    return ReceiptMarker{number, ClosingStep(step.toLatin1())};
+}
+
+bool WriteReceiptMarker(TFMProc& fm, const ReceiptMarker& marker) {
+    return fm.FMWrite(kReceiptMarker, ReceiptMarkerText(marker));
+}
+
+bool ClearReceiptMarker(TFMProc& fm) { return fm.FMWrite(kReceiptMarker, QString(kReceiptMarkerSize, u' ')); }
+
+ClosingReceipt PendingReceipt::closing() const {
+    return {lines, payments, CekaSumma, Sanemts, isReturn, ApmValuta, valutasKurss};
+}
+
+bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& r) {
+    QJsonArray lines, payments, counters;
+    for (const TCekaRinda& line : r.lines) lines.append(lineJson(line));
+    for (const TApmaksasRinda& row : r.payments)
+        payments.append(QJsonObject{{"Summa", row.Summa}, {"Teksts", row.Teksts}, {"Veids", row.Veids}});
+    for (const CounterRecord& counter : r.counters) counters.append(QJsonObject{{"name", counter.name}, {"text", counter.text}});
+    const QJsonObject rows{{"Datums", r.rows.Datums.toString(Qt::ISODate)}, {"Laiks", r.rows.Laiks},
+                           {"KlKods", r.rows.KlKods},   {"ApmVeids", r.rows.ApmVeids},
+                           {"Kasieris", r.rows.Kasieris}, {"PaymentText", r.rows.PaymentText},
+                           {"CitasZinas", r.rows.CitasZinas}, {"KlNosaukums", r.rows.KlNosaukums},
+                           {"KlRegNr", r.rows.KlRegNr}};
+    QJsonObject all{{"number", r.number},     {"isReturn", r.isReturn}, {"lines", lines},
+                          {"payments", payments},   {"CekaSumma", r.CekaSumma}, {"Sanemts", r.Sanemts},
+                          {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
+                          {"counters", counters}, {"stockLines", qint64(r.stockLines)},
+                          {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)},
+                          {"annulled", r.annulled}};
+    if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
+    if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
+    if (r.annulmentPrinted) all["annulmentPrinted"] = true;
+    if (r.unprinted) all["unprinted"] = true;
+    // What the file keeps beside the receipt goes on into the file that replaces it.
+    const QJsonObject old = ReadPendingJson(file).value_or(QJsonObject());
+    CarryPendingVouchers(old, all);
+    CarryHostWaiting(old, all);
+    return WritePendingJson(file, all);
+}
+
+std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file) {
+    const std::optional<QJsonObject> read = ReadPendingJson(file);
+    if (!read) return std::nullopt;
+    const QJsonObject& all = *read;
+    PendingReceipt r;
+    r.number = all["number"].toInt();
+    r.isReturn = all["isReturn"].toBool();
+    for (const QJsonValue& line : all["lines"].toArray()) r.lines.push_back(lineFrom(line.toObject()));
+    const QJsonArray payments = all["payments"].toArray();
+    for (qsizetype i = 0; i < payments.size() && i < qsizetype(r.payments.size()); ++i) {
+        const QJsonObject row = payments[i].toObject();
+        r.payments[std::size_t(i)] = {row["Summa"].toDouble(), row["Teksts"].toString(), row["Veids"].toInt(-1)};
+    }
+    r.CekaSumma = all["CekaSumma"].toDouble();
+    r.Sanemts = all["Sanemts"].toDouble();
+    r.ApmValuta = all["ApmValuta"].toString();
+    r.valutasKurss = all["valutasKurss"].toDouble(1.0);
+    const QJsonObject rows = all["rows"].toObject();
+    r.rows.CekaNr = r.number;
+    r.rows.Datums = QDate::fromString(rows["Datums"].toString(), Qt::ISODate);
+    r.rows.Laiks = rows["Laiks"].toString();
+    r.rows.KlKods = rows["KlKods"].toString();
+    r.rows.ApmVeids = rows["ApmVeids"].toInt();
+    r.rows.Kasieris = rows["Kasieris"].toString();
+    r.rows.PaymentText = rows["PaymentText"].toString();
+    r.rows.CitasZinas = rows["CitasZinas"].toString();
+    r.rows.KlNosaukums = rows["KlNosaukums"].toString();
+    r.rows.KlRegNr = rows["KlRegNr"].toString();
+    for (const QJsonValue& counter : all["counters"].toArray())
+        r.counters.push_back({counter.toObject()["name"].toString(), counter.toObject()["text"].toString()});
+    r.stockLines = std::size_t(std::max<qint64>(0, all["stockLines"].toInteger()));
+    r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
+    r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
+    r.annulled = all["annulled"].toBool();
+    r.annulmentPrinted = all["annulmentPrinted"].toBool();
+    r.unprinted = all["unprinted"].toBool();
+    if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
+    if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
+    if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
+    return r;
+}
+
+void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
+    if (open.holdsCardMoney() || open.number > 0) {
+        SavePendingReceipt(file, open);
+        return;
+    }
+    // A receipt being closed under its number keeps its file for the next start, and reserved
+    // vouchers keep theirs.
+    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return;
+    if (LoadPendingVouchers(file).empty()) DropPendingFile(file);
+    else SavePendingReceipt(file, open);
+}

@@ -1,0 +1,54 @@
+// What a start says of a receipt whose close was cut short: the cashier's messages, which are also
+// the answer a driving program reads for the command that closed it. Those whose outcome the till
+// cannot settle alone begin with kUnknownOutcome, which a cash booking's messages share
+// (cash_booking.h), so that a driving program tells them from the rest by one prefix.
+#pragma once
+
+#include "unknown_outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+// Several messages of one outcome, a line each, those of unknown outcome first: the answer a
+// driving program reads then begins with kUnknownOutcome whenever any of them does.
+QString JoinMessages(const QStringList& messages);
+QString FinishedAfterInterruption(int number);
+QString AnnulledAfterInterruption(int number);
+// The approved card amounts of a receipt never numbered, given back to the card or, when the
+// terminal did not take the cancellation, to be cancelled by hand.
+QString CardsCancelledAfterInterruption(double amount);
+QString CardNotCancelledMessage(double amount);
+// Said with the annulment of a receipt whose top-up the terminal never confirmed.
+inline const QString kTopUpNotConfirmedMessage =
+    QStringLiteral("Priekšapmaksas karte netika izsniegta, čeks netika ieskaitīts !!!");
+// A card payment whose answer was lost and whose cancellation the terminal did not take (it never
+// approved it, or could not be reached), and a return's refund whose answer was lost (the return
+// is not stored).
+QString CardRequestNotCancelledMessage(double amount);
+QString RefundUnansweredMessage(double amount);
+// A refund the terminal approved for a return that never got its number and is not finished (it
+// was annulled, or the terminal refunded only part of it).
+QString RefundOfUnfinishedReturnMessage(double amount);
+// A cancellation an earlier start asked of the terminal whose answer it never read: not asked
+// again, the cashier checks the terminal.
+QString CancellationUnansweredMessage(double amount);
+// Said of a receipt whose number was never taken when its close ended.
+inline const QString kNotRegisteredMessage =
+    QStringLiteral("Pārtrauktais čeks netika reģistrēts, nositiet pirkumu vēlreiz !!!");
+// Said of an annulment whose number was never taken when the till ended: its lines are gone, as
+// the annulment meant, and nothing of it is to be sold again.
+inline const QString kAnnulledUnnumberedMessage =
+    QStringLiteral("Čeks anulēts pēc pārtraukuma, numurs netika piešķirts !!!");
+// A marked receipt that REALIZ does not hold and whose pending file is missing or unreadable,
+// counted or not as its marker says (not counted, whether a card paid it is not known).
+QString UnfinishedWithoutRecordMessage(int number, bool counted);
+// A pending file that does not read, with no receipt marked: the receipt was stored or never
+// numbered, so only card money or vouchers its close took before the number can be left.
+inline const QString kUnreadableUnmarkedReceiptMessage =
+    kUnknownOutcome +
+    QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet, vai pēdējā nepabeigtā pirkuma "
+                   "kartes maksājums terminālī vai rezervētie kuponi nav jāatceļ !!!");
+// What kept an interrupted receipt from being finished, named to the cashier: what to mend before
+// the till is started again.
+enum class RecoveryFault { Printer, FiscalMemory, Database };
+QString RecoveryFailedMessage(RecoveryFault cause);
