@@ -25,6 +25,12 @@ protected:
     }
     bool exists(const char* name) const { return fs::exists(dir() / name); }
     std::string read(const char* name) const { return testsupport::readFile(dir() / name); }
+    // One exchange: the command file written, served, and its reply.
+    std::string serve(const std::string& commands) {
+        write(kCommandFileName, commands);
+        EXPECT_TRUE(ServeCommandFile(dir(), till));
+        return read(kReplyFileName);
+    }
 
     FakeTill till;
 };
@@ -342,11 +348,6 @@ TEST_F(Exchange, AFileLeftUndoneIsSentAgainOnlyBeforeAnyOtherFile) {
 // receipt stored), and the file sent again after a RESET answers its lines "OK" without paying
 // anything out again. A RESET that annulled it leaves the payment to be made again.
 TEST_F(Exchange, APaymentWhoseReceiptTheResetStoredIsDoneWhenItsFileComesAgain) {
-    const auto serve = [&](const std::string& commands) {
-        write(kCommandFileName, commands);
-        EXPECT_TRUE(ServeCommandFile(dir(), till));
-        return read(kReplyFileName);
-    };
     const std::string kReturn = "RETURN:PLU=1;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
     const std::string kNotPaid = toCp1257(QStringLiteral("OK\r\nNav ievadīta summa !!!\r\n"));
     for (const bool resetInTheFile : {false, true}) {
@@ -378,11 +379,6 @@ TEST_F(Exchange, APaymentWhoseReceiptTheResetStoredIsDoneWhenItsFileComesAgain) 
 // refund twice (the payment entry pays only the rest). Any other file between, and the same lines
 // are a new return.
 TEST_F(Exchange, AFileWhosePaymentLeftAReturnRefundedInPartIsSentAgainWithoutItsLines) {
-    const auto serve = [&](const std::string& commands) {
-        write(kCommandFileName, commands);
-        EXPECT_TRUE(ServeCommandFile(dir(), till));
-        return read(kReplyFileName);
-    };
     const std::string kReturn = "RETURN:PLU=1;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
     const QString left = QStringLiteral("Kartē jau atmaksāts 2.00, atgriešanas čekam jāatmaksā vēl 2.47 !!!");
     const std::string kLeftOpen = toCp1257("OK\r\n" + messages::kDalejiAtmaksats + left + "\r\n");

@@ -1882,9 +1882,11 @@ protected:
         exchange(till, commands);
     }
     // The return of `cents` refunded once (`refunds`, the terminal's amounts), and held once under
-    // `number`: in REALIZ, BANKA_ATGR, the day's department counter (after `soldCents`), the
-    // receipt counter, the journal and the paper; nothing left half closed.
-    void expectReturnOnce(int number, long long cents, const std::vector<std::string>& refunds, long long soldCents) {
+    // `number`: in REALIZ, BANKA_ATGR (its card rows, `cardCents` when not all of it), the day's
+    // department counter (after `soldCents`), the receipt counter, the journal and the paper;
+    // nothing left half closed.
+    void expectReturnOnce(int number, long long cents, const std::vector<std::string>& refunds, long long soldCents,
+                          std::optional<long long> cardCents = std::nullopt) {
         EXPECT_EQ(transactions("1"), refunds);
         EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE DAUDZUMS < 0").toInt(), 1);
         const double returned =
@@ -1894,7 +1896,7 @@ protected:
         EXPECT_EQ(std::llround(returned * 100), -cents);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
         closeDb();
-        EXPECT_EQ(returnCounter(), cents);
+        EXPECT_EQ(returnCounter(), cardCents.value_or(cents));
         EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents - cents);
         EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
         EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
@@ -2076,28 +2078,12 @@ const QString kTwoRowReturnOfThree =
 
 class ReturnRefundedInPart : public CardReturnRefunded, public ::testing::WithParamInterface<RestPayment> {
 protected:
-    // The return of 4.47 registered once, its card rows `cardCents` (the terminal's refunds
-    // `refunds`), paid as `paymentText` says.
+    // The return of 4.47 registered once, the first receipt of the run, paid as `paymentText`
+    // says: its card rows `cardCents`, the terminal's refunds `refunds`.
     void expectRegisteredOnce(const std::vector<std::string>& refunds, long long cardCents, const QString& paymentText) {
-        EXPECT_EQ(transactions("1"), refunds);
         EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
-        const int number = value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt();
-        const double returned =
-            value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble();
-        EXPECT_EQ(std::llround(returned * 100), -447);
-        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), paymentText);
-        closeDb();
-        EXPECT_EQ(returnCounter(), cardCents);
-        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), -447);
-        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
-        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
-        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-        const QString head = QStringLiteral("Čeks Nr %1").arg(number);
-        EXPECT_EQ(journal().count(QRegularExpression(QRegularExpression::escape(head) + "\\b")), 1);
-        printer->waitIdle(200);
-        const auto paper = printer->receipt();
-        EXPECT_EQ(std::count(paper.begin(), paper.end(), head.toStdString()), 1) << printer->paperText();
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), paymentText);
+        expectReturnOnce(kNumberA, 447, refunds, 0, cardCents);
     }
     const QString leftToPay = ReturnRestMessage(2.00, 2.47);
 };
