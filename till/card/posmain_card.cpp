@@ -85,9 +85,13 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
         edArtikuls->clear();
         return;
     }
+    // Only for this showing: whatever ends it, a later one (a cancellation at a start) keeps nothing.
     form.OnApproved = approved;
+    struct ForgetApproved {
+        TKarsuAutorizacija& shown;
+        ~ForgetApproved() { shown.OnApproved = nullptr; }
+    } forget{form};
     form.exec();
-    form.OnApproved = nullptr;
     if (operacija == kKartesMaksajums && !form.Apstiprinats && !IsPrepaidNodala(nodala)) {
         Sanemts = 0;
         cmbApmaksasVeids->setCurrentIndex(0);
