@@ -1,6 +1,7 @@
 #include "ledvikform.h"
 
 #include "clock.h"
+#include "date_picker.h"
 #include "ledvik_switches.h"
 #include "pass_lock.h"
 #include "price_conversion.h"
@@ -91,11 +92,10 @@ void TLedvik::buildForm() {
     chkAtdKase = box(receive, QStringLiteral("Realizācija ATD tabulā KASE"), "chkAtdKase");
 
     auto* period = new QHBoxLayout;
-    shDatumsNo = new QDateEdit;
+    shDatumsNo = NewDatePicker();
     shDatumsNo->setObjectName(QStringLiteral("shDatumsNo"));
-    shDatumsLidz = new QDateEdit;
+    shDatumsLidz = NewDatePicker();
     shDatumsLidz->setObjectName(QStringLiteral("shDatumsLidz"));
-    for (QDateEdit* date : {shDatumsNo, shDatumsLidz}) date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     shZ_Nr = edit("shZ_Nr");
     shZ_Nr->setToolTip(QStringLiteral("Z atskaites Nr"));
     period->addWidget(new QLabel(QStringLiteral("Atskaites periods :")));

@@ -1,6 +1,7 @@
 #include "setup_form.h"
 
 #include "atminas_karte.h"
+#include "date_picker.h"
 #include "record_texts.h"
 #include "ui_services.h"
 #include "volumes.h"
@@ -187,9 +188,9 @@ void TSetup::buildGeneralPage()
     auto* print = new QGroupBox(QStringLiteral("Fiskālā bloka atmiņas izdruka :"), p);
     auto* printRow = new QHBoxLayout(print);
     printRow->addWidget(new QLabel(QStringLiteral("Sākuma datums"), print));
-    printRow->addWidget(SakDatums = new QDateEdit(QDate::currentDate(), print));
+    printRow->addWidget(SakDatums = NewDatePicker(print, QDate::currentDate()));
     printRow->addWidget(new QLabel(QStringLiteral("Beigu datums"), print));
-    printRow->addWidget(BeiguDatums = new QDateEdit(QDate::currentDate(), print));
+    printRow->addWidget(BeiguDatums = NewDatePicker(print, QDate::currentDate()));
     printRow->addStretch();
     printRow->addWidget(btDrukat = new QPushButton(QStringLiteral("Drukāt"), print));
 

@@ -1,9 +1,9 @@
 // Every window of the till, the set-up program and the back office, opened offscreen on the
 // screen and with the font set the test runs with (1024x768, 1280x800; DejaVu, URW): no visible
 // control smaller than it needs, no text cut in its field, no wrapped text lower than its lines,
-// no list column narrower than its heading, no list line cut, no window past the screen. The
-// till's message boxes and report previews are opened as the till opens them, with their longest
-// texts.
+// no list column narrower than its heading, no list line cut, no window past the screen, no date
+// edit showing a date but as day.month.year. The till's message boxes and report previews are
+// opened as the till opens them, with their longest texts.
 #include "window_fit.h"
 
 #include "till_window.h"
@@ -34,6 +34,7 @@
 #include "xz_report.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFontInfo>
 #include <QLabel>
@@ -54,6 +55,16 @@ namespace {
 
 // An item whose name takes the receipt line's whole 30 characters.
 constexpr const char* kLongItem = "4759999000018";
+
+// A notice of an age-restricted item as long as its record holds it (250 characters).
+const QString kAgeNotice = QString::fromUtf8(
+    "Pārbaudiet pircēja vecumu – alkohols un tabakas izstrādājumi tikai no 18 gadiem! Ja šaubāties, lūdziet "
+    "uzrādīt personu apliecinošu dokumentu ar fotogrāfiju; bez tā preci nepārdodiet un pasauciet maiņas vadītāju. "
+    "Paldies par sapratni – tā ir likuma prasība visiem.")
+                                 .left(250);
+// The age-restricted item, its name the 60 characters its record holds.
+constexpr const char* kAgeItem = "4759999000025";
+const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
 
 class WindowsFit;
 
@@ -81,6 +92,23 @@ public:
         ledvik.reset();
         ledvikDati.reset();
         TillWindowTest::TearDown();
+    }
+
+    // The till started with the form's Setup values and the items its windows show (one named as
+    // long as a receipt line, one age-restricted with its notice), then the form opened as its
+    // program shows it; null when either fails.
+    QWidget* startTillAndOpen() {
+        for (const auto& [name, value] : GetParam().setup) setupInteger(name, value);
+        exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (9001, '" + QString(kLongItem) +
+             "', 'Šokolādes konfektes Gotiņa 1kg', 1, 1234.5678)");
+        exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA, WARNING) VALUES (9002, '" + QString(kAgeItem) +
+             "', :NAME, 1, 9.99, :NOTICE)",
+             {{"NAME", kAgeItemName}, {"NOTICE", kAgeNotice}});
+        if (!startTill()) {
+            ADD_FAILURE() << messages().texts().join(" | ").toStdString();
+            return nullptr;
+        }
+        return GetParam().open(*this);
     }
 
     // The sale window as the till shows it, with a few lines on the receipt.
@@ -211,16 +239,6 @@ void CloseNextDialog() {
         if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
     });
 }
-
-// A notice of an age-restricted item as long as its record holds it (250 characters).
-const QString kAgeNotice = QString::fromUtf8(
-    "Pārbaudiet pircēja vecumu – alkohols un tabakas izstrādājumi tikai no 18 gadiem! Ja šaubāties, lūdziet "
-    "uzrādīt personu apliecinošu dokumentu ar fotogrāfiju; bez tā preci nepārdodiet un pasauciet maiņas vadītāju. "
-    "Paldies par sapratni – tā ir likuma prasība visiem.")
-                                 .left(250);
-// The age-restricted item, its name the 60 characters its record holds.
-constexpr const char* kAgeItem = "4759999000025";
-const QString kAgeItemName = QString::fromUtf8("Dzirkstošais vīns \"Rīgas Šampanietis\" pussausais 0,75 l Gold");
 
 // A customer's name and address near the 140 and 100 characters their records hold.
 const QString kLongCustomerName = QString::fromUtf8(
@@ -421,13 +439,7 @@ const Form kForms[] = {
 };
 
 TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
-    for (const auto& [name, value] : GetParam().setup) setupInteger(name, value);
-    exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (9001, '" + QString(kLongItem) +
-         "', 'Šokolādes konfektes Gotiņa 1kg', 1, 1234.5678)");
-    exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA, WARNING) VALUES (9002, '" + QString(kAgeItem) + "', :NAME, 1, 9.99, :NOTICE)",
-         {{"NAME", kAgeItemName}, {"NOTICE", kAgeNotice}});
-    ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
-    QWidget* form = GetParam().open(*this);
+    QWidget* form = startTillAndOpen();
     ASSERT_TRUE(form);
     const QStringList cut = testsupport::CutParts(*form);
     EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
@@ -437,6 +449,27 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
         EXPECT_LE(off.manhattanLength(), 20) << "off the middle by " << off.x() << "," << off.y();
     }
     if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
+}
+
+// A date as the shop reads every date the suite shows or prints: day, month and year with dots
+// between, the day and month in two digits ("05.01.2026").
+QString DayMonthYear(QDate date) { return QString::asprintf("%02d.%02d.%04d", date.day(), date.month(), date.year()); }
+
+// Every date edit of every window made so far, whichever window holds it, shows its date as
+// day.month.year (and so reads one typed so): never in the locale's own form ("13 Dec 2026",
+// "12/13/26").
+TEST_P(WindowsFit, EveryDateEditWritesDayMonthYear) {
+    ASSERT_TRUE(startTillAndOpen());
+    QStringList unlike;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* edit = qobject_cast<QDateTimeEdit*>(widget);
+        if (!edit) continue;
+        const QString where = edit->window()->windowTitle() + " / " +
+                              (edit->objectName().isEmpty() ? QStringLiteral("(unnamed)") : edit->objectName());
+        if (edit->displayFormat() != QLatin1String("dd.MM.yyyy") || edit->text() != DayMonthYear(edit->date()))
+            unlike << where + ": \"" + edit->text() + "\" for " + DayMonthYear(edit->date()) + ", form " + edit->displayFormat();
+    }
+    EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();
 }
 
 // The run has the fonts its name gives: with a set's fonts missing, the windows would be tried

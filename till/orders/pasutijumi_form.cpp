@@ -4,6 +4,7 @@
 
 #include "menu_shortcuts.h"
 
+#include "date_picker.h"
 #include "datumodelis.h"
 #include "klaviatura.h"
 #include "order_list_model.h"
@@ -66,13 +67,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     return b;
-}
-
-QDateEdit* datePicker(QWidget* parent, const char* name) {
-    auto* picker = named(new QDateEdit(parent), name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return picker;
 }
 
 }  // namespace
@@ -206,8 +200,8 @@ void TPasutijumi::BuildForm() {
     corrections->addWidget(GroupBox1);
     GroupBox2 = named(new QGroupBox("Laika periods", central), "GroupBox2");
     auto* period = new QHBoxLayout(GroupBox2);
-    DatumsNo = datePicker(GroupBox2, "DatumsNo");
-    DatumsLidz = datePicker(GroupBox2, "DatumsLidz");
+    DatumsNo = named(NewDatePicker(GroupBox2), "DatumsNo");
+    DatumsLidz = named(NewDatePicker(GroupBox2), "DatumsLidz");
     period->addWidget(DatumsNo);
     period->addWidget(DatumsLidz);
     corrections->addWidget(GroupBox2);

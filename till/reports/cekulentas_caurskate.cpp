@@ -1,5 +1,6 @@
 #include "cekulentas_caurskate.h"
 
+#include "date_picker.h"
 #include "datumodelis.h"
 #include "posmain.h"
 #include "radio_group.h"
@@ -140,10 +141,8 @@ TCekuLentasCaurskate::TCekuLentasCaurskate(TPOSMain* owner) : QDialog(owner), ma
     auto* column = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     auto dateEdit = [&](const char* name) {
-        auto* edit = new QDateEdit(today, this);
+        auto* edit = NewDatePicker(this, today);
         edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat("dd.MM.yyyy");
         filters->addWidget(edit);
         return edit;
     };

@@ -1,6 +1,7 @@
 #include "get_datums_form.h"
 
 #include "clock.h"
+#include "date_picker.h"
 #include "datumodelis.h"
 #include "whole_columns.h"
 
@@ -71,16 +72,12 @@ TGetDatumsForm::TGetDatumsForm(QWidget* owner) : QDialog(owner) {
     auto* column = new QVBoxLayout(this);
     auto* period = new QHBoxLayout;
     period->addWidget(new QLabel("Laika periods", this));
-    DatumsNo = new QDateEdit(today, this);
+    DatumsNo = NewDatePicker(this, today);
     DatumsNo->setObjectName("DatumsNo");
-    DatumsNo->setCalendarPopup(true);
-    DatumsNo->setDisplayFormat("dd.MM.yyyy");
     period->addWidget(DatumsNo);
     period->addWidget(new QLabel("līdz", this));
-    DatumsLidz = new QDateEdit(today, this);
+    DatumsLidz = NewDatePicker(this, today);
     DatumsLidz->setObjectName("DatumsLidz");
-    DatumsLidz->setCalendarPopup(true);
-    DatumsLidz->setDisplayFormat("dd.MM.yyyy");
     period->addWidget(DatumsLidz);
     column->addLayout(period);
     auto* search = new QHBoxLayout;
