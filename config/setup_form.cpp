@@ -1,6 +1,7 @@
 #include "setup_form.h"
 
 #include "atminas_karte.h"
+#include "clock.h"
 #include "date_picker.h"
 #include "record_texts.h"
 #include "ui_services.h"
@@ -187,10 +188,13 @@ void TSetup::buildGeneralPage()
 
     auto* print = new QGroupBox(QStringLiteral("Fiskālā bloka atmiņas izdruka :"), p);
     auto* printRow = new QHBoxLayout(print);
+    // Today by the programs' clock, as the till's and the back office's periods start.
+    const platform::LocalTime now = platform::localNow();
+    const QDate today(now.year, now.month, now.day);
     printRow->addWidget(new QLabel(QStringLiteral("Sākuma datums"), print));
-    printRow->addWidget(SakDatums = NewDatePicker(print, QDate::currentDate()));
+    printRow->addWidget(SakDatums = NewDatePicker(print, today));
     printRow->addWidget(new QLabel(QStringLiteral("Beigu datums"), print));
-    printRow->addWidget(BeiguDatums = NewDatePicker(print, QDate::currentDate()));
+    printRow->addWidget(BeiguDatums = NewDatePicker(print, today));
     printRow->addStretch();
     printRow->addWidget(btDrukat = new QPushButton(QStringLiteral("Drukāt"), print));
 
