@@ -66,8 +66,9 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         }
         const qsizetype raisedFrom = reply.size();
         const QString answer = ServeLine(line);
-        reply.append(AnswerOfItsClass(answer, reply.mid(raisedFrom)));
-        if (lasting && answer == messages::kOk) journal->Done(current_, reply);
+        const QString given = AnswerOfItsClass(answer, reply.mid(raisedFrom));
+        reply.append(given);
+        if (lasting && answer == messages::kOk) journal->Done(current_, reply, given == messages::kOk);
         if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
         if (endOfFile_) break;
     }

@@ -148,8 +148,9 @@ bool CommandJournal::Starting(int line, const QStringList& reply) {
     return save();
 }
 
-void CommandJournal::Done(int line, const QStringList& reply) {
+void CommandJournal::Done(int line, const QStringList& reply, bool answeredOk) {
     if (!serving_.done.contains(line)) serving_.done << line;
+    if (!answeredOk) serving_.storedAfterItsAnswer = true;
     serving_.at = -1;
     serving_.reply = reply;
     serving_.replied = line + 1;

@@ -31,9 +31,10 @@ struct ServedFile {
     QStringList reply;      // the reply to the lines before `replied`
     int replied = 0;
     bool answered = true;   // its reply is written (or it is none)
-    // A payment answered as not done whose receipt a later line of the file stored (a RESET that
-    // registered the return its refund left open): the driving program, told the payment was not
-    // done, sends the file again, and it is kept for that.
+    // A money command done though not answered "OK": a payment answered as not done whose receipt
+    // a later line of the file stored (a RESET that registered the return its refund left open), or
+    // one answered with a message of unknown outcome. The driving program may send the file
+    // again, and it is kept for that.
     bool storedAfterItsAnswer = false;
     // Payments that left their receipt open with card money the terminal refunded for it: the
     // receipt's lines stay on it, and the file sent again does not enter them a second time.
@@ -59,8 +60,9 @@ public:
     // Before the lasting work of line `line`, with the reply to the lines before it. False when the
     // journal could not be written: the work must not start.
     [[nodiscard]] bool Starting(int line, const QStringList& reply);
-    // Line `line`'s lasting work is done; `reply` answers it and the lines before it.
-    void Done(int line, const QStringList& reply);
+    // Line `line`'s lasting work is done; `reply` answers it and the lines before it, and whether
+    // with "OK".
+    void Done(int line, const QStringList& reply, bool answeredOk = true);
     // Payment line `line` left its receipt open, a return the terminal refunded part of.
     void LeftOpen(int line);
     // The receipt a payment left open was stored after all (a RESET registered the return whose

@@ -408,6 +408,19 @@ TEST_F(Exchange, AFileWhosePaymentLeftAReturnRefundedInPartIsSentAgainWithoutIts
     }
 }
 
+// A payment that stored its receipt but left money for a person to settle is answered with that
+// message, not "OK": the file sent again right after is answered "OK" with nothing done twice.
+TEST_F(Exchange, APaymentDoneButAnsweredAsUnsettledIsNotDoneAgainWhenItsFileComesAgain) {
+    const QString unsettled = QStringLiteral("NEZINĀMS IZNĀKUMS: Priekšapmaksas kartes pieprasījums pārtraukts !!!");
+    till.onEntry = [&](const QString& text) {
+        if (text.startsWith(u'/')) till.ShowPazinojums(unsettled);
+    };
+    const std::string kSale = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.15;\r\n";
+    EXPECT_EQ(serve(kSale), toCp1257("OK\r\n" + unsettled + "\r\n" + unsettled + "\r\n"));
+    EXPECT_EQ(serve(kSale), "OK\r\nOK\r\n");
+    EXPECT_EQ(till.lastStored, 1);
+}
+
 // Without its journal a command cut short would go unanswered, or be done twice when the file came
 // again: a journal that cannot be written leaves the file undone, and says why.
 TEST_F(Exchange, AJournalThatCannotBeWrittenLeavesTheFileUndone) {
