@@ -438,6 +438,26 @@ const Form kForms[] = {
     {"BackOfficeAddOnItems", {}, [](WindowsFit& t) { return t.backOffice(4); }},
 };
 
+// A date as the shop reads every date the suite shows or prints: day, month and year with dots
+// between, the day and month in two digits ("05.01.2026").
+QString DayMonthYear(QDate date) { return QString::asprintf("%02d.%02d.%04d", date.day(), date.month(), date.year()); }
+
+// The date edits of every window made so far, whichever window holds them, that show their date
+// other than as day.month.year (and so would read one typed so), as the locale's own form ("13 Dec
+// 2026", "12/13/26") would.
+QStringList DateEditsNotDayMonthYear() {
+    QStringList unlike;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* edit = qobject_cast<QDateTimeEdit*>(widget);
+        if (!edit) continue;
+        const QString where = edit->window()->windowTitle() + " / " +
+                              (edit->objectName().isEmpty() ? QStringLiteral("(unnamed)") : edit->objectName());
+        if (edit->displayFormat() != QLatin1String("dd.MM.yyyy") || edit->text() != DayMonthYear(edit->date()))
+            unlike << where + ": \"" + edit->text() + "\" for " + DayMonthYear(edit->date()) + ", form " + edit->displayFormat();
+    }
+    return unlike;
+}
+
 TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
     QWidget* form = startTillAndOpen();
     ASSERT_TRUE(form);
@@ -449,26 +469,7 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
         EXPECT_LE(off.manhattanLength(), 20) << "off the middle by " << off.x() << "," << off.y();
     }
     if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
-}
-
-// A date as the shop reads every date the suite shows or prints: day, month and year with dots
-// between, the day and month in two digits ("05.01.2026").
-QString DayMonthYear(QDate date) { return QString::asprintf("%02d.%02d.%04d", date.day(), date.month(), date.year()); }
-
-// Every date edit of every window made so far, whichever window holds it, shows its date as
-// day.month.year (and so reads one typed so): never in the locale's own form ("13 Dec 2026",
-// "12/13/26").
-TEST_P(WindowsFit, EveryDateEditWritesDayMonthYear) {
-    ASSERT_TRUE(startTillAndOpen());
-    QStringList unlike;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        const auto* edit = qobject_cast<QDateTimeEdit*>(widget);
-        if (!edit) continue;
-        const QString where = edit->window()->windowTitle() + " / " +
-                              (edit->objectName().isEmpty() ? QStringLiteral("(unnamed)") : edit->objectName());
-        if (edit->displayFormat() != QLatin1String("dd.MM.yyyy") || edit->text() != DayMonthYear(edit->date()))
-            unlike << where + ": \"" + edit->text() + "\" for " + DayMonthYear(edit->date()) + ", form " + edit->displayFormat();
-    }
+    const QStringList unlike = DateEditsNotDayMonthYear();
     EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();
 }
 
