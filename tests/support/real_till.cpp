@@ -130,7 +130,7 @@ void RealTillTest::TearDown() {
     DatabaseTest::TearDown();
 }
 
-bool RealTillTest::startTill() {
+bool RealTillTest::startTill(int startMessages) {
     // A till started again after stopTill() comes up on the same screen.
     if (screen_.display().isEmpty() && !screen_.start()) {
         ADD_FAILURE() << "Xvfb did not start";
@@ -138,6 +138,17 @@ bool RealTillTest::startTill() {
     }
     closeDb();
     if (!startProgram(till_) || !logIn()) return false;
+    // The till's messages come in a box with a blank title; the next one is a window of its own.
+    QString message;
+    for (int shown = 0; shown < startMessages; ++shown) {
+        message = waitForWindow("^ $", std::chrono::seconds(30), message);
+        if (message.isEmpty()) {
+            ADD_FAILURE() << "the start showed " << shown << " of its " << startMessages << " messages";
+            return false;
+        }
+        giveKeyboard(message);
+        pressKeys({"Return"});
+    }
     const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
     if (sale.isEmpty()) {
         ADD_FAILURE() << "the sale window did not show";

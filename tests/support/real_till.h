@@ -54,8 +54,9 @@ protected:
     void TearDown() override;
 
     // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
-    // window shows.
-    bool startTill();
+    // window shows. `startMessages`: the message boxes its start shows before that, each closed
+    // with Return as the cashier does (false when one does not come).
+    bool startTill(int startMessages = 0);
     // Starts the till program as `program`, on the screen and in the folder of the test's till
     // (for a second copy beside it); true once it runs.
     bool startProgram(QProcess& program);

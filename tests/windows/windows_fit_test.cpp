@@ -2,8 +2,8 @@
 // screen and with the font set the test runs with (1024x768, 1280x800; DejaVu, URW): no visible
 // control smaller than it needs, no text cut in its field, no wrapped text lower than its lines,
 // no list column narrower than its heading, no list line cut, no window past the screen, no date
-// edit showing a date but as day.month.year. The till's message boxes and report previews are
-// opened as the till opens them, with their longest texts.
+// edit showing a date but as day.month.year or with a calendar not in Latvian. The till's message
+// boxes and report previews are opened as the till opens them, with their longest texts.
 #include "window_fit.h"
 
 #include "till_window.h"
@@ -34,6 +34,7 @@
 #include "xz_report.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QFontInfo>
@@ -442,6 +443,11 @@ const Form kForms[] = {
 // between, the day and month in two digits ("05.01.2026").
 QString DayMonthYear(QDate date) { return QString::asprintf("%02d.%02d.%04d", date.day(), date.month(), date.year()); }
 
+// A date edit named by its window and its own name.
+QString WhereIs(const QDateTimeEdit& edit) {
+    return edit.window()->windowTitle() + " / " + (edit.objectName().isEmpty() ? QStringLiteral("(unnamed)") : edit.objectName());
+}
+
 // The date edits of every window made so far, whichever window holds them, that show their date
 // other than as day.month.year (and so would read one typed so), as the locale's own form ("13 Dec
 // 2026", "12/13/26") would.
@@ -450,10 +456,25 @@ QStringList DateEditsNotDayMonthYear() {
     for (QWidget* widget : QApplication::allWidgets()) {
         const auto* edit = qobject_cast<QDateTimeEdit*>(widget);
         if (!edit) continue;
-        const QString where = edit->window()->windowTitle() + " / " +
-                              (edit->objectName().isEmpty() ? QStringLiteral("(unnamed)") : edit->objectName());
         if (edit->displayFormat() != QLatin1String("dd.MM.yyyy") || edit->text() != DayMonthYear(edit->date()))
-            unlike << where + ": \"" + edit->text() + "\" for " + DayMonthYear(edit->date()) + ", form " + edit->displayFormat();
+            unlike << WhereIs(*edit) + ": \"" + edit->text() + "\" for " + DayMonthYear(edit->date()) + ", form " + edit->displayFormat();
+    }
+    return unlike;
+}
+
+// The date edits of every window made so far whose calendar does not name months and days in
+// Latvian ("decembris", "pirmd.") from Monday, as it would in the machine's locale.
+QStringList DateCalendarsNotLatvian() {
+    QStringList unlike;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* edit = qobject_cast<QDateTimeEdit*>(widget);
+        if (!edit || !edit->calendarPopup()) continue;
+        const QCalendarWidget* calendar = edit->calendarWidget();
+        const QLocale names = calendar->locale();
+        if (names.standaloneMonthName(12) != QStringLiteral("decembris") ||
+            names.dayName(1, QLocale::ShortFormat) != QStringLiteral("pirmd.") || calendar->firstDayOfWeek() != Qt::Monday)
+            unlike << WhereIs(*edit) + ": " + names.standaloneMonthName(12) + ", " +
+                          names.dayName(calendar->firstDayOfWeek(), QLocale::ShortFormat) + " first";
     }
     return unlike;
 }
@@ -471,6 +492,8 @@ TEST_P(WindowsFit, EveryControlWholeAndEveryListLineShown) {
     if (GetParam().caption) { EXPECT_EQ(form->windowTitle().trimmed(), QString::fromUtf8(GetParam().caption)); }
     const QStringList unlike = DateEditsNotDayMonthYear();
     EXPECT_TRUE(unlike.isEmpty()) << unlike.join("\n").toStdString();
+    const QStringList english = DateCalendarsNotLatvian();
+    EXPECT_TRUE(english.isEmpty()) << english.join("\n").toStdString();
 }
 
 // The run has the fonts its name gives: with a set's fonts missing, the windows would be tried

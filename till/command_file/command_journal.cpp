@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace command_file {
@@ -22,9 +23,10 @@ QStringList listOf(const QJsonValue& value) {
     return list;
 }
 
+// An entry that is no whole number reads as -1, which names no line.
 QList<int> numbersOf(const QJsonValue& value) {
     QList<int> list;
-    for (const QJsonValue& entry : value.toArray()) list << entry.toInt();
+    for (const QJsonValue& entry : value.toArray()) list << entry.toInt(-1);
     return list;
 }
 
@@ -59,7 +61,50 @@ bool onlyResets(const QStringList& lines) {
            std::all_of(lines.begin(), lines.end(), [](const QString& line) { return SplitCommandLine(line).keyword == u"RESET"; });
 }
 
+// What the journal keeps, as read back.
+struct JournalRecord {
+    ServedFile serving;
+    QStringList resendLines;
+    QList<int> resendDone;
+    QList<int> resendLeftOpen;
+    QList<int> doneBefore;
+};
+
+// Every number names a line of a file of `lines` lines.
+bool linesOf(const QList<int>& numbers, qsizetype lines) {
+    return std::all_of(numbers.begin(), numbers.end(), [lines](int line) { return line >= 0 && line < lines; });
+}
+
+// The journal as its writers make it: every line it names is a line of its file, the reply runs
+// to a line of it or its end. None otherwise: a start would answer lines the file never had, or
+// look for a payment past its end.
+std::optional<JournalRecord> recordOf(const QJsonObject& all) {
+    JournalRecord r;
+    const QJsonObject serving = all["serving"].toObject();
+    r.serving.lines = listOf(serving["lines"]);
+    r.serving.done = numbersOf(serving["done"]);
+    r.serving.at = serving["at"].toInt(-1);
+    r.serving.reply = listOf(serving["reply"]);
+    r.serving.replied = serving["replied"].toInt();
+    r.serving.answered = serving["answered"].toBool(true);
+    r.serving.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
+    r.serving.leftOpen = numbersOf(serving["leftOpen"]);
+    r.resendLines = listOf(all["resendLines"]);
+    r.resendDone = numbersOf(all["resendDone"]);
+    r.resendLeftOpen = numbersOf(all["resendLeftOpen"]);
+    r.doneBefore = numbersOf(all["doneBefore"]);
+    const qsizetype lines = r.serving.lines.size(), kept = r.resendLines.size();
+    const bool inRange = r.serving.at >= -1 && r.serving.at < lines && r.serving.replied >= 0 &&
+                         r.serving.replied <= lines && linesOf(r.serving.done, lines) &&
+                         linesOf(r.serving.leftOpen, lines) && linesOf(r.doneBefore, lines) &&
+                         linesOf(r.resendDone, kept) && linesOf(r.resendLeftOpen, kept);
+    if (!inRange) return std::nullopt;
+    return r;
+}
+
 }  // namespace
+
+bool JournalReadable(const QJsonObject& all) { return recordOf(all).has_value(); }
 
 bool MovesMoney(const QString& keyword) {
     return keyword == u"PAYM" || keyword == u"INOUTCASH" || keyword == u"Z_REPORT";
@@ -80,20 +125,13 @@ QString JournalNotWrittenMessage() {
 CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(folder) / kCommandJournalFile) {
     QFile in(QString::fromStdString(file_.string()));
     if (!in.open(QIODevice::ReadOnly)) return;
-    const QJsonObject all = QJsonDocument::fromJson(in.readAll()).object();
-    const QJsonObject serving = all["serving"].toObject();
-    serving_.lines = listOf(serving["lines"]);
-    serving_.done = numbersOf(serving["done"]);
-    serving_.at = serving["at"].toInt(-1);
-    serving_.reply = listOf(serving["reply"]);
-    serving_.replied = serving["replied"].toInt();
-    serving_.answered = serving["answered"].toBool(true);
-    serving_.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
-    serving_.leftOpen = numbersOf(serving["leftOpen"]);
-    resendLines_ = listOf(all["resendLines"]);
-    resendDone_ = numbersOf(all["resendDone"]);
-    resendLeftOpen_ = numbersOf(all["resendLeftOpen"]);
-    doneBefore_ = numbersOf(all["doneBefore"]);
+    const std::optional<JournalRecord> record = recordOf(QJsonDocument::fromJson(in.readAll()).object());
+    if (!record) return;
+    serving_ = record->serving;
+    resendLines_ = record->resendLines;
+    resendDone_ = record->resendDone;
+    resendLeftOpen_ = record->resendLeftOpen;
+    doneBefore_ = record->doneBefore;
 }
 
 bool CommandJournal::save() const {

@@ -4,6 +4,7 @@
 // undone, so that the driving program's sending it again does not do twice what was done.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ inline constexpr const char* kCommandJournalFile = "KomanduFails.json";
 // answered "OK"); and those or an annulment (RESET), whose progress the journal keeps.
 bool MovesMoney(const QString& keyword);
 bool DoesLastingWork(const QString& keyword);
+// Whether the journal's JSON holds only what its writers make (pending_file.h's RecordCheck):
+// the journal reads one that does not as none, and a start sets it aside.
+bool JournalReadable(const QJsonObject& all);
 // What a start says when the journal it finds does not read: it is set aside with ".bojats", and
 // the driving program's last command file is to be checked by hand.
 QString SpoiledJournalMessage();

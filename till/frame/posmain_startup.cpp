@@ -186,7 +186,8 @@ void TPOSMain::FormCreate() {
     // A command journal that does not read is set aside before anything is answered from it: the
     // commands the start settles are answered from their own records, and the cashier checks the
     // rest of that file, even at a till a driving program drives.
-    if (SetAsideUnreadableRecord(std::filesystem::current_path() / command_file::kCommandJournalFile))
+    if (SetAsideUnreadableRecord(std::filesystem::current_path() / command_file::kCommandJournalFile,
+                                 command_file::JournalReadable))
         ShowPazinojums(command_file::SpoiledJournalMessage(), true);
     // A Z report a driving program asked for and got no answer to is answered now, from the
     // day-close records as they stand, so that it is not sent again.

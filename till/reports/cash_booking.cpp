@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
 #include <system_error>
 #include <utility>
 
@@ -60,9 +61,19 @@ bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booki
     return WritePendingJson(file, all);
 }
 
+bool CashBookingReadable(const QJsonObject& all)
+{
+    // The counter is read back and may be written: one that is not a cash counter would have
+    // another record's text put back into it.
+    const QString counter = all["counter"].toString();
+    const double cents = all["cents"].toDouble();
+    return (counter == QLatin1String("IELIKTS") || counter == QLatin1String("IZNEMTS")) && cents == std::floor(cents) &&
+           cents > 0 && cents <= double(kTotalLimit);
+}
+
 std::optional<CashBooking> LoadCashBooking(const std::filesystem::path& file)
 {
-    const std::optional<QJsonObject> all = ReadPendingJson(file);
+    const std::optional<QJsonObject> all = ReadPendingJson(file, CashBookingReadable);
     if (!all)
         return std::nullopt;
     CashBooking booking;
@@ -75,8 +86,6 @@ std::optional<CashBooking> LoadCashBooking(const std::filesystem::path& file)
     booking.printing = (*all)["printing"].toBool();
     booking.printed = (*all)["printed"].toBool();
     booking.answerOwed = (*all)["answerOwed"].toBool();
-    if (booking.counter.isEmpty())
-        return std::nullopt;
     return booking;
 }
 
@@ -132,7 +141,7 @@ QString CashNotBooked(const CashBooking& booking)
 
 CashRecovery RecoverCashBooking(ReportFiscalMemory& fm, TPrintClass& print, const std::filesystem::path& file)
 {
-    if (SetAsideUnreadableRecord(file))
+    if (SetAsideUnreadableRecord(file, CashBookingReadable))
         return {CashRecovery::Unreadable, kUnreadableCashBookingMessage};
     std::optional<CashBooking> booking = LoadCashBooking(file);
     if (!booking)

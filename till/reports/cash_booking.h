@@ -9,6 +9,7 @@
 
 #include "recovery_messages.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ std::optional<QString> CashCounterWithOneMore(const QString& text, long long cen
 
 // Written whole beside the file and renamed over it (a kill leaves the old file or the new one).
 bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booking);
+// Whether the file's JSON holds a booking as SaveCashBooking writes it (pending_file.h's
+// RecordCheck): a cash counter, and an amount its total field takes.
+bool CashBookingReadable(const QJsonObject& all);
 std::optional<CashBooking> LoadCashBooking(const std::filesystem::path& file);
 void DropCashBooking(const std::filesystem::path& file);
 

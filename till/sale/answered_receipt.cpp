@@ -1,6 +1,7 @@
 #include "answered_receipt.h"
 
 #include "pending_file.h"
+#include "pending_receipt.h"
 #include "ui_services.h"
 
 namespace {
@@ -13,27 +14,27 @@ const QString kHostWaitingKey = QStringLiteral("hostWaiting");
 }  // namespace
 
 std::optional<int> OwedAnswer(const std::filesystem::path& file) {
-    const std::optional<QJsonObject> all = ReadPendingJson(file);
+    const std::optional<QJsonObject> all = ReadPendingJson(file, PendingFileReadable);
     if (!all || !(*all)[kAnswerOwedKey].toBool() || (*all)["number"].toInt() < 1) return std::nullopt;
     return (*all)["number"].toInt();
 }
 
 bool markAnswerOwed(const std::filesystem::path& file) {
-    std::optional<QJsonObject> all = ReadPendingJson(file);
+    std::optional<QJsonObject> all = ReadPendingJson(file, PendingFileReadable);
     if (!all) return false;
     (*all)[kAnswerOwedKey] = true;
     return WritePendingJson(file, *all);
 }
 
 void MarkPendingReceiptAnswered(const std::filesystem::path& pendingFile) {
-    std::optional<QJsonObject> all = ReadPendingJson(pendingFile);
+    std::optional<QJsonObject> all = ReadPendingJson(pendingFile, PendingFileReadable);
     if (!all || (*all)["number"].toInt() < 1 || OwedAnswer(pendingFile) || (*all)[kAnsweredKey].toBool()) return;
     (*all)[kAnsweredKey] = true;
     WritePendingJson(pendingFile, *all);
 }
 
 bool PendingReceiptAnswered(const std::filesystem::path& pendingFile) {
-    const std::optional<QJsonObject> all = ReadPendingJson(pendingFile);
+    const std::optional<QJsonObject> all = ReadPendingJson(pendingFile, PendingFileReadable);
     return all && (*all)[kAnsweredKey].toBool();
 }
 
@@ -45,6 +46,6 @@ void CarryHostWaiting(const QJsonObject& old, QJsonObject& all) {
 }
 
 bool PendingReceiptHostWaiting(const std::filesystem::path& pendingFile) {
-    const std::optional<QJsonObject> all = ReadPendingJson(pendingFile);
+    const std::optional<QJsonObject> all = ReadPendingJson(pendingFile, PendingFileReadable);
     return all && (*all)[kHostWaitingKey].toBool();
 }

@@ -11,11 +11,11 @@ void DropPendingFile(const std::filesystem::path& file) {
     std::filesystem::remove(file, ignored);
 }
 
-std::optional<QJsonObject> ReadPendingJson(const std::filesystem::path& file) {
+std::optional<QJsonObject> ReadPendingJson(const std::filesystem::path& file, RecordCheck holds) {
     QFile in(QString::fromStdString(file.string()));
     if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(in.readAll());
-    if (!doc.isObject()) return std::nullopt;
+    if (!doc.isObject() || !holds(doc.object())) return std::nullopt;
     return doc.object();
 }
 
@@ -26,9 +26,9 @@ bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all)
     return out.commit();
 }
 
-bool SetAsideUnreadableRecord(const std::filesystem::path& file) {
+bool SetAsideUnreadableRecord(const std::filesystem::path& file, RecordCheck holds) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error) || ReadPendingJson(file)) return false;
+    if (!std::filesystem::exists(file, error) || ReadPendingJson(file, holds)) return false;
     std::filesystem::path aside = file;
     aside += kUnreadableRecordSuffix;
     std::filesystem::rename(file, aside, error);

@@ -12,13 +12,18 @@
 
 // Removes the file once the marker is cleared.
 void DropPendingFile(const std::filesystem::path& file);
-// A record file (a receipt's or a cash booking's) that is there but does not read as one is
-// renamed with this suffix, kept for whoever checks what it stood for.
+// Whether a record's JSON holds only what its writers make: every number within what they write
+// (a line or row that is there, a count not negative, a known kind). One that parses but holds
+// more was spoiled (a disk fault, a hand edit) and reads as one that does not parse: a reader
+// that took it would read past its lists or divide by nothing.
+using RecordCheck = bool (*)(const QJsonObject& all);
+// A record file (a receipt's, a cash booking's, the command journal) that is there but does not
+// read as one is renamed with this suffix, kept for whoever checks what it stood for.
 inline constexpr const char* kUnreadableRecordSuffix = ".bojats";
-// True when the file was there and unreadable, and is now set aside.
-bool SetAsideUnreadableRecord(const std::filesystem::path& file);
-// The file's JSON object as it stands (none when there is no readable one), and the whole object
-// written beside it, synced and renamed over it (false when it cannot be written): every part of
-// the file, the receipt's and the vouchers', is read and written through these.
-std::optional<QJsonObject> ReadPendingJson(const std::filesystem::path& file);
+// True when the file was there and unreadable as the record `holds` checks, and is now set aside.
+bool SetAsideUnreadableRecord(const std::filesystem::path& file, RecordCheck holds);
+// The file's JSON object as it stands (none when there is no readable one, by `holds`), and the
+// whole object written beside it, synced and renamed over it (false when it cannot be written):
+// every part of the file, the receipt's and the vouchers', is read and written through these.
+std::optional<QJsonObject> ReadPendingJson(const std::filesystem::path& file, RecordCheck holds);
 bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all);

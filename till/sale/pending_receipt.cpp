@@ -2,6 +2,7 @@
 
 #include "answered_receipt.h"
 #include "fmproc.h"
+#include "payment_kinds.h"
 #include "pending_file.h"
 #include "pending_vouchers.h"
 
@@ -106,16 +107,19 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     if (r.unprinted) all["unprinted"] = true;
     // What the file keeps beside the receipt goes on into the file that replaces it.
-    const QJsonObject old = ReadPendingJson(file).value_or(QJsonObject());
+    const QJsonObject old = ReadPendingJson(file, PendingFileReadable).value_or(QJsonObject());
     CarryPendingVouchers(old, all);
     CarryHostWaiting(old, all);
     return WritePendingJson(file, all);
 }
 
-std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file) {
-    const std::optional<QJsonObject> read = ReadPendingJson(file);
-    if (!read) return std::nullopt;
-    const QJsonObject& all = *read;
+namespace {
+
+// The receipt as the file holds it (number 0 and no lines when the file keeps only its vouchers or
+// an answer); none when a number in it is out of what SavePendingReceipt writes: a negative
+// number, more lines than a receipt has, stock moved for lines it does not have, a rate that
+// would divide by nothing, a kind that is no payment kind.
+std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     PendingReceipt r;
     r.number = all["number"].toInt();
     r.isReturn = all["isReturn"].toBool();
@@ -142,7 +146,7 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.rows.KlRegNr = rows["KlRegNr"].toString();
     for (const QJsonValue& counter : all["counters"].toArray())
         r.counters.push_back({counter.toObject()["name"].toString(), counter.toObject()["text"].toString()});
-    r.stockLines = std::size_t(std::max<qint64>(0, all["stockLines"].toInteger()));
+    const qint64 stockLines = all["stockLines"].toInteger();
     r.approvedCards = approvedCardsFrom(all["approvedCards"].toArray());
     r.orderLines = OrderLinesFrom(all["orderLines"].toArray());
     r.annulled = all["annulled"].toBool();
@@ -150,7 +154,29 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     r.unprinted = all["unprinted"].toBool();
     if (all["cardRequest"].isObject()) r.cardRequest = cardFrom(all["cardRequest"].toObject());
     if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
-    if ((r.number < 1 && !r.holdsCardMoney()) || r.lines.empty()) return std::nullopt;
+    const auto paymentKind = [](int kind) { return kind >= kCashKind && kind <= kSecondCurrencyKind; };
+    const auto cardKind = [&](const ApprovedCard& card) { return paymentKind(card.Veids); };
+    const bool inRange =
+        r.number >= 0 && r.lines.size() <= std::size_t(MaxCekaRindas) && stockLines >= 0 &&
+        stockLines <= qint64(r.lines.size()) && r.valutasKurss > 0 &&
+        std::all_of(r.payments.begin(), r.payments.end(),
+                    [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
+        std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
+        (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest));
+    if (!inRange) return std::nullopt;
+    r.stockLines = std::size_t(stockLines);
+    return r;
+}
+
+}  // namespace
+
+bool PendingFileReadable(const QJsonObject& all) { return receiptIn(all).has_value(); }
+
+std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file) {
+    const std::optional<QJsonObject> read = ReadPendingJson(file, PendingFileReadable);
+    if (!read) return std::nullopt;
+    std::optional<PendingReceipt> r = receiptIn(*read);
+    if (!r || (r->number < 1 && !r->holdsCardMoney()) || r->lines.empty()) return std::nullopt;
     return r;
 }
 

@@ -18,6 +18,7 @@
 #include "receipt_order_lines.h"
 #include "receipt_store.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <filesystem>
@@ -101,6 +102,9 @@ struct PendingReceipt {
 // old file or the new one; the vouchers the old one keeps stay (pending_vouchers.h). False when it
 // cannot be written.
 bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& receipt);
+// Whether the file's JSON holds only what its writers make (pending_file.h's RecordCheck): each
+// reader of the file reads it through this, and a start sets aside one that does not.
+bool PendingFileReadable(const QJsonObject& all);
 std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file);
 // The open receipt's approved card rows and its card request in flight, kept before the request
 // is sent and before anything else happens after its answer; none of either removes a file that

@@ -1,6 +1,7 @@
 #include "pending_vouchers.h"
 
 #include "pending_file.h"
+#include "pending_receipt.h"
 
 #include <QJsonArray>
 
@@ -10,7 +11,9 @@ namespace {
 
 const QString kVouchersKey = QStringLiteral("vouchers");
 
-QJsonObject fileJson(const std::filesystem::path& file) { return ReadPendingJson(file).value_or(QJsonObject()); }
+QJsonObject fileJson(const std::filesystem::path& file) {
+    return ReadPendingJson(file, PendingFileReadable).value_or(QJsonObject());
+}
 
 }  // namespace
 

@@ -248,7 +248,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
     if (damaged) return failed(0, RecoveryFault::FiscalMemory);
     // A file that is there but no longer reads (spoiled on the disk or by hand) may have stood for
     // money: it is set aside, not dropped, and the cashier is told what to check.
-    const bool unreadable = SetAsideUnreadableRecord(file);
+    const bool unreadable = SetAsideUnreadableRecord(file, PendingFileReadable);
     std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) {
         // No receipt marked. A file kept for a stored receipt's owed answer stays for the start to

@@ -7,6 +7,8 @@
 #include "fake_till.h"
 #include "test_environment.h"
 
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -471,4 +473,69 @@ TEST_F(Exchange, ASettledReceiptIsAnsweredWhateverTheJournalHolds) {
     fs::remove(dir() / kReplyFileName);
     EXPECT_FALSE(AnswerRecoveredReceipt(dir(), true, finished, true));
     EXPECT_FALSE(exists(kReplyFileName));
+}
+
+// What a start left to a person after the driving program already had its answer reaches the
+// program with its next command file: each line answered with it and nothing done, so that a
+// program acting on its earlier answer (a RESET, then the file again) stops. Told once: the file
+// after that is served. Two starts' texts are told together.
+TEST_F(Exchange, WhatAStartLeftToAPersonAnswersTheNextFileWhichIsNotServed) {
+    const QString notCancelled = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes maksājumu 2.00 atcelt neizdevās !!!");
+    const QString unanswered = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes atmaksa 2.15 pārtraukta !!!");
+    // Known outcomes said beside them are not owed.
+    OweUnknownOutcome(dir(), notCancelled + u'\n' + QStringLiteral("Čeks Nr 3 anulēts pēc pārtraukuma !!!"));
+    OweUnknownOutcome(dir(), unanswered);
+    OweUnknownOutcome(dir(), notCancelled);
+    EXPECT_EQ(serve("RESET:\r\nSALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.15;\r\n"),
+              toCp1257(notCancelled + "\r\n" + unanswered + "\r\n" + notCancelled + "\r\n" + notCancelled + "\r\n" +
+                       notCancelled + "\r\n"));
+    EXPECT_TRUE(till.calls.isEmpty()) << till.calls.join(" ; ").toStdString();
+    EXPECT_FALSE(exists(kOwedNoticeFile));
+    EXPECT_EQ(serve("OPENCASH:\r\n"), "OK\r\n");
+    // Nothing of unknown outcome, nothing owed.
+    OweUnknownOutcome(dir(), QStringLiteral("Čeks Nr 3 anulēts pēc pārtraukuma !!!"));
+    EXPECT_FALSE(exists(kOwedNoticeFile));
+}
+
+// A journal spoiled after it was written that still parses, each with one line number out of what
+// its writers make: it reads as one that does not parse. The start's answer of an ended file then
+// answers nothing from it (never a line the file did not have), and a payment's receipt stored at
+// the start looks for no line past the file's end.
+TEST_F(Exchange, AJournalNamingALineItsFileDoesNotHaveReadsAsNone) {
+    write(kCommandFileName, "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n");
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    EXPECT_TRUE(JournalReadable(QJsonDocument::fromJson(QByteArray::fromStdString(read(kCommandJournalFile))).object()));
+    const char* const served = R"("serving":{"lines":["SALE:PLU=1;QNTY=1;","PAYM:"],"answered":false)";
+    const char* const resend = R"("resendLines":["SALE:PLU=1;QNTY=1;","PAYM:"])";
+    const struct {
+        const char* name;
+        std::string journal;
+    } journals[] = {
+        {"reply from before the first line", R"({"serving":{"lines":["PAYM:"],"answered":false,"replied":-3}})"},
+        {"reply past the end", R"({"serving":{"lines":["PAYM:"],"answered":false,"replied":2}})"},
+        {"under way at the least int", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":-2147483648}})"},
+        {"under way before the first line", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":-2}})"},
+        {"under way past the end", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":1}})"},
+        {"done past the end", std::string("{") + served + R"(,"done":[2]}})"},
+        {"done before the first line", std::string("{") + served + R"(,"done":[-1]}})"},
+        {"done half a line", std::string("{") + served + R"(,"done":[0.5]}})"},
+        {"left open past the end", std::string("{") + served + R"(,"leftOpen":[5]}})"},
+        {"done before past the end", std::string("{") + served + R"(},"doneBefore":[2]})"},
+        {"kept file's done past its end", std::string("{") + resend + R"(,"resendDone":[2]})"},
+        {"kept file's left open before its first line", std::string("{") + resend + R"(,"resendLeftOpen":[-1]})"},
+        {"kept file's done with no kept file", R"({"resendDone":[0]})"},
+    };
+    for (const auto& j : journals) {
+        SCOPED_TRACE(j.name);
+        fs::remove(dir() / kReplyFileName);
+        write(kCommandJournalFile, j.journal);
+        EXPECT_FALSE(JournalReadable(QJsonDocument::fromJson(QByteArray::fromStdString(j.journal)).object()));
+        const CommandJournal journal(dir());
+        EXPECT_TRUE(journal.serving().lines.isEmpty());
+        EXPECT_TRUE(journal.serving().answered);
+        EXPECT_FALSE(AnswerEndedCommandFile(dir()));
+        EXPECT_FALSE(exists(kReplyFileName));
+        MarkOpenReceiptStored(dir());
+        EXPECT_EQ(read(kCommandJournalFile), j.journal);  // left for the start to set aside
+    }
 }

@@ -2,12 +2,15 @@
 // the module and printer simulators and a real till database.
 #include "cash_booking.h"
 #include "cash_in_out.h"
+#include "pending_file.h"
 #include "report_fixture.h"
 #include "store_holder.h"
 #include "z_copy.h"
 
 #include <QDate>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -173,6 +176,59 @@ TEST_F(CashInOutTest, AStoreAnotherProgramHoldsIsWaitedFor)
         EXPECT_FALSE(std::filesystem::exists(pendingFile()));
     }
     EXPECT_EQ(printer->drawerPulses(), 3);
+}
+
+// A booking's file spoiled after it was written that still parses, with a counter or an amount no
+// booking makes: it reads as one that does not parse. The start sets it aside and tells the
+// cashier to check the X report; no counter is read back or put back, and nothing is printed.
+TEST_F(CashInOutTest, ABookingOfNoCashCounterOrAmountIsSetAsideAsUnreadable)
+{
+    std::filesystem::path aside = pendingFile();
+    aside += kUnreadableRecordSuffix;
+    const struct {
+        const char* name;
+        const char* key;
+        QJsonValue value;
+    } cases[] = {
+        {"another record's counter", "counter", QStringLiteral("NOD_D_SUM")},
+        {"no counter", "counter", QString()},
+        {"no money", "cents", 0},
+        {"a negative amount", "cents", -2000},
+        {"part of a cent", "cents", 2000.5},
+        {"more than the counter's total takes", "cents", 100000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside);
+        seed({{"IZNEMTS", "   1    2000"}});
+        CashBooking booking;
+        booking.counter = QStringLiteral("IZNEMTS");
+        booking.cents = 2000;
+        booking.before = QStringLiteral("   1    2000");
+        booking.after = QStringLiteral("   2    4000");
+        booking.printout = QStringList{QStringLiteral("Izņemts         20.00")};
+        ASSERT_TRUE(SaveCashBooking(pendingFile(), booking));
+        QFile file(QString::fromStdString(pendingFile().string()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        ASSERT_TRUE(CashBookingReadable(all));  // as written
+        all[c.key] = c.value;
+        EXPECT_FALSE(CashBookingReadable(all));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(all).toJson());
+        file.close();
+        EXPECT_FALSE(LoadCashBooking(pendingFile()));
+        const std::size_t before = paper().size();
+        ReportFiscalMemory access(*fm);
+        const CashRecovery recovery = RecoverCashBooking(access, *print, pendingFile());
+        EXPECT_EQ(recovery.outcome, CashRecovery::Unreadable);
+        EXPECT_EQ(recovery.message, kUnreadableCashBookingMessage);
+        EXPECT_FALSE(std::filesystem::exists(pendingFile()));
+        EXPECT_TRUE(std::filesystem::exists(aside));
+        EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   1    2000 "));
+        EXPECT_TRUE(printedSince(before).empty());
+    }
 }
 
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)

@@ -5,6 +5,8 @@
 #include "payment_entry.h"
 #include "sale_fixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlRecord>
 
 #include "pending_file.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -439,6 +442,79 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
         EXPECT_EQ(rows(), stored);
         EXPECT_EQ(record("NOD_D_SUM"), counted);
         EXPECT_EQ(record("CEKANRCOUN"), c.counter);
+    }
+}
+
+// A pending file spoiled after it was written that still parses, each with one number out of what
+// its writers make: it reads as one that does not parse. Its readers take it for none, and the
+// start sets it aside and leaves the card money it may stand for to the cashier, with no
+// cancellation asked of the terminal and nothing counted or stored.
+TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadable) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    std::filesystem::path aside = file;
+    aside += kUnreadableRecordSuffix;
+    PendingReceipt kept;  // a sale's card approval kept before its number was taken
+    TCekaRinda line;
+    line.Cena = 7.75;
+    line.Daudzums = 2;
+    line.Iepakojums = 1;
+    line.Artikuls = "A";
+    kept.lines = {line};
+    kept.payments[0] = {15.50, "1-Bankas karte", kCardKind};
+    kept.CekaSumma = kept.Sanemts = 15.50;
+    kept.approvedCards = {{15.50, kCardKind, "000042"}};
+    const auto setFirst = [](QJsonObject& all, const char* list, const char* key, const QJsonValue& value) {
+        QJsonArray entries = all[list].toArray();
+        QJsonObject first = entries[0].toObject();
+        first[key] = value;
+        entries[0] = first;
+        all[list] = entries;
+    };
+    const struct {
+        const char* name;
+        std::function<void(QJsonObject&)> spoil;
+    } cases[] = {
+        {"a rate of nothing", [](QJsonObject& all) { all["valutasKurss"] = 0; }},
+        {"a rate below nothing", [](QJsonObject& all) { all["valutasKurss"] = -1.5; }},
+        {"a payment row of kind -2", [&](QJsonObject& all) { setFirst(all, "payments", "Veids", -2); }},
+        {"a payment row past the last kind", [&](QJsonObject& all) { setFirst(all, "payments", "Veids", kSecondCurrencyKind + 1); }},
+        {"an approval of no kind", [&](QJsonObject& all) { setFirst(all, "approvedCards", "Veids", -1); }},
+        {"a card request of no kind",
+         [](QJsonObject& all) { all["cardRequest"] = QJsonObject{{"Summa", 2.0}, {"Veids", 13}, {"reference", ""}}; }},
+        {"a cancellation of no kind",
+         [](QJsonObject& all) { all["cancelRequest"] = QJsonObject{{"Summa", 15.5}, {"Veids", -2}, {"reference", "000042"}}; }},
+        {"a negative number holding card money", [](QJsonObject& all) { all["number"] = -4; }},
+        {"the least number", [](QJsonObject& all) { all["number"] = std::numeric_limits<int>::min(); }},
+        {"stock moved for a line it does not have", [](QJsonObject& all) { all["stockLines"] = 2; }},
+        {"stock moved for fewer than no lines", [](QJsonObject& all) { all["stockLines"] = -1; }},
+        {"more lines than a receipt holds",
+         [](QJsonObject& all) {
+             QJsonArray lines;
+             for (int line = 0; line <= MaxCekaRindas; ++line) lines.append(all["lines"].toArray()[0]);
+             all["lines"] = lines;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(aside);
+        ASSERT_TRUE(SavePendingReceipt(file, kept));
+        QJsonObject all = QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::readFile(file))).object();
+        ASSERT_TRUE(PendingFileReadable(all));  // as written
+        c.spoil(all);
+        EXPECT_FALSE(PendingFileReadable(all));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << QJsonDocument(all).toJson().toStdString();
+        EXPECT_FALSE(LoadPendingReceipt(file));
+        int cancelled = 0;
+        RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
+        context.cancelCard = [&](const ApprovedCard&) { return ++cancelled > 0; };
+        const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        EXPECT_EQ(recovery.outcome, ReceiptRecovery::Unsettled);
+        EXPECT_EQ(recovery.message, kUnreadableUnmarkedReceiptMessage);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(std::filesystem::exists(aside));
+        EXPECT_EQ(cancelled, 0);
+        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
     }
 }
 

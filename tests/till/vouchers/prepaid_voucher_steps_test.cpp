@@ -358,7 +358,8 @@ TEST_F(VoucherStepsTest, APendingFileOfAnEarlierVersionIsFinished) {
     EXPECT_FALSE(read[0].asked);
 
     ASSERT_TRUE(KeepPendingVouchers(pending, read));
-    const QJsonObject written = ReadPendingJson(pending).value_or(QJsonObject())["vouchers"].toArray().at(0).toObject();
+    const QJsonObject written =
+        ReadPendingJson(pending, PendingFileReadable).value_or(QJsonObject())["vouchers"].toArray().at(0).toObject();
     EXPECT_EQ(written.keys(), (QStringList{"amount", "asked", "cancelling", "printed", "receipt", "reference", "reservation", "slip", "topUp"}));
 
     EXPECT_EQ(steps.FinishPending(true), "");
