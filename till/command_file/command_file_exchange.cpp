@@ -5,6 +5,7 @@
 #include "command_interpreter.h"
 #include "command_journal.h"
 #include "command_line.h"
+#include "unknown_outcome.h"
 #include "ui_services.h"
 
 #include <QFile>
@@ -53,6 +54,8 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
         ++next;
     }
     for (; next < file.lines.size(); ++next) reply << messages::kNeizpildita;
+    // Its receipt's lines stay entered: the file sent again does not enter them a second time.
+    if (!answers.isEmpty() && answers.last().startsWith(messages::kDalejiAtmaksats)) journal.LeftOpen(file.at);
     if (!writeReply(folder, EncodeReplyFile(reply))) return false;
     journal.Answered();
     return true;
@@ -79,6 +82,12 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
     if (file.at < 0 || file.at >= file.lines.size() || SplitCommandLine(file.lines[file.at]).keyword != keyword)
         return false;
     return answerEndedFile(folder, journal, answers);
+}
+
+// The lines of unknown outcome a start owes the next command file (none when nothing is owed).
+QStringList owedNotice(const fs::path& folder) {
+    const std::optional<std::string> bytes = readWhole(folder / kOwedNoticeFile);
+    return bytes ? QString::fromStdString(*bytes).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 // A command whose work a start settled: its message, then "OK" when the work was done, else the
@@ -125,6 +134,19 @@ bool AnswerRecoveredReceipt(const fs::path& folder, const bool finished, const Q
     // as a payment's: the RESET sent again finds no receipt open.
     return answerSettled(folder, QStringLiteral("PAYM"), finished, message, hostWaiting) ||
            answerSettled(folder, QStringLiteral("RESET"), true, message, false);
+}
+
+bool AnswerReopenedReturn(const fs::path& folder, const QString& message, const QString& leftToPay, bool hostWaiting) {
+    const QStringList answers{message, messages::kDalejiAtmaksats + leftToPay};
+    return answerTakenFile(folder, QStringLiteral("PAYM"), answers, hostWaiting) ||
+           answerTakenFile(folder, QStringLiteral("RESET"), answers, false);
+}
+
+void OweUnknownOutcome(const fs::path& folder, const QString& text) {
+    QStringList owed = owedNotice(folder);
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(kUnknownOutcome) && !owed.contains(line)) owed << line;
+    if (!owed.isEmpty()) WriteWhole(folder / kOwedNoticeFile, owed.join(u'\n').toStdString());
 }
 
 bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message, bool hostWaiting) {
@@ -188,11 +210,20 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
         return true;
     }
     const auto answer = [&] {
-        if (!writeReply(folder, EncodeReplyFile(reply))) return;
+        if (!writeReply(folder, EncodeReplyFile(reply))) return false;
         journal.Answered();
         fs::remove(folder / kOwedDayCloseFile, error);
         till.ReplyWritten();
+        return true;
     };
+    // A start left money to a person since the last reply, which the driving program may be acting
+    // on: this file hears it, and nothing of it is done. Owed until its reply is written.
+    if (const QStringList owed = owedNotice(folder); !owed.isEmpty()) {
+        reply.append(owed);
+        for (qsizetype line = 0; line < lines.size(); ++line) reply.append(owed.first());
+        if (answer()) fs::remove(folder / kOwedNoticeFile, error);
+        return true;
+    }
     CommandInterpreter interpreter(till);
     const platform::ui::UnattendedScope unattended(
         [&reply](const QString& text) { reply.append(text); },

@@ -53,6 +53,23 @@ bool AnswerRecoveredReceipt(const std::filesystem::path& folder, bool finished, 
 // kill from here on keeps it.
 void MarkOpenReceiptStored(const std::filesystem::path& folder);
 
+// After a start that reopened a return the terminal refunded part of (it was open when the till
+// ended): the PAYM, or the RESET, the file ended in is answered the message, then
+// "DAĻĒJI ATMAKSĀTS: " and `leftToPay`, as a running till answers it, and the file sent again does
+// not enter the return's lines a second time. `hostWaiting` as for a receipt. False when there was
+// nothing to answer.
+bool AnswerReopenedReturn(const std::filesystem::path& folder, const QString& message, const QString& leftToPay,
+                          bool hostWaiting);
+
+// What a start left to a person (money whose outcome the till cannot settle alone, its text
+// beginning "NEZINĀMS IZNĀKUMS: ") and could not tell a driving program in the answer it waits for,
+// that answer having been given before: the next command file is answered with it and nothing of
+// that file is done (each line answered with the text's first line), so that a program acting on
+// its earlier answer stops until a person has checked. Kept in "NezinamsIznakums.txt" until that
+// reply is written; a second one joins the first.
+inline constexpr const char* kOwedNoticeFile = "NezinamsIznakums.txt";
+void OweUnknownOutcome(const std::filesystem::path& folder, const QString& text);
+
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
 // message and "OK" for a booking done, the message twice for one not done or not known.
 // `hostWaiting` as for a receipt: the booking's record says a driving program waits for it (a record

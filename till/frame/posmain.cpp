@@ -62,6 +62,13 @@ void TPOSMain::changeEvent(QEvent* event) {
 }
 
 void TPOSMain::closeEvent(QCloseEvent* event) {
+    // The program's end would annul the open receipt, and a return the terminal refunded part of
+    // is never annulled: the till stays until the rest is paid.
+    if (const std::optional<PartRefund> part = Pardosana().ReturnRefundedInPart()) {
+        ShowPazinojums(sale_messages::kAtgriesanaNeanulejama + ReturnRestMessage(part->refunded, part->rest), true);
+        event->ignore();
+        return;
+    }
     if (PrintClass) {
         PrintClass->ClearDispleju();
         PrintClass->PrintDemoUzDispleja();

@@ -232,8 +232,15 @@ public:
     // answered. A counter that cannot be read ends the program; a record that cannot be read is
     // set aside and the cashier told what to check.
     void FinishCashBooking();
+    // At start-up: what the start did or left (`text`) told to the cashier, in a box when `force`
+    // or when it leaves money to a person; a driving program not told it in the answer it waited
+    // for (`hostAnswered`) is owed it, when it leaves money to a person, in its next answer.
+    void TellStartOutcome(const QString& text, bool hostAnswered, bool force = false);
     // At start-up: an interrupted receipt whose rows the database refused again is kept pending.
     void KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered, bool hostWaiting);
+    // A receipt the recovery found open (a return the terminal refunded part of) on the screen
+    // again as it was entered, in return mode with its customer, its refunds standing.
+    void ShowReopenedReceipt(const PendingReceipt& reopened);
 
     // ------------------------------------------------------------ state
     std::unique_ptr<TFMProc> FMProc;

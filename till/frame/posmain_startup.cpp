@@ -255,6 +255,15 @@ void TPOSMain::FormCreate() {
     ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     if (recovery.outcome == ReceiptRecovery::Failed && !recovery.storeRefusal.isEmpty()) {
         KeepUnstoredReceipt(recovery, answered, hostWaiting);
+    } else if (recovery.outcome == ReceiptRecovery::Reopened) {
+        // Open again as it was: the cashier sees what is left to pay, and a driving program whose
+        // payment the end cut short hears it as a running till would have answered it.
+        ShowReopenedReceipt(*recovery.reopened);
+        const std::optional<PartRefund> part = Pardosana().ReturnRefundedInPart();
+        if (FiskPrinteris && !answered && part)
+            command_file::AnswerReopenedReturn(std::filesystem::current_path(), recovery.message,
+                                               ReturnRestMessage(part->refunded, part->rest), hostWaiting);
+        ShowPazinojums(recovery.message, true);
     } else if (recovery.outcome != ReceiptRecovery::Nothing) {
         if (recovery.outcome == ReceiptRecovery::Failed) {
             CloseStartForm();
@@ -264,11 +273,12 @@ void TPOSMain::FormCreate() {
         // A counted receipt is the sale done, whatever is left to check: sent again it would be
         // counted twice.
         const bool done = recovery.outcome == ReceiptRecovery::Finished || recovery.counted;
-        if (FiskPrinteris && !answered)
+        const bool hostAnswered =
+            FiskPrinteris && !answered &&
             command_file::AnswerRecoveredReceipt(std::filesystem::current_path(), done, recovery.message, hostWaiting);
         // A record that could not be read may stand for money: the cashier is told what to check
         // even at a till a driving program drives.
-        ShowPazinojums(recovery.message, recovery.outcome == ReceiptRecovery::Unsettled);
+        TellStartOutcome(recovery.message, hostAnswered, recovery.outcome == ReceiptRecovery::Unsettled);
     } else if (const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
                const std::optional<int> owed = OwedAnswer(pending)) {
         // Stored, its marker cleared, and killed before its answer was written.
@@ -305,6 +315,16 @@ void TPOSMain::FormCreate() {
     qApp->installEventFilter(this);
     if (ObjectMakers().ScanerThread) ScanerThread = ObjectMakers().ScanerThread(this);
     AktivaisEdit = edArtikuls;
+}
+
+void TPOSMain::TellStartOutcome(const QString& text, bool hostAnswered, bool force) {
+    // Money left to a person reaches one: the cashier in a box even at a till a driving program
+    // drives, and the driving program in its next command file's answer when the answer it waited
+    // for was not this text.
+    const bool leftToAPerson = text.contains(kUnknownOutcome);
+    if (FiskPrinteris && leftToAPerson && !hostAnswered)
+        command_file::OweUnknownOutcome(std::filesystem::current_path(), text);
+    ShowPazinojums(text, force || leftToAPerson);
 }
 
 void TPOSMain::KeepUnstoredReceipt(const ReceiptRecovery& refused, bool answered, bool hostWaiting) {

@@ -60,6 +60,11 @@ bool TPOSMain::FinishPendingReceipt() {
     const ReceiptRecovery recovery = Pardosana().FinishInterruptedReceipt(*MakeVoucherSteps(*this));
     switch (recovery.outcome) {
     case ReceiptRecovery::Nothing: return true;
+    case ReceiptRecovery::Reopened:
+        // Open again for its rest: the report or operation waits for it, as for any open receipt.
+        ShowReopenedReceipt(*recovery.reopened);
+        ShowPazinojums(recovery.message, true);
+        return false;
     case ReceiptRecovery::Failed:
         // Nothing is taken before it (a receipt the database still refuses, a device failing): the
         // till goes on, and the receipt is finished by the next try or the next start.
@@ -127,8 +132,9 @@ void TPOSMain::FinishCashBooking() {
         // It may have stood for cash booked: said even at a till a driving program drives, and
         // answered as not known to a command file that ended in its booking, which sent again
         // might book the cash twice.
-        ShowPazinojums(recovery.message, true);
-        if (FiskPrinteris) command_file::AnswerRecoveredCashBooking(folder, false, recovery.message, false);
+        TellStartOutcome(recovery.message,
+                         FiskPrinteris && command_file::AnswerRecoveredCashBooking(folder, false, recovery.message, false),
+                         true);
         return;
     case CashRecovery::Failed:
         CloseStartForm();

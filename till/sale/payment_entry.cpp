@@ -33,14 +33,6 @@ QString MinimumTotalMessage(const QString& currency) {
     return "Čeka kopējā summa pirkumā nedrīkst būt mazāka par 0.01 " + currency + " !!!";
 }
 
-QString StoredLaterMessage(int number) {
-    return QStringLiteral("Čeks Nr %1 ir apmaksāts; datu bāzē to saglabās ar nākošo čeku vai nākošajā startā !!!").arg(number);
-}
-
-QString NotYetStoredMessage(int number) {
-    return QStringLiteral("Čeks Nr %1 vēl nav saglabāts datu bāzē, nākošo čeku nevar apmaksāt !!!").arg(number);
-}
-
 QString ApprovedCardsLeftMessage(double amount) {
     return QStringLiteral("Ar karti šim čekam jau samaksāts %1, apmaksā jābūt kartes rindām vismaz par šo summu !!!")
         .arg(amount, 0, 'f', 2);

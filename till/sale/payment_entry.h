@@ -8,6 +8,7 @@
 #include "marked_closing.h"
 #include "payment_kinds.h"
 #include "payment_text.h"
+#include "voucher_steps.h"
 
 #include <QString>
 
@@ -45,26 +46,6 @@ public:
     virtual void PrintCardSlip(int /*copy*/) {}
 };
 
-// Prepaid vouchers during payment, by the configured voucher service or terminal. The defaults
-// are a till without one: nothing to reserve or sell.
-class VoucherSteps {
-public:
-    virtual ~VoucherSteps() = default;
-    // Reserves the receipt's vouchers before printing; false stops the payment.
-    virtual bool ReserveVouchers() { return true; }
-    // Buys and prints the reserved vouchers after the receipt.
-    virtual void AfterPrinting() {}
-    // After AfterPrinting: false when a top-up line the terminal sells was not issued, so the
-    // receipt must not be counted with it.
-    virtual bool TopUpsIssued() { return true; }
-    // At the start, before the receipt an earlier run was closing is finished: its vouchers
-    // bought and printed when `receiptPaid`, else their reservations cancelled. What the cashier
-    // and the driving program are to be told beside the receipt's own message (empty: nothing).
-    virtual QString FinishPending(bool /*receiptPaid*/) { return {}; }
-    // A close that stops before the receipt is counted: the reservations it made are cancelled.
-    virtual void ReleaseReservations() {}
-};
-
 // What the payment entry needs of the sale window besides SaleWindow.
 class PaymentWindow {
 public:
@@ -98,13 +79,6 @@ public:
 
 inline const QString kFiscalFailureMessage =
     QStringLiteral("Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!");
-inline const QString kStoreFailedMessage = QStringLiteral("Čeku saglabāt datu bāzē neizdevās !!!\n\n");
-// A printed and counted receipt whose rows the database refused: it stays pending and is stored
-// before the next receipt is paid, or at the next start.
-QString StoredLaterMessage(int number);
-// The next receipt is not paid while that one cannot be stored: its closing would take the
-// pending file and the marker.
-QString NotYetStoredMessage(int number);
 QString MinimumTotalMessage(const QString& currency);
 // The card rows approved in an earlier try of the receipt that its payment text does not take up.
 QString ApprovedCardsLeftMessage(double amount);

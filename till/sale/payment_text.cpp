@@ -63,6 +63,18 @@ QString ReturnRestMessage(double refunded, double rest) {
         .arg(rest, 0, 'f', 2);
 }
 
+QString ReturnRestStatus(double refunded, double rest) {
+    return QStringLiteral("Kartē jau atmaksāts %1, jāatmaksā vēl %2").arg(refunded, 0, 'f', 2).arg(rest, 0, 'f', 2);
+}
+
+std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedCard>& cards) {
+    long long refunded = 0;
+    for (const ApprovedCard& card : cards) refunded -= Cents(card.Summa);
+    const long long rest = Cents(total) - refunded;
+    if (refunded <= 0 || rest <= 0) return std::nullopt;
+    return PartRefund{double(refunded) / 100, double(rest) / 100};
+}
+
 QString UnknownCurrencyMessage(const QString& code) {
     return "Valūtai " + code + " nav norādīts kurss, apmaksu šajā valūtā pieņemt nevar !!!";
 }

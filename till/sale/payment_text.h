@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The 1-based position of the n-th occurrence of `sub` in `text` (occurrences that do not
 // overlap, from the left); 0 when there are fewer.
@@ -110,5 +111,17 @@ inline const QString kCardBelowMessage =
 QString UnknownCurrencyMessage(const QString& code);
 // A return the terminal refunded part of: what it paid out and what the next payment pays.
 QString ReturnRestMessage(double refunded, double rest);
+// The same in the sale window's status line while the return waits for its rest (short enough for
+// the line on the smallest screen).
+QString ReturnRestStatus(double refunded, double rest);
+// An open return the terminal refunded part of: the card money it paid out and what is left to
+// pay, in the receipt currency.
+struct PartRefund {
+    double refunded = 0;
+    double rest = 0;
+};
+// A return of `total` and the refunds the terminal paid out for it (`cards`, negative amounts):
+// none when nothing was refunded or nothing is left to pay.
+std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedCard>& cards);
 inline const QString kNoSecondCurrencyRateMessage =
     QStringLiteral("Nav iestādīts LVL kurss, apmaksu latos pieņemt nevar !!!");

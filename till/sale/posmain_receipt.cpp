@@ -2,6 +2,7 @@
 // drawer limit and the payment kinds (the item field's interpreter is in posmain_sale.cpp).
 #include "posmain.h"
 
+#include "customer_choice.h"
 #include "datumodelis.h"
 #include "drawer_limit.h"
 #include "fmproc.h"
@@ -31,6 +32,26 @@ void TPOSMain::SetPirkumsStorno() {
     if (auto* caption = ::KlientLielaisEkrans->findChild<QLabel*>("shSanetanaudaTXT")) caption->setText(money);
     for (const char* change : {"Label4", "shIzdot"})
         if (auto* row = ::KlientLielaisEkrans->findChild<QWidget*>(change)) row->setVisible(!returning);
+}
+
+void TPOSMain::ShowReopenedReceipt(const PendingReceipt& reopened) {
+    ::ReopenReceipt(reopened, *this);
+    SetPirkumsStorno();
+    // The customer the return was entered for: the list's row by its code, then the payer fields
+    // as the receipt had them.
+    ClearKlients();
+    if (const std::optional<int> row = FindCustomerRow(DatuModelis->Klienti, reopened.rows.KlKods);
+        row && !reopened.rows.KlKods.isEmpty()) {
+        dblKlientuSaraksts->setCurrentIndex(*row);
+        ShowPayer(ShowCustomer(DatuModelis->Klienti.record(*row)));
+    }
+    KlCitasZinas->setText(reopened.rows.CitasZinas);
+    shKlientaNosaukums->setText(reopened.rows.KlNosaukums);
+    shRegNr->setText(reopened.rows.KlRegNr);
+    RefreshPirkumuSaraksts();
+    ShowSummas();
+    // The return switch took the focus for a receipt number: the cashier goes on with the payment.
+    edArtikuls->setFocus();
 }
 
 void TPOSMain::CheckNaudasLadi() {

@@ -6,6 +6,7 @@
 #include "head_lines.h"
 #include "marked_closing.h"
 #include "payment_kinds.h"
+#include "payment_text.h"
 #include "pending_file.h"
 #include "pending_receipt.h"
 #include "pending_vouchers.h"
@@ -19,6 +20,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -181,14 +184,34 @@ ReceiptRecovery numberRefundedReturn(RecoveryContext& ctx, PendingReceipt& pendi
     return RecoverPendingReceipt(ctx);
 }
 
+// A return the terminal refunded part of and the till ended with open: its refunds paid out, a
+// rest left to pay, nothing of it in flight on the terminal. The refund is never taken back and the
+// return never annulled, so it is open again, as an open receipt stands on a fiscal printer across
+// a power cut.
+std::optional<PartRefund> refundedInPart(const PendingReceipt& pending) {
+    if (!pending.isReturn || pending.annulled || pending.cardRequest || pending.cancelRequest) return std::nullopt;
+    if (std::any_of(pending.approvedCards.begin(), pending.approvedCards.end(),
+                    [](const ApprovedCard& card) { return card.Summa >= 0; }))
+        return std::nullopt;
+    return PartRefunded(pending.CekaSumma, pending.approvedCards);
+}
+
 // A receipt whose number was never taken, with card money on record. A number whose transaction
-// was undone is no number: the file says so first, so that it goes once its card money is settled.
+// was undone is no number: the file says so first, so that it goes once its card money is settled,
+// or stays for the return it keeps open.
 ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     if (pending.number > 0) {
         pending.number = 0;
+        pending.rows.CekaNr = 0;
         SavePendingReceipt(file, pending);
     }
-    return refundedInFull(pending) ? numberRefundedReturn(ctx, pending, file) : cancelApprovedCards(ctx, pending, file);
+    if (refundedInFull(pending)) return numberRefundedReturn(ctx, pending, file);
+    if (const std::optional<PartRefund> part = refundedInPart(pending)) {
+        ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0, ReturnReopenedMessage(part->refunded, part->rest)};
+        reopened.reopened = pending;
+        return reopened;
+    }
+    return cancelApprovedCards(ctx, pending, file);
 }
 
 // The annulment of a receipt whose paper could not be printed: nothing of it is stored.
@@ -229,6 +252,16 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     if (!marker) return pending && refundedInFull(*pending);
     return pending && pending->number == marker->number &&
            finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
+}
+
+void ReopenReceipt(const PendingReceipt& reopened, TCekasStavoklis& open) {
+    const std::size_t lines = std::min(reopened.lines.size(), open.CekaRindas.size());
+    std::copy_n(reopened.lines.begin(), lines, open.CekaRindas.begin());
+    open.RinduSkaits = int(lines);
+    open.PirkumsStorno = 1;
+    open.approvedCards = reopened.approvedCards;
+    open.OrderLines = reopened.orderLines;
+    open.Sanemts = 0;
 }
 
 bool RefundedReturnOnRecord(const std::filesystem::path& file) {

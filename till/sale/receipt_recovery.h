@@ -9,14 +9,17 @@
 // A receipt the till never numbered has its approvals, and a payment whose answer was lost,
 // cancelled on the terminal at the next start; a refund is never taken back (that would be a new
 // charge): a return whose every card row the terminal refunded takes its number at the next start,
-// or when the running till would annul it, and is finished as a numbered one, and of a refund
-// unanswered, or of only part of a return's refunds, the cashier is told, the return not stored.
+// or when the running till would annul it, and is finished as a numbered one. A return the terminal
+// refunded only part of comes back open, as it was, for the rest to be paid; of a refund
+// unanswered the cashier is told, the return not stored.
 // Each cancellation is kept as asked for before it is sent: a start that finds one asked with no
 // answer sends no other and tells the cashier to check the terminal.
 #pragma once
 
 #include "closing_receipt.h"
+#include "pending_receipt.h"
 #include "receipt_print.h"
+#include "receipt_state.h"
 #include "stock_link.h"
 
 #include <QDate>
@@ -38,7 +41,9 @@ struct ReceiptRecovery {
     // nothing of it printed or counted, it is gone (number 0).
     // Unsettled: the pending file could not be read, so what it stood for is left to the cashier,
     // whom the message tells what to check; the marker, if any, is cleared (its number, or 0).
-    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered, Unsettled } outcome = Nothing;
+    // Reopened: a return the terminal refunded part of, open when the till ended: it is open again
+    // (`reopened`), its refunds standing, for the rest to be paid; its file stays (number 0).
+    enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered, Unsettled, Reopened } outcome = Nothing;
     int number = 0;
     QString message;  // for the cashier (and the command file's answer); empty when Nothing
     // What the message says beside the outcome itself (card money, vouchers), for an annulment the
@@ -51,6 +56,7 @@ struct ReceiptRecovery {
     Outcome refusedAs = Nothing;
     // Unsettled: its marker said it was counted, so its sale is in the day's counters.
     bool counted = false;
+    std::optional<PendingReceipt> reopened = {};
 };
 
 // What recovery works with: the till's devices, database and folder, and how annulled receipts
@@ -78,6 +84,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);
+// A reopened receipt as the sale window holds it: its lines, its order lines and its refunds, in
+// return mode. The window's own fields (the mode switch, the customer) follow from the record.
+void ReopenReceipt(const PendingReceipt& reopened, TCekasStavoklis& open);
 // The file keeps an open return whose every card row the terminal refunded (numbered or not):
 // finished, it is registered as that return, never annulled.
 bool RefundedReturnOnRecord(const std::filesystem::path& file);

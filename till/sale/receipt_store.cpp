@@ -137,3 +137,11 @@ std::vector<TCekaRinda> IeprCekaRindas(std::span<const TCekaRinda> lines) {
     }
     return kept;
 }
+
+QString StoredLaterMessage(int number) {
+    return QStringLiteral("Čeks Nr %1 ir apmaksāts; datu bāzē to saglabās ar nākošo čeku vai nākošajā startā !!!").arg(number);
+}
+
+QString NotYetStoredMessage(int number) {
+    return QStringLiteral("Čeks Nr %1 vēl nav saglabāts datu bāzē, nākošo čeku nevar apmaksāt !!!").arg(number);
+}

@@ -39,6 +39,15 @@ struct ReceiptRows {
 // the record cannot be read or holds no number: a fiscal-memory failure.
 std::optional<int> StoredReceiptNumber(TFMProc& fm);
 
+// What the cashier is told when the rows are refused, before the database's text.
+inline const QString kStoreFailedMessage = QStringLiteral("Čeku saglabāt datu bāzē neizdevās !!!\n\n");
+// A printed and counted receipt whose rows the database refused: it stays pending and is stored
+// before the next receipt is paid, or at the next start.
+QString StoredLaterMessage(int number);
+// The next receipt is not paid while that one cannot be stored: its closing would take the
+// pending file and the marker.
+QString NotYetStoredMessage(int number);
+
 // Inserts the rows, all or none: a failing insert rolls the receipt's rows back and throws
 // ReceiptStoreError with the database's text.
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);

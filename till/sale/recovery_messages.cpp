@@ -1,5 +1,6 @@
 #include "recovery_messages.h"
 
+#include "payment_text.h"
 #include "pending_receipt.h"
 
 #include <cmath>
@@ -17,7 +18,9 @@ QString CardsCancelledAfterInterruption(double amount) {
 }
 
 QString CardNotCancelledMessage(double amount) {
-    return QStringLiteral("Kartes maksājumu %1 atcelt neizdevās, atceliet to terminālī !!!").arg(amount, 0, 'f', 2);
+    // Charged and not given back: a person cancels it on the terminal before the sale is tried again.
+    return kUnknownOutcome +
+           QStringLiteral("Kartes maksājumu %1 atcelt neizdevās, atceliet to terminālī !!!").arg(amount, 0, 'f', 2);
 }
 
 QString CardRequestNotCancelledMessage(double amount) {
@@ -31,6 +34,10 @@ QString RefundOfUnfinishedReturnMessage(double amount) {
     return kUnknownOutcome +
            QStringLiteral("Nepabeigtā atgriešanas čeka kartes atmaksa %1 terminālī izmaksāta, čeks nav reģistrēts !!!")
         .arg(std::fabs(amount), 0, 'f', 2);
+}
+
+QString ReturnReopenedMessage(double refunded, double rest) {
+    return QStringLiteral("Nepabeigtais atgriešanas čeks atjaunots: ") + ReturnRestMessage(refunded, rest);
 }
 
 QString RefundUnansweredMessage(double amount) {

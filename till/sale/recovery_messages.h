@@ -29,6 +29,9 @@ QString RefundUnansweredMessage(double amount);
 // A refund the terminal approved for a return that never got its number and is not finished (it
 // was annulled, or the terminal refunded only part of it).
 QString RefundOfUnfinishedReturnMessage(double amount);
+// A return the terminal refunded part of, open again at the start: what it refunded and what is
+// left to pay.
+QString ReturnReopenedMessage(double refunded, double rest);
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.
 QString CancellationUnansweredMessage(double amount);

@@ -1,6 +1,5 @@
 #include "sale_engine.h"
 
-#include "payment_entry.h"
 #include "payment_text.h"
 #include "pending_receipt.h"
 #include "recovery_messages.h"
@@ -11,6 +10,7 @@
 #include "receipt_list.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
+#include "receipt_store.h"
 #include "text_format.h"
 
 #include "closing_steps.h"
@@ -340,11 +340,7 @@ std::optional<PartRefund> SaleEngine::ReturnRefundedInPart() const {
     const TCekasStavoklis& r = w_.Ceks();
     if (r.RinduSkaits == 0 || w_.SaleMode() != 1 || r.approvedCards.empty()) return std::nullopt;
     if (RefundedReturnOnRecord(std::filesystem::current_path() / kPendingReceiptFile)) return std::nullopt;
-    long long refunded = 0;
-    for (const ApprovedCard& card : r.approvedCards) refunded -= Cents(card.Summa);
-    const long long rest = Cents(r.CekaSumma) - refunded;
-    if (refunded <= 0 || rest <= 0) return std::nullopt;
-    return PartRefund{double(refunded) / 100, double(rest) / 100};
+    return PartRefunded(r.CekaSumma, r.approvedCards);
 }
 
 bool SaleEngine::RegisterRefundedReturn(TFMProc& fm) {
@@ -436,8 +432,13 @@ void SaleEngine::RefreshPirkumuSaraksts() {
 
 void SaleEngine::ShowSummas() {
     const TCekasStavoklis& r = w_.Ceks();
-    const double change = std::max(ChangeGiven(r.Sanemts, r.CekaSumma), 0.0);
-    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(r.Sanemts, 7, 2), FixedText(change, 7, 2));
+    // A return the terminal refunded part of shows its refund as the money given back so far, and
+    // what is left to pay beside it.
+    const std::optional<PartRefund> part = ReturnRefundedInPart();
+    const double received = part ? part->refunded : r.Sanemts;
+    const double change = std::max(ChangeGiven(received, r.CekaSumma), 0.0);
+    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2));
+    if (part) w_.SetStatusText(ReturnRestStatus(part->refunded, part->rest));
 }
 
 int SaleEngine::PrintCekaRinda(const PrintedLine& line) {

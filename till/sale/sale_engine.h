@@ -6,9 +6,11 @@
 
 #include "item_entry.h"
 #include "item_lookup.h"
+#include "payment_text.h"
 #include "receipt_print.h"
 #include "receipt_recovery.h"
 #include "receipt_state.h"
+#include "voucher_steps.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -20,7 +22,6 @@
 
 class TFMProc;
 class TPrintClass;
-class VoucherSteps;
 struct TPirkumuSaraksts;
 
 // The settings and cashier rights an entry reads, as the window holds them.
@@ -136,13 +137,6 @@ inline QString SummaParLielu(const QString& currency) {
 }  // namespace sale_messages
 
 inline constexpr double kMaxRindasSumma = 10000.0;
-
-// An open return the terminal refunded part of: the card money it paid out and what is left to
-// pay, in the receipt currency.
-struct PartRefund {
-    double refunded = 0;
-    double rest = 0;
-};
 
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);

@@ -66,9 +66,9 @@ QString VoucherPurchaseCancelled(const QString& reservation) {
 }
 
 QString VoucherPurchaseNotCancelled(const QString& reservation) {
-    return QStringLiteral("ZUDEZO kupona (rezervācija %1) kods netika saņemts un pirkumu atcelt neizdevās: atceliet to "
-                          "ZUDEZO sistēmā un atmaksājiet pircējam !!!")
-        .arg(reservation);
+    return kUnknownOutcome + QStringLiteral("ZUDEZO kupona (rezervācija %1) kods netika saņemts un pirkumu atcelt "
+                                            "neizdevās: atceliet to ZUDEZO sistēmā un atmaksājiet pircējam !!!")
+                                 .arg(reservation);
 }
 
 QString TopUpUnanswered(double amount) {
@@ -78,7 +78,8 @@ QString TopUpUnanswered(double amount) {
 }
 
 QString TopUpOfAnnulledReceipt(const QString& reference) {
-    return QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
+    return kUnknownOutcome +
+           QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
 }
 
 bool PrepaidVoucherSteps::ReserveVouchers() {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -245,6 +246,84 @@ TEST_F(CardCounter, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
     EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), 0);
 }
 
+// The cashier at the window of the same till (no driving program): a return of three items at
+// 1.49 paid back on two card rows, "/1=2.00/1=2.47", the terminal refunding the 2.00 and declining
+// the 2.47 (it holds no more of the customer's purchases). "Aizvērt sistēmu" (Shift+F4) is refused
+// with what is left to pay, and the till stays. Killed then (a power cut), its next start brings
+// the return back on the screen with its refund standing and says so in a box; the cashier pays
+// the rest in cash. The return is registered once, its card row the 2.00 the terminal paid out,
+// nothing asked of the terminal again.
+class CardAtTheWindow : public CardCounter {
+protected:
+    void SetUp() override {
+        CardCounter::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        setupInteger("FiskPrinteris", 0);
+    }
+    // Each card dialog of the payment worked ("Veikt operāciju"), then every message the till shows
+    // closed with Enter; the number of messages closed.
+    int closeMessages(std::chrono::seconds firstWait = std::chrono::seconds(3)) {
+        int closed = 0;
+        for (QString box; !(box = waitForWindow(kMessageBox, closed ? std::chrono::seconds(3) : firstWait, box)).isEmpty();) {
+            giveKeyboard(box);
+            pressKeys({"Return"});
+            ++closed;
+        }
+        return closed;
+    }
+    void giveSaleWindowTheKeyboard() {
+        const QString sale = waitForWindow("^Tillora Te str");
+        ASSERT_FALSE(sale.isEmpty());
+        giveKeyboard(sale);
+    }
+    static constexpr const char* kMessageBox = "^ $";
+};
+
+TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
+    terminal.bookPurchase(200);
+    ASSERT_TRUE(startTill());
+    pressKeys({"F6"});  // return
+    typeText("3*4750001000024");
+    pressKeys({"Return"});
+    typeText("/1=2.00/1=2.47");
+    pressKeys({"Return"});
+    QString dialog;
+    for (int row = 0; row < 2; ++row) {
+        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+    }
+    EXPECT_EQ(closeMessages(std::chrono::seconds(15)), 2);  // the terminal's decline, then what is left to pay
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
+
+    giveSaleWindowTheKeyboard();
+    pressKeys({"shift+F4"});
+    EXPECT_EQ(closeMessages(), 1);  // "Atgriešanas čeku anulēt nevar: ..."
+    EXPECT_TRUE(tillRunning());
+    EXPECT_TRUE(windowShown("^Tillora Te str"));
+
+    stopTill();  // a power cut
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    ASSERT_TRUE(fs::exists(dir() / kPendingReceiptFile));
+    ASSERT_TRUE(startTill(1));  // the return back, and what is left to pay
+    typeText("/0=0");
+    pressKeys({"Return"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
+    EXPECT_EQ(closeMessages(), 0);
+    stopTill();
+
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    closeDb();
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
+    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+}
+
 // A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.
 const QString kTopUpSale =
     "SALE:PLU=4750000000001;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
@@ -273,9 +352,8 @@ protected:
 // The till is killed as the terminal sends its confirmation of the top-up, before the till read
 // it: the top-up stands on the terminal and the customer has no code. The restart annuls the
 // receipt under its number, counts nothing, prints no voucher slip, asks the terminal nothing more
-// (the till cancels card payments only) and tells the driving program, the cashier's channel with
-// command files, that the receipt was annulled and that the top-up of 5.00 is to be cancelled on
-// the terminal.
+// (the till cancels card payments only) and tells the driving program and the cashier, in a box,
+// that the receipt was annulled and that the top-up of 5.00 is to be cancelled on the terminal.
 TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTheTopUp) {
     ASSERT_NO_FATAL_FAILURE(sellTheTopUpUntilTheTillEnds([](qint64 till) { ::kill(pid_t(till), SIGKILL); }));
     stopTill();
@@ -286,7 +364,7 @@ TEST_F(TopUpAtTheCounter, KilledAsTheTerminalConfirmedItTheRestartSaysToCancelTh
     };
     EXPECT_EQ(count("Čeks Nr"), 1);  // printed before the top-up was asked for
 
-    ASSERT_TRUE(startTill());
+    ASSERT_TRUE(startTill(1));  // the cashier sees it in a box too
     // The payment's answer, its message line by line and again in place of "OK"; the top-up whose
     // outcome the till cannot know first, so the answer tells the program not to send it again.
     const QStringList annulled{TopUpUnanswered(5.00), AnnulledAfterInterruption(kFirstNumber), kTopUpNotConfirmedMessage};

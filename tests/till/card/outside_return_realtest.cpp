@@ -93,7 +93,7 @@ TEST_F(OutsideReturn, KilledAsTheRefundIsAnsweredTheRestartStoresNoReturnAndSays
     ASSERT_EQ(refundsAsked(), 1u);
 
     control(0);  // forgets the request kept
-    ASSERT_TRUE(startTill());
+    ASSERT_TRUE(startTill(1));  // the cashier sees it in a box too
     const QStringList reply = waitForReply();
     EXPECT_EQ(reply, (QStringList{"OK", RefundUnansweredMessage(2.15), RefundUnansweredMessage(2.15)}))
         << reply.join(" | ").toStdString();

@@ -520,9 +520,10 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
 
 // A receipt whose number was never taken, with the card money its payment kept before the till
 // died: a return whose every card row the terminal refunded takes its number at the start (the
-// next on the counter) and is printed, counted and stored; a return refunded only in part, or
-// being annulled, leaves its refund paid out and says so; a sale's approval is cancelled on the
-// terminal (here the terminal does not take it). Nothing of those is counted or stored.
+// next on the counter) and is printed, counted and stored; a return refunded only in part comes
+// back open, its file kept, with what is left to pay; one being annulled leaves its refund paid
+// out and says so; a sale's approval is cancelled on the terminal (here the terminal does not take
+// it). Nothing of those is counted or stored.
 TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtTheStart) {
     const std::filesystem::path file = dir() / kPendingReceiptFile;
     const struct {
@@ -532,12 +533,15 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         bool numberUndone;  // the file has the number whose transaction the module undid
         std::vector<double> cardRows, approved;
         QString message;  // empty: finished under the next number
+        ReceiptRecovery::Outcome outcome = ReceiptRecovery::CardsCancelled;
     } cases[] = {
         {"return refunded, never numbered", true, false, false, {-15.50}, {-15.50}, {}},
         {"return refunded, its number's transaction undone", true, false, true, {-15.50}, {-15.50}, {}},
         {"return of two card rows, both refunded", true, false, false, {-10.00, -5.50}, {-10.00, -5.50}, {}},
         {"return of two card rows, one refunded", true, false, false, {-10.00, -5.50}, {-10.00},
-         RefundOfUnfinishedReturnMessage(-10.00)},
+         ReturnReopenedMessage(10.00, 5.50), ReceiptRecovery::Reopened},
+        {"return of two card rows, one refunded, its number's transaction undone", true, false, true, {-10.00, -5.50},
+         {-10.00}, ReturnReopenedMessage(10.00, 5.50), ReceiptRecovery::Reopened},
         {"return being annulled", true, true, true, {-15.50}, {-15.50}, RefundOfUnfinishedReturnMessage(-15.50)},
         {"sale paid by card", false, false, false, {15.50}, {15.50}, CardNotCancelledMessage(15.50)},
     };
@@ -568,10 +572,27 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         ASSERT_TRUE(SavePendingReceipt(file, kept));
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
-        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(std::filesystem::exists(file), recovery.outcome == ReceiptRecovery::Reopened);
         EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
+        if (c.outcome == ReceiptRecovery::Reopened) {
+            // Open again as it stood, with no number and its refund, for the rest to be paid.
+            ASSERT_TRUE(recovery.reopened);
+            EXPECT_EQ(recovery.reopened->number, 0);
+            EXPECT_EQ(recovery.reopened->lines.size(), 1u);
+            EXPECT_EQ(recovery.reopened->approvedCards.size(), 1u);
+            TCekasStavoklis open;
+            ReopenReceipt(*recovery.reopened, open);
+            EXPECT_EQ(open.RinduSkaits, 1);
+            EXPECT_EQ(open.CekaRindas[0].Nosaukums, "Ābols");
+            EXPECT_EQ(open.PirkumsStorno, 1);
+            EXPECT_EQ(PartRefunded(15.50, open.approvedCards)->rest, 5.50);
+            const std::optional<PendingReceipt> still = LoadPendingReceipt(file);
+            ASSERT_TRUE(still);
+            EXPECT_EQ(still->number, 0);
+            std::filesystem::remove(file);
+        }
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(recovery.outcome, ReceiptRecovery::CardsCancelled);
+            EXPECT_EQ(recovery.outcome, c.outcome);
             EXPECT_EQ(recovery.message, c.message);
             EXPECT_EQ(record("CEKANRCOUN").toInt(), next - 1);
             EXPECT_EQ(rows(), storedRows);

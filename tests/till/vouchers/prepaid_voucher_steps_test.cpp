@@ -414,17 +414,20 @@ TEST_F(VoucherStepsTest, DistributorRepliesDecideReservationAndPrint) {
 
 // Every answer whose outcome the till cannot settle alone (money asked of the terminal whose
 // answer was lost, a record of it that no longer reads, a refund paid out for a return not
-// registered, which sent again would be paid twice) begins with the one text a driving program
-// tells it by, and comes first in an answer that says more; no other answer begins so.
+// registered, which sent again would be paid twice) or that leaves money to a person (a charge or
+// a voucher that could not be cancelled, a top-up issued for an annulled receipt) begins with the
+// one text a driving program tells it by, and comes first in an answer that says more; no other
+// answer begins so.
 TEST(UnknownOutcomeAnswer, BeginsWithOneTextAndComesFirst) {
     for (const QString& unknown : {CardRequestNotCancelledMessage(2.98), RefundUnansweredMessage(-2.15),
                                    CancellationUnansweredMessage(4.47), TopUpUnanswered(5.00),
                                    kUnreadableUnmarkedReceiptMessage, UnfinishedWithoutRecordMessage(3, false),
-                                   RefundOfUnfinishedReturnMessage(-2.15)})
+                                   RefundOfUnfinishedReturnMessage(-2.15), CardNotCancelledMessage(2.98),
+                                   VoucherPurchaseNotCancelled("R1"), TopUpOfAnnulledReceipt("R1")})
         EXPECT_TRUE(unknown.startsWith(QStringLiteral("NEZINĀMS IZNĀKUMS: "))) << unknown.toStdString();
-    for (const QString& known : {CardsCancelledAfterInterruption(2.98), CardNotCancelledMessage(2.98),
-                                 TopUpOfAnnulledReceipt("R1"),
-                                 UnfinishedWithoutRecordMessage(3, true), FinishedAfterInterruption(3)})
+    for (const QString& known : {CardsCancelledAfterInterruption(2.98), VoucherPurchaseCancelled("R1"),
+                                 UnfinishedWithoutRecordMessage(3, true), FinishedAfterInterruption(3),
+                                 ReturnReopenedMessage(2.00, 2.47)})
         EXPECT_FALSE(known.startsWith(kUnknownOutcome)) << known.toStdString();
     EXPECT_EQ(JoinMessages({AnnulledAfterInterruption(2) + u'\n' + kTopUpNotConfirmedMessage, TopUpUnanswered(5.00), {}}),
               QStringList({TopUpUnanswered(5.00), AnnulledAfterInterruption(2), kTopUpNotConfirmedMessage}).join(u'\n'));

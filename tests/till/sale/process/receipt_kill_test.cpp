@@ -2076,7 +2076,7 @@ void PrintTo(const RestPayment& row, std::ostream* os) { *os << row.name; }
 const QString kTwoRowReturnOfThree =
     "RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
 
-class ReturnRefundedInPart : public CardReturnRefunded, public ::testing::WithParamInterface<RestPayment> {
+class PartlyRefundedReturn : public CardReturnRefunded {
 protected:
     // The return of 4.47 registered once, the first receipt of the run, paid as `paymentText`
     // says: its card rows `cardCents`, the terminal's refunds `refunds`.
@@ -2086,7 +2086,10 @@ protected:
         expectReturnOnce(kNumberA, 447, refunds, 0, cardCents);
     }
     const QString leftToPay = ReturnRestMessage(2.00, 2.47);
+    const QString partlyRefunded = command_file::messages::kDalejiAtmaksats + leftToPay;
 };
+
+class ReturnRefundedInPart : public PartlyRefundedReturn, public ::testing::WithParamInterface<RestPayment> {};
 
 TEST_P(ReturnRefundedInPart, TheRefundStandsAndTheRestRegistersTheReturn) {
     const RestPayment row = GetParam();
@@ -2094,7 +2097,7 @@ TEST_P(ReturnRefundedInPart, TheRefundStandsAndTheRestRegistersTheReturn) {
     setupInteger("FiskPrinteris", 1);
     closeDb();
     terminal.bookPurchase(200);
-    const QString answer = command_file::messages::kDalejiAtmaksats + leftToPay;
+    const QString answer = partlyRefunded;
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
@@ -2124,9 +2127,129 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
                                            RestPayment{"Module_rest_on_the_card", Kind::Module, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same return, the till ending with it open: killed once the host had its answer (a power
+// cut), or inside its payment once the terminal refunded the first row (the second never asked).
+// The refund is never dropped: the start brings the return back open, with its lines and its
+// refund standing, and tells the cashier in a box what is left to pay. A host already answered
+// hears nothing new; one whose payment the kill cut short is answered as a running till answers
+// it. The host's payment of the rest registers the return, as the first command after the start
+// or after the careful host's RESET and its file sent again (which refund nothing and enter no
+// line twice).
+struct OpenReturnKill {
+    const char* name;
+    Kind kind;
+    bool inItsPayment;
+    bool carefulHost;
+};
+
+void PrintTo(const OpenReturnKill& row, std::ostream* os) { *os << row.name; }
+
+class ReturnRefundedInPartKilled : public PartlyRefundedReturn, public ::testing::WithParamInterface<OpenReturnKill> {};
+
+TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt) {
+    const OpenReturnKill row = GetParam();
+    startCardTill(row.kind);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    terminal.bookPurchase(200);
+    const QString reopened = ReturnReopenedMessage(2.00, 2.47);
+    {
+        TillProcess till({"serve", row.inItsPayment ? "card-approved" : "-", "0"}, true);
+        ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
+        fs::remove(dir() / command_file::kReplyFileName);
+        if (row.inItsPayment) {
+            send(kTwoRowReturnOfThree);
+            EXPECT_EQ(till.finish(), -1);
+            EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+        } else {
+            const QStringList paid = exchange(till, kTwoRowReturnOfThree);
+            ASSERT_FALSE(paid.isEmpty());
+            EXPECT_EQ(paid.last(), partlyRefunded) << paid.join(" | ").toStdString();
+            fs::remove(dir() / command_file::kReplyFileName);
+            till.kill();
+        }
+    }
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        // The cashier's box, at a till a host drives too.
+        ASSERT_TRUE(till.waitForOutput(reopened)) << till.output().toStdString();
+        if (row.inItsPayment) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+            EXPECT_EQ(reply(), (QStringList{"OK", reopened, partlyRefunded}));
+            fs::remove(dir() / command_file::kReplyFileName);
+        }
+        if (row.carefulHost) {
+            EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{sale_messages::kAtgriesanaNeanulejama + leftToPay, partlyRefunded}));
+            EXPECT_EQ(exchange(till, kTwoRowReturnOfThree), (QStringList{"OK", leftToPay, partlyRefunded}));
+        }
+        EXPECT_EQ(exchange(till, "PAYM:MEDIA=0;AMOUNT=0;\r\n"), QStringList{"OK"});
+        killSettled(till);
+        EXPECT_EQ(till.output().count(reopened), 1) << till.output().toStdString();
+    }
+    expectRegisteredOnce(row.inItsPayment ? std::vector<std::string>{"200"} : std::vector<std::string>{"200", "247"}, 200,
+                         "/1=2.00/0=2.47");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReturnRefundedInPartKilled,
+                         ::testing::Values(OpenReturnKill{"Module_after_its_answer", Kind::Module, false, false},
+                                           OpenReturnKill{"Usb_after_its_answer", Kind::Usb, false, false},
+                                           OpenReturnKill{"Module_careful_host", Kind::Module, false, true},
+                                           OpenReturnKill{"Usb_careful_host", Kind::Usb, false, true},
+                                           OpenReturnKill{"Module_in_its_payment", Kind::Module, true, false},
+                                           OpenReturnKill{"Usb_in_its_payment", Kind::Usb, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sale of 4.47 on two card rows: the terminal approves the 2.00 and declines the 2.47, and the
+// host is answered "EFT - Cancel" (the receipt open, 2.00 charged). The till is killed, and at its
+// start the terminal refuses to cancel the 2.00 (off line or busy). What the start leaves to a
+// person reaches one: the cashier in a box, and the host, answered before, in the answer to its
+// next command file, which is not served: the careful host's RESET is answered so, and it stops.
+// Told once. The terminal holds 2.00 that REALIZ does not, the amount the text names, and nothing
+// is charged twice.
+class SaleCardNotCancelled : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(SaleCardNotCancelled, TheCashierAndTheHostAreToldAndTheHostStops) {
+    startCardTill(GetParam());
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    using sim::PaymentTerminalSim;
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        const QStringList paid = exchange(till, sale);
+        ASSERT_FALSE(paid.isEmpty());
+        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
+        fs::remove(dir() / command_file::kReplyFileName);
+        till.kill();
+    }
+    const QString notCancelled = CardNotCancelledMessage(2.00);
+    EXPECT_TRUE(notCancelled.startsWith(kUnknownOutcome));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(till.waitForOutput(notCancelled)) << till.output().toStdString();
+        EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+        EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{notCancelled, notCancelled}));
+        const QStringList next = exchange(till, "CASHSUM:\r\n");
+        ASSERT_FALSE(next.isEmpty());
+        EXPECT_EQ(next.last(), "OK") << next.join(" | ").toStdString();
+        till.kill();
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "247"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaleCardNotCancelled, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return kindName(info.param); });
+
 // The same return in the window: the cashier's "--" leaves it open and says what is left to pay,
-// which the cashier then pays in cash. A till closed with the return still open annuls nothing:
-// its next start leaves the refund to a person, and no return is stored.
+// which the cashier then pays in cash. A till that ends with the return still open annuls nothing:
+// its next start brings the return back on the screen, which the cashier pays the rest of.
 class WindowReturnRefundedInPart : public ReturnRefundedInPart {};
 
 TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
@@ -2139,19 +2262,26 @@ TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
     expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
 }
 
-TEST_P(WindowReturnRefundedInPart, ATillClosedWithItOpenLeavesTheRefundToAPerson) {
+TEST_P(WindowReturnRefundedInPart, ATillEndedWithItOpenBringsItBackForTheRest) {
     startCardTill(GetParam().kind);
     terminal.bookPurchase(200);
     const auto [code, output] = runTill({"-", "0", "return:3*4750001000024|/1=2.00/1=2.47"});
     ASSERT_EQ(code, 0) << output.toStdString();
-    const auto [again, said] = runTill({"-", "0"});
+    const auto [again, said] = runTill({"-", "0", "|/0=0"});
     ASSERT_EQ(again, 0) << said.toStdString();
-    EXPECT_EQ(said.count(RefundOfUnfinishedReturnMessage(-2.00)), 1) << said.toStdString();
-    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200", "247"}));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
-    closeDb();
-    EXPECT_EQ(returnCounter(), 0);
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
+    expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
+}
+
+TEST_P(WindowReturnRefundedInPart, ATillKilledInItsPaymentBringsItBackForTheRest) {
+    startCardTill(GetParam().kind);
+    terminal.bookPurchase(200);
+    const auto [killed, output] = runTill({"card-approved", "1", "return:3*4750001000024|/1=2.00/1=2.47"});
+    ASSERT_EQ(killed, -1) << output.toStdString();
+    const auto [again, said] = runTill({"-", "0", "|/0=0"});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
+    expectRegisteredOnce({"200"}, 200, "/1=2.00/0=2.47");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefundedInPart,

@@ -1,0 +1,25 @@
+// The prepaid-voucher steps of a receipt's payment and close, which the payment entry runs and the
+// sale engine finishes for a receipt being annulled or an interrupted one.
+#pragma once
+
+#include <QString>
+
+// Prepaid vouchers during payment, by the configured voucher service or terminal. The defaults
+// are a till without one: nothing to reserve or sell.
+class VoucherSteps {
+public:
+    virtual ~VoucherSteps() = default;
+    // Reserves the receipt's vouchers before printing; false stops the payment.
+    virtual bool ReserveVouchers() { return true; }
+    // Buys and prints the reserved vouchers after the receipt.
+    virtual void AfterPrinting() {}
+    // After AfterPrinting: false when a top-up line the terminal sells was not issued, so the
+    // receipt must not be counted with it.
+    virtual bool TopUpsIssued() { return true; }
+    // At the start, before the receipt an earlier run was closing is finished: its vouchers
+    // bought and printed when `receiptPaid`, else their reservations cancelled. What the cashier
+    // and the driving program are to be told beside the receipt's own message (empty: nothing).
+    virtual QString FinishPending(bool /*receiptPaid*/) { return {}; }
+    // A close that stops before the receipt is counted: the reservations it made are cancelled.
+    virtual void ReleaseReservations() {}
+};
