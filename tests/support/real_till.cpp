@@ -131,6 +131,11 @@ void RealTillTest::TearDown() {
 }
 
 bool RealTillTest::startTill(int startMessages) {
+    // The till's messages come in a box with a blank title.
+    return startTill(std::vector<StartWindow>(std::size_t(startMessages), StartWindow{"^ $", "Return"}));
+}
+
+bool RealTillTest::startTill(const std::vector<StartWindow>& answered) {
     // A till started again after stopTill() comes up on the same screen.
     if (screen_.display().isEmpty() && !screen_.start()) {
         ADD_FAILURE() << "Xvfb did not start";
@@ -138,16 +143,17 @@ bool RealTillTest::startTill(int startMessages) {
     }
     closeDb();
     if (!startProgram(till_) || !logIn()) return false;
-    // The till's messages come in a box with a blank title; the next one is a window of its own.
-    QString message;
-    for (int shown = 0; shown < startMessages; ++shown) {
-        message = waitForWindow("^ $", std::chrono::seconds(30), message);
-        if (message.isEmpty()) {
-            ADD_FAILURE() << "the start showed " << shown << " of its " << startMessages << " messages";
+    // A window shown again is a window of its own: each is told from the one answered before it.
+    QString window;
+    for (std::size_t shown = 0; shown < answered.size(); ++shown) {
+        window = waitForWindow(answered[shown].name, std::chrono::seconds(30), window);
+        if (window.isEmpty()) {
+            ADD_FAILURE() << "the start showed " << shown << " of its " << answered.size() << " windows, not "
+                          << answered[shown].name.toStdString();
             return false;
         }
-        giveKeyboard(message);
-        pressKeys({"Return"});
+        giveKeyboard(window);
+        pressKeys({answered[shown].key});
     }
     const QString sale = waitForWindow("^Tillora Te str", std::chrono::seconds(30));
     if (sale.isEmpty()) {

@@ -53,9 +53,17 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A window the till's start shows before the sale window, answered as the cashier does: its
+    // name (a regular expression) and the key pressed in it.
+    struct StartWindow {
+        QString name;
+        QString key;
+    };
     // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
-    // window shows. `startMessages`: the message boxes its start shows before that, each closed
-    // with Return as the cashier does (false when one does not come).
+    // window shows. `answered`: the windows its start shows before that, in order, each answered
+    // (false when one does not come). `startMessages`: that many message boxes, each closed with
+    // Return.
+    bool startTill(const std::vector<StartWindow>& answered);
     bool startTill(int startMessages = 0);
     // Starts the till program as `program`, on the screen and in the folder of the test's till
     // (for a second copy beside it); true once it runs.

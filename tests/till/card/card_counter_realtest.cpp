@@ -15,6 +15,8 @@
 #include "real_till.h"
 
 #include "command_file_exchange.h"
+#include "command_file_messages.h"
+#include "payment_text.h"
 #include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
 #include "recovery_messages.h"
@@ -244,6 +246,94 @@ TEST_F(CardCounter, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
     closeDb();
     EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
     EXPECT_EQ(fiscalRecord("BANKA_ATGR").trimmed().toLongLong(), 0);
+}
+
+// A return of three items at 1.49 paid back on two card rows, the terminal refunding the 2.00 and
+// declining the 2.47; the program is answered "DAĻĒJI ATMAKSĀTS: ..." and takes the reply. Then the
+// till is killed (a power cut). Its start brings the return back open, tells the cashier in a box,
+// and writes the program no reply: it has its answer. The program's payment of the rest, as that
+// answer says, registers the return once, the 2.00 on the card and 2.47 in cash.
+const QString kTwoRowReturn = "RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+
+TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTheRest) {
+    terminal.bookPurchase(200);
+    ASSERT_TRUE(startTill());
+    sendCommands(kTwoRowReturn);
+    QString dialog;
+    for (int row = 0; row < 2; ++row) {
+        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+    }
+    const QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_EQ(reply.last(), command_file::messages::kDalejiAtmaksats + ReturnRestMessage(2.00, 2.47))
+        << reply.join(" | ").toStdString();
+    fs::remove(dir() / command_file::kReplyFileName);
+    stopTill();
+
+    ASSERT_TRUE(startTill(1));  // "Nepabeigtais atgriešanas čeks atjaunots: ..."
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    stopTillOncePendingDropped();
+    terminal.waitIdle(100, 5000);
+    const std::vector<std::string> refunds = terminal.requestsOfType("1");
+    ASSERT_EQ(refunds.size(), 2u);
+    EXPECT_EQ(cardtest::field(refunds[0], 2), "200");
+    EXPECT_EQ(cardtest::field(refunds[1], 2), "247");
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    closeDb();
+    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+}
+
+// A sale of 4.47 on two card rows, the terminal approving the 2.00 and declining the 2.47: the
+// program is answered "EFT - Cancel" and takes the reply. Killed then, the till's start asks the
+// terminal to cancel the 2.00 (the cashier works the card dialog), which the terminal refuses. The
+// start says so in a box, and the program, which has its answer, hears it in the answer to its next
+// command file: its RESET is answered so and nothing is done, and the careful program stops. The
+// terminal holds the 2.00 that REALIZ does not, the amount the text names.
+TEST_F(CardCounter, ACardPaymentTheStartCannotCancelStopsTheProgram) {
+    using sim::PaymentTerminalSim;
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    ASSERT_TRUE(startTill());
+    sendCommands("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n");
+    QString dialog;
+    for (int row = 0; row < 2; ++row) {
+        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+    }
+    const QStringList paid = waitForReply();
+    ASSERT_FALSE(paid.isEmpty());
+    EXPECT_EQ(paid.last(), "EFT - Cancel") << paid.join(" | ").toStdString();
+    fs::remove(dir() / command_file::kReplyFileName);
+    stopTill();
+
+    // The cancellation's dialog, the terminal's refusal, then what is left to the cashier.
+    ASSERT_TRUE(startTill({{kCardDialog, "space"}, {"^ $", "Return"}, {"^ $", "Return"}}));
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    const QString notCancelled = CardNotCancelledMessage(2.00);
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{notCancelled, notCancelled}));
+    sendCommands("CASHSUM:\r\n");
+    const QStringList next = waitForReply();
+    ASSERT_FALSE(next.isEmpty());
+    EXPECT_EQ(next.last(), "OK");  // told once
+    stopTill();
+    EXPECT_EQ(purchases(), (std::vector<std::string>{"200", "247"}));
+    const std::vector<std::string> asked = terminal.requestsOfType("1");
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(),
+                            [](const std::string& r) { return cardtest::field(r, 1) == "1" && cardtest::field(r, 2) == "200"; }),
+              1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), 0);
 }
 
 // The cashier at the window of the same till (no driving program): a return of three items at
