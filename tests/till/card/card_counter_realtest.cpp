@@ -76,6 +76,18 @@ protected:
         return amounts;
     }
 
+    // The card dialog of each of `rows` card rows, shown one after the other, worked by the cashier
+    // ("Veikt operāciju" has the keyboard).
+    void workCardDialogs(int rows) {
+        QString dialog;
+        for (int row = 0; row < rows; ++row) {
+            dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+            ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
+            giveKeyboard(dialog);
+            pressKeys({"space"});
+        }
+    }
+
     // The split payment's first try: 1.00 approved, 1.15 refused.
     void firstTry(Refusal refusal) {
         sendCommands(kSplitCardPayment);
@@ -259,13 +271,7 @@ TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTh
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
     sendCommands(kTwoRowReturn);
-    QString dialog;
-    for (int row = 0; row < 2; ++row) {
-        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-        giveKeyboard(dialog);
-        pressKeys({"space"});
-    }
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
     const QStringList reply = waitForReply();
     ASSERT_FALSE(reply.isEmpty());
     EXPECT_EQ(reply.last(), command_file::messages::kDalejiAtmaksats + ReturnRestMessage(2.00, 2.47))
@@ -302,13 +308,7 @@ TEST_F(CardCounter, ACardPaymentTheStartCannotCancelStopsTheProgram) {
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
     ASSERT_TRUE(startTill());
     sendCommands("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n");
-    QString dialog;
-    for (int row = 0; row < 2; ++row) {
-        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-        giveKeyboard(dialog);
-        pressKeys({"space"});
-    }
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
     const QStringList paid = waitForReply();
     ASSERT_FALSE(paid.isEmpty());
     EXPECT_EQ(paid.last(), "EFT - Cancel") << paid.join(" | ").toStdString();
@@ -377,13 +377,7 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     pressKeys({"Return"});
     typeText("/1=2.00/1=2.47");
     pressKeys({"Return"});
-    QString dialog;
-    for (int row = 0; row < 2; ++row) {
-        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-        giveKeyboard(dialog);
-        pressKeys({"space"});
-    }
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
     EXPECT_EQ(closeMessages(std::chrono::seconds(15)), 2);  // the terminal's decline, then what is left to pay
     terminal.waitIdle(100, 5000);
     EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);

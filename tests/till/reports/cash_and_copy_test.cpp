@@ -31,6 +31,17 @@ protected:
         return cash(entry, access);
     }
     std::filesystem::path pendingFile() const { return dir() / kPendingCashFile; }
+    // 20.00 taken out, on record before the counter IZNEMTS went from 20.00 to 40.00.
+    static CashBooking TwentyTakenOut()
+    {
+        CashBooking booking;
+        booking.counter = QStringLiteral("IZNEMTS");
+        booking.cents = 2000;
+        booking.before = QStringLiteral("   1    2000");
+        booking.after = QStringLiteral("   2    4000");
+        booking.printout = QStringList{QStringLiteral("Izņemts         20.00")};
+        return booking;
+    }
     // The lines printed since the paper held `before` lines.
     Lines printedSince(std::size_t before)
     {
@@ -152,12 +163,7 @@ TEST_F(CashInOutTest, AStoreAnotherProgramHoldsIsWaitedFor)
         seed({{"IZNEMTS", "   1    2000"}});
         const std::size_t before = paper().size();
         if (recovery) {
-            CashBooking booking;
-            booking.counter = QStringLiteral("IZNEMTS");
-            booking.cents = 2000;
-            booking.before = QStringLiteral("   1    2000");
-            booking.after = QStringLiteral("   2    4000");
-            booking.printout = QStringList{QStringLiteral("Izņemts         20.00")};
+            const CashBooking booking = TwentyTakenOut();
             ASSERT_TRUE(SaveCashBooking(pendingFile(), booking));
             seed({{"IZNEMTS", booking.after}});
             HeldBeforeStep holding(*fm, "read IZNEMTS");
@@ -201,13 +207,7 @@ TEST_F(CashInOutTest, ABookingOfNoCashCounterOrAmountIsSetAsideAsUnreadable)
         SCOPED_TRACE(c.name);
         std::filesystem::remove(aside);
         seed({{"IZNEMTS", "   1    2000"}});
-        CashBooking booking;
-        booking.counter = QStringLiteral("IZNEMTS");
-        booking.cents = 2000;
-        booking.before = QStringLiteral("   1    2000");
-        booking.after = QStringLiteral("   2    4000");
-        booking.printout = QStringList{QStringLiteral("Izņemts         20.00")};
-        ASSERT_TRUE(SaveCashBooking(pendingFile(), booking));
+        ASSERT_TRUE(SaveCashBooking(pendingFile(), TwentyTakenOut()));
         QFile file(QString::fromStdString(pendingFile().string()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
