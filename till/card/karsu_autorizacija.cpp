@@ -113,6 +113,7 @@ void TKarsuAutorizacija::FormCreate() {
 void TKarsuAutorizacija::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormActivate();
+    ReachClosingStep("card-dialog-shown");
 }
 
 void TKarsuAutorizacija::FormActivate() {
@@ -207,10 +208,11 @@ void TKarsuAutorizacija::btProcessClick() {
     btProcess->setEnabled(false);
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     c.SetText("TransactionID", QString());
+    if (Hooks.sending) Hooks.sending();
     c.TransactionRequest();
     const int result = c.Number("TransactionReturn");
     Apstiprinats = result == 0;
-    if (Apstiprinats && OnApproved) OnApproved();
+    if (Apstiprinats && Hooks.approved) Hooks.approved();
     ReachClosingStep("card-answered");
     QApplication::processEvents();
     ReachClosingStep("card-waiting");

@@ -4,6 +4,7 @@
 // input dialog and writes the card log. The outcome is Apstiprinats.
 #pragma once
 
+#include "card_request.h"
 #include "card_slip.h"
 #include "payvo_control.h"
 
@@ -44,10 +45,12 @@ public:
 
     // The declined-purchase slip (copy 3); the main window prints it.
     std::function<void(int copy)> PrintSlip;
-    // Called the moment the terminal's approval is read (Apstiprinats already set), before the
-    // dialog's wait and its close: a caller that moves money keeps the approval on record there,
-    // so a till that stops from then on finds it at its next start.
-    std::function<void()> OnApproved;
+    // The caller's record of the showing's request: `sending` just before the transaction request
+    // goes to the terminal (never while the dialog waits for the cashier), `approved` the moment
+    // the terminal's approval is read (Apstiprinats already set), before the dialog's wait and its
+    // close. A caller that moves money keeps the request and the approval on record there, so a
+    // till that stops from then on finds them at its next start.
+    CardRequestHooks Hooks;
 
     void FormCreate();
     void FormActivate();

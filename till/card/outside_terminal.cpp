@@ -72,7 +72,7 @@ void ArccomTerminal::PrintSlip(int copy, bool charged) {
 }
 
 bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount,
-                                   const std::function<void()>& approved) {
+                                   const CardRequestHooks& hooks) {
     // Without the library no terminal took the money: the row is not paid, as for a refusal.
     if (LoadArccomDll() < 0) {
         FreeLibrary();
@@ -80,10 +80,11 @@ bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool
         return false;
     }
     TerminalRequest request = CardRowRequest(settings, isReturn, amount);
+    if (hooks.sending) hooks.sending();
     const int result = ProcessOw(request);
     ReachClosingStep("card-answered");
     const bool charged = ApprovedResult(result);
-    if (charged && approved) approved();
+    if (charged && hooks.approved) hooks.approved();
     PrintSlip(1, charged);
     if (charged) {
         PrintSlip(2, true);

@@ -5,6 +5,7 @@
 // reach files through the settings store's path table (windows_paths.h).
 #pragma once
 
+#include "card_request.h"
 #include "library_loader.h"
 #include "terminal_day_end.h"
 
@@ -53,9 +54,10 @@ public:
 
     // Charges one card row of a sale (its amount) or return; false when the payment did not
     // happen (the library or its entry missing, or a result outside 0..7), after the message.
-    // `approved` is called once the software approved it, before its slips print.
+    // `hooks.sending` is called just before the library is asked, `hooks.approved` once the
+    // software approved it, before its slips print.
     bool ChargeCardRow(const OutsideTerminalSettings& settings, bool isReturn, double amount,
-                       const std::function<void()>& approved = {});
+                       const CardRequestHooks& hooks = {});
 
 private:
     void FreeLibrary();

@@ -23,6 +23,17 @@ bool IsPrepaidNodala(int nodala) { return nodala >= kFirstPrepaidNodala && nodal
 bool TerminalControlKind(int eft) { return eft == 1 || eft == 2; }
 constexpr int kOutsideLibraryKind = 3;
 
+// One showing of the dialog with the caller's hooks, which hold only for it: whatever ends it, a
+// later showing (a cancellation at a start) keeps nothing through them.
+void ExecWithHooks(TKarsuAutorizacija& form, const CardRequestHooks& hooks) {
+    form.Hooks = hooks;
+    struct Forget {
+        TKarsuAutorizacija& shown;
+        ~Forget() { shown.Hooks = {}; }
+    } forget{form};
+    form.exec();
+}
+
 // The window's outside terminal goes with the window, as its child object.
 class WindowOutsideTerminal : public QObject, public ArccomTerminal {
 public:
@@ -61,7 +72,7 @@ TKarsuAutorizacija& TPOSMain::KartesForma() {
 }
 
 void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma,
-                                  const std::function<void()>& approved) {
+                                  const CardRequestHooks& hooks) {
     if (!TerminalControlKind(EFT)) return;
     if (KarsuAutorizacija) KarsuAutorizacija->Apstiprinats = false;
     if (summa == 0) ShowPazinojums(kZeroSumMessage);
@@ -85,13 +96,7 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
         edArtikuls->clear();
         return;
     }
-    // Only for this showing: whatever ends it, a later one (a cancellation at a start) keeps nothing.
-    form.OnApproved = approved;
-    struct ForgetApproved {
-        TKarsuAutorizacija& shown;
-        ~ForgetApproved() { shown.OnApproved = nullptr; }
-    } forget{form};
-    form.exec();
+    ExecWithHooks(form, hooks);
     if (operacija == kKartesMaksajums && !form.Apstiprinats && !IsPrepaidNodala(nodala)) {
         Sanemts = 0;
         cmbApmaksasVeids->setCurrentIndex(0);
@@ -99,8 +104,8 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
     }
 }
 
-bool TPOSMain::KartesRefund(double amount, const std::function<void()>& approved) {
-    RunKartesOperacija(kKartesMaksajums, 0, amount, amount, approved);
+bool TPOSMain::KartesRefund(double amount, const CardRequestHooks& hooks) {
+    RunKartesOperacija(kKartesMaksajums, 0, amount, amount, hooks);
     return KarsuAutorizacija && KarsuAutorizacija->Apstiprinats;
 }
 
@@ -138,29 +143,25 @@ void TPOSMain::Bankaskaruatskaite1Click() {
     SetStatusText(0, kReportPrintedStatus);
 }
 
-// Kind 1 runs no transaction on its reader: only the terminal control (2) and the outside
-// library (3) move money.
-bool TillCardSteps::SendsToTerminal() const { return w_.EFT == 2 || w_.EFT == kOutsideLibraryKind; }
-
 OutsideTerminalSettings TillCardSteps::OutsideSettings() const {
     return {w_.IngenicoPardosana, w_.IngenicoAtgr, w_.IngenicoVal};
 }
 
-bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) {
+bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHooks& hooks) {
     if (w_.EFT == kOutsideLibraryKind) {
         const bool isReturn = w_.rdPirkumsStorno->ItemIndex() == 1;
-        if (OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), isReturn, row.Summa, approved)) return true;
+        if (OutsideTerminalOf(w_).ChargeCardRow(OutsideSettings(), isReturn, row.Summa, hooks)) return true;
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }
     // The approval is kept, with its slip, the moment the dialog reads it: a till stopped in the
     // dialog's wait or before its close finds it at its next start.
     bool kept = false;
-    const auto keep = [&] {
-        KeepApprovedSlip();
-        kept = true;
-        if (approved) approved();
-    };
+    const CardRequestHooks keep{hooks.sending, [&] {
+                                    KeepApprovedSlip();
+                                    kept = true;
+                                    if (hooks.approved) hooks.approved();
+                                }};
     const auto keptOnce = [&](bool done) {
         if (done && !kept) KeepApprovedSlip();
         return done;
@@ -188,7 +189,7 @@ void TillCardSteps::KeepApprovedSlip() {
         approvedSlips_.push_back(KarsuAutorizacija->SlipDati());
 }
 
-bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card) {
+bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<void()>& sending) {
     // A refund taken back would be a new charge, which only the cashier may make.
     if (!TerminalControlKind(w.EFT) || card.Summa <= 0) return false;
     TKarsuAutorizacija& form = w.KartesForma();
@@ -199,7 +200,7 @@ bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card) {
     form.rdPirkumaAtgriesana->setEnabled(false);
     form.RadioClick();
     form.Summa = std::round(card.Summa * 100);
-    form.exec();
+    ExecWithHooks(form, {sending, {}});
     return form.Apstiprinats;
 }
 

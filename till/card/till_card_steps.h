@@ -17,14 +17,14 @@ ArccomTerminal& OutsideTerminalOf(TPOSMain& window);
 
 // Cancels an approved card row on the terminal control (kinds 1 and 2): the payment's
 // cancellation with its amount, run through the card dialog. False when it was not approved; the
-// outside library of kind 3 has no cancellation with an amount.
-bool CancelApprovedCard(TPOSMain& window, const ApprovedCard& card);
+// outside library of kind 3 has no cancellation with an amount. `sending` is called just before the
+// cancellation goes to the terminal.
+bool CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const std::function<void()>& sending);
 
 class TillCardSteps : public CardSteps {
 public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
-    bool SendsToTerminal() const override;
-    bool ChargeCardRow(const TApmaksasRinda& row, const std::function<void()>& approved) override;
+    bool ChargeCardRow(const TApmaksasRinda& row, const CardRequestHooks& hooks) override;
     std::optional<QString> LastApproval() const override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;

@@ -168,16 +168,16 @@ public:
     TKarsuAutorizacija& KartesForma();
     // One card operation on the terminal (kinds 1 and 2): a payment (1) or a loyalty credit (2)
     // of `summa`, or a prepaid line's top-up (nodala 70..99). A card row passes its own amount in
-    // rindasSumma. The outcome is the dialog's Apstiprinats; `approved` is called the moment the
-    // dialog reads an approval, before its wait and its close.
+    // rindasSumma. The outcome is the dialog's Apstiprinats; `hooks` hold for the dialog's
+    // showing (its request about to go out, an approval read).
     void RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma = {},
-                            const std::function<void()>& approved = {});
+                            const CardRequestHooks& hooks = {});
     // Card slip copy 1, 2 or 3, then the next receipt's header (a failure there is fatal): of the
     // dialog's last operation, or of the values given.
     void PrintKartesCeks(int copy);
     void PrintKartesCeks(int copy, KartesCeksDati dati);
     // A returned receipt's amount back onto the card, as the payment's cancellation with its amount.
-    bool KartesRefund(double amount, const std::function<void()>& approved);
+    bool KartesRefund(double amount, const CardRequestHooks& hooks);
 
     // ------------------------------------------------------------ menu handlers (posmain_menus.cpp)
     void Parametri1Click();
@@ -256,10 +256,10 @@ public:
     // Time of day (fraction of a day) of the first key typed into the empty customer-code field.
     double KlKodsLaiks = 0;
     // The refund of a returned receipt onto the bank card through the card terminal; true when the
-    // terminal approved it, `approved` called the moment its approval is read. Empty: no terminal
-    // can take the refund, which is refused.
-    std::function<bool(double amount, const std::function<void()>& approved)> KartesAtgriesana =
-        [this](double amount, const std::function<void()>& approved) { return KartesRefund(amount, approved); };
+    // terminal approved it, `hooks` called as its request goes out and as its approval is read.
+    // Empty: no terminal can take the refund, which is refused.
+    std::function<bool(double amount, const CardRequestHooks& hooks)> KartesAtgriesana =
+        [this](double amount, const CardRequestHooks& hooks) { return KartesRefund(amount, hooks); };
     // The command-file reply; made by the command-file poll when it serves its first file.
     std::unique_ptr<QStringList> RetPosList;
     std::array<QString, kQuickKeyCount> QuickArtikuli;

@@ -11,7 +11,8 @@
 // cleared, the pending file not yet removed), "cleared" (marker cleared, the driving program's
 // answer not yet written), "card-answered" (the terminal's answer to a card
 // request is back in the till: through the card dialog an approval is kept already, through the
-// outside library not yet), "card-waiting" (the card dialog in its wait before it closes, an
+// outside library not yet), "card-dialog-shown" (the card dialog shown, waiting for the cashier's
+// "Veikt operāciju", nothing of its request sent), "card-waiting" (the card dialog in its wait before it closes, an
 // approval kept), "card-approved" (a card row's approval, a payment's or a return's refund, kept
 // in the pending file before the receipt is numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it

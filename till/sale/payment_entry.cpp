@@ -48,11 +48,16 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
-    // next start, or tells the cashier to check one the terminal cannot cancel.
-    const bool sent = card.SendsToTerminal();
-    if (sent) KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
+    // next start, or tells the cashier to check one the terminal cannot cancel. A dialog that only
+    // waits for the cashier has sent nothing: a till ended there leaves no request on record.
+    bool sent = false;
     bool kept = false;
-    const auto approved = [&] {
+    CardRequestHooks hooks;
+    hooks.sending = [&] {
+        KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
+        sent = true;
+    };
+    hooks.approved = [&] {
         AddApproval(rest.Summa, rest.Veids);
         // Kept before anything else happens: a till killed from here on cancels it at its next
         // start unless the receipt got its number (a return's refund finishes the return).
@@ -60,9 +65,9 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
         kept = true;
         ReachClosingStep("card-approved");
     };
-    const bool charged = card.ChargeCardRow(rest, approved);
+    const bool charged = card.ChargeCardRow(rest, hooks);
     if (!charged) cardRowRefused_ = true;
-    if (!kept && charged && card.LastApproval()) approved();
+    if (!kept && charged && card.LastApproval()) hooks.approved();
     else if (!kept && sent) KeepOpenCards(std::nullopt, payment);
     return charged;
 }

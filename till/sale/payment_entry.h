@@ -3,6 +3,7 @@
 // limit, with the fatal rule for the fiscal memory.
 #pragma once
 
+#include "card_request.h"
 #include "closing_receipt.h"
 #include "head_lines.h"
 #include "marked_closing.h"
@@ -25,14 +26,12 @@ class SaleWindow;
 class CardSteps {
 public:
     virtual ~CardSteps() = default;
-    // Whether a card row's charge or refund reaches a payment terminal (money moves outside the
-    // till).
-    virtual bool SendsToTerminal() const { return false; }
     // Charges one card row at once, a return's row refunded (its amount negative); false when
     // declined (the step has told the cashier).
-    // `approved` is called the moment the terminal's approval is read, when that comes before
-    // the step ends (a slip printed after it).
-    virtual bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>& /*approved*/) { return true; }
+    // `hooks.sending` is called the moment the request may leave the till for a terminal (never
+    // without one), `hooks.approved` the moment the terminal's approval is read, when that comes
+    // before the step ends (a slip printed after it).
+    virtual bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks& /*hooks*/) { return true; }
     // After a charge that went through: the terminal's reference when a terminal approved it
     // (money taken), none when no terminal was asked.
     virtual std::optional<QString> LastApproval() const { return std::nullopt; }

@@ -124,7 +124,9 @@ public:
 
     void PaymentKey(int& key) override { w.ApmaksasTaustins(key); }
     bool EnterPayment(const QString& lineText) override { return w.IevaditApmaksu(lineText); }
-    bool CancelCard(const ApprovedCard& card) override { return CancelApprovedCard(w, card); }
+    bool CancelCard(const ApprovedCard& card, const std::function<void()>& sending) override {
+        return CancelApprovedCard(w, card, sending);
+    }
     VoucherSteps& Vouchers() override {
         if (!vouchers_) vouchers_ = MakeVoucherSteps(w);
         return *vouchers_;

@@ -89,8 +89,9 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
 // and a payment whose answer was lost is cancelled too (the terminal refuses the cancellation of
 // one it never approved). A refund is never taken back: that would be a new charge, which only the
 // cashier may make. Each cancellation moves from the file's approvals (or its request) to the file
-// as asked for before it is sent, and leaves it once answered: a kill here cancels nothing twice,
-// and a cancellation an earlier start asked with no answer is not asked again.
+// as asked for the moment it is sent (not while its dialog waits for the cashier), and leaves it
+// once answered: a kill here cancels nothing twice, a kill before it went out asks it again at the
+// next start, and a cancellation an earlier start asked with no answer is not asked again.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     double cancelled = 0, notCancelled = 0, refunded = 0, unanswered = 0, cancelUnanswered = 0;
     if (const std::optional<ApprovedCard> asked = pending.cancelRequest) {
@@ -99,9 +100,10 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
         KeepApprovedCards(file, pending);
     }
     const auto cancel = [&](const ApprovedCard& card) {
-        pending.cancelRequest = card;
-        KeepApprovedCards(file, pending);
-        const bool done = ctx.cancelCard(card);
+        const bool done = ctx.cancelCard(card, [&] {
+            pending.cancelRequest = card;
+            KeepApprovedCards(file, pending);
+        });
         pending.cancelRequest.reset();
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");

@@ -72,9 +72,11 @@ struct RecoveryContext {
     std::optional<StockLink> stock = {};  // the stock link, when it is on
     std::function<void(const QString&)> tell = [](const QString&) {};  // a stock change or order marking refused
     // Printing a card-paid receipt again in full: the closing settings and the card cancellation
-    // on the terminal (false when it did not go through).
+    // on the terminal (false when it did not go through), which calls `sending` just before the
+    // cancellation goes out.
     ClosingSettings closing = {};
-    std::function<bool(const ApprovedCard&)> cancelCard = [](const ApprovedCard&) { return false; };
+    std::function<bool(const ApprovedCard&, const std::function<void()>& sending)> cancelCard =
+        [](const ApprovedCard&, const std::function<void()>&) { return false; };
     // The running close knows the receipt was wholly printed although its marker may not say so
     // (the module did not take the mark): it is finished as paid all the same.
     bool whollyPrinted = false;

@@ -416,7 +416,9 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
     RecoveryContext context{*fm, *printer, w_.PosDb(), folder, s.Druka,
                             !s.NedrukatAnuletosCekus, Today(), s.stock,
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
-                            [this](const ApprovedCard& card) { return w_.CancelCard(card); }, whollyPrinted};
+                            [this](const ApprovedCard& card, const std::function<void()>& sending) {
+                                return w_.CancelCard(card, sending);
+                            }, whollyPrinted};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
     recovery.message = JoinMessages({recovery.message, vouchersTold});
     recovery.notes = JoinMessages({recovery.notes, vouchersTold});

@@ -89,9 +89,10 @@ public:
     virtual void PaymentKey(int& key) = 0;
     virtual bool EnterPayment(const QString& lineText) = 0;
 
-    // Cancels an approved card row on the terminal (the payment's cancellation with its amount);
-    // false when it did not go through. Without a terminal nothing can be cancelled.
-    virtual bool CancelCard(const ApprovedCard&) { return false; }
+    // Cancels an approved card row on the terminal (the payment's cancellation with its amount),
+    // calling `sending` just before the cancellation goes out; false when it did not go through.
+    // Without a terminal nothing can be cancelled.
+    virtual bool CancelCard(const ApprovedCard&, const std::function<void()>& /*sending*/) { return false; }
     // A return whose refund the terminal paid out is about to be registered instead of annulled: a
     // driving program's payment that left it open is done. Without a command file, nothing to do.
     virtual void RegisteringRefundedReturn() {}

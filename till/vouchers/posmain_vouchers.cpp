@@ -31,9 +31,9 @@ public:
         return {w.PrepaidServVeids, w.ZudezoClientID, w.ZudezoPasword, w.ZudezoUserID, w.ZudezoLogo, w.EFT};
     }
 
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) override {
         TKarsuAutorizacija& form = w.KartesForma();
-        w.RunKartesOperacija(kKartesMaksajums, nodala, charge);
+        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {sending, {}});
         if (!form.Apstiprinats) return std::nullopt;
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
         // Without the terminal on its port there is no slip.

@@ -120,13 +120,15 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // not topped up again.
         if (!line.PrepaidAtbilde.isEmpty()) continue;
         const bool onRecord = i < kept.size() && kept[i].topUp;
-        // Money in flight from the moment the terminal may have it: a start that finds no answer
-        // kept has the cashier cancel it there.
-        if (onRecord) {
+        // Money in flight from the moment the terminal may have it (not while the card dialog
+        // waits for the cashier): a start that finds no answer kept has the cashier cancel it
+        // there.
+        const auto sending = [&] {
+            if (!onRecord) return;
             kept[i].asked = true;
             keep(kept);
-        }
-        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line));
+        };
+        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line), sending);
         ReachClosingStep("top-up-answered");
         const bool confirmed = issued && !issued->reference.isEmpty();
         if (onRecord) {

@@ -88,6 +88,20 @@ protected:
         }
     }
 
+    // The first of two card rows' dialogs worked (approved), then the till killed (a power cut)
+    // while the second's waits for "Veikt operāciju", the customer still looking for a card.
+    void killedAtTheSecondCardDialog() {
+        const QString first = waitForWindow(kCardDialog);
+        ASSERT_FALSE(first.isEmpty()) << "no card dialog for the first row";
+        giveKeyboard(first);
+        pressKeys({"space"});
+        ASSERT_FALSE(waitForWindow(kCardDialog, std::chrono::seconds(15), first).isEmpty())
+            << "no card dialog for the second row";
+        stopTill();
+        terminal.waitIdle(100, 5000);
+        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);  // the second row's request never went out
+    }
+
     // The split payment's first try: 1.00 approved, 1.15 refused.
     void firstTry(Refusal refusal) {
         sendCommands(kSplitCardPayment);
@@ -295,6 +309,64 @@ TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTh
     EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
 }
 
+// The same return killed while the card dialog of its 2.47 waits for the cashier, nothing of that
+// refund sent: nothing is in flight on the terminal, so the start brings the return back open,
+// tells the cashier in a box, and answers the program's payment the kill cut short with what is
+// left to pay. The program pays the rest; the terminal is asked nothing but the 2.00.
+TEST_F(CardCounter, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest) {
+    terminal.bookPurchase(200);
+    ASSERT_TRUE(startTill());
+    sendCommands(kTwoRowReturn);
+    ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+
+    ASSERT_TRUE(startTill(1));  // "Nepabeigtais atgriešanas čeks atjaunots: ..."
+    const QString reopened = ReturnReopenedMessage(2.00, 2.47);
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", reopened, command_file::messages::kDalejiAtmaksats + ReturnRestMessage(2.00, 2.47)}));
+    EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();
+    sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    stopTillOncePendingDropped();
+    terminal.waitIdle(100, 5000);
+    const std::vector<std::string> refunds = terminal.requestsOfType("1");
+    ASSERT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(cardtest::field(refunds[0], 2), "200");
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    closeDb();
+    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+}
+
+// A sale of 4.47 on two card rows killed the same way, the 2.00 approved: the start has the
+// cashier cancel the 2.00 on the terminal and asks nothing about the 2.47, which never went out;
+// no text says the outcome is unknown. The program's payment is answered with the cancellation,
+// not done; its RESET and the file sent again make the sale once, with its card money.
+TEST_F(CardCounter, ASaleKilledWhileItsNextCardDialogWaitsIsMadeOnceWhenSentAgain) {
+    const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+    ASSERT_TRUE(startTill());
+    sendCommands(sale);
+    ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
+
+    ASSERT_TRUE(startTill({{kCardDialog, "space"}}));  // the 2.00's cancellation
+    const QString cancelled = CardsCancelledAfterInterruption(2.00);
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", cancelled, cancelled}));
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    sendCommands(sale);
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", "OK"}));
+    stopTillOncePendingDropped();
+    EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(purchases(), (std::vector<std::string>{"200", "200", "247"}));
+    const std::vector<std::string> asked = terminal.requestsOfType("1");
+    EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& r) { return cardtest::field(r, 1) == "1"; }), 1);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/1=2.47");
+    closeDb();
+    EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), 447);
+}
+
 // A sale of 4.47 on two card rows, the terminal approving the 2.00 and declining the 2.47: the
 // program is answered "EFT - Cancel" and takes the reply. Killed then, the till's start asks the
 // terminal to cancel the 2.00 (the cashier works the card dialog), which the terminal refuses. The
@@ -405,6 +477,32 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
     closeDb();
     EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
+    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+}
+
+// The same return at the window, killed while the card dialog of the 2.47 waits: the start brings
+// it back on the screen for the rest, the terminal asked nothing but the 2.00.
+TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest) {
+    terminal.bookPurchase(200);
+    ASSERT_TRUE(startTill());
+    pressKeys({"F6"});  // return
+    typeText("3*4750001000024");
+    pressKeys({"Return"});
+    typeText("/1=2.00/1=2.47");
+    pressKeys({"Return"});
+    ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
+    ASSERT_TRUE(startTill(1));  // the return back, and what is left to pay
+    EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();
+    typeText("/0=0");
+    pressKeys({"Return"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
+    EXPECT_EQ(closeMessages(), 0);
+    stopTill();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    closeDb();
     EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
 }
 

@@ -68,7 +68,7 @@ public:
         return s;
     }
     CardSteps& Card() override { return *this; }
-    bool ChargeCardRow(const TApmaksasRinda&, const std::function<void()>&) override { return !cardsDeclined; }
+    bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks&) override { return !cardsDeclined; }
     std::optional<QString> LastApproval() const override { return approval; }
     VoucherSteps& Vouchers() override { return *this; }
     void AfterPrinting() override {
@@ -506,7 +506,7 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         EXPECT_FALSE(LoadPendingReceipt(file));
         int cancelled = 0;
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
-        context.cancelCard = [&](const ApprovedCard&) { return ++cancelled > 0; };
+        context.cancelCard = [&](const ApprovedCard&, const std::function<void()>&) { return ++cancelled > 0; };
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
         EXPECT_EQ(recovery.outcome, ReceiptRecovery::Unsettled);
         EXPECT_EQ(recovery.message, kUnreadableUnmarkedReceiptMessage);

@@ -53,7 +53,8 @@ protected:
     std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) override {
         return distributor.Call(method, arguments);
     }
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) override {
+        sending();
         topUps.emplace_back(nodala, charge);
         return IssuedTopUp{QString::number(topUps.size()), {}};  // the terminal's reference of an approved top-up
     }

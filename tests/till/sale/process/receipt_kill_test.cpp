@@ -1555,6 +1555,23 @@ TEST_P(TopUpInFlight, TheRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp) 
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
+// A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
+// annuls the receipt all the same (the customer has no code), and has nobody check the terminal.
+TEST_F(TopUpInFlight, OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck) {
+    startCardTill(Kind::Module);
+    runKilled({"card_dialog_shown", "card-dialog-shown", false, false, false},
+              {"card-dialog-shown", "1", "4750000000001,4750001000017|/0=10.00"});
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberA)), 1) << output.toStdString();
+    EXPECT_FALSE(output.contains(TopUpUnanswered(5.00))) << output.toStdString();
+    EXPECT_TRUE(terminal.requestsOfType("1").empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, TopUpInFlight,
                          ::testing::Values(RequestKill{"unanswered", "-", false, true, false},
                                            RequestKill{"answered_not_read", "-", true, false, true},
@@ -2128,8 +2145,9 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same return, the till ending with it open: killed once the host had its answer (a power
-// cut), or inside its payment once the terminal refunded the first row (the second never asked).
-// The refund is never dropped: the start brings the return back open, with its lines and its
+// cut), or inside its payment once the terminal refunded the first row, or later while the card
+// dialog of the second waits for "Veikt operāciju" (nothing of that request sent, so nothing is in
+// flight on the terminal). The refund is never dropped: the start brings the return back open, with its lines and its
 // refund standing, and tells the cashier in a box what is left to pay. A host already answered
 // hears nothing new; one whose payment the kill cut short is answered as a running till answers
 // it. The host's payment of the rest registers the return, as the first command after the start
@@ -2138,7 +2156,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
 struct OpenReturnKill {
     const char* name;
     Kind kind;
-    bool inItsPayment;
+    const char* inItsPayment;  // the step of the payment the till is killed at, none after its answer
     bool carefulHost;
 };
 
@@ -2154,7 +2172,7 @@ TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt
     terminal.bookPurchase(200);
     const QString reopened = ReturnReopenedMessage(2.00, 2.47);
     {
-        TillProcess till({"serve", row.inItsPayment ? "card-approved" : "-", "0"}, true);
+        TillProcess till({"serve", row.inItsPayment ? row.inItsPayment : "-", "0"}, true);
         ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
         fs::remove(dir() / command_file::kReplyFileName);
         if (row.inItsPayment) {
@@ -2191,12 +2209,16 @@ TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ReturnRefundedInPartKilled,
-                         ::testing::Values(OpenReturnKill{"Module_after_its_answer", Kind::Module, false, false},
-                                           OpenReturnKill{"Usb_after_its_answer", Kind::Usb, false, false},
-                                           OpenReturnKill{"Module_careful_host", Kind::Module, false, true},
-                                           OpenReturnKill{"Usb_careful_host", Kind::Usb, false, true},
-                                           OpenReturnKill{"Module_in_its_payment", Kind::Module, true, false},
-                                           OpenReturnKill{"Usb_in_its_payment", Kind::Usb, true, true}),
+                         ::testing::Values(OpenReturnKill{"Module_after_its_answer", Kind::Module, nullptr, false},
+                                           OpenReturnKill{"Usb_after_its_answer", Kind::Usb, nullptr, false},
+                                           OpenReturnKill{"Module_careful_host", Kind::Module, nullptr, true},
+                                           OpenReturnKill{"Usb_careful_host", Kind::Usb, nullptr, true},
+                                           OpenReturnKill{"Module_in_its_payment", Kind::Module, "card-approved", false},
+                                           OpenReturnKill{"Usb_in_its_payment", Kind::Usb, "card-approved", true},
+                                           OpenReturnKill{"Module_next_card_dialog_waiting", Kind::Module,
+                                                          "card-dialog-shown#2", false},
+                                           OpenReturnKill{"Usb_next_card_dialog_waiting", Kind::Usb,
+                                                          "card-dialog-shown#2", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A sale of 4.47 on two card rows: the terminal approves the 2.00 and declines the 2.47, and the
@@ -2247,10 +2269,66 @@ TEST_P(SaleCardNotCancelled, TheCashierAndTheHostAreToldAndTheHostStops) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SaleCardNotCancelled, ::testing::Values(Kind::Module, Kind::Usb),
                          [](const auto& info) { return kindName(info.param); });
 
+// The same sale, the 2.00 approved, killed while the card dialog of the 2.47 waits for "Veikt
+// operāciju": nothing of that request left the till. The start cancels the 2.00, asks the terminal
+// nothing about the 2.47 and tells nobody of an unknown outcome; the host's payment is answered
+// with the cancellation, not done, and its RESET and the file sent again make the sale once.
+class SaleKilledAtItsNextCardDialog : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(SaleKilledAtItsNextCardDialog, TheStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce) {
+    startCardTill(GetParam());
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
+    {
+        TillProcess till({"serve", "card-dialog-shown#2", "0"}, true);
+        send(sale);
+        EXPECT_EQ(till.finish(), -1);
+        EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200"}));
+    const QString cancelled = CardsCancelledAfterInterruption(2.00);
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        EXPECT_EQ(reply(), (QStringList{"OK", cancelled, cancelled}));
+        fs::remove(dir() / command_file::kReplyFileName);
+        EXPECT_EQ(exchange(till, "RESET:\r\n"), QStringList{"OK"});
+        EXPECT_EQ(exchange(till, sale), (QStringList{"OK", "OK"}));
+        killSettled(till);
+        EXPECT_FALSE(till.output().contains(kUnknownOutcome)) << till.output().toStdString();
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "200", "247"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200"}));
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/1=2.47");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 447);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SaleKilledAtItsNextCardDialog, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return kindName(info.param); });
+
 // The same return in the window: the cashier's "--" leaves it open and says what is left to pay,
 // which the cashier then pays in cash. A till that ends with the return still open annuls nothing:
-// its next start brings the return back on the screen, which the cashier pays the rest of.
-class WindowReturnRefundedInPart : public ReturnRefundedInPart {};
+// its next start brings the return back on the screen, which the cashier pays the rest of. So does
+// a till killed in the return's payment once the 2.00 was refunded, or while the card dialog of the
+// 2.47 waits for the cashier (nothing of it sent).
+class WindowReturnRefundedInPart : public ReturnRefundedInPart {
+protected:
+    void killedInItsPayment(const char* step) {
+        startCardTill(GetParam().kind);
+        terminal.bookPurchase(200);
+        const auto [killed, output] = runTill({step, "1", "return:3*4750001000024|/1=2.00/1=2.47"});
+        ASSERT_EQ(killed, -1) << output.toStdString();
+        const auto [again, said] = runTill({"-", "0", "|/0=0"});
+        ASSERT_EQ(again, 0) << said.toStdString();
+        EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
+        EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+        expectRegisteredOnce({"200"}, 200, "/1=2.00/0=2.47");
+    }
+};
 
 TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
     startCardTill(GetParam().kind);
@@ -2273,15 +2351,10 @@ TEST_P(WindowReturnRefundedInPart, ATillEndedWithItOpenBringsItBackForTheRest) {
     expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
 }
 
-TEST_P(WindowReturnRefundedInPart, ATillKilledInItsPaymentBringsItBackForTheRest) {
-    startCardTill(GetParam().kind);
-    terminal.bookPurchase(200);
-    const auto [killed, output] = runTill({"card-approved", "1", "return:3*4750001000024|/1=2.00/1=2.47"});
-    ASSERT_EQ(killed, -1) << output.toStdString();
-    const auto [again, said] = runTill({"-", "0", "|/0=0"});
-    ASSERT_EQ(again, 0) << said.toStdString();
-    EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
-    expectRegisteredOnce({"200"}, 200, "/1=2.00/0=2.47");
+TEST_P(WindowReturnRefundedInPart, ATillKilledInItsPaymentBringsItBackForTheRest) { killedInItsPayment("card-approved"); }
+
+TEST_P(WindowReturnRefundedInPart, ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest) {
+    killedInItsPayment("card-dialog-shown#2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefundedInPart,
@@ -2327,6 +2400,34 @@ TEST_P(CancellationKilled, TheNextStartAsksNoOtherAndSaysToCheckTheTerminal) {
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"447"}));
     EXPECT_EQ(transactions("1"), (std::vector<std::string>{"447"}));
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+// The start killed while its cancellation's card dialog waits for the cashier: nothing of the
+// cancellation was sent, so the next start asks it, once, and says the payment was cancelled.
+TEST_F(CancellationKilled, AStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart) {
+    startCardTill(Kind::Module);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
+        << toCp1257("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
+    for (const char* step : {"card-approved", "card-dialog-shown"}) {
+        TillProcess till({"serve", step, "0"}, true);
+        EXPECT_EQ(till.finish(), -1);
+    }
+    EXPECT_TRUE(transactions("1").empty());
+    EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
+        const QString message = CardsCancelledAfterInterruption(4.47);
+        EXPECT_EQ(reply(), (QStringList{"OK", message, message}));
+        killSettled(till);
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"447"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"447"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     closeDb();
     EXPECT_EQ(cardCounter(), 0);

@@ -9,7 +9,8 @@
 //       and its payment text after "|" ("2*4750001000017,4750001000024|/0=10.00"). When the
 //       closing of receipt <kill-receipt> (1-based, in this process) reaches <kill-step> (the
 //       names of closing_steps.h), or the start-up's recovery reaches a "recovery-" step named,
-//       the process kills itself (SIGKILL) there. "-" names no step. "pause:" + a step stops the
+//       the process kills itself (SIGKILL) there; a step followed by "#" and a count ("card-dialog-
+//       shown#2") the count-th time that receipt reaches it. "-" names no step. "pause:" + a step stops the
 //       process there instead, until the test lets it go on (see pauseUntilResumed). A receipt
 //       "@" + payment text is the orders window's payment of the order its list shows last;
 //       "cash:+50.00" ("cash:-20.00") puts the amount in (takes it out) through the window's
@@ -84,12 +85,18 @@ int main(int argc, char** argv) {
     std::string killStep = argv[first];
     const bool pause = killStep.starts_with("pause:");
     if (pause) killStep.erase(0, std::string("pause:").size());
+    int killAt = 1;
+    if (const std::size_t hash = killStep.find('#'); hash != std::string::npos) {
+        killAt = std::stoi(killStep.substr(hash + 1));
+        killStep.erase(hash);
+    }
     const int killReceipt = std::stoi(argv[first + 1]);
+    int reached = 0;
     SetClosingStepHook([&](std::string_view step) {
         // Every receipt the command file closes passes "numbered" first.
         if (serve && step == "numbered") ++receiptsClosing;
         const bool recovery = step.starts_with("recovery-");
-        if (step != killStep || !(recovery || receiptsClosing == killReceipt)) return;
+        if (step != killStep || !(recovery || receiptsClosing == killReceipt) || ++reached < killAt) return;
         if (pause)
             pauseUntilResumed(killStep);
         else

@@ -398,7 +398,7 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     // With a card terminal: "Yes" refunds once through it, "No" books the card row without it.
     w().EFT = 1;
     int refunds = 0;
-    w().KartesAtgriesana = [&](double amount, const std::function<void()>&) {
+    w().KartesAtgriesana = [&](double amount, const CardRequestHooks&) {
         EXPECT_NEAR(amount, 1.49, 1e-9);
         ++refunds;
         return true;
