@@ -48,6 +48,7 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
     reply_ = &reply;
     journal_ = journal;
     endOfFile_ = false;
+    fileReceipt_ = {};
     for (current_ = 0; current_ < lines.size(); ++current_) {
         // Done when the file was served before: sent again, it is not done twice.
         if (journal && journal->DoneBefore(current_)) {

@@ -64,6 +64,15 @@ private:
     QStringList* reply_ = nullptr;
     CommandJournal* journal_ = nullptr;
     bool endOfFile_ = false;
+    // Whose receipt is open, as the file being served knows it.
+    struct FileReceipt {
+        // A line of the file since its last PAYM or RESET is on the open receipt.
+        bool linesEntered = false;
+        // A line of the file was refused because a receipt holding none of its lines is open, and
+        // no line was entered since: the payment that follows is not that receipt's.
+        bool otherReceiptOpen = false;
+    };
+    FileReceipt fileReceipt_;
     int current_ = 0;
     std::function<bool()> doneCheck_;  // for the line being served; none: it has done nothing lasting
 };

@@ -36,11 +36,15 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
     // A refused line changes nothing, not even the sale/return mode. An open receipt keeps its
     // mode, so a line of the other kind would be booked the wrong way round: it is refused.
     const bool receiptOpen = till_.RinduSkaits() > 0;
-    if (receiptOpen && till_.SaleMode() != mode) return messages::kJauktsCeks;
+    if (receiptOpen && till_.SaleMode() != mode) {
+        if (!fileReceipt_.linesEntered) fileReceipt_.otherReceiptOpen = true;
+        return messages::kJauktsCeks;
+    }
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (quantity == 0) return messages::kNavDaudzuma;
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
+    fileReceipt_ = {.linesEntered = true, .otherReceiptOpen = false};
     QString entry;
     if (quantity != 1) entry = FormatGeneral(quantity) + u'*';
     entry += plu;
@@ -71,6 +75,13 @@ QString CommandInterpreter::CmdHeader(const CommandLine& line) {
 }
 
 QString CommandInterpreter::CmdPayment(const CommandLine& line) {
+    // A payment pays the receipt its file's lines made, or the receipt left open (a file of
+    // payments alone: the host's payment of a return's rest). After a line of its file refused
+    // because a receipt holding none of the file's lines is open, that receipt is not this
+    // payment's: paid, a return left open would pay out the cash the sale's customer handed over.
+    // It is refused for the same reason, nothing entered and no money moved.
+    fileReceipt_.linesEntered = false;  // the lines after it make the file's next receipt
+    if (fileReceipt_.otherReceiptOpen) return messages::kJauktsCeks;
     // Pairs "MEDIA=kind;AMOUNT=amount;" in order become the payment dialog's text
     // "/kind=amount" per row. A pair whose kind is not a number is left out whole.
     QString rest = line.arguments;
@@ -109,14 +120,16 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // row declined) is told by the till's messages before the answer, and the answer is not "OK":
     // a program that took it for one would book a sale that does not exist.
     if (till_.LastStoredReceipt() != storedBefore) return messages::kOk;
-    // Refunds the terminal paid out stand: the payment is neither done nor undone, and the next
-    // one pays the rest.
+    // Refunds the terminal paid out stand: the payment is neither done nor undone, and the host's
+    // next payment (a file of payments alone, or this file sent again) pays the rest.
     if (const QString left = till_.ReturnLeftToPay(); !left.isEmpty()) return messages::kDalejiAtmaksats + left;
     if (payment.contains(u"/1=") && till_.CardPaymentRefused()) return messages::kEftCancel;
     return messages::kNavSummas;
 }
 
 QString CommandInterpreter::CmdReset(const CommandLine&) {
+    // Whatever it leaves open, the lines after it make the file's next receipt.
+    fileReceipt_.linesEntered = false;
     const int storedBefore = till_.LastStoredReceipt();
     till_.EnterItemText(QStringLiteral("--"));
     // "OK" says no receipt is open any more: annulled, registered, or there was none. One still

@@ -410,6 +410,52 @@ TEST_F(Exchange, AFileWhosePaymentLeftAReturnRefundedInPartIsSentAgainWithoutIts
     }
 }
 
+// With a return the terminal refunded part of open, the host sends its next sale instead of the
+// rest, paid in cash equal to the rest. The sale's line and payment are refused and nothing is paid:
+// the return stays open for the rest, also when the file is sent again at once or after a RESET.
+// The host's payment of the rest registers the return, and the sale file sent after it is a new
+// request, sold once.
+TEST_F(Exchange, ASaleFileWithAReturnLeftOpenPaysNothingAndIsSoldOnceAfterTheRest) {
+    const std::string kSale = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.47;\r\n";
+    const QString left = QStringLiteral("Kartē jau atmaksāts 2.00, atgriešanas čekam jāatmaksā vēl 2.47 !!!");
+    const std::string kRefused = toCp1257(messages::kJauktsCeks + "\r\n" + messages::kJauktsCeks + "\r\n");
+    const struct {
+        const char* between;  // what the host sends before the rest
+        std::string answer;
+    } cases[] = {{nullptr, ""},
+                 {"RESET:\r\n", toCp1257(messages::kDalejiAtmaksats + left + "\r\n")},
+                 {kSale.c_str(), kRefused}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between ? c.between : "nothing");
+        fs::remove(dir() / kCommandJournalFile);
+        till.calls.clear();
+        till.lastStored = 0;
+        till.mode = 1;
+        till.lines = 1;
+        till.leftToPay = left;
+        // Every payment entered stores its receipt.
+        till.onEntry = [&](const QString& text) {
+            if (text.startsWith(u'/')) {
+                till.lines = 0;
+                till.leftToPay.clear();
+            } else if (text != QStringLiteral("--")) {
+                ++till.lines;
+            }
+        };
+        EXPECT_EQ(serve(kSale), kRefused);
+        if (c.between) {
+            EXPECT_EQ(serve(c.between), c.answer);
+        }
+        EXPECT_EQ(till.lastStored, 0);
+        EXPECT_TRUE(till.calls.filter("enter /").isEmpty()) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(serve("PAYM:MEDIA=0;AMOUNT=0;\r\n"), "OK\r\n");
+        EXPECT_EQ(serve(kSale), "OK\r\nOK\r\n");
+        EXPECT_EQ(till.lastStored, 2);
+        EXPECT_EQ(till.calls.filter("enter 1").size(), 1u) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(till.calls.filter("enter /0=2.47").size(), 1u);
+    }
+}
+
 // A payment that stored its receipt but left money for a person to settle is answered with that
 // message, not "OK": the file sent again right after is answered "OK" with nothing done twice.
 TEST_F(Exchange, APaymentDoneButAnsweredAsUnsettledIsNotDoneAgainWhenItsFileComesAgain) {

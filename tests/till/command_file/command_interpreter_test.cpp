@@ -217,6 +217,63 @@ TEST_F(Interpreter, AReturnRefundedInPartIsAnsweredWithWhatIsLeftToPay) {
     EXPECT_EQ(serve({"RESET:"}), QStringList{messages::kNavAnulets});
 }
 
+// A payment pays the receipt its file's lines made, or, in a file of payments alone, the receipt
+// left open. A line of the other kind refused because a receipt holding none of the file's lines is
+// open (a return the terminal refunded part of, left open by an earlier file, or by this file's
+// payment or RESET before the line) means the payments after it are not that receipt's: they are
+// refused the same way, nothing selected or entered. A line of the other kind refused on the
+// file's own receipt leaves its payment paying it.
+TEST_F(Interpreter, APaymentAfterALineRefusedForAnotherReceiptPaysNothing) {
+    const QString left = QStringLiteral("Kartē jau atmaksāts 2.00, atgriešanas čekam jāatmaksā vēl 2.47 !!!");
+    const QString partly = messages::kDalejiAtmaksats + left;
+    const QString& mixed = messages::kJauktsCeks;
+    const struct {
+        bool returnOpen;  // left open by an earlier file
+        QStringList lines;
+        QStringList answers;
+        QStringList payments;  // the payment texts entered
+    } cases[] = {
+        {true, {"SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=2.47;"}, {mixed, mixed}, {}},
+        {true, {"SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=1;AMOUNT=2.47;"}, {mixed, mixed}, {}},
+        {true, {"SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=2.47;", "PAYM:MEDIA=0;AMOUNT=0;"}, {mixed, mixed, mixed}, {}},
+        {true, {"SALE:PLU=4750;QNTY=1;", "RESET:", "PAYM:MEDIA=0;AMOUNT=0;"}, {mixed, partly, mixed}, {}},
+        {true, {"RESET:", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=2.47;"}, {partly, mixed, mixed}, {}},
+        {false,
+         {"RETURN:PLU=4750;QNTY=3;", "PAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;", "SALE:PLU=4751;QNTY=1;",
+          "PAYM:MEDIA=0;AMOUNT=2.47;"},
+         {"OK", partly, mixed, mixed},
+         {"enter /1=2.00/1=2.47"}},
+        {false, {"RETURN:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=0;"}, {"OK", mixed, "OK"},
+         {"enter /0=0"}},
+        {true, {"PAYM:MEDIA=0;AMOUNT=0;"}, {"OK"}, {"enter /0=0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        till.calls.clear();
+        till.mode = 1;
+        till.lines = c.returnOpen ? 1 : 0;
+        till.leftToPay = c.returnOpen ? left : QString();
+        till.paymentStores = false;
+        // The two card rows leave the return open for its rest; any other payment stores it.
+        till.onEntry = [&](const QString& text) {
+            if (text == QStringLiteral("/1=2.00/1=2.47")) {
+                till.leftToPay = left;
+            } else if (text.startsWith(u'/')) {
+                ++till.lastStored;
+                till.lines = 0;
+                till.leftToPay.clear();
+            } else if (text != QStringLiteral("--")) {
+                ++till.lines;
+            }
+        };
+        EXPECT_EQ(serve(c.lines), c.answers);
+        EXPECT_EQ(till.calls.filter("enter /"), c.payments);
+        if (c.payments.isEmpty()) {
+            EXPECT_TRUE(till.calls.filter("kind").isEmpty());
+        }
+    }
+}
+
 // A command done that left money for a person to settle is answered so itself, by the first
 // message of unknown outcome it raised; "OK" never follows such a message. Other answers stay.
 TEST_F(Interpreter, ACommandLeavingMoneyUnsettledIsAnsweredSo) {

@@ -2144,6 +2144,72 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
                                            RestPayment{"Module_rest_on_the_card", Kind::Module, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same return open for its rest, the host sends its next sale instead, paid in cash that
+// happens to equal the rest. The sale's line is refused for the return open, and so is its
+// payment, which pays nothing: the 2.47 the cashier took from the sale's customer is never booked
+// as paid out to the return's. The careful host's RESET leaves the return open and says what is
+// left, and the sale file it sends right after is refused the same way. The host's payment of the
+// rest registers the return once, as it would have; the sale file sent after that is sold once.
+struct SaleForTheRest {
+    const char* name;
+    Kind kind;
+    bool carefulHost;
+};
+
+void PrintTo(const SaleForTheRest& row, std::ostream* os) { *os << row.name; }
+
+class SaleSentForTheRest : public PartlyRefundedReturn, public ::testing::WithParamInterface<SaleForTheRest> {};
+
+TEST_P(SaleSentForTheRest, PaysNothingAndIsSoldOnceAfterTheRest) {
+    const SaleForTheRest row = GetParam();
+    startCardTill(row.kind);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    terminal.bookPurchase(200);
+    const QString sale = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.47;\r\n";
+    const QStringList refused{command_file::messages::kJauktsCeks, command_file::messages::kJauktsCeks};
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_FALSE(exchange(till, "CASHSUM:\r\n").isEmpty());  // serving
+        const QStringList paid = exchange(till, kTwoRowReturnOfThree);
+        ASSERT_FALSE(paid.isEmpty());
+        EXPECT_EQ(paid.last(), partlyRefunded) << paid.join(" | ").toStdString();
+        EXPECT_EQ(exchange(till, sale), refused);
+        if (row.carefulHost) {
+            EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{sale_messages::kAtgriesanaNeanulejama + leftToPay, partlyRefunded}));
+            EXPECT_EQ(exchange(till, sale), refused);
+        }
+        EXPECT_EQ(exchange(till, "PAYM:MEDIA=0;AMOUNT=0;\r\n"), QStringList{"OK"});
+        killSettled(till);
+    }
+    // Nothing of the sale: the return alone, registered with the rest in cash.
+    expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        EXPECT_EQ(exchange(till, sale), kAnsweredSale);
+        killSettled(till);
+    }
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT SANEMTS FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberB}}).toDouble(), 2.47);
+    const double sold =
+        value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toDouble();
+    EXPECT_EQ(std::llround(sold * 100), kCentsA);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsA - 447);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberB);
+    EXPECT_EQ(returnCounter(), 200);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200", "247"}));
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SaleSentForTheRest,
+                         ::testing::Values(SaleForTheRest{"Module", Kind::Module, false},
+                                           SaleForTheRest{"Usb", Kind::Usb, false},
+                                           SaleForTheRest{"Module_careful_host", Kind::Module, true},
+                                           SaleForTheRest{"Usb_careful_host", Kind::Usb, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The same return, the till ending with it open: killed once the host had its answer (a power
 // cut), or inside its payment once the terminal refunded the first row, or later while the card
 // dialog of the second waits for "Veikt operāciju" (nothing of that request sent, so nothing is in
