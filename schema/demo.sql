@@ -97,11 +97,12 @@ INSERT INTO N_KLIENTI (ISN, KODS, GNOS, ADRESE, PVN_KODS, ATLAIDE, BEZATLAIDES, 
 INSERT INTO N_KLIENTI (ISN, KODS, GNOS, ADRESE, ATLAIDE)
   VALUES (1, 'K004', 'Līga Ūdre', 'Skolas iela 4, Cēsis', 3);
 
-/* Cashiers: ADMIN holds every right; ANNA sells and may take returns. */
+/* Cashiers: ADMIN holds every right; ANNA sells and may take returns, and sells at the discount
+   of any demo customer she chooses (up to 10 %) though she may not type one herself. */
 INSERT INTO O_USERS (ISN, GNOS, PASWORD, FULLNAME, VARATGREIZT, VAR_Z_ATSKAITI, VARMAINITATLAIDI, MAXATLAIDE, VARDZEST, KL_ELEKTRON)
   VALUES (1, 'ADMIN', '1', 'Administrators', 'T', 'T', 'T', 100, 'T', 'T');
 INSERT INTO O_USERS (ISN, GNOS, PASWORD, FULLNAME, VARATGREIZT, VAR_Z_ATSKAITI, VARMAINITATLAIDI, MAXATLAIDE, VARDZEST, KL_ELEKTRON)
-  VALUES (1, 'ANNA', '2', 'Anna Kļaviņa', 'T', 'F', 'F', 0, 'F', 'F');
+  VALUES (1, 'ANNA', '2', 'Anna Kļaviņa', 'T', 'F', 'F', 10, 'F', 'F');
 
 /* Currencies: the rate turns an amount of the currency into the receipt currency (euros). */
 INSERT INTO N_VALUTAS (ISN, VAL_KODS, GNOS, KURSS) VALUES (1, 'EUR', 'Eiro', 1);

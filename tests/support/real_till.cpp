@@ -9,6 +9,7 @@
 #include "session.h"
 #include "till_database.h"
 
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,6 +27,9 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Where the till's plugin writes what its windows show, in its folder.
+const char* const kShownTextsFile = "window-labels.txt";
 
 bool toolsPresent() {
     return !QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty();
@@ -172,6 +176,10 @@ bool RealTillTest::startProgram(QProcess& program) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+    // What its windows show, written for the test to read.
+    const QString plugins = env.value("QT_PLUGIN_PATH");
+    env.insert("QT_PLUGIN_PATH", plugins.isEmpty() ? TILLORA_TEST_PLUGINS : TILLORA_TEST_PLUGINS ":" + plugins);
+    env.insert("QT_QPA_GENERIC_PLUGINS", QStringLiteral("tillorawindowreader:") + kShownTextsFile);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(QString::fromStdString(dir().string()));
     program.setProcessChannelMode(QProcess::MergedChannels);
@@ -295,6 +303,18 @@ void RealTillTest::clickAt(int x, int y) {
     xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
     xdotool({"click", "1"});
     QTest::qWait(100);
+}
+
+std::optional<QString> RealTillTest::shownText(const QString& label) {
+    QFile file(QString::fromStdString((dir() / kShownTextsFile).string()));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (line.section(u'\t', 0, 0) == label) return line.section(u'\t', 1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return std::nullopt;
+}
+
+bool RealTillTest::waitForShownText(const QString& label, const QString& text, std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor([&] { return shownText(label).value_or(QString()).trimmed() == text.trimmed(); }, int(timeout.count()));
 }
 
 void RealTillTest::sendCommands(const QString& commands) {

@@ -2,7 +2,8 @@
 // in the test's folder with its settings, COM links and database, on an Xvfb display of its own,
 // and worked as a cashier works it: the window given the keyboard and real key events sent to it
 // (xdotool without --window, which would make synthetic events Qt treats differently), real mouse
-// clicks, and a driving program's command files.
+// clicks, and a driving program's command files. What its windows show is read from the file a
+// plugin loaded into it writes (window_reader_plugin.cpp).
 #pragma once
 
 #include "till_window.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,12 @@ protected:
     QRect geometry(const QString& window);
     // A left click at the screen point.
     void clickAt(int x, int y);
+    // What the till's windows show now: the text of a visible label named "<window>/<label>"
+    // ("POSMain/shSanemts", the status line's "POSMain/StatusPanel0"); none when none shows.
+    std::optional<QString> shownText(const QString& label);
+    // Waits until that label shows `text`, blanks around it aside; false after `timeout`.
+    bool waitForShownText(const QString& label, const QString& text,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     // Hands the till a command file as a driving program does (Windows-1257, CR LF lines).
     void sendCommands(const QString& commands);

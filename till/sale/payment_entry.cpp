@@ -188,6 +188,9 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
             --r.RinduSkaits;
             engine_.RefreshPirkumuSaraksts();
         }
+        // The sums as the refusal leaves them, as a start shows a receipt it brings back: a return
+        // the terminal refunded part of shows its refund and what is left to pay at once.
+        engine_.ShowSummas();
         if (!result.message.isEmpty()) w_.ShowPazinojums(result.message);
         // A card refused after others refunded part of the return: what is left to pay is said.
         else if (const std::optional<PartRefund> part = engine_.ReturnRefundedInPart())

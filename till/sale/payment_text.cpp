@@ -207,7 +207,9 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         long long paid = 0;
         for (int r = 1; r < result.rowCount; ++r) paid -= Cents(result.rows[std::size_t(r)].Summa);
         if (result.rowCount < 2 || paid != Cents(due)) return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
-        sanemtsCents += refundedCents;
+        // The money given back is the whole return, however the rest was written (a row of 0
+        // being the whole rest): the window, the display and the journal show it so.
+        sanemtsCents = refundedCents + paid;
     }
     if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)

@@ -438,17 +438,21 @@ protected:
         ASSERT_FALSE(sale.isEmpty());
         giveKeyboard(sale);
     }
+    // The cashier's return of three items at 1.49, paid back "/1=2.00/1=2.47".
+    void enterTheTwoRowReturn() {
+        pressKeys({"F6"});  // return
+        typeText("3*4750001000024");
+        pressKeys({"Return"});
+        typeText("/1=2.00/1=2.47");
+        pressKeys({"Return"});
+    }
     static constexpr const char* kMessageBox = "^ $";
 };
 
 TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
-    pressKeys({"F6"});  // return
-    typeText("3*4750001000024");
-    pressKeys({"Return"});
-    typeText("/1=2.00/1=2.47");
-    pressKeys({"Return"});
+    enterTheTwoRowReturn();
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
     EXPECT_EQ(closeMessages(std::chrono::seconds(15)), 2);  // the terminal's decline, then what is left to pay
     terminal.waitIdle(100, 5000);
@@ -480,16 +484,59 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
 }
 
+// The same return at the window, the sums and the status line read off the screen. The moment the
+// terminal's decline leaves the return open, they show the refund as the money given back so far
+// and what is left to pay, as a start that brings the return back shows them. The rest paid, by
+// "/" and Enter (the whole rest in cash) or by "/0=2.47", they show the whole return, as for a
+// return paid in one go, and the sale's captions are back.
+class CardAtTheWindowRest : public CardAtTheWindow, public ::testing::WithParamInterface<const char*> {
+protected:
+    // What a label of the sale window shows, blanks around it aside ("hidden" when it does not show).
+    std::string shown(const char* label) {
+        return shownText(QStringLiteral("POSMain/") + label).value_or(QStringLiteral("hidden")).trimmed().toStdString();
+    }
+    // The window's total, the money given back or received, and the change.
+    std::string sums() { return shown("shCekaSumma") + " | " + shown("shSanemts") + " | " + shown("shIzdot"); }
+};
+
+TEST_P(CardAtTheWindowRest, TheSumsShowTheRefundStandingThenTheWholeReturn) {
+    terminal.bookPurchase(200);
+    ASSERT_TRUE(startTill());
+    enterTheTwoRowReturn();
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
+    EXPECT_EQ(closeMessages(std::chrono::seconds(15)), 2);  // the terminal's decline, then what is left to pay
+
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "2.00")) << sums();
+    EXPECT_EQ(sums(), "4.47 | 2.00 | hidden");
+    EXPECT_EQ(shown("shSanetanaudaTXT"), "Atgrieztā nauda :");
+    EXPECT_EQ(shown("StatusPanel0"), ReturnRestStatus(2.00, 2.47).toStdString());
+
+    giveSaleWindowTheKeyboard();
+    typeText(GetParam());
+    pressKeys({"Return"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
+    EXPECT_EQ(closeMessages(), 0);
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "4.47")) << sums();
+    EXPECT_EQ(sums(), "4.47 | 4.47 | 0.00");
+    EXPECT_EQ(shown("shSanetanaudaTXT"), "Saņemtā nauda :");
+    EXPECT_EQ(shown("StatusPanel0"), "");
+    stopTill();
+
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rest, CardAtTheWindowRest, ::testing::Values("/", "/0=2.47"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "AsTheSlashFillsIt" : "InCash"); });
+
 // The same return at the window, killed while the card dialog of the 2.47 waits: the start brings
 // it back on the screen for the rest, the terminal asked nothing but the 2.00.
 TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest) {
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
-    pressKeys({"F6"});  // return
-    typeText("3*4750001000024");
-    pressKeys({"Return"});
-    typeText("/1=2.00/1=2.47");
-    pressKeys({"Return"});
+    enterTheTwoRowReturn();
     ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
     ASSERT_TRUE(startTill(1));  // the return back, and what is left to pay
     EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();

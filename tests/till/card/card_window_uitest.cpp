@@ -9,6 +9,7 @@
 #include "fmproc.h"
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
+#include "payment_text.h"
 #include "pending_receipt.h"
 #include "posmain.h"
 #include "prepaid_voucher_steps.h"
@@ -55,6 +56,14 @@ protected:
     // The cashier presses "Veikt operāciju" once the card dialog shows.
     void processOnTheTerminal() {
         cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] { KarsuAutorizacija->btProcess->click(); });
+    }
+    // The cashier presses "Veikt operāciju" every time the card dialog shows, while `cashier` runs.
+    static void processEveryCard(QTimer& cashier) {
+        QObject::connect(&cashier, &QTimer::timeout, [] {
+            if (KarsuAutorizacija && KarsuAutorizacija->isVisible() && KarsuAutorizacija->btProcess->isEnabled())
+                KarsuAutorizacija->btProcess->click();
+        });
+        cashier.start(5);
     }
     int find(const std::vector<std::string>& paper, const std::string& line, int from = 0) {
         const auto it = std::find(paper.begin() + from, paper.end(), line);
@@ -286,13 +295,8 @@ TEST_F(CardWindow, TheLoyaltyCredit) {
 // what is still owed and never sends the approved row again; a receipt annulled after such a
 // decline cancels its approved row on the terminal with its amount.
 TEST_F(CardWindow, ARowTheTerminalApprovedIsNeverChargedAgainAndAnAnnulmentCancelsIt) {
-    // The cashier presses "Veikt operāciju" every time the card dialog shows.
     QTimer cashier;
-    QObject::connect(&cashier, &QTimer::timeout, [] {
-        if (KarsuAutorizacija && KarsuAutorizacija->isVisible() && KarsuAutorizacija->btProcess->isEnabled())
-            KarsuAutorizacija->btProcess->click();
-    });
-    cashier.start(5);
+    processEveryCard(cashier);
     const auto purchases = [this](const std::string& type) {
         std::vector<std::string> amounts;
         for (const std::string& request : terminal.requestsOfType("1"))
@@ -329,6 +333,45 @@ TEST_F(CardWindow, ARowTheTerminalApprovedIsNeverChargedAgainAndAnAnnulmentCance
     EXPECT_EQ(purchases("1"), (std::vector<std::string>{"100"}));
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
 }
+
+// A return of three items at 1.49 paid back on two card rows, "/1=2.00/1=2.47", the terminal
+// refunding the 2.00 and declining the 2.47 (it holds no more of the customer's purchases). The
+// moment the decline leaves the return open, the sums show the refund as the money given back and
+// the status line what is left, as a start that brings the return back shows them. The rest paid,
+// as "/" fills it or in cash, the sums show the whole return, as for a return paid in one go.
+class CardWindowRest : public CardWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CardWindowRest, TheSumsShowAReturnRefundedInPartAndThenTheWholeReturn) {
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().PirkumsAtgrieana1Click();
+    enter("3*4750001000024");
+    terminal.bookPurchase(200);
+    enter("/1=2.00/1=2.47");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    // The total, the money given back or received, and the change.
+    const auto sums = [this] {
+        return QStringList{w().shCekaSumma->text().trimmed(), w().shSanemts->text().trimmed(), w().shIzdot->text().trimmed()}
+            .join(" | ")
+            .toStdString();
+    };
+    EXPECT_EQ(sums(), "4.47 | 2.00 | 0.00");
+    EXPECT_EQ(w().shSanetanaudaTXT->text().toStdString(), "Atgrieztā nauda :");
+    EXPECT_EQ(w().StatusPanels[0]->text().toStdString(), ReturnRestStatus(2.00, 2.47).toStdString());
+    EXPECT_TRUE(messages().shown(ReturnRestMessage(2.00, 2.47))) << messages().texts().join(" | ").toStdString();
+
+    enter(GetParam());
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(sums(), "4.47 | 4.47 | 0.00");
+    EXPECT_EQ(w().StatusPanels[0]->text().toStdString(), "");
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    EXPECT_DOUBLE_EQ(value("SELECT MAX(SANEMTS) FROM REALIZ").toDouble(), 4.47);
+    EXPECT_DOUBLE_EQ(value("SELECT MAX(ABS(IZDOTS)) FROM REALIZ").toDouble(), 0.0);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);  // nothing asked of the terminal again
+}
+
+INSTANTIATE_TEST_SUITE_P(Rest, CardWindowRest, ::testing::Values("/", "/0=2.47"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "AsTheSlashFillsIt" : "InCash"); });
 
 // The printer gone right after the receipt and its customer's slip: the merchant's slip cannot be
 // followed by the next header. The card has paid, so the receipt is counted and stored, not

@@ -255,7 +255,8 @@ TEST_F(PaymentText, CardsAreChargedOnlyAfterTheChecksEachRowItsOwnAmount) {
 // A return of 4.47 the terminal refunded 2.00 of: the refund stands as the first card row, as it
 // is, and the text pays the rest, 2.47, exactly (a row of 0 is the whole rest); a text paying more
 // (the first payment sent again) or less is refused with what is left to pay. Only the card rows
-// the text adds are asked of the terminal.
+// the text adds are asked of the terminal. The money given back is the whole return, however the
+// rest is written.
 TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
     struct Case {
         const char* text;
@@ -294,6 +295,7 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
         EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
         EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
+        EXPECT_DOUBLE_EQ(r.Sanemts, 4.47) << c.text;
         EXPECT_EQ(charged, c.charged) << c.text;
     }
 }

@@ -471,7 +471,8 @@ TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {
 }
 
 // The demo's cashiers as a new user meets them: ADMIN may choose a customer only by scanning a
-// card (the list greyed, a code typed by hand refused), ANNA (password 2) chooses one by hand.
+// card (the list greyed, a code typed by hand refused), ANNA (password 2) chooses one by hand, as
+// the README's example does, and sells to the customer at the customer's discount.
 struct DemoCashier {
     const char* user;
     const char* password;
@@ -501,6 +502,11 @@ TEST_P(DemoCashiers, ChooseACustomerAsTheirRightSays) {
     w().shKlKodsExit();
     EXPECT_EQ(w().shKlientaNosaukums->text(), cashier.byHand ? QString::fromUtf8("Līga Ūdre") : QString());
     EXPECT_EQ(messages().texts(), cashier.byHand ? QStringList() : QStringList{kTikaiElektroniski});
+    messages().clear();
+    enter("4750001000017");
+    ASSERT_EQ(w().RinduSkaits, 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, cashier.byHand ? 3.0 : 0.0);
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(" | ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoCashiers,

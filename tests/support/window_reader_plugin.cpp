@@ -1,0 +1,58 @@
+// A Qt plugin the real till program's tests load into it (QT_QPA_GENERIC_PLUGINS, see
+// real_till.h) as "tillorawindowreader:<file>": it writes what the till's windows show, every
+// visible label with a name, into that file each time that changes, one label a line as
+// "<window's name>/<label's name>", a tab and its text (line ends written "\n").
+#include <QApplication>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+class WindowReader : public QObject {
+public:
+    explicit WindowReader(const QString& file) : file_(file) {
+        connect(&poll_, &QTimer::timeout, this, &WindowReader::write);
+        // Read on the till's own thread between its events, modal dialogs' included.
+        poll_.start(50);
+    }
+
+private:
+    void write() {
+        QString shown;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            if (!label || label->objectName().isEmpty() || !label->isVisible()) continue;
+            QString text = label->text();
+            shown += label->window()->objectName() + u'/' + label->objectName() + u'\t' +
+                     text.replace(u'\n', QStringLiteral("\\n")) + u'\n';
+        }
+        if (shown == written_) return;
+        // Whole or not at all: the test reads it at any moment.
+        QSaveFile file(file_);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        file.write(shown.toUtf8());
+        if (file.commit()) written_ = shown;
+    }
+
+    const QString file_;
+    QTimer poll_;
+    QString written_;
+};
+
+}  // namespace
+
+class WindowReaderPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_reader_plugin.json")
+
+public:
+    QObject* create(const QString& key, const QString& file) override {
+        return key.compare(QStringLiteral("tillorawindowreader"), Qt::CaseInsensitive) == 0 && !file.isEmpty()
+                   ? new WindowReader(file)
+                   : nullptr;
+    }
+};
+
+#include "window_reader_plugin.moc"
