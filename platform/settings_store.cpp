@@ -92,10 +92,13 @@ public:
         Key* current = nullptr;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
                 std::string path = line.substr(1, line.size() - 2);
                 if (path.rfind(kRootPrefix, 0) == 0) path = path.substr(std::string(kRootPrefix).size());
-                current = &tree.ensure(normaliseKey(path));
+                path = normaliseKey(path);
+                // A header naming no key ("[]", "[HKEY_CURRENT_USER\]") makes none, and the values
+                // under it belong to none, not to the key before it.
+                current = path.empty() ? nullptr : &tree.ensure(path);
                 continue;
             }
             if (!current || line.empty() || line[0] != '"') continue;

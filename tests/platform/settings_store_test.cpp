@@ -67,6 +67,25 @@ TEST_F(SettingsStoreTest, ReadsTheRegistryExportFormat) {
     EXPECT_EQ(settings().readText(kSetup, "FMPort"), "4");
 }
 
+// A header that names no key is malformed: it makes no key of an empty name, and the values under
+// it belong to no key, not to the one before it; the store written back holds no such header.
+TEST_F(SettingsStoreTest, AHeaderNamingNoKeyMakesNone) {
+    for (const char* header : {"[HKEY_CURRENT_USER\\]", "[\\]", "[]"}) {
+        SCOPED_TRACE(header);
+        std::ofstream(settings().path(), std::ios::trunc)
+            << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\TOVEL\\Tillora\\Setup]\n\"FMPort\"=\"4\"\n\n" << header
+            << "\n\"FMTips\"=dword:00000003\n";
+        EXPECT_EQ(settings().subkeyNames(""), std::vector<std::string>{"Software"});
+        EXPECT_FALSE(settings().valueExists(kSetup, "FMTips"));
+        EXPECT_FALSE(settings().valueExists("", "FMTips"));
+        EXPECT_EQ(settings().readText(kSetup, "FMPort"), "4");
+        settings().writeText(kSetup, "EFT", "3");
+        const std::string written = testsupport::readFile(settings().path());
+        EXPECT_EQ(written.find("[HKEY_CURRENT_USER\\]"), std::string::npos) << written;
+        EXPECT_EQ(settings().subkeyNames(""), std::vector<std::string>{"Software"});
+    }
+}
+
 TEST_F(SettingsStoreTest, DeleteValueAndKeyWithItsSubkeys) {
     settings().writeInteger(kSetup, "A", 1);
     settings().writeInteger("Software\\TOVEL\\Tillora\\Password", "B", 2);

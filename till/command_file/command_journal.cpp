@@ -76,8 +76,9 @@ bool linesOf(const QList<int>& numbers, qsizetype lines) {
 }
 
 // The journal as its writers make it: every line it names is a line of its file, the reply runs
-// to a line of it or its end. None otherwise: a start would answer lines the file never had, or
-// look for a payment past its end.
+// to a line of it or its end, and a line under way is the one the reply runs to (Starting writes
+// both, every other step ends the line). None otherwise: a start would answer lines the file never
+// had, look for a payment past its end, or answer a line done as one cut short.
 std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     JournalRecord r;
     const QJsonObject serving = all["serving"].toObject();
@@ -95,8 +96,8 @@ std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     r.doneBefore = numbersOf(all["doneBefore"]);
     const qsizetype lines = r.serving.lines.size(), kept = r.resendLines.size();
     const bool inRange = r.serving.at >= -1 && r.serving.at < lines && r.serving.replied >= 0 &&
-                         r.serving.replied <= lines && linesOf(r.serving.done, lines) &&
-                         linesOf(r.serving.leftOpen, lines) && linesOf(r.doneBefore, lines) &&
+                         r.serving.replied <= lines && (r.serving.at == -1 || r.serving.at == r.serving.replied) &&
+                         linesOf(r.serving.done, lines) && linesOf(r.serving.leftOpen, lines) && linesOf(r.doneBefore, lines) &&
                          linesOf(r.resendDone, kept) && linesOf(r.resendLeftOpen, kept);
     if (!inRange) return std::nullopt;
     return r;

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -115,10 +117,52 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
 
 namespace {
 
+// The most an amount, a price, a quantity or a discount of the file may be either way. Far above
+// what the till lets a cashier enter (a line or a payment of 10000, on 500 lines) or count (a day
+// counter's field of 999999.99), and low enough that a whole receipt's amounts, summed in whole
+// cents, stay far from overflowing a long long and exact in a double.
+constexpr double kMostAmount = 1e9;
+constexpr long long kMostCents = (long long)(kMostAmount * 100);
+
+bool withinBounds(long double amount) { return std::fabs(amount) <= kMostAmount; }
+
+// Each number of the line, and what the line comes to before its discount and in its discount
+// (so its amount too), in the order of operations RindasSumma follows.
+bool lineWithinBounds(const TCekaRinda& line) {
+    const long double gross = (long double)line.Cena * line.Daudzums * line.Iepakojums;
+    return withinBounds(line.Cena) && withinBounds(line.Daudzums) && withinBounds(line.Iepakojums) &&
+           withinBounds(line.Atlaide) && withinBounds(gross) && withinBounds(0.01L * line.Atlaide * gross);
+}
+
+// The money the terminal approved for the receipt, each amount and all of it together within the
+// bounds, and its refunds no more than the receipt's total (which is within them).
+bool approvedCardsHold(const PendingReceipt& r) {
+    long long cents = 0, refundedCents = 0;
+    for (const ApprovedCard& card : r.approvedCards) {
+        if (!withinBounds(card.Summa)) return false;
+        const long long amount = Cents(card.Summa);
+        cents += std::llabs(amount);
+        if (amount < 0) refundedCents -= amount;
+        if (cents > kMostCents) return false;
+    }
+    return refundedCents == 0 || refundedCents <= Cents(r.CekaSumma);
+}
+
+// Every amount and quantity within the bounds, the total that of the lines to the cent, the
+// refunds no more than it: the file as SavePendingReceipt's callers make it, as a whole.
+bool amountsHold(const PendingReceipt& r) {
+    const auto requestWithin = [](const std::optional<ApprovedCard>& request) { return !request || withinBounds(request->Summa); };
+    return std::all_of(r.lines.begin(), r.lines.end(), lineWithinBounds) &&
+           std::all_of(r.payments.begin(), r.payments.end(), [](const TApmaksasRinda& row) { return withinBounds(row.Summa); }) &&
+           withinBounds(r.CekaSumma) && withinBounds(r.Sanemts) && withinBounds(r.Sanemts / r.valutasKurss) &&
+           Cents(r.CekaSumma) == Cents(ReceiptTotal(r.lines)) && approvedCardsHold(r) && requestWithin(r.cardRequest) &&
+           requestWithin(r.cancelRequest);
+}
+
 // The receipt as the file holds it (number 0 and no lines when the file keeps only its vouchers or
 // an answer); none when a number in it is out of what SavePendingReceipt writes: a negative
 // number, more lines than a receipt has, stock moved for lines it does not have, a rate that
-// would divide by nothing, a kind that is no payment kind.
+// would divide by nothing, a kind that is no payment kind, amounts that do not hold together.
 std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     PendingReceipt r;
     r.number = all["number"].toInt();
@@ -162,7 +206,8 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
         std::all_of(r.payments.begin(), r.payments.end(),
                     [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
         std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
-        (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest));
+        (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) &&
+        amountsHold(r);
     if (!inRange) return std::nullopt;
     r.stockLines = std::size_t(stockLines);
     return r;

@@ -24,3 +24,9 @@ double RindasSumma(const TCekaRinda& line) {
     const long double g = (long double)line.Cena * line.Daudzums * line.Iepakojums;
     return double(RoundSumma(double(f * g), 2));
 }
+
+double ReceiptTotal(std::span<const TCekaRinda> lines) {
+    double total = 0;
+    for (const TCekaRinda& line : lines) total += RindasSumma(line);
+    return total;
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <span>
 
 // One receipt line. A new line has empty texts, zero numbers and the flag off.
 struct TCekaRinda {
@@ -62,3 +63,6 @@ double ChangeGiven(double sanemts, double cekaSumma);
 
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).
 double RindasSumma(const TCekaRinda& line);
+// The receipt total: the line amounts summed in line order from 0, as the sale window shows it
+// and every record of the receipt keeps it.
+double ReceiptTotal(std::span<const TCekaRinda> lines);

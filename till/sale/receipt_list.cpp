@@ -86,13 +86,13 @@ TPirkumuSaraksts VeidotPirkumuSarakstu(std::span<const TCekaRinda> lines, bool t
     list.Virsraksts1 = twoRows ? HeadingOverFields(kVirsraksts1DivasRindas, kPirmaRinda)
                                : HeadingOverFields(kVirsraksts1Rinda, kVienaRinda);
     list.Virsraksts2 = HeadingOverFields(kVirsraksts2DivasRindas, kOtraRinda);
+    list.CekaSumma = ReceiptTotal(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TCekaRinda& line = lines[i];
         const QString key = RindasAtslega(int(i));
         const double q = line.Daudzums * line.Iepakojums;
         const double p = (1 - 0.01 * line.Atlaide) * line.Cena;
         const double a = RindasSumma(line);
-        list.CekaSumma += a;
         if (twoRows) {
             list.Rindas << FormatC(kPirmaRinda, {line.Artikuls, line.Nosaukums.left(30)}) + key;
             list.Rindas << FormatC(kOtraRinda, {line.Mervieniba, q, p, a}) + key;

@@ -544,9 +544,10 @@ TEST_F(Exchange, WhatAStartLeftToAPersonAnswersTheNextFileWhichIsNotServed) {
 }
 
 // A journal spoiled after it was written that still parses, each with one line number out of what
-// its writers make: it reads as one that does not parse. The start's answer of an ended file then
-// answers nothing from it (never a line the file did not have), and a payment's receipt stored at
-// the start looks for no line past the file's end.
+// its writers make, or the line under way not the one its reply runs to: it reads as one that does
+// not parse. The start's answer of an ended file then answers nothing from it (never a line the
+// file did not have, nor a line done as cut short), and a payment's receipt stored at the start
+// looks for no line past the file's end.
 TEST_F(Exchange, AJournalNamingALineItsFileDoesNotHaveReadsAsNone) {
     write(kCommandFileName, "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n");
     EXPECT_TRUE(ServeCommandFile(dir(), till));
@@ -562,6 +563,8 @@ TEST_F(Exchange, AJournalNamingALineItsFileDoesNotHaveReadsAsNone) {
         {"under way at the least int", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":-2147483648}})"},
         {"under way before the first line", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":-2}})"},
         {"under way past the end", R"({"serving":{"lines":["PAYM:"],"answered":false,"at":1}})"},
+        {"under way at a line the reply has not reached", std::string("{") + served + R"(,"at":1,"replied":0}})"},
+        {"under way at a line the reply has passed", std::string("{") + served + R"(,"at":0,"replied":1}})"},
         {"done past the end", std::string("{") + served + R"(,"done":[2]}})"},
         {"done before the first line", std::string("{") + served + R"(,"done":[-1]}})"},
         {"done half a line", std::string("{") + served + R"(,"done":[0.5]}})"},

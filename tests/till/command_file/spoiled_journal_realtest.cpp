@@ -1,7 +1,8 @@
 // A command journal spoiled while the real till program was down (a disk fault, a hand edit) that
-// still parses, its ended file's reply said to stand before the file's first line: the start takes
-// it for one that does not read. It sets it aside and tells the cashier, answers nothing from it
-// (the driving program took its last answer), and sells the next receipt once.
+// still parses, its ended file's reply said to stand outside the file, or its line under way not
+// the one the reply runs to: the start takes it for one that does not read. It sets it aside and
+// tells the cashier, answers nothing from it (the driving program took its last answer), and sells
+// the next receipt once.
 #include "real_till.h"
 
 #include "command_file_exchange.h"
@@ -25,7 +26,7 @@ const QStringList kStored{"OK", "OK"};
 
 struct SpoiledReply {
     const char* name;
-    const char* replied;  // as the journal holds it
+    const char* serving;  // the served file's fields beside its one line, as the journal holds them
 };
 
 void PrintTo(const SpoiledReply& row, std::ostream* os) { *os << row.name; }
@@ -42,7 +43,7 @@ TEST_P(SpoiledJournal, IsSetAsideAndTheTillSellsOn) {
     fs::remove(dir() / command_file::kReplyFileName);
     const fs::path journal = dir() / command_file::kCommandJournalFile;
     std::ofstream(journal, std::ios::binary | std::ios::trunc)
-        << R"({"serving":{"lines":["PAYM:"],"answered":false,"replied":)" << GetParam().replied << "}}";
+        << R"({"serving":{"lines":["PAYM:"],"answered":false,)" << GetParam().serving << "}}";
 
     // The start's one message: the journal does not read.
     ASSERT_TRUE(startTill(1));
@@ -63,9 +64,10 @@ TEST_P(SpoiledJournal, IsSetAsideAndTheTillSellsOn) {
 }
 
 const SpoiledReply kSpoiledReplies[] = {
-    {"TheLeastInt", "-2147483648"},
-    {"BelowZero", "-3"},
-    {"PastTheLastLine", "2"},
+    {"TheLeastInt", R"("replied":-2147483648)"},
+    {"BelowZero", R"("replied":-3)"},
+    {"PastTheLastLine", R"("replied":2)"},
+    {"UnderWayBehindTheReply", R"("at":0,"replied":1)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Replied, SpoiledJournal, ::testing::ValuesIn(kSpoiledReplies),

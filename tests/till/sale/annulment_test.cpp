@@ -169,6 +169,7 @@ TEST_F(AnnulmentTest, ALineThatCannotBePrintedIsStillStoredAnnulledUnderItsNumbe
     bad = window.ceks.CekaRindas[0];
     bad.Nodala = 0;  // as a receipt loaded from elsewhere might hold
     window.ceks.RinduSkaits = 2;
+    sale().RefreshPirkumuSaraksts();  // as every writer of lines does: the total is theirs
     type("--");
     EXPECT_EQ(window.status, "PrintAllCeks = -1");
     EXPECT_EQ(window.pazinojumi, QStringList{kNodalasNr});

@@ -383,6 +383,7 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     aside += kUnreadableRecordSuffix;
     PendingReceipt left;
     left.lines = window.ceks.PedejaisCeks.IeprCekaRindas;
+    left.CekaSumma = 15.50;  // its lines' total
     // Counter texts of some other day: a file whose receipt is counted must never write them.
     left.counters = {{"NOD_D_SUM", QString(counted.size(), u'0')}};
     enum class File { None, Numbered, WithCard, Annulled, Spoiled };
@@ -445,10 +446,12 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     }
 }
 
-// A pending file spoiled after it was written that still parses, each with one number out of what
-// its writers make: it reads as one that does not parse. Its readers take it for none, and the
-// start sets it aside and leaves the card money it may stand for to the cashier, with no
-// cancellation asked of the terminal and nothing counted or stored.
+// A pending file spoiled after it was written that still parses, each with a number out of what
+// its writers make (a count, a kind, an amount past what the till enters and counts) or numbers
+// that do not agree as its writers keep them (a total not its lines', refunds above it): it reads
+// as one that does not parse. Its readers take it for none, and the start sets it aside and leaves
+// the card money it may stand for to the cashier, with no cancellation asked of the terminal and
+// nothing counted or stored.
 TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadable) {
     const std::filesystem::path file = dir() / kPendingReceiptFile;
     std::filesystem::path aside = file;
@@ -469,6 +472,18 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         first[key] = value;
         entries[0] = first;
         all[list] = entries;
+    };
+    // A return refunded on the card: its first payment row and the terminal's refunds.
+    const auto refunded = [](QJsonObject& all, double cardRow, std::initializer_list<double> refunds) {
+        all["isReturn"] = true;
+        QJsonArray payments = all["payments"].toArray();
+        QJsonObject row = payments[0].toObject();
+        row["Summa"] = cardRow;
+        payments[0] = row;
+        all["payments"] = payments;
+        QJsonArray cards;
+        for (const double refund : refunds) cards.append(QJsonObject{{"Summa", refund}, {"Veids", kCardKind}, {"reference", "000042"}});
+        all["approvedCards"] = cards;
     };
     const struct {
         const char* name;
@@ -492,6 +507,49 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
              QJsonArray lines;
              for (int line = 0; line <= MaxCekaRindas; ++line) lines.append(all["lines"].toArray()[0]);
              all["lines"] = lines;
+         }},
+        {"a return of 1e17 in two refunds of -5e16",
+         [&](QJsonObject& all) {
+             refunded(all, -1e17, {-5e16, -5e16});
+             all["CekaSumma"] = 1e17;
+         }},
+        {"a return refunded in full with lines of 6e16",
+         [&](QJsonObject& all) {
+             setFirst(all, "lines", "Cena", 6e16);
+             setFirst(all, "lines", "Daudzums", 1);
+             all["lines"] = QJsonArray{all["lines"].toArray()[0], all["lines"].toArray()[0]};
+             all["CekaSumma"] = 1.2e17;
+             refunded(all, -1.2e17, {-1.2e17});
+         }},
+        {"a line of 1e200 x 1e200",
+         [&](QJsonObject& all) {
+             setFirst(all, "lines", "Cena", 1e200);
+             setFirst(all, "lines", "Daudzums", 1e200);
+         }},
+        {"a line of nothing in a quantity of 1e300",
+         [&](QJsonObject& all) {
+             setFirst(all, "lines", "Cena", 0);
+             setFirst(all, "lines", "Daudzums", 1e300);
+             all["CekaSumma"] = 0;
+         }},
+        {"a payment row of 1e17", [&](QJsonObject& all) { setFirst(all, "payments", "Summa", 1e17); }},
+        {"money received of 1e17", [](QJsonObject& all) { all["Sanemts"] = 1e17; }},
+        {"money received of 1e13 in its own currency",
+         [](QJsonObject& all) {
+             all["ApmValuta"] = "USD";
+             all["valutasKurss"] = 1.55e-12;
+         }},
+        {"a card request of -1e17",
+         [](QJsonObject& all) { all["cardRequest"] = QJsonObject{{"Summa", -1e17}, {"Veids", kCardKind}, {"reference", ""}}; }},
+        {"a cancellation of 1e17",
+         [](QJsonObject& all) { all["cancelRequest"] = QJsonObject{{"Summa", 1e17}, {"Veids", kCardKind}, {"reference", "000042"}}; }},
+        {"a total above its lines", [](QJsonObject& all) { all["CekaSumma"] = 25.50; }},
+        {"a total a cent below its lines", [](QJsonObject& all) { all["CekaSumma"] = 15.49; }},
+        {"a return of 15.50 refunded 20.00", [&](QJsonObject& all) { refunded(all, -20.00, {-10.00, -10.00}); }},
+        {"a return refunded in part whose total is above its lines",
+         [&](QJsonObject& all) {
+             refunded(all, -10.00, {-10.00});
+             all["CekaSumma"] = 25.50;
          }},
     };
     for (const auto& c : cases) {

@@ -920,6 +920,9 @@ enum class Left {
     SpoiledFileWithoutMarker,    // a pending file that is no JSON, no marker
     SpoiledCashBooking,          // a cash booking's file cut short
     OwedAnswerWithoutCommandFile,// A's answer owed, the command file it was for gone
+    // A return of C the terminal refunded 10.00 of, never numbered, its total made 11.09 by a hand:
+    // above its line's 1.09, so that the start would bring it back open with nothing left to pay.
+    RefundedReturnAboveItsLines,
 };
 
 struct StartState {
@@ -951,6 +954,13 @@ TEST_P(StartOnLeftRecords, ComesUpAndSaysWhatItDidOrWhatToCheck) {
     case Left::SpoiledCashBooking: std::ofstream(dir() / kPendingCashFile); break;
     case Left::OwedAnswerWithoutCommandFile:
         std::ofstream(pending) << R"({"number":2,"answerOwed":true,"lines":[]})";
+        break;
+    case Left::RefundedReturnAboveItsLines:
+        std::ofstream(pending) << R"({"number":0,"isReturn":true,"CekaSumma":11.09,"Sanemts":11.09,)"
+                                  R"("lines":[{"Cena":1.09,"Daudzums":1,"Iepakojums":1,"Artikuls":"4750001000031","Nodala":1}],)"
+                                  R"("payments":[{"Summa":-10.0,"Teksts":"1-Bankas karte","Veids":1},)"
+                                  R"({"Summa":-1.09,"Teksts":"1-Bankas karte","Veids":1}],)"
+                                  R"("approvedCards":[{"Summa":-10.0,"Veids":1,"reference":"000042"}]})";
         break;
     }
     const auto [code, output] = runTill({"-", "0", kReceiptC});
@@ -985,6 +995,10 @@ const StartState kStartStates[] = {
     {"SpoiledCashBooking", Kind::Module, Left::SpoiledCashBooking, kUnreadableCashBookingMessage, kNumberB, kPendingCashFile},
     {"OwedAnswerWithoutCommandFile", Kind::Module, Left::OwedAnswerWithoutCommandFile, QString(), kNumberB,
      nullptr},
+    {"RefundedReturnAboveItsLines_Module", Kind::Module, Left::RefundedReturnAboveItsLines,
+     kUnreadableUnmarkedReceiptMessage, kNumberB, kPendingReceiptFile},
+    {"RefundedReturnAboveItsLines_Usb", Kind::Usb, Left::RefundedReturnAboveItsLines, kUnreadableUnmarkedReceiptMessage,
+     kNumberB, kPendingReceiptFile},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, StartOnLeftRecords, ::testing::ValuesIn(kStartStates),
