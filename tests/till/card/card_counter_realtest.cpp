@@ -102,6 +102,20 @@ protected:
         EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);  // the second row's request never went out
     }
 
+    // The return of three items at 1.49 registered once with "/1=2.00/0=2.47" (the till stopped):
+    // the terminal asked to refund `refunds` (each in cents) and nothing more, the 2.00 in
+    // BANKA_ATGR.
+    void expectTwoRowReturnOnce(const std::vector<std::string>& refunds) {
+        terminal.waitIdle(100, 5000);
+        std::vector<std::string> asked;
+        for (const std::string& request : terminal.requestsOfType("1")) asked.push_back(cardtest::field(request, 2));
+        EXPECT_EQ(asked, refunds);
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+        closeDb();
+        EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+    }
+
     // The split payment's first try: 1.00 approved, 1.15 refused.
     void firstTry(Refusal refusal) {
         sendCommands(kSplitCardPayment);
@@ -298,15 +312,7 @@ TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTh
     sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
     stopTillOncePendingDropped();
-    terminal.waitIdle(100, 5000);
-    const std::vector<std::string> refunds = terminal.requestsOfType("1");
-    ASSERT_EQ(refunds.size(), 2u);
-    EXPECT_EQ(cardtest::field(refunds[0], 2), "200");
-    EXPECT_EQ(cardtest::field(refunds[1], 2), "247");
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
-    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-    closeDb();
-    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+    expectTwoRowReturnOnce({"200", "247"});
 }
 
 // The same return killed while the card dialog of its 2.47 waits for the cashier, nothing of that
@@ -327,14 +333,7 @@ TEST_F(CardCounter, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest)
     sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
     stopTillOncePendingDropped();
-    terminal.waitIdle(100, 5000);
-    const std::vector<std::string> refunds = terminal.requestsOfType("1");
-    ASSERT_EQ(refunds.size(), 1u);
-    EXPECT_EQ(cardtest::field(refunds[0], 2), "200");
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
-    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-    closeDb();
-    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+    expectTwoRowReturnOnce({"200"});
 }
 
 // A sale of 4.47 on two card rows killed the same way, the 2.00 approved: the start has the
@@ -474,14 +473,9 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     EXPECT_EQ(closeMessages(), 0);
     stopTill();
 
-    terminal.waitIdle(100, 5000);
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
-    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-    closeDb();
+    expectTwoRowReturnOnce({"200", "247"});
     EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
-    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
 }
 
 // The same return at the window, the sums and the status line read off the screen. The moment the
@@ -521,11 +515,7 @@ TEST_P(CardAtTheWindowRest, TheSumsShowTheRefundStandingThenTheWholeReturn) {
     EXPECT_EQ(shown("shSanetanaudaTXT"), "Saņemtā nauda :");
     EXPECT_EQ(shown("StatusPanel0"), "");
     stopTill();
-
-    terminal.waitIdle(100, 5000);
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
-    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+    expectTwoRowReturnOnce({"200", "247"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Rest, CardAtTheWindowRest, ::testing::Values("/", "/0=2.47"),
@@ -545,12 +535,7 @@ TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheR
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
     EXPECT_EQ(closeMessages(), 0);
     stopTill();
-    terminal.waitIdle(100, 5000);
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 1);
-    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-    closeDb();
-    EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
+    expectTwoRowReturnOnce({"200"});
 }
 
 // A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.
