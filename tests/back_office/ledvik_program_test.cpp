@@ -286,4 +286,18 @@ TEST_F(LedvikProgramTest, TheWindowsPassEndsWithItsMessage) {
     EXPECT_EQ(settings().readInteger(testsupport::kSetupKey, "R_ARTIK"), 1);
 }
 
+// The window's closing message says what the log's last line says: the till a step failed for is
+// named, and the pass is not called finished.
+TEST_F(LedvikProgramTest, TheWindowsPassNamesTheTillsItFailedFor) {
+    makeShop();
+    setupInteger("Preces", 1);
+    TLedvikDati dati;
+    TLedvik window(dati, false);
+    window.show();
+    QTest::mouseClick(window.btSutit, Qt::LeftButton);
+    EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
+    EXPECT_EQ(messages().texts(), QStringList{kFailedTillsLine + "K3 !!!"});
+    EXPECT_TRUE(window.ListProcess->item(window.ListProcess->count() - 1)->text().endsWith(kFailedTillsLine + "K3"));
+}
+
 }  // namespace
