@@ -171,6 +171,17 @@ void TillFleet::zReport(const QString& name, int number, const QDate& day) {
     StoreZReportRow(db(name), MakeZReportRow(number, QStringLiteral("SUMMA=0.00"), at));
 }
 
+void TillFleet::addDepartments(const QString& name, const std::vector<Department>& departments) {
+    QSqlQuery insert(db(name));
+    insert.prepare(QStringLiteral("INSERT INTO N_NODALAS (ISN, NODALA_NR, GNOS, NODOKLIS) VALUES (1, ?, ?, ?)"));
+    for (const Department& d : departments) {
+        insert.bindValue(0, d.nr);
+        insert.bindValue(1, d.gnos);
+        insert.bindValue(2, d.nodoklis);
+        if (!insert.exec()) throw std::runtime_error(insert.lastError().text().toStdString());
+    }
+}
+
 void TillFleet::refuseKey(const QString& name, const QString& table, const QString& column, const QString& value) {
     refuse(db(name), QStringLiteral("The till"), table, column, value);
 }

@@ -28,6 +28,13 @@ struct SoldLine {
     bool freePrice = false;  // an article not in the item list, sold at a typed price
 };
 
+// One department of a till (N_NODALAS): number, name, tax rate in per cent (-1: no tax).
+struct Department {
+    int nr = 0;
+    QString gnos;
+    double nodoklis = 0;
+};
+
 // A row of an exchange table: the column values as dBase text (numbers "12.50", dates
 // "20150201"), raw bytes in the table's code page.
 using ExchangeRow = std::vector<std::string>;
@@ -73,6 +80,8 @@ public:
               const QString& klKods = {}, int apmVeids = 1, const QString& citasZinas = {});
     void annul(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines);
     void zReport(const QString& name, int number, const QDate& day);
+    // Adds these departments to the till's N_NODALAS.
+    void addDepartments(const QString& name, const std::vector<Department>& departments);
 
     // From now on the till's `table` refuses rows whose `column` is `value` (a trigger raising an
     // exception), on insert and update.
