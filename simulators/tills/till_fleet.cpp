@@ -17,24 +17,6 @@
 namespace tills {
 namespace {
 
-std::vector<TCekaRinda> receiptLines(const std::vector<SoldLine>& lines) {
-    std::vector<TCekaRinda> out;
-    for (const SoldLine& l : lines) {
-        TCekaRinda line;
-        line.Artikuls = l.artikuls;
-        line.Cena = l.cena;
-        line.Daudzums = l.daudzums;
-        line.Iepakojums = 1;
-        line.Atlaide = l.atlaide;
-        line.Nodala = l.nodala;
-        line.ApmVeids = 1;
-        // The till names an article it does not know "---" and stores it as a free-price line.
-        line.Nosaukums = l.freePrice ? QStringLiteral("---") : l.artikuls;
-        out.push_back(line);
-    }
-    return out;
-}
-
 void run(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql)) throw std::runtime_error(query.lastError().text().toStdString() + "\n" + sql.toStdString());
@@ -53,6 +35,24 @@ void refuse(const QSqlDatabase& db, const QString& who, const QString& table, co
 std::string number(double value) { return QString::number(value, 'f', 2).toStdString(); }
 
 }  // namespace
+
+std::vector<TCekaRinda> ReceiptLines(const std::vector<SoldLine>& lines) {
+    std::vector<TCekaRinda> out;
+    for (const SoldLine& l : lines) {
+        TCekaRinda line;
+        line.Artikuls = l.artikuls;
+        line.Cena = l.cena;
+        line.Daudzums = l.daudzums;
+        line.Iepakojums = 1;
+        line.Atlaide = l.atlaide;
+        line.Nodala = l.nodala;
+        line.ApmVeids = 1;
+        // The till names an article it does not know "---" and stores it as a free-price line.
+        line.Nosaukums = l.freePrice ? QStringLiteral("---") : l.artikuls;
+        out.push_back(line);
+    }
+    return out;
+}
 
 void WriteExchangeTable(const std::filesystem::path& file, const std::vector<DbfTable::Column>& columns,
                         const std::vector<ExchangeRow>& rows) {
@@ -140,7 +140,7 @@ void TillFleet::closeConnections() {
 
 void TillFleet::sell(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines, bool isReturn,
                      const QString& klKods, int apmVeids, const QString& citasZinas) {
-    const std::vector<TCekaRinda> rows = receiptLines(lines);
+    const std::vector<TCekaRinda> rows = ReceiptLines(lines);
     ClosingReceipt receipt;
     receipt.lines = rows;
     for (const TCekaRinda& l : rows) receipt.CekaSumma += l.Cena * l.Daudzums * (1 - l.Atlaide / 100);
@@ -163,7 +163,7 @@ void TillFleet::annul(const QString& name, int cekaNr, const QDate& day, const s
     receipt.Datums = day;
     receipt.Laiks = QStringLiteral("12:00:00");
     receipt.Kasieris = QStringLiteral("ADMIN");
-    StoreAnnulledRows(db(name), receipt, receiptLines(lines));
+    StoreAnnulledRows(db(name), receipt, ReceiptLines(lines));
 }
 
 void TillFleet::zReport(const QString& name, int number, const QDate& day) {

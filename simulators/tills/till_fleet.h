@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dbf_table.h"
+#include "receipt.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -27,6 +28,9 @@ struct SoldLine {
     int nodala = 1;
     bool freePrice = false;  // an article not in the item list, sold at a typed price
 };
+
+// The lines as the till's receipt holds them.
+std::vector<TCekaRinda> ReceiptLines(const std::vector<SoldLine>& lines);
 
 // One department of a till (N_NODALAS): number, name, tax rate in per cent (-1: no tax).
 struct Department {

@@ -132,16 +132,7 @@ TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
         fleet().sell(shop, n, day, c.lines);
         expected << QString("%1|%2").arg(n).arg(QString::fromLatin1(c.sums));
         // What the receipt's tax lines print, summed, is KASE's PVN.
-        std::vector<TCekaRinda> lines;
-        for (const SoldLine& l : c.lines) {
-            TCekaRinda line;
-            line.Cena = l.cena;
-            line.Daudzums = l.daudzums;
-            line.Iepakojums = 1;
-            line.Atlaide = l.atlaide;
-            line.Nodala = l.nodala;
-            lines.push_back(line);
-        }
+        const std::vector<TCekaRinda> lines = tills::ReceiptLines(c.lines);
         ClosingReceipt receipt;
         receipt.lines = lines;
         double printed = 0;
