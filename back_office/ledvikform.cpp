@@ -257,12 +257,16 @@ void TLedvik::btSutitClick() {
         tell(QString::fromStdString(e.what()));
         return;
     }
-    // A scheduled run is judged by its exit status and the log's last line.
-    if (!failedTills.isEmpty()) {
-        failed_ = true;
-        LogProcess(kFailedTillsLine + failedTills.join(QStringLiteral(", ")));
+    // A scheduled run is judged by its exit status and the log's last line; the user at the
+    // window reads the same line, never "finished" over a till that was not served.
+    if (failedTills.isEmpty()) {
+        if (!AutoMode) platform::ui::showMessage(kProcessDoneMessage);
+        return;
     }
-    if (!AutoMode) platform::ui::showMessage(kProcessDoneMessage);
+    const QString failedLine = kFailedTillsLine + failedTills.join(QStringLiteral(", "));
+    failed_ = true;
+    LogProcess(failedLine);
+    if (!AutoMode) platform::ui::showMessage(failedLine + QStringLiteral(" !!!"));
 }
 
 // Works on the till of the till list's current row, the one the items page shows; the page's

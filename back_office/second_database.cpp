@@ -1,12 +1,16 @@
 // SanemAtdKase: a till's receipts of the period, one row each, into table KASE of the second
 // database (alias "AD"), all of one till in one transaction there. KASE's unique key on till,
 // number and date refuses a receipt it holds already, so a pass run again over the same period or
-// Z report, or run beside another pass, doubles nothing.
+// Z report, or run beside another pass, doubles nothing. A receipt's tax is the tax its paper
+// printed: each line at its department's rate on the till, rounded as the till rounds it.
+#include "closing_receipt.h"
 #include "database.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <vector>
@@ -19,25 +23,35 @@ constexpr const char* kAutoDirekcijaKey = "Software\\TOVEL\\Tillora\\AutoDirekci
 // A free text starting so marks a receipt of a restaurant order; its number follows.
 const QString kOrderMarker = QStringLiteral("Pasūtījums Nr.");
 
-// One group of a receipt: its rows of one customer, tax group, date, payment kind and free text.
-struct ReceiptGroup {
+// One journal row of a receipt: a line, or a Z row (no number, no amount).
+struct JournalRow {
     QString KL_KODS;
     int CEKA_NR = 0;
-    int NODOKLIS = 0;
+    int NODOKLIS = 0;  // the line's department
     double SUMMA = 0;
     QDate DATUMS;
     int APM_VEIDS = 0;
     QString CITASZINAS;
 };
 
-// The tax contained in an amount that includes it, by tax group.
-double taxShare(int nodoklis) {
-    switch (nodoklis) {
-    case 2: return 0;
-    case 3: return 9.0 / 109;
-    case 4: return 5.0 / 105;
-    default: return 18.0 / 118;
-    }
+// The till's departments and their rates in whole per cent, as the set-up program writes them
+// into the fiscal memory the receipts are printed from ("-1": no tax).
+std::map<int, int> departmentRates(const QSqlDatabase& till) {
+    QSqlQuery rows = PreparedQuery(till, QStringLiteral("SELECT NODALA_NR, NODOKLIS FROM N_NODALAS"));
+    Execute(rows);
+    std::map<int, int> rates;
+    while (rows.next()) rates.try_emplace(rows.value(0).toInt(), int(std::lround(rows.value(1).toDouble())));
+    return rates;
+}
+
+// The tax the receipt printed for one line: the rate of the line's slot, the line's amount and
+// its tax each rounded to cents. Vouchers (departments 70 to 99) go to a slot the till's own
+// settings choose, which the office does not see: the department's own rate stands for it.
+double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
+    const auto rate = rates.find(DepartmentSlot(row.NODOKLIS, row.NODOKLIS));
+    const int percent = rate == rates.end() ? 0 : std::max(rate->second, 0);
+    const double amount = double(RoundSumma(row.SUMMA, 2));
+    return double(RoundSumma(amount * percent / (percent + 100), 2));
 }
 
 // The receipt's group letter by payment kind, tax group and whether it pays an order; "?" for
@@ -105,28 +119,28 @@ QSqlDatabase connectAutoDirekcija() {
     throw StepError(("nothing sent: KASE has no key on till, receipt number and date, and it cannot be made: " + error).toStdString());
 }
 
-std::vector<ReceiptGroup> readGroups(const QSqlDatabase& till, const TransferValues& values, const ZRange& range) {
+std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues& values, const ZRange& range) {
     // The Z rows that bound the period have no receipt number: together they read as receipt 0,
-    // a row of KASE the accounting program may count on. Its first group decides its date: the
+    // a row of KASE the accounting program may count on. Its first row decides its date: the
     // latest first, so that the row carries the date of the Z report closing the period, each
-    // report's pass its own, and a rerun the same.
-    QSqlQuery rows = PreparedQuery(till, QStringLiteral("SELECT KL_KODS, CEKA_NR, NODOKLIS, SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) SUMMA, "
+    // report's pass its own, and a rerun the same. Line by line, as the till rounds each line's
+    // tax.
+    QSqlQuery rows = PreparedQuery(till, QStringLiteral("SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
                                                         "DATUMS, APM_VEIDS, CITASZINAS from realiz "
                                                         "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
                                                         "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
                                                         "AND ANULETS!='T' AND ANULETS IS NOT NULL "
-                                                        "GROUP BY KL_KODS, CEKA_NR, NODOKLIS, DATUMS, APM_VEIDS, CITASZINAS "
-                                                        "order by CEKA_NR, DATUMS DESC"));
+                                                        "order by CEKA_NR, DATUMS DESC, ISN"));
     rows.bindValue(QStringLiteral(":DATUMS_NO"), values.DatumsNo);
     rows.bindValue(QStringLiteral(":DATUMS_LIDZ"), values.DatumsLidz);
     rows.bindValue(QStringLiteral(":ISN_NO"), range.ISN_NO);
     rows.bindValue(QStringLiteral(":ISN_LIDZ"), range.ISN_LIDZ);
     Execute(rows);
-    std::vector<ReceiptGroup> groups;
+    std::vector<JournalRow> journal;
     while (rows.next())
-        groups.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
+        journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
                           rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString()});
-    return groups;
+    return journal;
 }
 
 }  // namespace
@@ -141,7 +155,8 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             context.log.LogFailure(kStep + ZNumberMissing(context.values.Z_Nr));
             return;
         }
-        const std::vector<ReceiptGroup> groups = readGroups(till, context.values, range);
+        const std::vector<JournalRow> journal = readRows(till, context.values, range);
+        const std::map<int, int> rates = departmentRates(till);
         ad = connectAutoDirekcija();
         BeginTransaction(ad);
         const QString filialeId = name.left(2);
@@ -149,9 +164,9 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
                                                             "DatumsApm, Parskait, nodala, filiale_ID, Grupa) VALUES (:Klienta_ID, :Pasut_ID, "
                                                             ":KvitsNr, :Cena, :PVN, :Summa, :SummaApm, :DatumsApm, :Parskait, :Nodala, "
                                                             ":Filiale_ID, :grupa)"));
-        for (auto group = groups.begin(); group != groups.end();) {
-            // The receipt's first group decides everything but the sums.
-            const ReceiptGroup& first = *group;
+        for (auto row = journal.begin(); row != journal.end();) {
+            // The receipt's first row decides everything but the sums.
+            const JournalRow& first = *row;
             bool isNumber = false;
             const int klientaId = first.KL_KODS.trimmed().toInt(&isNumber);
             const bool order = first.CITASZINAS.startsWith(kOrderMarker);
@@ -165,9 +180,9 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
                 nodala = first.CITASZINAS.mid(14, 1) == u"5" ? QStringLiteral("L") : QStringLiteral("S");
             }
             double summa = 0, pvn = 0;
-            for (; group != groups.end() && group->CEKA_NR == first.CEKA_NR; ++group) {
-                summa += group->SUMMA;
-                pvn += group->SUMMA * taxShare(group->NODOKLIS);
+            for (; row != journal.end() && row->CEKA_NR == first.CEKA_NR; ++row) {
+                summa += row->SUMMA;
+                pvn += lineTax(*row, rates);
             }
             const QDateTime datumsApm = first.DATUMS.startOfDay();
             insert.bindValue(QStringLiteral(":Klienta_ID"), klientaId);

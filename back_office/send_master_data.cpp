@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,7 +31,19 @@ struct MasterDataStep {
     bool gauge;
     // Columns only the master-data editor sets: kept from the former row of the same key.
     std::vector<const char*> kept;
+    // The keys the till still uses (one column), whose former rows stay when the exchange table
+    // lacks them, the log naming them as used by the goods or the day's sales; departments only.
+    const char* usedKeys = nullptr;
 };
+
+// The departments the till's goods name and those of its open day's sales (the rows since its
+// last Z row, annulled receipts aside): the day's tax is figured by their rates, and goods of a
+// department the till does not know sell at no rate at all.
+constexpr const char* kUsedDepartments =
+    "SELECT NODALA FROM N_PRECE WHERE NODALA IS NOT NULL "
+    "UNION SELECT NODOKLIS FROM REALIZ WHERE CEKA_NR IS NOT NULL AND NODOKLIS IS NOT NULL "
+    "AND (ANULETS IS NULL OR ANULETS <> 'T') "
+    "AND ISN > (SELECT COALESCE(MAX(ISN), 0) FROM REALIZ WHERE PIEZIMES STARTING WITH 'Z=' AND CEKA_NR IS NULL)";
 
 const MasterDataStep& stepOf(MasterData table) {
     static const MasterDataStep kSteps[] = {
@@ -64,7 +77,7 @@ const MasterDataStep& stepOf(MasterData table) {
          {{"NODALA_NR", "NODALA_NR", ExchangeValue::Integer},
           {"GNOS", "NOSAUKUMS", ExchangeValue::TrimmedDos},
           {"NODOKLIS", "NODOKLIS", ExchangeValue::Number}},
-         "NODALA_NR", SkipRule::KeyNotPositive, false, {}},
+         "NODALA_NR", SkipRule::KeyNotPositive, false, {}, kUsedDepartments},
     };
     return kSteps[int(table)];
 }
@@ -111,6 +124,44 @@ void restoreKept(const QSqlDatabase& db, const MasterDataStep& s, const QHash<QS
     }
 }
 
+// The former rows whose key the till uses, each as its insert columns' values, by key.
+QHash<QString, QVariantList> usedRows(const QSqlDatabase& db, const MasterDataStep& s) {
+    QHash<QString, QVariantList> rows;
+    if (!s.usedKeys) return rows;
+    QSet<QString> used;
+    QSqlQuery keys = PreparedQuery(db, QString::fromLatin1(s.usedKeys));
+    Execute(keys);
+    while (keys.next()) used.insert(keys.value(0).toString());
+    QStringList columns;
+    for (const char* column : s.insertColumns) columns << QLatin1String(column);
+    QSqlQuery select = PreparedQuery(db, QString("SELECT %1 FROM %2").arg(columns.join(", "), QLatin1String(s.table)));
+    Execute(select);
+    const qsizetype keyColumn = columns.indexOf(QLatin1String(s.key));
+    while (select.next()) {
+        const QString key = select.value(int(keyColumn)).toString();
+        if (!used.contains(key) || rows.contains(key)) continue;
+        QVariantList values;
+        for (int i = 0; i < columns.size(); ++i) values << select.value(i);
+        rows.insert(key, values);
+    }
+    return rows;
+}
+
+// Inserts again the used rows the exchange table did not bring; returns their keys in order.
+QStringList restoreUsed(QSqlQuery& insert, const MasterDataStep& s, const QHash<QString, QVariantList>& used,
+                        const QSet<QString>& inserted) {
+    QStringList restored;
+    for (auto it = used.begin(); it != used.end(); ++it) {
+        if (inserted.contains(it.key())) continue;
+        for (std::size_t i = 0; i < s.insertColumns.size(); ++i)
+            insert.bindValue(":" + QLatin1String(s.insertColumns[i]), it.value()[qsizetype(i)]);
+        Execute(insert);
+        restored << it.key();
+    }
+    std::sort(restored.begin(), restored.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+    return restored;
+}
+
 }  // namespace
 
 void SutaMasterData(const TransferContext& context, MasterData table, const QString& path, const QString& name) {
@@ -130,6 +181,7 @@ void SutaMasterData(const TransferContext& context, MasterData table, const QStr
         db = ConnectTill(path);
         BeginTransaction(db);
         const auto kept = keptValues(db, s);
+        const auto used = usedRows(db, s);
         QSqlQuery remove = PreparedQuery(db, QString("DELETE FROM %1").arg(QLatin1String(s.table)));
         Execute(remove);
         QSqlQuery insert = PreparedQuery(db, insertSql(s));
@@ -155,10 +207,16 @@ void SutaMasterData(const TransferContext& context, MasterData table, const QStr
             inserted.insert(key.toString());
         }
         restoreKept(db, s, kept, inserted);
-        if (const auto error = Commit(db))
+        const QStringList restored = restoreUsed(insert, s, used, inserted);
+        if (const auto error = Commit(db)) {
             context.log.LogFailure(step + "Pievienot " + QString::fromUtf8(s.noun) + " neizdevās " + *error);
-        else
+        } else {
+            // Not what was asked: the till named, so the office mends its table or the goods.
+            if (!restored.isEmpty())
+                context.log.LogFailure(step + QString::fromUtf8(s.noun) + " " + restored.join(QStringLiteral(", ")) + " nav " + s.file +
+                                       ", bet kasē " + name + " tās lieto preces vai dienas realizācija: tās paliek kasē");
             context.log.LogProcess(step + "OK");
+        }
     } catch (const std::exception& e) {
         if (db.isOpen()) db.rollback();
         context.log.LogFailure(step + "Nevarēju pieslēgties kasei ??? " + QString::fromStdString(e.what()));

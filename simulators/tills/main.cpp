@@ -14,6 +14,7 @@
 
 #include "codepage_1257.h"
 #include "database.h"
+#include "latdosrm.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,6 +70,20 @@ int main(int argc, char** argv) {
             if (argument.starts_with(refuseSwitch)) refusedKvitsNr = std::stoi(argument.substr(refuseSwitch.size()));
             else server = argument;
         }
+        // The demo till's departments (its database's N_NODALAS), names in the Latvian DOS code page as
+        // NODALAS.DBF carries them ("\xC6" is ā, "\xFD" is š): a pass over the demo till sends back
+        // what it holds, and the fleet's tills charge the same rates.
+        const std::vector<tills::ExchangeRow> departments = {
+            {"1", "Preces 21%", "21"},
+            {"2", "Virtuve 12%", "12"},
+            {"3", "Gr\xC6matas un preses izdevumi 5%", "5"},
+            {"4", "Neapliekamie pakalpojumi", "-1"},
+            {"20", "Klienta naudas iemaksa", "-1"},
+            {"70", "Priek\xFD" "apmaksas kartes", "-1"},
+        };
+        std::vector<tills::Department> tillDepartments;
+        for (const tills::ExchangeRow& d : departments)
+            tillDepartments.push_back({QString::fromStdString(d[0]).toInt(), fromCp1257(LatDosToWin(d[1])), QString::fromStdString(d[2]).toDouble()});
         tills::TillFleet fleet(folder / "tills", server);
         const QDate today = QDate::currentDate();
         // Table KASE tells tills apart by the first two letters of their names.
@@ -77,6 +92,7 @@ int main(int argc, char** argv) {
         fleet.addSecondDatabase();
         if (refusedKvitsNr) fleet.refuseKvitsNr(*refusedKvitsNr);
         for (const QString& till : {QStringLiteral("RIGA"), QStringLiteral("CESIS")}) {
+            fleet.addDepartments(till, tillDepartments);
             fleet.sell(till, 1, today, {{QStringLiteral("1001"), 1.20, 3}, {QStringLiteral("1002"), 0.85, 2}});
             fleet.sell(till, 2, today, {{QStringLiteral("1001"), 1.20, 1}}, true);
             fleet.annul(till, 3, today, {{QStringLiteral("1002"), 0.85, 5}});
@@ -98,7 +114,7 @@ int main(int argc, char** argv) {
         tills::WriteExchangeTable(dbf / "USERS.DBF", tills::UsersColumns(), {{"ADMIN", "1", "Administrators"}, {"ANNA", "2", "Anna B\xF1rzi\xB7" "a"}});
         // Prices in hundredths, names quoted, Windows-1257 bytes ("\xE2" is ā).
         std::ofstream(dbf / "PRECES.DAT", std::ios::binary) << "1001,125,\"Maize rudzu\",\r\n2001,349,\"Kafija mal\xE2ta\",\r\n";
-        tills::WriteExchangeTable(dbf / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "P\xC6rtika", "21"}, {"2", "Citas", "12"}});
+        tills::WriteExchangeTable(dbf / "NODALAS.DBF", tills::NodalasColumns(), departments);
         std::printf("KASES.DBF and the exchange tables in %s\n", folder.c_str());
         std::printf("The second database: %s\n", (folder / "tills" / "AD" / "AUTODIREKCIJA.GDB").c_str());
         return 0;

@@ -17,24 +17,6 @@
 namespace tills {
 namespace {
 
-std::vector<TCekaRinda> receiptLines(const std::vector<SoldLine>& lines) {
-    std::vector<TCekaRinda> out;
-    for (const SoldLine& l : lines) {
-        TCekaRinda line;
-        line.Artikuls = l.artikuls;
-        line.Cena = l.cena;
-        line.Daudzums = l.daudzums;
-        line.Iepakojums = 1;
-        line.Atlaide = l.atlaide;
-        line.Nodala = l.nodala;
-        line.ApmVeids = 1;
-        // The till names an article it does not know "---" and stores it as a free-price line.
-        line.Nosaukums = l.freePrice ? QStringLiteral("---") : l.artikuls;
-        out.push_back(line);
-    }
-    return out;
-}
-
 void run(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql)) throw std::runtime_error(query.lastError().text().toStdString() + "\n" + sql.toStdString());
@@ -53,6 +35,24 @@ void refuse(const QSqlDatabase& db, const QString& who, const QString& table, co
 std::string number(double value) { return QString::number(value, 'f', 2).toStdString(); }
 
 }  // namespace
+
+std::vector<TCekaRinda> ReceiptLines(const std::vector<SoldLine>& lines) {
+    std::vector<TCekaRinda> out;
+    for (const SoldLine& l : lines) {
+        TCekaRinda line;
+        line.Artikuls = l.artikuls;
+        line.Cena = l.cena;
+        line.Daudzums = l.daudzums;
+        line.Iepakojums = 1;
+        line.Atlaide = l.atlaide;
+        line.Nodala = l.nodala;
+        line.ApmVeids = 1;
+        // The till names an article it does not know "---" and stores it as a free-price line.
+        line.Nosaukums = l.freePrice ? QStringLiteral("---") : l.artikuls;
+        out.push_back(line);
+    }
+    return out;
+}
 
 void WriteExchangeTable(const std::filesystem::path& file, const std::vector<DbfTable::Column>& columns,
                         const std::vector<ExchangeRow>& rows) {
@@ -140,7 +140,7 @@ void TillFleet::closeConnections() {
 
 void TillFleet::sell(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines, bool isReturn,
                      const QString& klKods, int apmVeids, const QString& citasZinas) {
-    const std::vector<TCekaRinda> rows = receiptLines(lines);
+    const std::vector<TCekaRinda> rows = ReceiptLines(lines);
     ClosingReceipt receipt;
     receipt.lines = rows;
     for (const TCekaRinda& l : rows) receipt.CekaSumma += l.Cena * l.Daudzums * (1 - l.Atlaide / 100);
@@ -163,12 +163,23 @@ void TillFleet::annul(const QString& name, int cekaNr, const QDate& day, const s
     receipt.Datums = day;
     receipt.Laiks = QStringLiteral("12:00:00");
     receipt.Kasieris = QStringLiteral("ADMIN");
-    StoreAnnulledRows(db(name), receipt, receiptLines(lines));
+    StoreAnnulledRows(db(name), receipt, ReceiptLines(lines));
 }
 
 void TillFleet::zReport(const QString& name, int number, const QDate& day) {
     const platform::LocalTime at{day.year(), day.month(), day.day(), 20, 0, 0, 0, 0};
     StoreZReportRow(db(name), MakeZReportRow(number, QStringLiteral("SUMMA=0.00"), at));
+}
+
+void TillFleet::addDepartments(const QString& name, const std::vector<Department>& departments) {
+    QSqlQuery insert(db(name));
+    insert.prepare(QStringLiteral("INSERT INTO N_NODALAS (ISN, NODALA_NR, GNOS, NODOKLIS) VALUES (1, ?, ?, ?)"));
+    for (const Department& d : departments) {
+        insert.bindValue(0, d.nr);
+        insert.bindValue(1, d.gnos);
+        insert.bindValue(2, d.nodoklis);
+        if (!insert.exec()) throw std::runtime_error(insert.lastError().text().toStdString());
+    }
 }
 
 void TillFleet::refuseKey(const QString& name, const QString& table, const QString& column, const QString& value) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dbf_table.h"
+#include "receipt.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -26,6 +27,16 @@ struct SoldLine {
     double atlaide = 0;
     int nodala = 1;
     bool freePrice = false;  // an article not in the item list, sold at a typed price
+};
+
+// The lines as the till's receipt holds them.
+std::vector<TCekaRinda> ReceiptLines(const std::vector<SoldLine>& lines);
+
+// One department of a till (N_NODALAS): number, name, tax rate in per cent (-1: no tax).
+struct Department {
+    int nr = 0;
+    QString gnos;
+    double nodoklis = 0;
 };
 
 // A row of an exchange table: the column values as dBase text (numbers "12.50", dates
@@ -73,6 +84,8 @@ public:
               const QString& klKods = {}, int apmVeids = 1, const QString& citasZinas = {});
     void annul(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines);
     void zReport(const QString& name, int number, const QDate& day);
+    // Adds these departments to the till's N_NODALAS.
+    void addDepartments(const QString& name, const std::vector<Department>& departments);
 
     // From now on the till's `table` refuses rows whose `column` is `value` (a trigger raising an
     // exception), on insert and update.

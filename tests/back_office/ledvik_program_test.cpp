@@ -286,4 +286,44 @@ TEST_F(LedvikProgramTest, TheWindowsPassEndsWithItsMessage) {
     EXPECT_EQ(settings().readInteger(testsupport::kSetupKey, "R_ARTIK"), 1);
 }
 
+// The window's closing message says what the log's last line says: the till a step failed for is
+// named, and the pass is not called finished.
+TEST_F(LedvikProgramTest, TheWindowsPassNamesTheTillsItFailedFor) {
+    makeShop();
+    setupInteger("Preces", 1);
+    TLedvikDati dati;
+    TLedvik window(dati, false);
+    window.show();
+    QTest::mouseClick(window.btSutit, Qt::LeftButton);
+    EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
+    EXPECT_EQ(messages().texts(), QStringList{kFailedTillsLine + "K3 !!!"});
+    EXPECT_TRUE(window.ListProcess->item(window.ListProcess->count() - 1)->text().endsWith(kFailedTillsLine + "K3"));
+}
+
+// A pass whose NODALAS.DBF lacks a department the till's goods use keeps it and says so: the
+// window's list shows the log's line, and the closing message names the till.
+TEST_F(LedvikProgramTest, TheWindowsPassSaysWhichDepartmentsInUseItKept) {
+    fleet().addTill(QStringLiteral("K1"));
+    fleet().addDepartments(QStringLiteral("K1"), {{1, QStringLiteral("Preces"), 21}, {3, QStringLiteral("Grāmatas"), 5}});
+    testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (1, '3001', 'Avīze', 3, 1.2)"));
+    fleet().closeConnections();
+    tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}}});
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
+    setupText("DBFDir", (dbf() / "ITEMS.DBF").string());
+    TLedvikDati dati;
+    {
+        TLedvik window(dati, false);
+        window.show();
+        window.chkNodalas->setChecked(true);
+        QTest::mouseClick(window.btSutit, Qt::LeftButton);
+        EXPECT_EQ(messages().texts(), QStringList{kFailedTillsLine + "K1 !!!"});
+        QStringList shown;
+        for (int i = 0; i < window.ListProcess->count(); ++i) shown << window.ListProcess->item(i)->text().section(u' ', 2);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("Suta Nodaļas : Nodaļas 3 nav NODALAS.DBF, bet kasē K1 tās lieto preces vai dienas "
+                                                     "realizācija: tās paliek kasē")))
+            << shown.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(rows("K1", QStringLiteral("SELECT NODALA_NR FROM N_NODALAS ORDER BY NODALA_NR")), (QStringList{"1", "2", "3"}));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fleet_test.h"
 
 #include "database.h"
+#include "receipt_printing.h"
 #include "send_receive_pass.h"
 
 #include <QProcess>
@@ -20,6 +21,9 @@ protected:
     void SetUp() override {
         FleetTest::SetUp();
         fleet().addTill(till);
+        // The till's departments: the rates its receipts charge.
+        fleet().addDepartments(till, {{1, QStringLiteral("18 %"), 18}, {2, QStringLiteral("0 %"), 0}, {3, QStringLiteral("9 %"), 9},
+                                      {4, QStringLiteral("5 %"), 5}});
     }
     // The second database under the alias "AD", with the log-in the till databases take.
     void addSecondDatabase(bool onServer = false) {
@@ -86,6 +90,60 @@ TEST_F(SecondDatabaseTest, EachReceiptIsOneRowWithItsGroupLetter) {
     send();
     EXPECT_EQ(kase(), expected);
     EXPECT_EQ(lines(), (QStringList{"Saņem ATD KASE : Sāku procesu", "Saņem ATD KASE : OK"}));
+}
+
+// A receipt's tax in KASE is the tax its paper printed: each line at its department's rate on the
+// till, each line's tax rounded to cents as the receipt rounds it; a department without tax, a
+// voucher's department and one the till does not know charge none.
+TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
+    const QString shop = QStringLiteral("TUKUMS");
+    fleet().addTill(shop);
+    fleet().addDepartments(shop, {{1, QStringLiteral("Preces 21%"), 21}, {2, QStringLiteral("Virtuve 12%"), 12},
+                                  {3, QStringLiteral("Grāmatas 5%"), 5}, {4, QStringLiteral("Neapliekamie"), -1},
+                                  {70, QStringLiteral("Priekšapmaksas kartes"), -1}});
+    addSecondDatabase();
+    struct Case {
+        std::vector<SoldLine> lines;
+        const char* sums;  // Summa|SummaApm|PVN|Cena
+    };
+    const Case cases[] = {
+        // "Likme 1-21% PVN 0.62"
+        {{{"1001", 1.20, 3, 0, 1}}, "3.60|3.60|0.62|2.98"},
+        // Three lines of 1.20 at 21 % print 0.21 each; 3.90 at 12 % prints 0.42; the service without tax.
+        {{{"1001", 1.20, 1, 0, 1}, {"1001", 1.20, 1, 0, 1}, {"1001", 1.20, 1, 0, 1}, {"2001", 3.90, 1, 0, 2}, {"APK", 0.75, 1, 0, 4}},
+         "8.25|8.25|1.05|7.20"},
+        // A newspaper at 5 %.
+        {{{"3001", 1.20, 1, 0, 3}}, "1.20|1.20|0.06|1.14"},
+        // 2.50 less 10 %: 2.25 at 21 %.
+        {{{"1002", 2.50, 1, 10, 1}}, "2.25|2.25|0.39|1.86"},
+        {{{"4001", 2.00, 1, 0, 4}}, "2.00|2.00|0.00|2.00"},
+        {{{"4750000000001", 5.00, 1, 0, 70}}, "5.00|5.00|0.00|5.00"},
+        {{{"9999", 1.00, 1, 0, 15}}, "1.00|1.00|0.00|1.00"},
+    };
+    // The till's rate table as its receipts read it from the fiscal memory: slot k's rate.
+    QString taxRates;
+    for (int slot = 1; slot <= 24; ++slot)
+        taxRates += QString::asprintf("%2i%8i", slot == 1 ? 21 : slot == 2 ? 12 : slot == 3 ? 5 : slot == 4 ? -1 : 0, 0);
+    ClosingSettings settings;
+    settings.PrepaidNodala = 70;
+    QStringList expected;
+    for (int n = 1; n <= int(std::size(cases)); ++n) {
+        const Case& c = cases[n - 1];
+        fleet().sell(shop, n, day, c.lines);
+        expected << QString("%1|%2").arg(n).arg(QString::fromLatin1(c.sums));
+        // What the receipt's tax lines print, summed, is KASE's PVN.
+        const std::vector<TCekaRinda> lines = tills::ReceiptLines(c.lines);
+        ClosingReceipt receipt;
+        receipt.lines = lines;
+        double printed = 0;
+        for (const QString& line : TaxSummaryLines(receipt, settings, taxRates, 0))
+            if (line.contains(QStringLiteral(" PVN"))) printed += line.section(QStringLiteral(" PVN"), 1).section(QStringLiteral("b/n"), 0, 0).toDouble();
+        EXPECT_EQ(QString::number(printed, 'f', 2), QString::fromLatin1(c.sums).section(u'|', 2, 2)) << "receipt " << n;
+    }
+    SanemAtdKase(context(), shop, fleet().path(shop));
+    QStringList sent;
+    for (const QString& row : kase()) sent << row.section(u'|', 0, 0) + "|" + row.section(u'|', 3, 6);
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(SecondDatabaseTest, AnOrderNumberThatIsNoNumberSendsNothingOfTheTill) {

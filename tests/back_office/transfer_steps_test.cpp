@@ -204,6 +204,30 @@ TEST_F(SendStepsTest, MasterDataReplacesTheTillTables) {
     }
 }
 
+// A department the till's goods or its open day's sales use stays when NODALAS.DBF lacks it, and
+// the log names it and the till: its removal would leave goods without a rate and change the tax
+// of sales made. One that only a day before the last Z used, or an annulled receipt, goes.
+TEST_F(SendStepsTest, DepartmentsInUseAreKeptAndNamed) {
+    const QString path = fleet().addTill(QStringLiteral("K1"));
+    const QDate day(2015, 2, 10);
+    fleet().addDepartments(QStringLiteral("K1"), {{1, QStringLiteral("Preces"), 21}, {3, QStringLiteral("Grāmatas"), 5},
+                                                  {4, QStringLiteral("Neapliekamie"), -1}, {7, QStringLiteral("Vakardiena"), 12},
+                                                  {20, QStringLiteral("Iemaksa"), -1}});
+    testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (1, '3001', 'Avīze', 3, 1.2)"));
+    fleet().sell(QStringLiteral("K1"), 1, day, {{"7001", 1, 1, 0, 7}});
+    fleet().zReport(QStringLiteral("K1"), 1, day);
+    fleet().sell(QStringLiteral("K1"), 2, day, {{"2001", 1, 1, 0, 20}});
+    fleet().annul(QStringLiteral("K1"), 3, day, {{"4001", 1, 1, 0, 4}});
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
+    SutaMasterData(context(), MasterData::Nodalas, path, QStringLiteral("K1"));
+    EXPECT_EQ(rows("K1", QStringLiteral("SELECT NODALA_NR, GNOS, NODOKLIS FROM N_NODALAS ORDER BY NODALA_NR")),
+              (QStringList{"1|Preces|21", "2|Virtuve|12", QString::fromUtf8("3|Grāmatas|5"), "20|Iemaksa|-1"}));
+    EXPECT_EQ(lines(), (QStringList{"Suta Nodalas : Sāku procesu K1",
+                                    "Suta Nodaļas : Nodaļas 3, 20 nav NODALAS.DBF, bet kasē K1 tās lieto preces vai dienas realizācija: "
+                                    "tās paliek kasē",
+                                    "Suta Nodaļas : OK"}));
+}
+
 TEST_F(SendStepsTest, ARefusedMasterDataRowKeepsTheFormerTable) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
     testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_VALUTAS (ISN, VAL_KODS, GNOS, KURSS) VALUES (1, 'GBP', 'Old', 0.8)"));
