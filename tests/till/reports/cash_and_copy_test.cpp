@@ -31,8 +31,8 @@ protected:
         return cash(entry, access);
     }
     std::filesystem::path pendingFile() const { return dir() / kPendingCashFile; }
-    // Foreign cash taken in sales, in the receipt currency.
-    std::function<double(const QString&)> rates = [](const QString& code) { return code == "USD" ? 0.9 : 1.0; };
+    // These days take no foreign cash.
+    std::function<double(const QString&)> rates = [](const QString&) { return 1.0; };
     // 20.00 taken out, on record before the counter IZNEMTS went from 20.00 to 40.00.
     static CashBooking TwentyTakenOut()
     {
