@@ -37,11 +37,12 @@ double OrderDiscount(const QString& field) {
     return typed ? 0.0 - *typed : 0.0;
 }
 
-double OrderLinesSum(const QSqlDatabase& db, int pasutNr) {
+double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {
     QSqlQuery query = RunOrderSql(db,
                                   QStringLiteral("SELECT SUM(DAUDZUMS*CENA*(1+ATLAIDE/100)) FROM O_PASUT "
-                                                 "WHERE PASUT_NR=:PASUT_NR AND (DZESTS<>'T' OR DZESTS IS NULL)"),
-                                  {{"PASUT_NR", pasutNr}});
+                                                 "WHERE PASUT_NR=:PASUT_NR AND (DZESTS<>'T' OR DZESTS IS NULL) "
+                                                 "AND ARTIKULS IS DISTINCT FROM :ARTIKULS"),
+                                  {{"PASUT_NR", pasutNr}, {"ARTIKULS", serviceArticle}});
     return query.next() ? query.value(0).toDouble() : 0.0;
 }
 

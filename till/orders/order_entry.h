@@ -30,8 +30,9 @@ OrderEntry ParseOrderEntry(const QString& text);
 double OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
 
-// The discounted sum of the order's live lines (0 for none).
-double OrderLinesSum(const QSqlDatabase& db, int pasutNr);
+// The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
+// out: the service charge is figured on the goods alone, never on a charge added before.
+double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle);
 
 struct NewOrderLine {
     QDate datums;

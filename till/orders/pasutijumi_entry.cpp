@@ -77,7 +77,7 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             }
             if (entry.serviceCharge) {
                 if (const std::optional<double> percent = ParseEntryNumber(shApkalposana->text().trimmed()))
-                    cena = OrderLinesSum(Db(), CurrentPasutNr()) * 0.01 * *percent;
+                    cena = OrderLinesSum(Db(), CurrentPasutNr(), shApkArtikuls->text()) * 0.01 * *percent;
             } else {
                 cena = entry.cena.value_or(0.01);
             }

@@ -4,12 +4,14 @@
 #include "closing_steps.h"
 #include "clock.h"
 #include "counter_fields.h"
+#include "day_counters.h"
 #include "fmproc.h"
 #include "payment_text.h"
 #include "printclass.h"
 #include "receipt.h"
 #include "report_fiscal_memory.h"
 #include "ui_services.h"
+#include "xz_layout.h"
 #include "z_row.h"
 
 #include <optional>
@@ -20,8 +22,13 @@ long long CashCents(const QString& text, double rate)
     return amount ? (long long)RoundSumma(*amount * rate * 100.0, 0) : 0;
 }
 
-CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& Kasieris, ReportFiscalMemory& fm,
-                      TPrintClass& print, const CashRecordPlace& place)
+QString DrawerShortMessage(long long heldCents)
+{
+    return QStringLiteral("Kasē ir %1, vairāk izņemt nevar !!!").arg(AmountText(Units(double(heldCents))));
+}
+
+CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::function<double(const QString&)>& valutasKurss,
+                      const QString& Kasieris, ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place)
 {
     struct Field {
         const QString& text;
@@ -53,11 +60,23 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& K
         platform::ui::showMessage(kNoCashAmountMessage);
         return {};
     }
+    TFMProc& store = fm.fmProc();
+    // Nothing is taken out of a drawer that does not hold it: the bound is the balance the X report
+    // prints (lats compared as they are booked), read as the report reads it.
+    if (out > 0) {
+        DayCounters counters;
+        if (!store.FMWhileStoreBusy([&] { return ReadDayCounters(fm, false, counters); }))
+            return {store.FMStoreBusy() ? 0 : -2, CashField::None};
+        const long long held = (long long)RoundSumma(DrawerCashCents(counters, valutasKurss), 0);
+        if (out > held) {
+            platform::ui::showMessage(DrawerShortMessage(held));
+            return {0, fields[3].cents != 0 ? CashField::IznemtsLVL : CashField::None};
+        }
+    }
     CashBooking booking;
     booking.counter = in > 0 ? QStringLiteral("IELIKTS") : QStringLiteral("IZNEMTS");
     booking.cents = in > 0 ? in : out;
     booking.answerOwed = place.answerOwed;
-    TFMProc& store = fm.fmProc();
     // A counter that cannot be read is a fiscal-memory failure: nothing booked, no printout.
     if (!store.FMWhileStoreBusy([&] { return fm.read(booking.counter, booking.before); }))
         return {store.FMStoreBusy() ? 0 : -2, CashField::None};

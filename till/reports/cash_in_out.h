@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 
 class ReportFiscalMemory;
 class TPrintClass;
@@ -16,6 +17,8 @@ inline const QString kIznemtsNegativeMessage = QStringLiteral("Izņemts nevar b�
 inline const QString kCashBothDirectionsMessage =
     QStringLiteral("Vienā operācijā nevar veikt gan naudas ielikšanu gan inkasāciju !!!");
 inline const QString kNoCashAmountMessage = QStringLiteral("Nav ievadītas summas, ko vēlas ielikt vai izņemts !!!");
+// A take-out above what the drawer holds (cents of the receipt currency).
+QString DrawerShortMessage(long long heldCents);
 
 // The four amount fields as typed; the lats fields are empty unless receipts are in euros and
 // lats are taken too.
@@ -42,7 +45,10 @@ struct CashRecordPlace {
 };
 
 // Checks the amounts (a refusal is shown in a message box), books them in the counter, prints the
-// printout, opens the drawer and prints the next receipt's header. The booking is put on record
+// printout, opens the drawer and prints the next receipt's header. A take-out above the cash the
+// drawer holds by the day's counters (the reports' "Atlikums kasē", foreign cash at
+// `valutasKurss`; lats taken out compared as booked, at EUR_Kurss) is refused
+// (DrawerShortMessage), nothing booked or printed. The booking is put on record
 // before the counter is written, and a failed write is read back: a counter that cannot be read,
 // or was not written, ends it with Statuss -2 before anything is printed or the drawer opens (the
 // record then stays only when the counter could not be read back: the next start settles it); an
@@ -51,5 +57,5 @@ struct CashRecordPlace {
 // receipt's close waits (TFMProc::FMWhileStoreBusy); held past every wait, the operation is refused
 // (Statuss 0, TFMProc::FMStoreBusy) with the store's message, nothing booked or printed, and the
 // till goes on.
-CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const QString& Kasieris, ReportFiscalMemory& fm,
-                      TPrintClass& print, const CashRecordPlace& place);
+CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::function<double(const QString&)>& valutasKurss,
+                      const QString& Kasieris, ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place);

@@ -2,8 +2,10 @@
 
 #include "cash_booking.h"
 #include "cash_in_out.h"
+#include "datumodelis.h"
 #include "klaviatura.h"
 #include "report_fiscal_memory.h"
+#include "report_window.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -81,9 +83,10 @@ void TMainaInkasacija::btDrukatClick() {
     // Hidden lats fields read as empty.
     const auto visibleText = [](const QLineEdit* field) { return field->isHidden() ? QString() : field->text(); };
     ReportFiscalMemory fm(*FMProc);
+    const auto rate = [](const QString& code) { return DatabaseRate(DatuModelis->POS_DB(), code); };
     const CashOutcome outcome =
         CashInOut({shIelikts->text(), visibleText(shIeliktsLVL), shIznemts->text(), visibleText(shIznemtsLVL)}, EUR_Kurss,
-                  Kasieris, fm, *PrintClass, {std::filesystem::current_path() / kPendingCashFile, AnswerOwed});
+                  rate, Kasieris, fm, *PrintClass, {std::filesystem::current_path() / kPendingCashFile, AnswerOwed});
     if (outcome.Statuss == 0) {
         if (outcome.focus == CashField::IeliktsLVL) shIeliktsLVL->setFocus();
         if (outcome.focus == CashField::IznemtsLVL) shIznemtsLVL->setFocus();

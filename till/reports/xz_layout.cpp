@@ -21,6 +21,38 @@ private:
 
 QString zeros(int count) { return QString(count, u'0'); }
 
+// The day's sales: the tax slots' sums.
+long long salesCents(const DayCounters& c)
+{
+    long long T = 0;
+    for (const DayCounters::TaxSlot& slot : c.taxSlots)
+        T += slot.sum;
+    return T;
+}
+
+bool cashKind(const DayCounters::PaymentKind& kind) { return kind.flag.startsWith(u'T'); }
+
+// What left no cash in the drawer: card payments, card returns and the further kinds not flagged
+// as cash.
+long long nonCashCents(const DayCounters& c)
+{
+    long long B = c.card + c.cardReturns;
+    for (const DayCounters::PaymentKind& kind : c.paymentKinds)
+        if (!cashKind(kind))
+            B += kind.sum;
+    return B;
+}
+
+// Foreign cash taken, in cents of the receipt currency.
+double foreignCashCents(const DayCounters& c, const std::function<double(const QString&)>& valutasKurss)
+{
+    double F = 0;
+    for (const DayCounters::CurrencySlot& slot : c.currencies)
+        if (slot.sum > 0)
+            F += valutasKurss(slot.code) * double(slot.sum);
+    return F;
+}
+
 }  // namespace
 
 QStringList XZReport::texts() const
@@ -48,12 +80,12 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
     totals.amount("SAK_ATL", Units(double(c.opening)));
 
     print(QStringLiteral("Summas par PVN likmēm un PVN summas:"));
-    long long T = 0, V = 0;
+    const long long T = salesCents(c);
+    long long V = 0;
     for (int i = 1; i <= kTaxSlots; ++i) {
         const auto [R, S] = c.taxSlots[std::size_t(i - 1)];
         if (S == 0)
             continue;
-        T += S;
         // VAT is included in the sum; each slot's VAT counts rounded to cents.
         const double slotVat = R == -1 ? 0.0 : double(S) * R / (R + 100);
         V += (long long)RoundSumma(slotVat, 0);
@@ -95,24 +127,21 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
     totals.amount("ATLAIDES", Units(double(c.discounts)));
 
     print(QStringLiteral(" Darījumu summas pa norēķinu veidiem "));
-    long long B = c.card + Sb;
-    print(QString::asprintf("Bankas karte  =%10.2f Bezs.nauda", Units(double(B))));
-    totals.amount("APM_BANKA", Units(double(B)));
+    print(QString::asprintf("Bankas karte  =%10.2f Bezs.nauda", Units(double(c.card + Sb))));
+    totals.amount("APM_BANKA", Units(double(c.card + Sb)));
     for (int n = 1; n <= kPaymentKinds; ++n) {
         const DayCounters::PaymentKind& k = c.paymentKinds[std::size_t(n - 1)];
         if (k.sum == 0)
             continue;
-        const bool cash = k.flag.startsWith(u'T');
-        if (!cash)
-            B += k.sum;
+        const bool cash = cashKind(k);
         print(k.name.leftJustified(14, u' ', true) + QString::asprintf("=%10.2f", Units(double(k.sum))) +
               (cash ? QStringLiteral(" Nauda kasē") : QStringLiteral(" Bezs.nauda")));
         totals.amount(("APM_" + std::to_string(n)).c_str(), Units(double(k.sum)));
     }
+    const long long B = nonCashCents(c);
     print(QString::asprintf("Skaidra nauda =%10.2f", Units(double(T - B - St))));
     totals.amount("APM_KASE", Units(double(T - B - St)));
 
-    double F = 0;
     for (const DayCounters::CurrencySlot& slot : c.currencies) {
         if (slot.sum <= 0)
             continue;
@@ -121,12 +150,11 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
               QString::asprintf("=%10.2f x%6.3f=%9.2f ", Units(double(slot.sum)), rate,
                                 double(RoundSumma(Units(double(slot.sum)) * rate, 2))) +
               settings.CekaValutaKods.rightJustified(3, u' '));
-        F += rate * double(slot.sum);
     }
-    if (F != 0)
+    if (const double F = foreignCashCents(c, settings.valutasKurss); F != 0)
         print("Kopā val.summa " + settings.CekaValutaKods.rightJustified(3, u' ') + QString::asprintf(" =%10.2f", Units(F)));
 
-    const double A = Units(double(c.opening + T) - F + double(c.cashIn - c.cashOut - B - St));
+    const double A = Units(DrawerCashCents(c, settings.valutasKurss));
     print(QString::asprintf("Atlikums kasē =%10.2f", A));
     print(QStringLiteral("El.kontrols.(iepr.diena):=") + c.last.check.trimmed());
     print(QString(), LineRoute::EmptyLine);
@@ -160,6 +188,12 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
         report.nextOpening = (long long)RoundSumma(A * 100, 0);
     }
     return report;
+}
+
+double DrawerCashCents(const DayCounters& c, const std::function<double(const QString&)>& valutasKurss)
+{
+    return double(c.opening + salesCents(c)) - foreignCashCents(c, valutasKurss) +
+           double(c.cashIn - c.cashOut - nonCashCents(c) - c.packaging);
 }
 
 std::vector<CounterText> ZeroedCounters(const DayCounters& c, long long nextOpening)

@@ -51,6 +51,12 @@ struct XZReport {
 
 XZReport BuildXZReport(int kind, const DayCounters& counters, const XZLayoutSettings& settings);
 
+// The cash the drawer holds by the day's counters, in cents of the receipt currency (foreign cash
+// counted at its rate, so not rounded): the opening balance and the sales, with cash put in, less
+// cash taken out, non-cash payments, packaging paid out and foreign cash taken. The reports print
+// it as "Atlikums kasē" and the Z report carries it into the next day; a take-out is bounded by it.
+double DrawerCashCents(const DayCounters& counters, const std::function<double(const QString&)>& valutasKurss);
+
 // The counters as the Z report writes them back, in order: the tax rates and currency codes kept
 // with zero sums, every other day sum zero, and nextOpening (cents) as the opening balance.
 std::vector<CounterText> ZeroedCounters(const DayCounters& counters, long long nextOpening);

@@ -104,13 +104,15 @@ TEST_F(OrderChange, InsertReturnsTheKeyOfItsOwnLine) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS IS NULL AND DZESTS IS NULL AND PRN_BARS IS NULL").toInt(), 1);
 }
 
-TEST_F(OrderChange, ServiceBaseIsTheDiscountedSumOfLiveLines) {
-    EXPECT_DOUBLE_EQ(OrderLinesSum(db(), 1), 0);
+TEST_F(OrderChange, ServiceBaseIsTheDiscountedSumOfLiveGoodsLines) {
+    EXPECT_DOUBLE_EQ(OrderLinesSum(db(), 1, "APK"), 0);
     store({.cena = 10, .daudzums = 2});
     store({.cena = 10, .atlaide = -50});
     store({.cena = 100, .dzests = "T"});
     store({.pasutNr = 2, .cena = 100});
-    EXPECT_DOUBLE_EQ(OrderLinesSum(db(), 1), 25);
+    // A charge already added is no base for the next one.
+    store({.artikuls = "APK", .cena = 2.5});
+    EXPECT_DOUBLE_EQ(OrderLinesSum(db(), 1, "APK"), 25);
 }
 
 TEST_F(OrderChange, DeletingMarksOrRemoves) {

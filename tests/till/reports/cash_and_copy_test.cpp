@@ -23,7 +23,7 @@ protected:
     }
     CashOutcome cash(const CashEntry& entry, ReportFiscalMemory& access)
     {
-        return CashInOut(entry, 1.422871, QStringLiteral("Anna Bērziņa"), access, *print, {pendingFile()});
+        return CashInOut(entry, 1.422871, rates, QStringLiteral("Anna Bērziņa"), access, *print, {pendingFile()});
     }
     CashOutcome cash(const CashEntry& entry)
     {
@@ -31,6 +31,8 @@ protected:
         return cash(entry, access);
     }
     std::filesystem::path pendingFile() const { return dir() / kPendingCashFile; }
+    // These days take no foreign cash.
+    std::function<double(const QString&)> rates = [](const QString&) { return 1.0; };
     // 20.00 taken out, on record before the counter IZNEMTS went from 20.00 to 40.00.
     static CashBooking TwentyTakenOut()
     {
@@ -139,7 +141,7 @@ TEST_F(CashInOutTest, CounterFailureIsFatal)
 // for a failure that a driving program would send again.
 TEST_F(CashInOutTest, AWriteWhoseAnswerIsLostIsReadBack)
 {
-    seed({{"IZNEMTS", "   1    2000"}});
+    seed({{"IELIKTS", "   1    5000"}, {"IZNEMTS", "   1    2000"}});
     const std::size_t before = paper().size();
     module->faults().arm(sim::FiscalMemorySim::recordWriteBadCheck("IZNEMTS"));
     EXPECT_EQ(cash({{}, {}, QStringLiteral("20.00"), {}}).Statuss, 1);
@@ -157,10 +159,11 @@ TEST_F(CashInOutTest, AWriteWhoseAnswerIsLostIsReadBack)
 // and prints the amount once.
 TEST_F(CashInOutTest, AStoreAnotherProgramHoldsIsWaitedFor)
 {
-    for (const char* step : {"read IZNEMTS", "write IZNEMTS", "recovery read IZNEMTS"}) {
+    // The first read of IZNEMTS is the drawer's balance, the second the booking's own.
+    for (const char* step : {"read IZNEMTS", "read IZNEMTS#2", "write IZNEMTS", "recovery read IZNEMTS"}) {
         SCOPED_TRACE(step);
         const bool recovery = std::string(step).starts_with("recovery ");
-        seed({{"IZNEMTS", "   1    2000"}});
+        seed({{"IELIKTS", "   1    5000"}, {"IZNEMTS", "   1    2000"}});
         const std::size_t before = paper().size();
         if (recovery) {
             const CashBooking booking = TwentyTakenOut();
@@ -181,7 +184,7 @@ TEST_F(CashInOutTest, AStoreAnotherProgramHoldsIsWaitedFor)
         EXPECT_EQ(std::count(out.begin(), out.end(), "Izņemts         20.00"), 1);
         EXPECT_FALSE(std::filesystem::exists(pendingFile()));
     }
-    EXPECT_EQ(printer->drawerPulses(), 3);
+    EXPECT_EQ(printer->drawerPulses(), 4);
 }
 
 // A booking's file spoiled after it was written that still parses, with a counter or an amount no
@@ -229,6 +232,47 @@ TEST_F(CashInOutTest, ABookingOfNoCashCounterOrAmountIsSetAsideAsUnreadable)
         EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   1    2000 "));
         EXPECT_TRUE(printedSince(before).empty());
     }
+}
+
+// The day of the X report's test holds 296.71 in the drawer (its "Atlikums kasē", foreign cash at
+// its rate): a take-out above it, in euros or in lats at the rate they are booked at, is refused
+// naming what the drawer holds, nothing counted, printed or put on record; exactly 296.71 is taken,
+// after which the drawer holds 0.00 and a cent more is refused.
+TEST_F(DayReport, ATakeOutIsBoundedByTheCashInTheDrawer)
+{
+    const auto takeOut = [this](const CashEntry& entry) {
+        ReportFiscalMemory access(*fm);
+        return CashInOut(entry, 1.422871, [this](const QString& code) { return window.GetValutasKurss(code); },
+                         job.KasierisFullName, access, *print, {dir() / kPendingCashFile});
+    };
+    const struct {
+        CashEntry entry;
+        CashField focus;
+    } refused[] = {
+        {{{}, {}, QStringLiteral("296.72"), {}}, CashField::None},
+        {{{}, {}, QStringLiteral("1000"), {}}, CashField::None},
+        {{{}, {}, {}, QStringLiteral("208.54")}, CashField::IznemtsLVL},  // 296.73 booked
+    };
+    const std::size_t before = paper().size();
+    for (const auto& r : refused) {
+        messages().clear();
+        const CashOutcome outcome = takeOut(r.entry);
+        EXPECT_EQ(outcome.Statuss, 0);
+        EXPECT_EQ(outcome.focus, r.focus);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Kasē ir 296.71, vairāk izņemt nevar !!!")});
+    }
+    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   1    2050 "));
+    EXPECT_EQ(paper().size(), before);
+    EXPECT_EQ(printer->drawerPulses(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingCashFile));
+
+    messages().clear();
+    EXPECT_EQ(takeOut({{}, {}, {}, QStringLiteral("208.53")}).Statuss, 1);  // 296.71 booked
+    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2   31721 "));
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('\n').toStdString();
+    EXPECT_EQ(takeOut({{}, {}, QStringLiteral("0.01"), {}}).Statuss, 0);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Kasē ir 0.00, vairāk izņemt nevar !!!")});
+    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2   31721 "));
 }
 
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)

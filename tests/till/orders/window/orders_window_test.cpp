@@ -233,7 +233,7 @@ TEST_F(OrdersWindow, ServiceCharge) {
     form.BitBtn5Click();  // no lines yet: the charge is 0
     type("10*101=2.5");
     form.BitBtn5Click();
-    form.BitBtn5Click();  // the first charge is in the base
+    form.BitBtn5Click();  // figured on the goods alone: the first charge is no part of its base
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].artikuls, "APK");
@@ -241,7 +241,8 @@ TEST_F(OrdersWindow, ServiceCharge) {
     EXPECT_EQ(rows[2].artikuls, "APK");
     EXPECT_DOUBLE_EQ(rows[2].cena, 2.5);
     EXPECT_DOUBLE_EQ(rows[2].daudzums, 1);
-    EXPECT_NEAR(rows[3].cena, 2.75, 1e-9);
+    EXPECT_EQ(rows[3].artikuls, "APK");
+    EXPECT_NEAR(rows[3].cena, 2.5, 1e-9);
 
     const struct {
         const char *percent, *article, *message;
@@ -257,13 +258,39 @@ TEST_F(OrdersWindow, ServiceCharge) {
         EXPECT_EQ(messages().texts(), QStringList{r.message});
         EXPECT_EQ(stored().size(), 4u);
     }
-    // Typed by hand, with a quantity: 10 % of 25.00 + 0 + 2.50 + 2.75.
+    // Typed by hand, with a quantity: 10 % of the 25.00 of goods, the service lines left out.
+    form.shApkArtikuls->setText("APK");
     type("2*101=AP");
     const auto typed = stored();
     ASSERT_EQ(typed.size(), 5u);
     EXPECT_EQ(typed[4].artikuls, "101");
     EXPECT_DOUBLE_EQ(typed[4].daudzums, 2);
-    EXPECT_NEAR(typed[4].cena, 3.025, 1e-9);
+    EXPECT_NEAR(typed[4].cena, 2.5, 1e-9);
+}
+
+// Alt+P twice on 3.90 + 3 x 1.20: each charge is 10 % of the 7.50 of goods, none of a charge.
+TEST_F(OrdersWindow, AltPTwiceChargesTheGoodsAloneEachTime) {
+    TPasutijumi& form = open();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    serve("Anna", "2");
+    form.shApkArtikuls->setText("APK");
+    form.shApkalposana->setText("10");
+    type("101=3.90");
+    type("3*101=1.20");
+    form.shArtikuls->setFocus();
+    // The button's mnemonic clicks it a moment after the key (as a click shows on screen).
+    for (std::size_t lines : {3u, 4u}) {
+        QTest::keyClick(form.shArtikuls, Qt::Key_P, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == lines; }, 5000)) << lines;
+    }
+    const auto rows = stored();
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i : {2u, 3u}) {
+        EXPECT_EQ(rows[i].artikuls, "APK") << i;
+        EXPECT_NEAR(rows[i].cena, 0.75, 1e-9) << i;
+        EXPECT_EQ(rows[i].pasutNr, rows[0].pasutNr) << i;
+    }
 }
 
 TEST_F(OrdersWindow, WaiterAndTableFromTheOnScreenKeyboard) {

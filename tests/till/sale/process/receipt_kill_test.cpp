@@ -521,11 +521,12 @@ TEST_F(ReceiptKill, AZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedTo
 // line, or the module's power lost half way through the write (the till cannot read the counter
 // back and ends; the module is started again for the next run, which finds the write cut short).
 // The host sends again what it was not answered "OK" (by the killed run or, as it waits, by the
-// restart): whatever happened, the 20.00 is booked once in IZNEMTS, counted once by the Z report,
+// restart): whatever happened, the 2.00 is booked once in IZNEMTS, counted once by the Z report,
 // and the host ends with "OK". It is printed once on the paper and in the journal, unless the kill
 // came while it printed: then the restart prints it again under "ATKĀRTOTA IZDRUKA".
-const QString kCashOut = "INOUTCASH:SUM=-20.00;\r\n";
-const char* const kCashOutLine = "Izņemts         20.00";
+// No more than sale A left in the drawer: a take-out above the drawer's cash is refused.
+const QString kCashOut = "INOUTCASH:SUM=-2.00;\r\n";
+const char* const kCashOutLine = "Izņemts          2.00";
 
 CashBooking cashBooking(const char* counter, long long cents) {
     CashBooking booking;
@@ -605,7 +606,7 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
     {
         TillProcess till({"serve", "-", "0"});
         if (row.restart != CashRow::Silent) {
-            const CashBooking booking = cashBooking("IZNEMTS", 2000);
+            const CashBooking booking = cashBooking("IZNEMTS", 200);
             const QString message =
                 row.restart == CashRow::Booked ? CashBookedAfterInterruption(booking) : CashNotBooked(booking);
             EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
@@ -632,7 +633,7 @@ TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
     const auto paper = printer->receipt();
     EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string(kCashOutLine)), 1 + again) << printer->paperText();
     expectMarkedCashPrintout(paper, kCashOutLine, again);
-    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Inkasācija    =     20.00 reizes  1")), 1)
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), std::string("Inkasācija    =      2.00 reizes  1")), 1)
         << printer->paperText();
 }
 
@@ -696,7 +697,7 @@ TEST_F(ReceiptKill, ACashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked) {
     MEMORIX_CloseComPort();
 
     const QString counter = fiscalRecord("IZNEMTS");
-    EXPECT_EQ(counter.mid(0, 4).trimmed() + "/" + counter.mid(4, 8).trimmed(), "1/2000");
+    EXPECT_EQ(counter.mid(0, 4).trimmed() + "/" + counter.mid(4, 8).trimmed(), "1/200");
     EXPECT_EQ(journal().count(QString::fromUtf8(kCashOutLine)), 1);
     printer->waitIdle(200);
     const auto paper = printer->receipt();
@@ -751,7 +752,7 @@ const WindowCashRow kWindowCashRows[] = {
     {"Module_CashInWritten", Kind::Module, "cash:+50.00", "IELIKTS", 5000, "Ielikts         50.00", "cash-written", true},
     {"Module_CashInAtItsLastLine", Kind::Module, "cash:+50.00", "IELIKTS", 5000, "Ielikts         50.00",
      "cash-last-line", true, true},
-    {"Usb_CollectionRecorded", Kind::Usb, "cash:-20.00", "IZNEMTS", 2000, kCashOutLine, "cash-recorded", false},
+    {"Usb_CollectionRecorded", Kind::Usb, "cash:-2.00", "IZNEMTS", 200, kCashOutLine, "cash-recorded", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, WindowCashKilled, ::testing::ValuesIn(kWindowCashRows),
@@ -3074,7 +3075,7 @@ TEST_P(SeveralCommandsKilled, TheFileSentAgainDoesOnlyWhatWasNotDone) {
         const QString text = fiscalRecord(name);
         return text.mid(0, 4).trimmed() + "/" + text.mid(4, 8).trimmed();
     };
-    EXPECT_EQ(counter("IZNEMTS"), "1/2000");
+    EXPECT_EQ(counter("IZNEMTS"), "1/200");
     EXPECT_EQ(journal().count(QString::fromUtf8(kCashOutLine)), 1);
     printer->waitIdle(200);
     const auto paper = printer->receipt();
@@ -3088,7 +3089,7 @@ TEST_P(SeveralCommandsKilled, TheFileSentAgainDoesOnlyWhatWasNotDone) {
     }
 }
 
-const CashBooking kCashOutBooking = cashBooking("IZNEMTS", 2000);
+const CashBooking kCashOutBooking = cashBooking("IZNEMTS", 200);
 const SeveralCommandsRow kSeveralCommandsRows[] = {
     // The first booking done and printed, the second never served.
     {"Module_TwoBookingsFirstPrinted", Kind::Module, SeveralCommands::TwoBookings, "cash-printed", "1",

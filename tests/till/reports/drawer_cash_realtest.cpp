@@ -1,0 +1,181 @@
+// Cash taken out on the real till program under Xvfb, on the fiscal-memory module and on the USB
+// device: in the cash window with a cashier's real keys, and through a driving program's command
+// file. A take-out above the cash the drawer holds (the X report's "Atlikums kasē") is refused with
+// a message naming what it holds: nothing counted, printed or put on record, and the X report reads
+// as before. Exactly what the drawer holds is taken.
+#include "real_till.h"
+
+#include "cash_booking.h"
+#include "command_file_messages.h"
+#include "fmproc.h"
+#include "ftdi.h"
+#include "memorix.h"
+#include "usb_fiscal_device.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Module, Usb };
+
+// The till's messages come in a box with no caption of its own (a blank title).
+const char* const kMessageBox = "^ $";
+const char* const kCashWindow = "^Maiņas nauda/Inkasācija$";
+const QString kSaleA = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";  // 2.15
+
+class DrawerCash : public testsupport::RealTillTest, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RealTillTest::SetUp());
+        if (IsSkipped() || GetParam() == Kind::Module) return;
+        setupInteger("FMTips", 3);
+        settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
+        usb = std::make_unique<sim::UsbFiscalDevice>();
+        ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
+    }
+    void TearDown() override {
+        stopTill();
+        if (usb) usb->stop();
+        RealTillTest::TearDown();
+    }
+
+    // The day's opening balance, before the till starts.
+    void openWith(const QString& cents) {
+        if (usb) {
+            usb->putRecord("ATLNOIEPR", 13, cents.leftJustified(13).toStdString());
+            return;
+        }
+        {
+            TFMProc fm;
+            ASSERT_EQ(fm.Status, 0);
+            ASSERT_TRUE(fm.FMWrite(QStringLiteral("ATLNOIEPR"), cents));
+        }
+        MEMORIX_CloseComPort();
+    }
+    // A day counter's count and sum, "1/215" (the till stopped).
+    QString countAndSum(const char* name) {
+        const QString text = usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : fiscalRecord(name);
+        return text.mid(0, 4).trimmed() + "/" + text.mid(4, 8).trimmed();
+    }
+    // The X report's cash lines printed since the paper held `from` lines.
+    std::vector<std::string> cashLinesSince(std::size_t from) {
+        const std::vector<std::string> all = paper();
+        std::vector<std::string> lines;
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].starts_with("Inkasācija    =") || all[i].starts_with("Atlikums kasē ="))
+                lines.push_back(all[i]);
+        return lines;
+    }
+    // The printer quiet for a moment: what the till has printed so far.
+    std::size_t printedLines() { return paper().size(); }
+
+    std::unique_ptr<sim::UsbFiscalDevice> usb;
+};
+
+TEST_P(DrawerCash, TheWindowRefusesToTakeOutMoreThanTheDrawerHolds) {
+    ASSERT_NO_FATAL_FAILURE(openWith("3360"));
+    ASSERT_TRUE(startTill());
+
+    // 100.00 out of a drawer of 33.60: refused, the window stays open, nothing printed.
+    pressKeys({"ctrl+m"});
+    const QString window = waitForWindow(kCashWindow);
+    ASSERT_FALSE(window.isEmpty()) << "no cash window";
+    giveKeyboard(window);
+    const std::size_t before = printedLines();
+    pressKeys({"Tab", "Tab", "Tab"});  // from "Maiņas nauda" to the take-out field
+    typeText("100.00");
+    pressKeys({"Return"});  // "Drukāt", the window's default button
+    ASSERT_FALSE(waitForWindow(kMessageBox).isEmpty()) << "the take-out was not refused";
+    EXPECT_TRUE(waitForShownText("/qt_msgbox_label", "Kasē ir 33.60, vairāk izņemt nevar !!!"))
+        << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
+    giveKeyboard(waitForWindow(kMessageBox));
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitUntilGone(kMessageBox));
+    EXPECT_TRUE(windowShown(kCashWindow));
+    EXPECT_EQ(printedLines(), before);
+    EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+    giveKeyboard(window);
+    pressKeys({"Escape"});
+    ASSERT_TRUE(waitUntilGone(kCashWindow));
+
+    // The X report reads as before: nothing taken out, 33.60 in the drawer.
+    const QString sale = waitForWindow("^Tillora Te str");
+    giveKeyboard(sale);
+    std::size_t from = printedLines();
+    pressKeys({"ctrl+x"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cashLinesSince(from).size() == 2; }, 15000));
+    EXPECT_EQ(cashLinesSince(from),
+              (std::vector<std::string>{"Inkasācija    =      0.00 reizes  0", "Atlikums kasē =     33.60"}));
+
+    // Exactly 33.60 is taken: printed once, and the drawer then holds nothing. (A till started
+    // again, so that the window opens with the keyboard where it first does.)
+    stopTill();
+    ASSERT_TRUE(startTill());
+    pressKeys({"ctrl+m"});
+    giveKeyboard(waitForWindow(kCashWindow));
+    from = printedLines();
+    pressKeys({"Tab", "Tab", "Tab"});
+    typeText("33.60");
+    pressKeys({"Return"});
+    EXPECT_TRUE(waitUntilGone(kCashWindow)) << "the take-out of what the drawer holds was not done";
+    EXPECT_FALSE(windowShown(kMessageBox));
+    giveKeyboard(waitForWindow("^Tillora Te str"));
+    const auto printedOnce = [&](const std::string& line) {
+        const std::vector<std::string> all = paper();
+        return std::count(all.begin() + std::ptrdiff_t(from), all.end(), line) == 1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return printedOnce("Izņemts         33.60"); }, 10000)) << printer->paperText();
+    from = printedLines();
+    pressKeys({"ctrl+x"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cashLinesSince(from).size() == 2; }, 15000));
+    EXPECT_EQ(cashLinesSince(from),
+              (std::vector<std::string>{"Inkasācija    =     33.60 reizes  1", "Atlikums kasē =      0.00"}));
+    stopTill();
+    EXPECT_EQ(countAndSum("IZNEMTS"), "1/3360");
+}
+
+TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
+    setupInteger("FiskPrinteris", 1);  // driven through the command file
+    ASSERT_TRUE(startTill());
+
+    // A fresh day: nothing in the drawer.
+    std::size_t before = printedLines();
+    sendCommands("INOUTCASH:SUM=-1000.00;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 0.00, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    EXPECT_EQ(printedLines(), before);
+    EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+    before = printedLines();
+    sendCommands("X_REPORT:\r\n");
+    waitForReply();
+    EXPECT_EQ(cashLinesSince(before),
+              (std::vector<std::string>{"Inkasācija    =      0.00 reizes  0", "Atlikums kasē =      0.00"}));
+
+    // Sale A leaves 2.15: a cent more is refused, 2.15 is taken.
+    sendCommands(kSaleA);
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", "OK"}));
+    before = printedLines();
+    sendCommands("INOUTCASH:SUM=-2.16;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 2.15, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    EXPECT_EQ(printedLines(), before);
+    sendCommands("INOUTCASH:SUM=-2.15;\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    before = printedLines();
+    sendCommands("X_REPORT:\r\n");
+    waitForReply();
+    EXPECT_EQ(cashLinesSince(before),
+              (std::vector<std::string>{"Inkasācija    =      2.15 reizes  1", "Atlikums kasē =      0.00"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 15000));
+    stopTill();
+    EXPECT_EQ(countAndSum("IZNEMTS"), "1/215");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DrawerCash, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const auto& info) { return info.param == Kind::Module ? "Module" : "Usb"; });
+
+}  // namespace
