@@ -190,8 +190,10 @@ TEST_F(SetupBesideTill, CountersTheTillMovedWhileTheFormWasOpenAreNotWrittenBack
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}, {5, "F"}, {6, "F"}}));
 }
 
-// A save that sets a department's tax rate and gives a new currency its slot while a receipt paid
-// in a foreign currency is being printed: the receipt's count keeps both, and its sums go in.
+// A save that would set a department's tax rate and gives a new currency its slot while a receipt
+// paid in a foreign currency is being printed: the receipt was charged at the rate the department
+// had, so the rate stays until the Z report; the currency's slot stands after the receipt's count,
+// and its sums go in.
 TEST_F(SetupBesideTill, SaveWhileAReceiptIsPrintedStandsAfterTheReceiptIsCounted)
 {
     ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
@@ -202,10 +204,11 @@ TEST_F(SetupBesideTill, SaveWhileAReceiptIsPrintedStandsAfterTheReceiptIsCounted
     exec(QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 12 WHERE NODALA_NR = 1"));
     exec(QStringLiteral("INSERT INTO N_VALUTAS (VAL_KODS, GNOS, KURSS) VALUES ('GBP', 'Sterliņu mārciņa', 1.15)"));
     ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
-    ASSERT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("12       0"));
+    ASSERT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("21       0"));
+    ASSERT_EQ(record("VALUT_D_S").left(33), QStringLiteral("EUR00000000USD00000000GBP00000000"));
     testsupport::TillProcess::resume(dir());
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
-    EXPECT_EQ(record("NOD_D_SUM").left(10), QString::asprintf("12%8lld", kCentsA));
+    EXPECT_EQ(record("NOD_D_SUM").left(10), QString::asprintf("21%8lld", kCentsA));
     EXPECT_EQ(record("VALUT_D_S").left(33), QStringLiteral("EUR00000000USD     500GBP00000000"));
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
 }
