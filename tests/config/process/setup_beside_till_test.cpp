@@ -5,6 +5,7 @@
 // takes one program at a time.
 #include "driven_till.h"
 #include "setup_form.h"
+#include "setup_program_run.h"
 #include "till_process_control.h"
 #include "till_window.h"
 
@@ -18,10 +19,8 @@
 
 #include "database.h"
 
-#include <QProcess>
 #include <QTest>
 
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -80,16 +79,8 @@ protected:
     // The set-up program saving unattended with these entries; its exit code.
     int runSetupProgram(const std::string& entries)
     {
-        std::ofstream(dir() / "entries.txt") << entries;
-        QProcess process;
-        process.start(QStringLiteral(TILLORACONFIG_PROGRAM), {QStringLiteral("--save"), QStringLiteral("entries.txt")});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        EXPECT_EQ(code, 0) << process.readAllStandardError().toStdString();
+        const auto [code, said] = testsupport::runSetupProgram(dir(), entries);
+        EXPECT_EQ(code, 0) << said.toStdString();
         return code;
     }
 
@@ -148,6 +139,9 @@ protected:
 // written only while the till has not moved it.
 TEST_F(SetupBesideTill, CountersTheTillMovedWhileTheFormWasOpenAreNotWrittenBack)
 {
+    // The installer's first save: the receipts are charged at the demo database's rates, which a
+    // save on a day with sales keeps (and says so when the database's differ).
+    ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
     openForm();
     ASSERT_EQ(form->CekaNr->text().trimmed().toInt(), 1);
     auto [code, output] = runTill({"-", "0", kReceiptA, kReceiptB, kReceiptC});

@@ -2,6 +2,7 @@
 // after a real till process has sold, on the fiscal-memory module and on the USB device: a
 // department's tax rate in the fiscal memory stays what the day's receipts were charged at, the
 // installer is told, and the rest is saved; after the Z report the next save takes the new rate.
+#include "setup_program_run.h"
 #include "till_process_control.h"
 #include "till_window.h"
 
@@ -16,7 +17,6 @@
 
 #include "database.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -80,16 +80,7 @@ protected:
     std::pair<int, QString> runSetupProgram(const std::string& entries)
     {
         closeDb();
-        std::ofstream(dir() / "entries.txt") << entries;
-        QProcess process;
-        process.start(QStringLiteral(TILLORACONFIG_PROGRAM), {QStringLiteral("--save"), QStringLiteral("entries.txt")});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return {-1, {}};
-        }
-        const QString said = QString::fromUtf8(process.readAllStandardError());
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, said};
+        return testsupport::runSetupProgram(dir(), entries);
     }
 
     // A till driven by command files, each exchange's reply; the till is ended once it has let go
@@ -122,14 +113,7 @@ protected:
     {
         if (GetParam() == Kind::Usb)
             return fromCp1257(usb->record(name).value_or(std::string()));
-        QString text;
-        {
-            TFMProc fm;
-            EXPECT_EQ(fm.Status, 0);
-            EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
-        }
-        MEMORIX_CloseComPort();
-        return text;
+        return testsupport::moduleRecord(name);
     }
     // Department d's slot of NOD_D_SUM: its rate and its day sum in cents.
     QString departmentSlot(int d) { return fiscalRecord("NOD_D_SUM").mid((d - 1) * 10, 10); }
