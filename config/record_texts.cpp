@@ -68,6 +68,31 @@ QString departmentTable(const QString& oldRecord, const std::function<std::optio
     return table;
 }
 
+bool daySumsHeld(const QString& record)
+{
+    for (int d = 1; d <= kDepartmentSlots; ++d)
+        if (numberAt(record, (d - 1) * kDepartmentSlotWidth + 2, 8).value_or(0) != 0)
+            return true;
+    return false;
+}
+
+std::function<std::optional<int>(int)> storedRates(const QString& record)
+{
+    return [record](int department) -> std::optional<int> {
+        return numberAt(record, (department - 1) * kDepartmentSlotWidth, 2).value_or(0);
+    };
+}
+
+QList<int> departmentsWithNewRates(const QString& record, const std::function<std::optional<int>(int)>& taxRate)
+{
+    const auto stored = storedRates(record);
+    QList<int> changed;
+    for (int d = 1; d <= kSavedDepartments; ++d)
+        if (taxRate(d).value_or(0) != stored(d))
+            changed << d;
+    return changed;
+}
+
 std::optional<int> departmentWithOversizedRate(const std::function<std::optional<int>(int)>& taxRate)
 {
     for (int d = 1; d <= kSavedDepartments; ++d)

@@ -41,6 +41,13 @@ QString xReportText(const QString& field);
 // The department table rebuilt: for departments 1..24 the tax rate that taxRate gives (0 when it
 // gives none) and the day sum kept from the old record (0 where it is missing or not a number).
 QString departmentTable(const QString& oldRecord, const std::function<std::optional<int>(int department)>& taxRate);
+// Whether the department table holds a day sum other than 0: the day has sales, each charged at
+// the rate its department had then.
+bool daySumsHeld(const QString& record);
+// The rates the department table holds now (0 where a slot is blank or not a number).
+std::function<std::optional<int>(int department)> storedRates(const QString& record);
+// The departments 1..24 whose rate in `taxRate` differs from the one the table holds.
+QList<int> departmentsWithNewRates(const QString& record, const std::function<std::optional<int>(int department)>& taxRate);
 // The department (1-based) whose rate does not fit the slot's two characters, if any.
 std::optional<int> departmentWithOversizedRate(const std::function<std::optional<int>(int department)>& taxRate);
 inline bool rateFitsSlot(int rate) { return rate >= -9 && rate <= 99; }

@@ -96,6 +96,7 @@ TSetup::TSetup(QWidget* parent) : QWidget(parent)
     connect(btAdmin, &QPushButton::clicked, this, &TSetup::btAdminClick);
     connect(btDrukat, &QPushButton::clicked, this, &TSetup::btDrukatClick);
     connect(rdPrepaidVeids, &TRadioGroup::Clicked, this, &TSetup::rdPrepaidVeidsClick);
+    connect(rdCekaValuta, &TRadioGroup::Clicked, this, &TSetup::showRateDirection);
 
     // Centred at the size its layout gives it.
     adjustSize();
@@ -178,7 +179,9 @@ void TSetup::buildGeneralPage()
     otherForm->addRow(chkNedrAnulCek = new QCheckBox(QStringLiteral("Nedrukāt anulētos čekus"), other));
     // The rate under its box, in the column of the other values.
     otherForm->addRow(chkEurSumma = new QCheckBox(QStringLiteral("Drukāt EUR summu čeka beigās, Kurss :"), other));
-    otherForm->addRow(QString(), edEUR_Kurss = wideEnoughFor(QStringLiteral("0.000000"), edit(QStringLiteral("0.702804"), other)));
+    // Beside the rate, which way it goes (showRateDirection).
+    otherForm->addRow(lblEUR_Kurss = new QLabel(other),
+                      edEUR_Kurss = wideEnoughFor(QStringLiteral("0.000000"), edit(QStringLiteral("0.702804"), other)));
     otherForm->addRow(chkNotTouchScreen = new QCheckBox(QStringLiteral("Nerādīt 'ātrās pogas '"), other));
     otherForm->addRow(chkEkrNosaukDivasRindas = new QCheckBox(QStringLiteral("Ekrānā čeku rādīt divās rindās"), other));
 
@@ -267,6 +270,15 @@ void TSetup::FormCreate()
     readWorkingRecords();
     readLastDayClose();
     readSettings();
+    showRateDirection();
+}
+
+void TSetup::showRateDirection()
+{
+    // The till prints the other currency's total as its receipt's total divided by the rate, and
+    // takes cash in lats times the rate: the rate is the receipt currency's price of one unit of
+    // the other. Receipts are in lats only with "Tikai LVL" chosen.
+    lblEUR_Kurss->setText(rdCekaValuta->ItemIndex() == 0 ? QStringLiteral("LVL par 1 EUR") : QStringLiteral("EUR par 1 LVL"));
 }
 
 void TSetup::readWorkingRecords()
@@ -330,18 +342,8 @@ bool TSetup::FormDestroy()
         return true;
     // Every number is checked before the first value is written: a bad one is named and the form
     // stays open, so no later value and not the journal folder is lost.
-    const std::pair<QLineEdit*, const char*> numbers[] = {
-        {shPrepaidNodala, "Prepaid karšu nodaļa"},       {shNeatrastaPreceNodala, "Neatrastās preces nodaļa"},
-        {edIngePardosana, "Pārdošanas operācija"},       {edIngeAtgriesana, "Atgriešanas operācija"},
-        {edIngenicoDienasBeigas1, "Dienas beigas"},      {edIngenicoDienasBeigas2, "Dienas beigas"},
-        {edValutasKods, "Valūtas kods karšu operācijām"}};
-    for (const auto& [field, label] : numbers) {
-        if (!setuprecords::wholeNumber(field->text())) {
-            platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt veselam skaitlim !!!").arg(QString::fromUtf8(label)));
-            field->setFocus();
-            return false;
-        }
-    }
+    if (!CheckNumericFields())
+        return false;
     writeSettings();
     if (!cmbElKontr->currentText().isEmpty()) {
         // One level; a folder that cannot be made shows up when the till writes its journal there.
@@ -349,6 +351,47 @@ bool TSetup::FormDestroy()
         std::filesystem::create_directory(std::filesystem::path(cmbElKontr->currentText().toStdString()) / "El_Kontr", ec);
     }
     destroyed_ = true;
+    return true;
+}
+
+bool TSetup::CheckNumericFields()
+{
+    // Every field that the fiscal memory or the till reads back as a number, with the label the
+    // form shows beside it.
+    enum Kind { Whole, Decimal };
+    const struct {
+        QLineEdit* field;
+        const char* label;
+        Kind kind;
+    } numbers[] = {
+        {Z_Numurs, "Nedzēšamais skaitītājs  -  Z. Nr :", Whole},
+        {GrandTotal, "Summa", Decimal},
+        {GrandPVN, "PVN Summa", Decimal},
+        {X_Numurs, "X atskaites Nr", Whole},
+        {CekaNr, "Čeka Nr", Whole},
+        {shPrepaidNodala, "Prepaid karšu nodaļa", Whole},
+        {shNeatrastaPreceNodala, "Neatrastās preces nodaļa", Whole},
+        {edValutasKods, "Valūtas kods karšu operācijām", Whole},
+        {edEUR_Kurss, "Kurss", Decimal},
+        {edIngePardosana, "Pārdošanas operācija", Whole},
+        {edIngeAtgriesana, "Atgriešanas operācija", Whole},
+        {edIngenicoDienasBeigas1, "Dienas beigas", Whole},
+        {edIngenicoDienasBeigas2, "Dienas beigas", Whole},
+    };
+    for (const auto& [field, label, kind] : numbers) {
+        const bool readable = kind == Whole ? setuprecords::wholeNumber(field->text()).has_value()
+                                            : setuprecords::decimalNumber(field->text()).has_value();
+        if (readable)
+            continue;
+        platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt %2 !!!")
+                                      .arg(QString::fromUtf8(label), kind == Whole ? QStringLiteral("veselam skaitlim")
+                                                                                   : QStringLiteral("skaitlim")));
+        for (QWidget* page : {tabGeneral, tabIngenico})
+            if (page->isAncestorOf(field))
+                pgLappuses->setCurrentWidget(page);
+        field->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,6 +32,8 @@ public:
     // Handlers of the form's buttons and events.
     void FormDblClick();
     void rdPrepaidVeidsClick();
+    // The rate's label follows the receipt currency chosen in rdCekaValuta.
+    void showRateDirection();
     void BtSaveClick();
     void btDrukatClick();
     void btMemCardClick();
@@ -40,8 +43,11 @@ public:
     void btCloseClick() { close(); }
 
     // The settings back into the Setup key and the second journal's folder made. False (with the
-    // field named to the user, nothing written) when a numeric field does not hold a whole number.
+    // field named to the user, nothing written) when a numeric field does not hold its number.
     bool FormDestroy();
+    // Whether every numeric field holds a number its reader takes (a whole number, or a decimal
+    // one with "."); else the first that does not is named to the user, shown and focused.
+    bool CheckNumericFields();
 
     std::unique_ptr<TFMProc> FMProc;
     // The last day-close record as the form shows it; compared by the save, which appends a record
@@ -86,6 +92,7 @@ public:
     QCheckBox* chkNedrAnulCek;
     QCheckBox* chkEurSumma;
     QLineEdit* edEUR_Kurss;
+    QLabel* lblEUR_Kurss;  // which way the rate goes, by the receipt currency
     QCheckBox* chkNotTouchScreen;
     QCheckBox* chkEkrNosaukDivasRindas;
     TRadioGroup* rdCekaValuta;

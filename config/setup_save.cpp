@@ -1,5 +1,6 @@
 // "Saglabāt": the fixed working records from the form, a day-close record when its fields were
-// edited, the department tax table from N_NODALAS and the currency table from N_VALUTAS.
+// edited, the department tax table from N_NODALAS (its rates only on a day without sales) and the
+// currency table from N_VALUTAS.
 #include "setup_form.h"
 
 #include "record_texts.h"
@@ -25,17 +26,12 @@ void TSetup::BtSaveClick()
     btSave->setFocus();
 
     // Everything that can refuse the save is looked at before the first write, so a refusal
-    // leaves the fiscal memory as it was and the form open.
+    // leaves the fiscal memory and the settings as they were and the form open.
+    if (!CheckNumericFields())
+        return;
     const auto zNumber = setuprecords::wholeNumber(Z_Numurs->text());
     const auto grandTotal = setuprecords::decimalNumber(GrandTotal->text());
     const auto grandVat = setuprecords::decimalNumber(GrandPVN->text());
-    for (const auto& [bad, label] : {std::pair{!zNumber, "Nedzēšamais skaitītājs  -  Z. Nr :"},
-                                     std::pair{!grandTotal, "Summa"}, std::pair{!grandVat, "PVN Summa"}}) {
-        if (bad) {
-            platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt skaitlim !!!").arg(QString::fromUtf8(label)));
-            return;
-        }
-    }
     SetupTables tables;
     try {
         tables = ReadSetupTables();
@@ -71,6 +67,7 @@ void TSetup::BtSaveClick()
     const QString vidId = VidID->text() + QString(12, QLatin1Char(' '));
     const Counter* moved = nullptr;
     QString movedTo;
+    QList<int> keptRates;  // departments whose new rate waits for the day's close
 
     // One transaction: a failure, or a kill, leaves every record as it was. The tables keep the day
     // sums the till adds to while it runs: they are read and written back inside it, so a sale's
@@ -89,9 +86,17 @@ void TSetup::BtSaveClick()
                 return false;
             }
         }
-        QString daySums, currencies;
-        if (!FMProc->FMRead(QStringLiteral("NOD_D_SUM"), daySums) || !FMProc->FMRead(QStringLiteral("VALUT_D_S"), currencies))
+        QString daySums, currencies, closing;
+        if (!FMProc->FMRead(QStringLiteral("NOD_D_SUM"), daySums) || !FMProc->FMRead(QStringLiteral("VALUT_D_S"), currencies) ||
+            !FMProc->FMRead(QStringLiteral("CSLEGSANA"), closing))
             return false;
+        // A day's sales keep the rates their receipts were charged at: the X and Z reports work
+        // a department's tax out of its day sum at the rate the table holds. Once the day has a
+        // sale (a day sum, or the receipt the till is closing, marked in CSLEGSANA, whose lines
+        // were priced at the rates it read) the rates change only after the Z report has zeroed
+        // the sums.
+        const bool daySold = setuprecords::daySumsHeld(daySums) || !closing.trimmed().isEmpty();
+        keptRates = daySold ? setuprecords::departmentsWithNewRates(daySums, tables.taxRate()) : QList<int>{};
         for (int i = 0; i < 4; ++i)
             if (!FMProc->FMWrite(QStringLiteral("CEKAGALVA%1").arg(i + 1), Rinda[std::size_t(i)]->text()))
                 return false;
@@ -107,7 +112,8 @@ void TSetup::BtSaveClick()
             if (!FMProc->FMWrite(QStringLiteral("APMFLAG%1").arg(i + 1),
                                  chkApmFlag[std::size_t(i)]->isChecked() ? QStringLiteral("T") : QStringLiteral("F")))
                 return false;
-        if (!FMProc->FMWrite(QStringLiteral("NOD_D_SUM"), setuprecords::departmentTable(daySums, tables.taxRate())) ||
+        if (!FMProc->FMWrite(QStringLiteral("NOD_D_SUM"),
+                             setuprecords::departmentTable(daySums, daySold ? setuprecords::storedRates(daySums) : tables.taxRate())) ||
             !FMProc->FMWrite(QStringLiteral("VALUT_D_S"), setuprecords::currencyTable(currencies, tables.currencyCodes)))
             return false;
         // A day-close record only when the installer changed the last one's fields. No day is
@@ -139,6 +145,15 @@ void TSetup::BtSaveClick()
         LastZ_Numurs = *zNumber;
         LastGrandTotal = *grandTotal;
         LastGrandPVN = *grandVat;
+    }
+    if (!keptRates.isEmpty()) {
+        QStringList departments;
+        for (int d : keptRates)
+            departments << QString::number(d);
+        platform::ui::showMessage(QStringLiteral("Dienā jau ir pārdošana: PVN likmes nodaļām %1 fiskālajā blokā paliek "
+                                                 "līdzšinējās, pārējais ir saglabāts. Jaunās likmes saglabājiet pēc Z "
+                                                 "atskaites !!!")
+                                      .arg(departments.join(QStringLiteral(", "))));
     }
     FMProc->FMEndSave();
     Saved = true;

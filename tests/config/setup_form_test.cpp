@@ -282,6 +282,82 @@ TEST_F(SetupOnModule, ClosingRefusesABadNumberNamingItAndWritesNothing)
     EXPECT_TRUE(std::filesystem::is_directory(drive / "El_Kontr"));
 }
 
+// "Saglabāt" reads every numeric field before it writes anything: a value that the fiscal memory
+// or the till would not read as its number is named, and neither the fiscal memory nor the
+// settings store gets anything; the form stays open on the field's page.
+TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
+{
+    const QString whole = QStringLiteral("Laukā \"%1\" jābūt veselam skaitlim !!!");
+    const QString decimal = QStringLiteral("Laukā \"%1\" jābūt skaitlim !!!");
+    struct Case {
+        QLineEdit* TSetup::*field;
+        const char* text;
+        QString message;
+    };
+    const Case cases[] = {
+        {&TSetup::edEUR_Kurss, "abc", decimal.arg("Kurss")},
+        {&TSetup::edEUR_Kurss, "1,422872", decimal.arg("Kurss")},
+        {&TSetup::edEUR_Kurss, "", decimal.arg("Kurss")},
+        {&TSetup::Z_Numurs, "5a", whole.arg("Nedzēšamais skaitītājs  -  Z. Nr :")},
+        {&TSetup::GrandTotal, "1,5", decimal.arg("Summa")},
+        {&TSetup::GrandPVN, "x", decimal.arg("PVN Summa")},
+        {&TSetup::X_Numurs, "", whole.arg("X atskaites Nr")},
+        {&TSetup::CekaNr, "x", whole.arg("Čeka Nr")},
+        {&TSetup::shPrepaidNodala, "70x", whole.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shNeatrastaPreceNodala, "1.5", whole.arg("Neatrastās preces nodaļa")},
+        {&TSetup::edValutasKods, "EUR", whole.arg("Valūtas kods karšu operācijām")},
+        {&TSetup::edIngePardosana, "", whole.arg("Pārdošanas operācija")},
+        {&TSetup::edIngeAtgriesana, "77x", whole.arg("Atgriešanas operācija")},
+        {&TSetup::edIngenicoDienasBeigas1, "1e2", whole.arg("Dienas beigas")},
+        {&TSetup::edIngenicoDienasBeigas2, "abc", whole.arg("Dienas beigas")},
+    };
+    const QString header = record("CEKAGALVA1");
+    const QString counter = record("CEKANRCOUN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.message.toStdString());
+        messages().clear();
+        ASSERT_TRUE(openForm());
+        TSetup& f = *form;
+        f.FormDblClick();
+        f.show();
+        f.Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+        f.cmbPrinterisCOM->setCurrentIndex(5);
+        QLineEdit* field = f.*c.field;
+        field->setText(QString::fromUtf8(c.text));
+        ASSERT_TRUE(run([&f] { f.BtSaveClick(); }));
+        EXPECT_EQ(messages().texts(), QStringList{c.message});
+        EXPECT_FALSE(f.Saved);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.pgLappuses->currentWidget()->isAncestorOf(field));
+        EXPECT_EQ(record("CEKAGALVA1"), header);
+        EXPECT_EQ(record("CEKANRCOUN"), counter);
+        EXPECT_EQ(settings().readInteger(kSetup, "PrinteraPorts"), 1);
+        EXPECT_FALSE(settings().valueExists(kSetup, "EUR_Kurss"));
+        form.reset();
+    }
+    // A rate written with "." is the till's number: saved, and read back by the till as such.
+    messages().clear();
+    ASSERT_TRUE(openForm());
+    form->chkEurSumma->setChecked(true);
+    form->edEUR_Kurss->setText(QStringLiteral("1.422872"));
+    ASSERT_TRUE(run([this] { form->BtSaveClick(); }));
+    EXPECT_TRUE(form->Saved);
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
+    EXPECT_EQ(settings().readText(kSetup, "EUR_Kurss"), std::string("1.422872"));
+}
+
+// The rate's label says which way it goes: the receipt currency's price of one unit of the other.
+TEST_F(SetupOnModule, RateLabelFollowsTheReceiptCurrency)
+{
+    settings().writeInteger(kSetup, "CekaValuta", 1);
+    ASSERT_TRUE(openForm());
+    EXPECT_EQ(form->lblEUR_Kurss->text(), QStringLiteral("EUR par 1 LVL"));
+    form->rdCekaValuta->Item(0)->click();
+    EXPECT_EQ(form->lblEUR_Kurss->text(), QStringLiteral("LVL par 1 EUR"));
+    form->rdCekaValuta->Item(2)->click();
+    EXPECT_EQ(form->lblEUR_Kurss->text(), QStringLiteral("EUR par 1 LVL"));
+}
+
 TEST_F(SetupOnModule, NoPrinterPortChosenWritesZeroAndAnEmptyDriveMakesNoFolder)
 {
     settings().deleteValue(kSetup, "PrinteraPorts");

@@ -64,16 +64,6 @@ TEST_P(SetupSave, WritesTheFixedRecordsAndClosesTheForm)
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
 }
 
-TEST_P(SetupSave, CountersThatAreNotNumbersBecomeOne)
-{
-    ASSERT_TRUE(save([](TSetup& f) {
-        f.CekaNr->setText(QStringLiteral("x"));
-        f.X_Numurs->setText(QString());
-    }));
-    EXPECT_EQ(record("CEKANRCOUN"), QStringLiteral("00000000001"));
-    EXPECT_EQ(record("X_REPORTNR"), QStringLiteral("1          "));
-}
-
 // The day-close record: appended only when its fields were edited, with the typed amounts as
 // whole cents and no day amounts.
 TEST_P(SetupSave, DayCloseRecordOnlyWhenEdited)
@@ -136,18 +126,73 @@ TEST_P(SetupSave, DayCloseFieldsThatAreNotNumbersRefuseBeforeAnyWrite)
     EXPECT_FALSE(settings().valueExists(testsupport::kSetupKey, "Printeris"));
 }
 
-TEST_P(SetupSave, DepartmentTableTakesTheRatesAndKeepsTheDaySums)
+// A day without sales yet (the Z report left every day sum at 0): the rates follow N_NODALAS.
+TEST_P(SetupSave, DepartmentTableTakesTheRatesOnADayWithoutSales)
 {
-    putRecord("NOD_D_SUM", joined({"21     150", "12    2000", "  xxxxxxxx", " 5      30"}));
+    putRecord("NOD_D_SUM", joined({"21       0", "12       0", "  xxxxxxxx", " 5       0"}));
     department(1, 12);
     department(2, -1);
     department(3, 21);
     ASSERT_TRUE(save());
     const QString table = record("NOD_D_SUM");
     ASSERT_EQ(table.size(), 251);
-    EXPECT_EQ(table.left(40), joined({"12     150", "-1    2000", "21       0", " 0      30"}));
+    EXPECT_EQ(table.left(40), joined({"12       0", "-1       0", "21       0", " 0       0"}));
     EXPECT_EQ(table.mid(40, 200), joined({" 0       0"}).repeated(20));
     EXPECT_EQ(table.mid(240), QString(11, QLatin1Char(' ')));
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
+}
+
+// Once the day has a sale, counted in a day sum or being closed by the till (its marker stands,
+// its sums not in yet), its receipts were charged at the rates the table holds: they stay, with
+// the day sums, until the Z report. Everything else is saved, and the installer is told which
+// departments' new rates wait.
+TEST_P(SetupSave, DayWithSalesKeepsItsRatesAndSavesTheRest)
+{
+    struct Case {
+        const char* name;
+        QString daySums;
+        QString marker;
+    };
+    const Case cases[] = {
+        {"counted", joined({"21     150", "12    2000", "  xxxxxxxx", " 5     -30"}), QString()},
+        {"being closed", joined({"21       0", "12       0", "  xxxxxxxx", " 5       0"}), QStringLiteral("00000000002P")},
+    };
+    department(1, 12);
+    department(2, 12);
+    department(3, 21);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        messages().clear();
+        putRecord("NOD_D_SUM", c.daySums);
+        putRecord("CSLEGSANA", c.marker);
+        ASSERT_TRUE(save([](TSetup& f) {
+            f.Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+            f.cmbPrinterisCOM->setCurrentIndex(5);
+        }));
+        const QString table = record("NOD_D_SUM");
+        EXPECT_EQ(table.left(40), c.daySums.left(20) + QStringLiteral(" 0       0") + c.daySums.mid(30, 10));
+        EXPECT_EQ(table.mid(40, 200), joined({" 0       0"}).repeated(20));
+        EXPECT_EQ(messages().texts(),
+                  QStringList{QStringLiteral("Dienā jau ir pārdošana: PVN likmes nodaļām 1, 3, 4 fiskālajā blokā paliek "
+                                             "līdzšinējās, pārējais ir saglabāts. Jaunās likmes saglabājiet pēc Z "
+                                             "atskaites !!!")});
+        EXPECT_TRUE(form->Saved);
+        EXPECT_EQ(record("CEKAGALVA1").trimmed(), QStringLiteral("SIA Maizīte"));
+        EXPECT_EQ(settings().readInteger(testsupport::kSetupKey, "PrinteraPorts"), 6);
+        putRecord("CEKAGALVA1", QStringLiteral("SIA Demo"));
+    }
+}
+
+// A day whose sales kept the rates as they were says nothing.
+TEST_P(SetupSave, DayWithSalesAndUnchangedRatesSaysNothing)
+{
+    putRecord("NOD_D_SUM", joined({"21     150", "12    2000"}));
+    department(1, 21);
+    department(2, 12);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(record("NOD_D_SUM").left(20), joined({"21     150", "12    2000"}));
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
 }
 
 TEST_P(SetupSave, EmptyDepartmentTableGets24Slots)

@@ -2,7 +2,6 @@
 
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
-#include "fmproc.h"
 
 #include "memorix.h"
 #include "pending_receipt.h"
@@ -337,16 +336,7 @@ std::vector<std::string> RealTillTest::paper() {
     return printer->receipt();
 }
 
-QString RealTillTest::fiscalRecord(const char* name) {
-    QString text;
-    {
-        TFMProc fm;
-        EXPECT_EQ(fm.Status, 0);
-        EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
-    }
-    MEMORIX_CloseComPort();
-    return text;
-}
+QString RealTillTest::fiscalRecord(const char* name) { return moduleRecord(name); }
 
 void RealTillTest::closeDb() { QSqlDatabase::database(kTestConnection, false).close(); }
 

@@ -126,6 +126,17 @@ QString departmentRates(int percent) {
     return rates;
 }
 
+QString moduleRecord(const char* name) {
+    QString text;
+    {
+        TFMProc fm;
+        EXPECT_EQ(fm.Status, 0);
+        EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
+    }
+    MEMORIX_CloseComPort();
+    return text;
+}
+
 void TillWindowTest::writeRecords(const std::vector<std::pair<const char*, QString>>& records) {
     TFMProc fm;
     for (const auto& [name, text] : records) ASSERT_TRUE(fm.FMWrite(name, text)) << name;

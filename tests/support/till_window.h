@@ -76,6 +76,10 @@ void changeDemoItemsFromAnotherProcess(const std::filesystem::path& database, co
 // The tax-rate record with `percent` in each of the 24 department slots.
 QString departmentRates(int percent);
 
+// A named record of the fiscal-memory module, read through an object of its own as a program
+// starting now reads it; the port is closed again after (the programs under test open it).
+QString moduleRecord(const char* name);
+
 // A test on the till: the demo database, the Setup values, the devices, a scripted process list,
 // the data module and the start form; the cashier is not logged in yet.
 class TillWindowTest : public DatabaseTest, protected TillDevices {

@@ -5,6 +5,7 @@
 // takes one program at a time.
 #include "driven_till.h"
 #include "setup_form.h"
+#include "setup_program_run.h"
 #include "till_process_control.h"
 #include "till_window.h"
 
@@ -18,10 +19,8 @@
 
 #include "database.h"
 
-#include <QProcess>
 #include <QTest>
 
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -80,16 +79,8 @@ protected:
     // The set-up program saving unattended with these entries; its exit code.
     int runSetupProgram(const std::string& entries)
     {
-        std::ofstream(dir() / "entries.txt") << entries;
-        QProcess process;
-        process.start(QStringLiteral(TILLORACONFIG_PROGRAM), {QStringLiteral("--save"), QStringLiteral("entries.txt")});
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        EXPECT_EQ(code, 0) << process.readAllStandardError().toStdString();
+        const auto [code, said] = testsupport::runSetupProgram(dir(), entries);
+        EXPECT_EQ(code, 0) << said.toStdString();
         return code;
     }
 
@@ -148,6 +139,9 @@ protected:
 // written only while the till has not moved it.
 TEST_F(SetupBesideTill, CountersTheTillMovedWhileTheFormWasOpenAreNotWrittenBack)
 {
+    // The installer's first save: the receipts are charged at the demo database's rates, which a
+    // save on a day with sales keeps (and says so when the database's differ).
+    ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
     openForm();
     ASSERT_EQ(form->CekaNr->text().trimmed().toInt(), 1);
     auto [code, output] = runTill({"-", "0", kReceiptA, kReceiptB, kReceiptC});
@@ -190,8 +184,10 @@ TEST_F(SetupBesideTill, CountersTheTillMovedWhileTheFormWasOpenAreNotWrittenBack
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}, {3, "F"}, {4, "F"}, {5, "F"}, {6, "F"}}));
 }
 
-// A save that sets a department's tax rate and gives a new currency its slot while a receipt paid
-// in a foreign currency is being printed: the receipt's count keeps both, and its sums go in.
+// A save that would set a department's tax rate and gives a new currency its slot while a receipt
+// paid in a foreign currency is being printed: the receipt was charged at the rate the department
+// had, so the rate stays until the Z report; the currency's slot stands after the receipt's count,
+// and its sums go in.
 TEST_F(SetupBesideTill, SaveWhileAReceiptIsPrintedStandsAfterTheReceiptIsCounted)
 {
     ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
@@ -202,10 +198,11 @@ TEST_F(SetupBesideTill, SaveWhileAReceiptIsPrintedStandsAfterTheReceiptIsCounted
     exec(QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 12 WHERE NODALA_NR = 1"));
     exec(QStringLiteral("INSERT INTO N_VALUTAS (VAL_KODS, GNOS, KURSS) VALUES ('GBP', 'Sterliņu mārciņa', 1.15)"));
     ASSERT_EQ(runSetupProgram("Rinda_1=SIA Demo\n"), 0);
-    ASSERT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("12       0"));
+    ASSERT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("21       0"));
+    ASSERT_EQ(record("VALUT_D_S").left(33), QStringLiteral("EUR00000000USD00000000GBP00000000"));
     testsupport::TillProcess::resume(dir());
     ASSERT_EQ(till->finish(), 0) << till->output().toStdString();
-    EXPECT_EQ(record("NOD_D_SUM").left(10), QString::asprintf("12%8lld", kCentsA));
+    EXPECT_EQ(record("NOD_D_SUM").left(10), QString::asprintf("21%8lld", kCentsA));
     EXPECT_EQ(record("VALUT_D_S").left(33), QStringLiteral("EUR00000000USD     500GBP00000000"));
     EXPECT_EQ(storedReceipts(), (std::map<int, QString>{{2, "F"}}));
 }

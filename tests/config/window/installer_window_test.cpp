@@ -65,6 +65,11 @@ TEST_F(InstallerTest, NewTillRingsReceiptsWithTheSavedHeaderKindsAndTaxRates)
 
 TEST_F(InstallerTest, SaveWorksWhileTheTillRuns)
 {
+    // A till in service: its fiscal memory holds the demo database's rates (departments 1 to 4 and
+    // 20), which a save on a day with sales keeps.
+    const QString free = QStringLiteral(" 0       0");
+    writeRecords({{"NOD_D_SUM", QStringLiteral("21       012       0 5       0-1       0") + free.repeated(15) +
+                                    QStringLiteral("-1       0") + free.repeated(4)}});
     ASSERT_TRUE(startTill()) << messages().texts().join(" | ").toStdString();
     enter(kMilk);
     enter(QStringLiteral("/0=5.00"));

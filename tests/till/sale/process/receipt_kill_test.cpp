@@ -124,14 +124,7 @@ protected:
 
     QString fiscalRecord(const char* name) {
         if (kind_ == Kind::Usb) return QString::fromStdString(usb->record(name).value_or(std::string()));
-        QString text;
-        {
-            TFMProc fm;
-            EXPECT_EQ(fm.Status, 0);
-            EXPECT_TRUE(fm.FMRead(QString::fromLatin1(name), text)) << name;
-        }
-        MEMORIX_CloseComPort();
-        return text;
+        return testsupport::moduleRecord(name);
     }
 
     // Leaves the receipt marker standing as a close cut short or a hand would (the till stopped).

@@ -1,0 +1,164 @@
+// The set-up program's save on a day with a sale, run as the real program (tilloraconfig --save)
+// after a real till process has sold, on the fiscal-memory module and on the USB device: a
+// department's tax rate in the fiscal memory stays what the day's receipts were charged at, the
+// installer is told, and the rest is saved; after the Z report the next save takes the new rate.
+#include "setup_program_run.h"
+#include "till_process_control.h"
+#include "till_window.h"
+
+#include "codepage_1257.h"
+#include "command_file_exchange.h"
+#include "fmproc.h"
+#include "memorix.h"
+#include "pending_receipt.h"
+#include "session.h"
+#include "till_database.h"
+#include "usb_fiscal_device.h"
+
+#include "database.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { Module, Usb };
+
+// A newspaper of the demo database: 1.20 in department 3, whose rate is 5 %.
+const QString kNewspaperSale = "SALE:PLU=4770001000014;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";
+
+const QString kRatesKeptMessage = QStringLiteral(
+    "Dienā jau ir pārdošana: PVN likmes nodaļām 3 fiskālajā blokā paliek līdzšinējās, pārējais ir saglabāts. "
+    "Jaunās likmes saglabājiet pēc Z atskaites !!!");
+
+class SetupRatesAfterSales : public testsupport::DatabaseTest,
+                             protected testsupport::TillDevices,
+                             public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        platform::runScript(platform::parseDatabaseLocation(databaseFile().string()), schema::demoDataScript());
+        testsupport::writeTillSetup(settings(), 6);
+        setupInteger("FiskPrinteris", 1);
+        memorix::setReadTimeoutMs(300);
+        ASSERT_TRUE(startDevices(dir(), portsDir(), {.printerType = 6, .display = true, .openingRecord = true}));
+        MEMORIX_CloseComPort();  // the programs open it as they start
+        if (GetParam() == Kind::Usb) {
+            setupInteger("FMTips", 3);
+            settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
+            usb = std::make_unique<sim::UsbFiscalDevice>();
+            // A device in service, as the module: its list of day-close records opened.
+            usb->putDayCloseRecord(formatDayCloseRecord(DayCloseLayout::Usb, TFMProc::OpeningRecord()));
+            ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
+        }
+        closeDb();
+        // The installer's first save: the demo database's rates go in.
+        const auto [code, said] = runSetupProgram("Rinda_1=SIA Demo\n");
+        ASSERT_EQ(code, 0) << said.toStdString();
+        ASSERT_EQ(departmentSlot(3), QStringLiteral(" 5       0"));
+    }
+    void TearDown() override
+    {
+        if (usb)
+            usb->stop();
+        stopDevices();
+        memorix::setReadTimeoutMs(5000);
+        DatabaseTest::TearDown();
+    }
+
+    // The embedded database is opened by one program at a time.
+    void closeDb() { QSqlDatabase::database(kTestConnection, false).close(); }
+
+    // The set-up program saving unattended with these entries: its exit code and what it said.
+    std::pair<int, QString> runSetupProgram(const std::string& entries)
+    {
+        closeDb();
+        return testsupport::runSetupProgram(dir(), entries);
+    }
+
+    // A till driven by command files, each exchange's reply; the till is ended once it has let go
+    // of the last receipt.
+    std::vector<QStringList> runTill(const QStringList& commandFiles)
+    {
+        closeDb();
+        testsupport::TillProcess till({QStringLiteral("serve"), QStringLiteral("-"), QStringLiteral("0")});
+        std::vector<QStringList> replies;
+        for (const QString& commands : commandFiles) {
+            const fs::path part = dir() / "comand.part";
+            std::ofstream(part, std::ios::binary) << toCp1257(commands);
+            fs::rename(part, dir() / command_file::kCommandFileName);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return (!fs::exists(dir() / command_file::kCommandFileName) &&
+                            fs::exists(dir() / command_file::kReplyFileName)) ||
+                           !till.running();
+                },
+                60000))
+                << till.output().toStdString();
+            replies.push_back(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
+        till.kill();
+        return replies;
+    }
+
+    QString fiscalRecord(const char* name)
+    {
+        if (GetParam() == Kind::Usb)
+            return fromCp1257(usb->record(name).value_or(std::string()));
+        return testsupport::moduleRecord(name);
+    }
+    // Department d's slot of NOD_D_SUM: its rate and its day sum in cents.
+    QString departmentSlot(int d) { return fiscalRecord("NOD_D_SUM").mid((d - 1) * 10, 10); }
+
+    bool printed(const std::string& line)
+    {
+        printer->waitIdle();
+        const auto paper = printer->receipt();
+        return std::find(paper.begin(), paper.end(), line) != paper.end();
+    }
+
+    std::unique_ptr<sim::UsbFiscalDevice> usb;
+};
+
+TEST_P(SetupRatesAfterSales, RateChangeWaitsForTheZReport)
+{
+    ASSERT_EQ(runTill({kNewspaperSale}), (std::vector<QStringList>{{"OK", "OK"}}));
+    ASSERT_EQ(departmentSlot(3), QStringLiteral(" 5     120"));
+
+    // Department 3 loses its rate in the database (a back-office pass), then the installer saves a
+    // new header: the header goes in, the rate the newspaper was charged at stays, and the
+    // installer is told why.
+    exec(QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 0 WHERE NODALA_NR = 3"));
+    auto [code, said] = runSetupProgram("Rinda_1=SIA Jaunā\n");
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(kRatesKeptMessage)) << said.toStdString();
+    EXPECT_EQ(fiscalRecord("CEKAGALVA1").trimmed(), QStringLiteral("SIA Jaunā"));
+    EXPECT_EQ(departmentSlot(3), QStringLiteral(" 5     120"));
+
+    // The X report taxes the newspaper as its receipt did; the Z report closes the day at it.
+    ASSERT_EQ(runTill({QStringLiteral("X_REPORT:\r\n"), QStringLiteral("Z_REPORT:\r\n")}),
+              (std::vector<QStringList>{{"OK"}, {"OK"}}));
+    EXPECT_TRUE(printed(" 3 Alkohols  5%=    1.20 PVN=  0.06"));
+    EXPECT_EQ(departmentSlot(3), QStringLiteral(" 5       0"));
+
+    // A day without sales: the save takes the new rate and says nothing of it.
+    std::tie(code, said) = runSetupProgram("Rinda_1=SIA Jaunā\n");
+    EXPECT_EQ(code, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("PVN likmes"))) << said.toStdString();
+    EXPECT_EQ(departmentSlot(3), QStringLiteral(" 0       0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SetupRatesAfterSales, ::testing::Values(Kind::Module, Kind::Usb),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::Module ? "Module" : "Usb";
+                         });
+
+}  // namespace

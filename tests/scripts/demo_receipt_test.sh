@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The demo's folder as scripts/demo makes it, and a real till (the sale window of till_process,
+# offscreen) selling in it through the command file as the demo's script does: a voucher of
+# department 70 (no tax) is printed in an untaxed department, and the lats total of its 5.00 euros
+# is 3.51 at the demo's 1.422872 euros a lats.
+#   demo_receipt_test.sh scripts/demo BUILD-FOLDER TILL-PROCESS
+set -uo pipefail
+demo_script=$(realpath "$1")
+build=$(realpath "$2")
+till_process=$(realpath "$3")
+work=$(mktemp -d)
+devices=
+till=
+cleanup() {
+  # The till's embedded database engine catches SIGTERM.
+  [ -z "$till" ] || kill -KILL "$till" 2>/dev/null
+  if [ -n "$devices" ]; then
+    kill "$devices" 2>/dev/null
+    wait "$devices" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failed=0
+fail() {
+  failed=$((failed + 1))
+  echo "FAILED: $*"
+}
+
+# No desktop: the demo's till is driven through the command file.
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
+folder="$work/demo"
+if ! "$demo_script" --prepare --build="$build" --folder="$folder" > "$work/demo.txt" 2>&1; then
+  cat "$work/demo.txt"
+  echo "FAILED: scripts/demo --prepare"
+  exit 1
+fi
+
+export TILLORA_REGISTRY="$folder/registry.reg" TILLORA_PORTS="$folder/ports"
+cd "$folder" || exit 1
+"$build/bin/tillora-devices" --state "$folder" > "$work/devices.txt" 2>&1 &
+devices=$!
+# They say what they started once every device is up: the fiscal-memory module first.
+for _ in $(seq 600); do grep -q '^COM1:' "$work/devices.txt" && break; sleep 0.1; done
+if ! grep -q '^COM1:' "$work/devices.txt"; then
+  cat "$work/devices.txt"
+  echo "FAILED: the demo's devices did not start"
+  exit 1
+fi
+"$till_process" real serve - 0 > "$work/till.txt" 2>&1 &
+till=$!
+printf 'SALE:PLU=4750000000001;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n' > comand.part
+mv comand.part comand.pos
+for _ in $(seq 1200); do [ -f ret.pos ] && [ ! -f comand.pos ] && break; sleep 0.1; done
+reply=$(tr -d '\r' < ret.pos 2>/dev/null | paste -sd' ')
+[ "$reply" = "OK OK" ] || fail "the voucher's sale was answered \"$reply\""
+# The devices keep the paper in paper-COM2.txt every 200 ms.
+paper="$folder/paper-COM2.txt"
+for _ in $(seq 100); do grep -q 'Kopā apmaksai LVL' "$paper" 2>/dev/null && break; sleep 0.1; done
+grep -Eq '^Likme20-bez nodokļa Summa= +5\.00' "$paper" || fail "no untaxed line of department 20 for the voucher"
+grep -q 'Likme *1-' "$paper" && fail "the voucher was taxed in department 1"
+grep -Eq '^Kopā apmaksai EUR +5\.00$' "$paper" || fail "no euro total 5.00"
+grep -Eq '^Kopā apmaksai LVL +3\.51$' "$paper" || fail "no lats total 3.51"
+
+if [ "$failed" -gt 0 ]; then
+  echo "--- paper"
+  cat "$paper"
+  echo "--- till"
+  cat "$work/till.txt"
+  echo "--- devices"
+  cat "$work/devices.txt"
+  exit 1
+fi
+echo "demo receipt: voucher untaxed in department 20, lats total at 1.422872"
