@@ -4,8 +4,7 @@
 // payment then registers the return once, or RESET annuls the sale. At the end the terminal's
 // refunds equal the card money REALIZ books, and the counters and the X report move by what REALIZ
 // holds.
-#include "card_test_support.h"
-#include "real_till.h"
+#include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
@@ -42,43 +41,25 @@ struct BadPayment {
 
 enum class Kind { Module, Usb };
 
-class PaymentBounds : public testsupport::RealTillTest, public ::testing::WithParamInterface<Kind> {
+class PaymentBounds : public cardtest::TerminalRealTill, public ::testing::WithParamInterface<Kind> {
 protected:
     void SetUp() override {
-        RealTillTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(DllRegisterServer(), 0);
-        ASSERT_TRUE(terminal.start(portsDir(), "COM4"));
-        setupText("EFT", "2");
-        setupInteger("CHIPReader", 4);
-        setupText("SerialPortSpeed", "115200");
-        setupInteger("FiskPrinteris", 1);
-        if (GetParam() == Kind::Usb) {
-            setupInteger("FMTips", 3);
-            settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
-            usb = std::make_unique<sim::UsbFiscalDevice>();
-            ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
-        }
+        TerminalRealTill::SetUp();
+        if (IsSkipped() || HasFatalFailure() || GetParam() != Kind::Usb) return;
+        setupInteger("FMTips", 3);
+        settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
+        usb = std::make_unique<sim::UsbFiscalDevice>();
+        ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
     }
     void TearDown() override {
         stopTill();
-        if (HasFailure()) std::fprintf(stderr, "terminal's trace:\n%s\n", terminal.trace().text().c_str());
-        terminal.stop();
         if (usb) usb->stop();
-        RealTillTest::TearDown();
+        TerminalRealTill::TearDown();
     }
 
-    // A day counter in cents (the till stopped); 0 when it was never written.
-    long long counter(const char* name) {
-        const QString text =
-            usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : fiscalRecord(name);
-        return text.trimmed().toLongLong();
-    }
-    // Department 1's day sum in cents.
-    long long departmentSum() {
-        const QString text = usb ? QString::fromStdString(usb->record("NOD_D_SUM").value_or(std::string()))
-                                 : fiscalRecord("NOD_D_SUM");
-        return text.mid(2, 8).trimmed().toLongLong();
+    // A record of the fiscal memory, of either kind (the till stopped); empty when never written.
+    QString record(const char* name) {
+        return usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : fiscalRecord(name);
     }
     // The lines on paper that begin with `start`.
     std::vector<std::string> printedLines(const std::string& start) {
@@ -88,8 +69,6 @@ protected:
         return lines;
     }
 
-    sim::PaymentTerminalSim terminal;
-    cardtest::NoFiskonToEnd noFiskon;
     std::unique_ptr<sim::UsbFiscalDevice> usb;
 };
 
@@ -190,9 +169,9 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     EXPECT_EQ(cardCents, terminalRefunds);
 
     // The counters move by what REALIZ holds; the X report says so.
-    EXPECT_EQ(departmentSum(), goodsCents);
-    EXPECT_EQ(std::llabs(counter("BANKA_ATGR")), cardCents);
-    EXPECT_EQ(counter("BANKA_SUM"), 0);
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), goodsCents);  // department 1
+    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), cardCents);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
     EXPECT_EQ(cashReturned, std::vector<std::string>{QString::asprintf("Atgriezts sk. =%10.2f", double(-goodsCents - cardCents) / 100).toStdString()});
     EXPECT_EQ(cardReturned, std::vector<std::string>{QString::asprintf("Bankas k.atgr.=%10.2f", double(cardCents) / 100).toStdString()});
 }
