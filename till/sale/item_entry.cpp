@@ -28,7 +28,6 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
     ItemEntry e;
     e.Teksts = text;
     e.StarMinus = text.contains(QStringLiteral("*-"));
-    e.NeedsReturnCheck = text.startsWith(u'-') && text != QStringLiteral("-") && text != QStringLiteral("--");
     e.Semicolon = text.startsWith(u';');
 
     e.LineText = text;
@@ -36,6 +35,9 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
         const QString quantity = text.left(star);
         if (const auto value = ParseEntryNumber(quantity)) {
             e.Daudzums = *value;
+            // Read from the number, not the text: an order's line "  -3.000*..." takes back as
+            // much as a typed "-3*...".
+            if (*value < 0) e.TakenBack = -*value;
         } else {
             e.Daudzums = 1.0;
             e.QuantityError = NumberConversionMessage(quantity);
@@ -93,7 +95,10 @@ bool CheckAtgriezDaudzums(const QString& text, std::span<const TCekaRinda> lines
     if (!text.startsWith(u'-')) return false;
     const qsizetype star = text.indexOf(u'*');
     const double quantity = star < 0 ? 0.0 : ParseEntryNumber(text.mid(1, star - 1)).value_or(0.0);
-    const QString article = text.mid(star + 1);
+    return TakeBackFits(quantity, text.mid(star + 1), lines);
+}
+
+bool TakeBackFits(double quantity, const QString& article, std::span<const TCekaRinda> lines) {
     if (article.isEmpty()) return false;
     double onReceipt = 0;
     for (const TCekaRinda& line : lines)

@@ -38,7 +38,9 @@ enum class EntryKind {
 struct ItemEntry {
     QString Teksts;                 // the field's text as typed
     bool StarMinus = false;         // "*-" somewhere: refused
-    bool NeedsReturnCheck = false;  // begins with "-" and is neither "-" nor "--"
+    // A negative typed quantity ("-q*c", blanks before it or not) as the quantity it takes back
+    // (q); 0 for none.
+    double TakenBack = 0;
     bool Semicolon = false;         // begins with ";": refused
     // Quantity: the text before the first "*" (1 without "*"); when that does not convert the
     // quantity is 1 and QuantityError holds the conversion message.
@@ -58,7 +60,10 @@ struct ItemEntry {
 
 ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels);
 
-// Whether a take-back typed as "-q*article" fits the open receipt: q (0 when not a number) must
-// not exceed the quantity of that article already on it (returns included). False for a text
-// that does not begin with "-" or names no article.
+// Whether taking back `quantity` of `article` fits the open receipt: it must not exceed the
+// quantity of that article already on it (returns included). False for no article.
+bool TakeBackFits(double quantity, const QString& article, std::span<const TCekaRinda> lines);
+
+// The same for a text "-q*article": q (0 when not a number) of the text after the "*". False for
+// a text that does not begin with "-" or names no article.
 bool CheckAtgriezDaudzums(const QString& text, std::span<const TCekaRinda> lines);

@@ -29,10 +29,6 @@ QDateTime Now() {
 
 }  // namespace
 
-QString MinimumTotalMessage(const QString& currency) {
-    return "Čeka kopējā summa pirkumā nedrīkst būt mazāka par 0.01 " + currency + " !!!";
-}
-
 QString ApprovedCardsLeftMessage(double amount) {
     return QStringLiteral("Ar karti šim čekam jau samaksāts %1, apmaksā jābūt kartes rindām vismaz par šo summu !!!")
         .arg(amount, 0, 'f', 2);
@@ -111,7 +107,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
         int enter = 13;
         engine_.edArtikulsKeyPress(enter);
     }
-    if (sale && Cents(r.CekaSumma) < 1) return w_.ShowDialog(MinimumTotalMessage(currency));
+    if (sale && BelowMinimumSale(r.CekaSumma)) return w_.ShowDialog(MinimumTotalMessage(currency));
     if (w_.EntryText().size() >= 2 || !sale) return;
     SpeakAmounts({{kSpokenTotal, r.CekaSumma}});
     r.Sanemts = 0;

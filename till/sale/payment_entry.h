@@ -78,7 +78,6 @@ public:
 
 inline const QString kFiscalFailureMessage =
     QStringLiteral("Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!");
-QString MinimumTotalMessage(const QString& currency);
 // The card rows approved in an earlier try of the receipt that its payment text does not take up.
 QString ApprovedCardsLeftMessage(double amount);
 // Said with the annulment of a printed receipt whose top-up the terminal refused.

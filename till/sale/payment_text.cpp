@@ -75,6 +75,16 @@ std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedC
     return PartRefund{double(refunded) / 100, double(rest) / 100};
 }
 
+bool BelowMinimumSale(double cekaSumma) { return Cents(cekaSumma) < 1; }
+
+QString MinimumTotalMessage(const QString& currency) {
+    return "Čeka kopējā summa pirkumā nedrīkst būt mazāka par 0.01 " + currency + " !!!";
+}
+
+QString ReturnAboveLeftMessage(double left) {
+    return QStringLiteral("Atgriešanā nevar izmaksāt vairāk par čekā atgriežamo summu %1 !!!").arg(left, 0, 'f', 2);
+}
+
 QString UnknownCurrencyMessage(const QString& code) {
     return "Valūtai " + code + " nav norādīts kurss, apmaksu šajā valūtā pieņemt nevar !!!";
 }
@@ -115,10 +125,14 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         const QString rest = work.mid(1);
         const std::optional<double> amount = ParseAmount(rest);
         if (!amount) return notANumber(rest, "floating point");
+        if (*amount < 0) return refuse(kNegativeAmountMessage, false);
         result.verdict = PaymentResult::DepositLine;
         result.depositAmount = *amount;
         return result;
     }
+
+    // Whatever road the text came by (the dialog, typed, a driving program), as the "/" key refuses.
+    if (!entry.isReturn && BelowMinimumSale(entry.CekaSumma)) return refuse(MinimumTotalMessage(entry.CekaValutaKods), false);
 
     const std::optional<PaymentKind> selected = entry.kinds ? entry.kinds->find(entry.selectedKind) : std::nullopt;
     QString rest = work.startsWith('/') ? work.mid(1) : work;
@@ -127,7 +141,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     double sanemts = 0;
     long long sanemtsCents = 0;
     int i = 0;
-    // A return's refunds are its first card row; what the text pays is the rest.
+    // A return's refunds are its first card row; what the text pays is the rest. What the receipt
+    // has left to pay bounds the text's money: a sale's from below, a return's from above.
     const long long refundedCents = entry.isReturn ? std::max(0LL, Cents(entry.refunded)) : 0;
     const double due = refundedCents > 0 ? double(Cents(entry.CekaSumma) - refundedCents) / 100 : entry.CekaSumma;
     if (refundedCents > 0) {
@@ -170,6 +185,9 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         }
         const std::optional<double> amount = ParseAmount(amountText);
         if (!amount) return notANumber(amountText, "floating point");
+        // The receipt's mode gives a row its sign: a negative row would turn a sale's charge into a
+        // payout and a return's refund into a charge.
+        if (*amount < 0) return refuse(kNegativeAmountMessage, false);
         if (!result.ApmValuta.isEmpty()) {
             // A code the currency table does not know is refused, not taken at 1:1.
             const std::optional<double> rate = entry.rate ? entry.rate(result.ApmValuta) : std::nullopt;
@@ -196,20 +214,26 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // Money short of the total as given is refused: 1.005 does not pay 1.01, though it rounds to
     // it. The tolerance is for the residue of a total summed from lines (0.7999999999999999). Rows
     // finer than a cent, each taken as its whole cents, must still cover the total.
-    if (!entry.isReturn && (sanemts - entry.CekaSumma < -0.001 || sanemtsCents < Cents(entry.CekaSumma)))
+    if (!entry.isReturn && (sanemts - due < -0.001 || sanemtsCents < Cents(due)))
         return refusal(kNotEnoughMessage);
     if (entry.isReturn && refundedCents == 0 && sanemtsCents > 0 && entry.selectedKind == kCashKind &&
         PosN("/", typed, 2) == 0)
         return refusal(kReturnCashMessage);
-    if (refundedCents > 0) {
-        // The rest exactly: the refunds are never asked of the terminal again, and the return's
-        // money matches its lines.
+    if (entry.isReturn) {
+        // What the text's rows pay out, as they will be sent and booked (a row of 0 being the whole
+        // rest).
         long long paid = 0;
-        for (int r = 1; r < result.rowCount; ++r) paid -= Cents(result.rows[std::size_t(r)].Summa);
-        if (result.rowCount < 2 || paid != Cents(due)) return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
-        // The money given back is the whole return, however the rest was written (a row of 0
-        // being the whole rest): the window, the display and the journal show it so.
-        sanemtsCents = refundedCents + paid;
+        for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r) paid -= Cents(result.rows[std::size_t(r)].Summa);
+        // The rest exactly after refunds: they are never asked of the terminal again, and the
+        // return's money matches its lines.
+        if (refundedCents > 0 && (result.rowCount < 2 || paid != Cents(due)))
+            return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
+        // Never more than the return has left to pay, whatever kind the list shows: neither the
+        // card nor the drawer hands out money no line of the receipt books.
+        if (paid > Cents(due)) return refusal(ReturnAboveLeftMessage(due));
+        // The money given back is the whole return, however the rest was written: the window, the
+        // display and the journal show it so.
+        if (refundedCents > 0) sanemtsCents = refundedCents + paid;
     }
     if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)

@@ -107,6 +107,13 @@ inline const QString kCardEqualMessage =
     QStringLiteral("Bezskaidras naudas norēķinos apmaksas summai jābūt vienādai ar čeka summu !!!");
 inline const QString kCardBelowMessage =
     QStringLiteral("Bezskaidras naudas norēķinos apmaksas summai jābūt mazākai par čeka summu. !!!");
+inline const QString kNegativeAmountMessage =
+    QStringLiteral("Apmaksas summa nedrīkst būt negatīva, zīmi nosaka pirkums vai atgriešana !!!");
+// A sale whose total is below a cent: nothing to pay, only money to hand out.
+bool BelowMinimumSale(double cekaSumma);
+QString MinimumTotalMessage(const QString& currency);
+// A return's rows that would pay out more than it has left to pay (`left`).
+QString ReturnAboveLeftMessage(double left);
 // A currency code N_VALUTAS does not know, and lats taken without a lats rate.
 QString UnknownCurrencyMessage(const QString& code);
 // A return the terminal refunded part of: what it paid out and what the next payment pays.

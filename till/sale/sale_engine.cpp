@@ -91,7 +91,7 @@ void SaleEngine::EnterText() {
     const ItemEntry e = ParseItemEntry(w_.EntryText(), s.Svari);
 
     if (e.StarMinus) return w_.ShowDialog(kZvaigzneMinuss);
-    if (e.NeedsReturnCheck && !CheckAtgriezDaudzums(e.Teksts, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
+    if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
     double atlaide = ParseEntryNumber(w_.DiscountText()).value_or(0.0);

@@ -11,8 +11,7 @@
 // terminal declines: asked while the payment is read, it leaves the return open with nothing
 // printed and no number used, answered "EFT - Cancel"; RESET annuls it under the number it would
 // have had.
-#include "card_test_support.h"
-#include "real_till.h"
+#include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
@@ -49,25 +48,8 @@ struct Resend {
 
 void PrintTo(const Resend& r, std::ostream* os) { *os << r.name; }
 
-class CardCounter : public testsupport::RealTillTest {
+class CardCounter : public cardtest::TerminalRealTill {
 protected:
-    void SetUp() override {
-        RealTillTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_EQ(DllRegisterServer(), 0);
-        ASSERT_TRUE(terminal.start(portsDir(), "COM4"));
-        setupText("EFT", "2");
-        setupInteger("CHIPReader", 4);
-        setupText("SerialPortSpeed", "115200");
-        setupInteger("FiskPrinteris", 1);
-    }
-    void TearDown() override {
-        stopTill();
-        if (HasFailure()) std::fprintf(stderr, "terminal's trace:\n%s\n", terminal.trace().text().c_str());
-        terminal.stop();
-        RealTillTest::TearDown();
-    }
-
     // The terminal's purchase requests, each as its amount in cents.
     std::vector<std::string> purchases() {
         std::vector<std::string> amounts;
@@ -134,9 +116,6 @@ protected:
         EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
         EXPECT_EQ(reply.last(), "EFT - Cancel") << reply.join(" | ").toStdString();
     }
-
-    sim::PaymentTerminalSim terminal;
-    cardtest::NoFiskonToEnd noFiskon;
 };
 
 class CardAtTheCounter : public CardCounter, public ::testing::WithParamInterface<Resend> {};

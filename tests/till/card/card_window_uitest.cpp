@@ -16,6 +16,7 @@
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
 #include "receipt_return.h"
+#include "sale_engine.h"
 #include "small_dialogs.h"
 #include "till_window.h"
 
@@ -372,6 +373,65 @@ TEST_P(CardWindowRest, TheSumsShowAReturnRefundedInPartAndThenTheWholeReturn) {
 
 INSTANTIATE_TEST_SUITE_P(Rest, CardWindowRest, ::testing::Values("/", "/0=2.47"),
                          [](const auto& info) { return std::string(info.index == 0 ? "AsTheSlashFillsIt" : "InCash"); });
+
+// Payments bounded on both sides at the sale window: each entry below is refused before anything
+// goes to the terminal, the cashier is told why, and the receipt stays open as it was, nothing
+// printed, counted or stored.
+struct BoundedEntry {
+    const char* name;
+    bool isReturn;
+    int kind;                         // the payment-kind list's entry
+    std::vector<const char*> before;  // entered first
+    const char* refused;
+    QString message;
+};
+
+void PrintTo(const BoundedEntry& e, std::ostream* os) { *os << e.name; }
+
+class CardWindowBounds : public CardWindow, public ::testing::WithParamInterface<BoundedEntry> {};
+
+TEST_P(CardWindowBounds, IsRefusedWithNothingSentAndTheReceiptKept) {
+    const BoundedEntry& c = GetParam();
+    QTimer cashier;
+    processEveryCard(cashier);  // a card dialog, should one show, would be worked
+    if (c.isReturn) w().PirkumsAtgrieana1Click();
+    // A customer to take a deposit from.
+    w().shKlKods->setText("7");
+    w().shKlientaNosaukums->setText("SIA Klients");
+    for (const char* text : c.before) enter(QString::fromUtf8(text));
+    w().cmbApmaksasVeids->setCurrentIndex(c.kind);
+    const int lines = w().RinduSkaits;
+    const QString counter = record("CEKANRCOUN");
+    messages().clear();
+
+    enter(QString::fromUtf8(c.refused));
+    EXPECT_TRUE(messages().shown(c.message)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, lines);
+    EXPECT_EQ(w().Sanemts, 0);
+    EXPECT_TRUE(terminal.requests().empty());
+    EXPECT_FALSE(printed("Čeks Nr " + QString::number(counter.toInt() + 1).toStdString()));
+    EXPECT_EQ(record("CEKANRCOUN"), counter);
+    // The card counters, none written yet.
+    for (const char* name : {"BANKA_SUM", "BANKA_ATGR"}) {
+        QString text;
+        EXPECT_TRUE(!w().FMProc->FMRead(name, text) || text.trimmed().toInt() == 0) << name;
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, CardWindowBounds,
+    ::testing::Values(
+        // A return of 4.30, the list on the card.
+        BoundedEntry{"ReturnByCardAboveItsTotal", true, 1, {"2*4750001000017"}, "/1=100", ReturnAboveLeftMessage(4.30)},
+        BoundedEntry{"ReturnInCashAboveItsTotal", true, 1, {"2*4750001000017"}, "/0=100", ReturnAboveLeftMessage(4.30)},
+        // Money paid out as a customer's "deposit", the list on the card.
+        BoundedEntry{"NegativeDeposit", false, 1, {}, "/-50", kNegativeAmountMessage},
+        // A sale of -20.00 paid 0.01: 20.01 of change.
+        BoundedEntry{"SaleBelowACent", false, 0, {"4750001000017=-20"}, "/0=0.01", MinimumTotalMessage("EUR")},
+        // Three taken back of the one sold, a blank before the sign.
+        BoundedEntry{"TakeBackAfterABlank", false, 0, {"4750001000017"}, " -3*4750001000017", sale_messages::kAtgrieztNedrikst}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The printer gone right after the receipt and its customer's slip: the merchant's slip cannot be
 // followed by the next header. The card has paid, so the receipt is counted and stored, not

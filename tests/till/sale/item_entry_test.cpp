@@ -78,6 +78,9 @@ TEST_F(ItemEntryTest, ReturnWithinTheReceiptNeedsEnoughOnItAndTheRight) {
     type("-2*555");
     expectRefused("-2*555", 1);
     EXPECT_EQ(window.dialogs, QStringList{kAtgrieztNedrikst});
+    type(" -2*555");  // a blank before the sign hides nothing
+    expectRefused(" -2*555", 1);
+    EXPECT_EQ(window.dialogs.last(), kAtgrieztNedrikst);
 
     type("2*555");
     window.settings.VarAtgreizt = false;
@@ -290,6 +293,32 @@ TEST(CheckAtgriezDaudzumsTest, ComparesWithTheArticleOnTheReceipt) {
                                ReturnCase{"-abc", true}, ReturnCase{"-5*456", true}, ReturnCase{"-6*456", false},
                                ReturnCase{"-1*789", false}})
         EXPECT_EQ(CheckAtgriezDaudzums(c.text, receipt), c.allowed) << c.text;
+}
+
+// A negative quantity takes back what the receipt holds, however the text is written: blanks
+// before it (an order's line), a typed price after the code.
+TEST(ParseItemEntryTest, EveryNegativeQuantityIsATakeBack) {
+    const WeighedLabelFormat none;
+    const struct {
+        const char* text;
+        double takenBack;
+        const char* article;
+    } cases[] = {
+        {"-3*123", 3, "123"},      {" -3*123", 3, "123"},        {"  -3.000*123=    5.00", 3, "123"},
+        {"3*123", 0, "123"},       {"-x*123", 0, "123"},         {"-abc", 0, ""},
+        {"--", 0, ""},             {"-0*123", 0, "123"},
+    };
+    for (const auto& c : cases) {
+        const ItemEntry e = ParseItemEntry(QString::fromLatin1(c.text), none);
+        EXPECT_EQ(e.TakenBack, c.takenBack) << c.text;
+        EXPECT_EQ(e.Artikuls, QString::fromLatin1(c.article)) << c.text;
+    }
+    std::array<TCekaRinda, 1> receipt{};
+    receipt[0].Artikuls = "123";
+    receipt[0].Daudzums = 2;
+    EXPECT_TRUE(TakeBackFits(2, "123", receipt));
+    EXPECT_FALSE(TakeBackFits(3, "123", receipt));
+    EXPECT_FALSE(TakeBackFits(1, "456", receipt));
 }
 
 TEST(ParseItemEntryTest, DecodesTheCommandLanguage) {

@@ -94,6 +94,12 @@ TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
         // A return's cash row of less than a cent is no amount: the whole total goes back.
         {"/0=0.004", summed, 0, true, {}},
         {"/0=0.01", summed, 0, true, kReturnCashMessage},
+        // A return pays out its total at most, to the cent.
+        {"/1=4.47", 4.47, 1, true, {}},
+        {"/0=4.47", 4.47, 1, true, {}},
+        {"/1=4.474", 4.47, 1, true, {}},
+        {"/1=4.48", 4.47, 1, true, ReturnAboveLeftMessage(4.47)},
+        {"/0=4.48", 4.47, 1, true, ReturnAboveLeftMessage(4.47)},
         {"/0=10000.004", 10000.00, 0, false, {}},
         {"/0=10000.01", 10000.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000"},
     };
@@ -308,6 +314,8 @@ TEST_F(PaymentText, DepositNeedsACustomer) {
     const PaymentResult r = ParsePaymentText(entry);
     EXPECT_EQ(r.verdict, PaymentResult::DepositLine);
     EXPECT_EQ(r.depositAmount, 50.0);
+    entry.text = "/-50";  // money paid out is no deposit
+    EXPECT_EQ(ParsePaymentText(entry).message, kNegativeAmountMessage);
     const TCekaRinda line = KlientaIemaksasRinda(r.depositAmount);
     EXPECT_EQ(line.Nosaukums, "Klienta naudas iemaksa");
     EXPECT_EQ(line.Nodala, 20);
@@ -332,7 +340,10 @@ TEST_P(PaymentRefusals, MessageAndField) {
     entry.selectedKind = c.selectedKind;
     entry.isReturn = c.isReturn;
     if (QString::fromUtf8(c.text).startsWith("/12") && c.message == kNoSecondCurrencyRateMessage) entry.EUR_Kurss = 0;
+    bool charged = false;
+    entry.chargeCard = [&charged](const TApmaksasRinda&, const PaymentResult&) { return charged = true; };
     const PaymentResult r = ParsePaymentText(entry);
+    EXPECT_FALSE(charged);  // refused before anything is sent
     EXPECT_EQ(r.verdict, PaymentResult::Refused);
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.clearField, c.clearsField);
@@ -357,7 +368,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/5", 15.50, 0, true, kReturnCashMessage, true},
         Refusal{"/0=10000.01", 10000.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000", true},
         // Lats without a rate are refused, not taken 1:1.
-        Refusal{"/12=10", 14.23, 0, false, kNoSecondCurrencyRateMessage, false}),
+        Refusal{"/12=10", 14.23, 0, false, kNoSecondCurrencyRateMessage, false},
+        // A return's rows never pay out more than it holds, whatever kind the list shows; a row of
+        // 0 is the whole return on top of the others.
+        Refusal{"/1=100", 4.30, 1, true, ReturnAboveLeftMessage(4.30), true},
+        Refusal{"/0=100", 4.30, 1, true, ReturnAboveLeftMessage(4.30), true},
+        Refusal{"/1=2.00/1=100.00", 4.47, 1, true, ReturnAboveLeftMessage(4.47), true},
+        Refusal{"/1=2.00/0=100.00", 4.47, 1, true, ReturnAboveLeftMessage(4.47), true},
+        Refusal{"/1=2.00/0=100.00", 4.47, 0, true, ReturnAboveLeftMessage(4.47), true},
+        Refusal{"/1=2.00/0=0", 4.47, 1, true, ReturnAboveLeftMessage(4.47), true},
+        // The mode gives a row its sign.
+        Refusal{"/1=-5", 4.47, 1, true, kNegativeAmountMessage, false},
+        Refusal{"/0=20/1=-4.50", 15.50, 0, false, kNegativeAmountMessage, false},
+        Refusal{"/-5", 15.50, 0, false, kNegativeAmountMessage, false},
+        Refusal{"/USD-20", 15.50, 0, false, kNegativeAmountMessage, false},
+        // A sale below a cent, whatever pays it.
+        Refusal{"/1=-5", -5, 1, false, MinimumTotalMessage("EUR"), false},
+        Refusal{"/0=-5", -5, 0, false, MinimumTotalMessage("EUR"), false},
+        Refusal{"/0=0.01", -20, 0, false, MinimumTotalMessage("EUR"), false},
+        Refusal{"/0=1", 0.004, 0, false, MinimumTotalMessage("EUR"), false}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PaymentText, TenThousandIsAccepted) {
