@@ -121,6 +121,28 @@ public:
         w().TimerPulkstenisTimer();  // the clock in the status bar
         return &w();
     }
+    // The sale window once a receipt of one item at `price` is paid with 10000.00 in cash: the
+    // total, the money received and the change as wide as the till's sums get (a line and a
+    // payment of 10000.00 at most). The sums had their room from the start: the window needs no
+    // more width for them than it did at 0.00, so it never grows past the screen as they grow.
+    QWidget* saleWindowPaid(const QString& price) {
+        exec("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (9003, '4759999000032', "
+             "'Kafijas automāts', 1, :CENA)",
+             {{"CENA", price.toDouble()}});
+        w().show();
+        // Activated, as the cashier works it: a till without touch keys hides them then.
+        w().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w()));
+        QApplication::processEvents();
+        const int before = w().minimumSizeHint().width();
+        enter("4759999000032");
+        enter("/0=10000.00");
+        QApplication::processEvents();
+        EXPECT_EQ(w().shCekaSumma->text().trimmed(), price);
+        EXPECT_EQ(w().shSanemts->text().trimmed(), "10000.00");
+        EXPECT_EQ(w().minimumSizeHint().width(), before) << "the sums made the window wider";
+        return &w();
+    }
     // The back office's window on one of its pages, its till list naming this till's database.
     QWidget* backOffice(int page) { return backOffice(page, {{"K1", QString::fromStdString(databaseFile().string()), "F", {}}}); }
     // The back office's window on one of its pages over the till list `tills`.
@@ -251,6 +273,11 @@ const QString kLongAddress =
 const Form kForms[] = {
     {"SaleWindow", {}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowFullScreen", {{"FullScreen", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
+    {"SaleWindowPaid100", {}, [](WindowsFit& t) { return t.saleWindowPaid("100.00"); }},
+    {"SaleWindowPaid10000", {}, [](WindowsFit& t) { return t.saleWindowPaid("10000.00"); }},
+    // Without the touch keys the top row alone sets the window's width.
+    {"SaleWindowPaid100WithoutTouchKeys", {{"NeraditTouchPogas", 1}}, [](WindowsFit& t) { return t.saleWindowPaid("100.00"); }},
+    {"SaleWindowPaid10000WithoutTouchKeys", {{"NeraditTouchPogas", 1}}, [](WindowsFit& t) { return t.saleWindowPaid("10000.00"); }},
     {"SaleWindowTwoRowLines", {{"EkrNosaukDivasRindas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowWithoutTouchKeys", {{"NeraditTouchPogas", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowWithCustomer",

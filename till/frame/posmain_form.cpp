@@ -3,6 +3,8 @@
 
 #include "menu_shortcuts.h"
 #include "receipt_list.h"
+#include "sale_engine.h"
+#include "text_format.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -34,6 +37,14 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 int FieldWidth(const QLineEdit& field, int characters) {
     const int frame = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &field);
     return field.fontMetrics().horizontalAdvance(QString(characters, u'0')) + 4 + 2 * frame;
+}
+
+// A label's room for `widest`, its longest text, kept whatever shorter text it shows.
+void RoomFor(QLabel& label, const QString& widest) {
+    const QString shown = label.text();
+    label.setText(widest);
+    label.setMinimumWidth(label.minimumSizeHint().width());
+    label.setText(shown);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
@@ -165,8 +176,10 @@ void TPOSMain::BuildForm() {
     rows->addWidget(PirkumuSaraksts, 1);
     rows->addLayout(bottom);
 
-    // Sums, payment kinds and the indicators.
-    auto* sums = new QGridLayout;
+    // Sums, payment kinds and the indicators. Each sum stands under its caption, so the column is
+    // as wide as a sum and no wider; and each sum has the room of the till's largest from the
+    // start, so the window keeps its width as the sums grow.
+    auto* sums = new QVBoxLayout;
     shCekaSumma = label(central, "shCekaSumma", "0.00");
     shSanemts = label(central, "shSanemts", "0.00");
     shIzdot = label(central, "shIzdot", "0.00");
@@ -176,15 +189,17 @@ void TPOSMain::BuildForm() {
     for (QLabel* sum : {shCekaSumma, shSanemts, shIzdot}) {
         sum->setFont(sumFont);
         sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        RoomFor(*sum, FixedText(kMaxRindasSumma, 7, 2));
     }
     shSanetanaudaTXT = label(central, "shSanetanaudaTXT", "Saņemtā nauda :");
     Label4 = label(central, "Label4", "Izdot klientam :");
-    sums->addWidget(label(central, "lbCekaSumma", "Čeka summa :"), 0, 0);
-    sums->addWidget(shCekaSumma, 0, 1);
-    sums->addWidget(shSanetanaudaTXT, 1, 0);
-    sums->addWidget(shSanemts, 1, 1);
-    sums->addWidget(Label4, 2, 0);
-    sums->addWidget(shIzdot, 2, 1);
+    const std::pair<QLabel*, QLabel*> captioned[] = {{label(central, "lbCekaSumma", "Čeka summa :"), shCekaSumma},
+                                                     {shSanetanaudaTXT, shSanemts},
+                                                     {Label4, shIzdot}};
+    for (const auto& [caption, sum] : captioned) {
+        sums->addWidget(caption);
+        sums->addWidget(sum);
+    }
     right->addLayout(sums);
     cmbApmaksasVeids = new QComboBox(central);
     cmbApmaksasVeids->setObjectName("cmbApmaksasVeids");

@@ -6,8 +6,10 @@
 // item line printed), "last-line" (a receipt without a card slip printed to its final feed, the
 // next receipt's header not yet), "printed" (the whole receipt printed and marked so), "counting"
 // (inside the counters' transaction, after its first write), "counted" (counters committed), "stored" (rows
-// committed in REALIZ, no stock moved, marker not yet cleared), "stock-line" (with the stock link
-// on: one more line's stock moved and kept in the pending file), "marker-cleared" (the marker
+// committed in REALIZ, no stock moved, marker not yet cleared), "stock-written" (with the stock
+// link on: a line's post to the stock database committed, or refused, the pending file still
+// keeping it as about to be posted), "stock-line" (one more line's stock moved and kept in the
+// pending file), "marker-cleared" (the marker
 // cleared, the pending file not yet removed), "cleared" (marker cleared, the driving program's
 // answer not yet written), "card-answered" (the terminal's answer to a card
 // request is back in the till: through the card dialog an approval is kept already, through the

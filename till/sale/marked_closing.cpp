@@ -15,13 +15,37 @@ void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pend
     }
 }
 
-void movePendingStock(const StockLink& stock, PendingReceipt& pending, const std::filesystem::path& file,
-                      const std::function<void(const QString&)>& tell) {
-    UpdateReceiptStock(stock, pending.closing(), pending.stockLines, tell, [&](std::size_t done) {
-        pending.stockLines = done;
+std::vector<TCekaRinda> movePendingStock(const StockLink& stock, PendingReceipt& pending,
+                                         const std::filesystem::path& file,
+                                         const std::function<void(const QString&)>& tell) {
+    std::vector<TCekaRinda> unknown;
+    if (pending.stockPosting) {
+        const TCekaRinda& line = pending.lines[pending.stockLines];
+        PostingFound found = PostingFound::Unknown;
+        try {
+            found = FindPosting(*pending.stockPosting, ChangeableAtlikums(stock, line.Artikuls));
+        } catch (const StockLinkError& error) {
+            tell(kStockUpdateFailedMessage + error.text());
+        }
+        if (found == PostingFound::Unknown) unknown.push_back(line);
+        if (found != PostingFound::NotMade) ++pending.stockLines;
+        pending.stockPosting.reset();
         SavePendingReceipt(file, pending);
-        ReachClosingStep("stock-line");
-    });
+    }
+    UpdateReceiptStock(
+        stock, pending.closing(), pending.stockLines, tell,
+        [&](const BalancePosting& posting) {
+            pending.stockPosting = posting;
+            SavePendingReceipt(file, pending);
+        },
+        [&](std::size_t done) {
+            ReachClosingStep("stock-written");
+            pending.stockLines = done;
+            pending.stockPosting.reset();
+            SavePendingReceipt(file, pending);
+            ReachClosingStep("stock-line");
+        });
+    return unknown;
 }
 
 MarkedClosing::MarkedClosing(TFMProc& fm, std::filesystem::path file, const ClosingReceipt& receipt,

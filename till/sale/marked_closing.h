@@ -71,8 +71,13 @@ private:
 // A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
 void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pending,
                            const std::function<void(const QString&)>& tell);
-// The stock changes of a stored receipt from its first line not yet moved on, each kept in the
-// pending file as it is made. A file that cannot be written keeps the count before: only a
-// restart right after that line could move its stock again.
-void movePendingStock(const StockLink& stock, PendingReceipt& pending, const std::filesystem::path& file,
-                      const std::function<void(const QString&)>& tell);
+// The stock changes of a stored receipt from its first line not yet moved on, each line's posting
+// kept in the pending file before its post and the line counted there once posted. A posting an
+// earlier run kept is settled first by the balance it finds: made, the line counts as moved; not
+// made, the line is moved now; not to be told (another till moved that balance meanwhile), the
+// line is not moved again and is returned, for the cashier to check. A file that cannot be
+// written keeps what it held before: only a restart right after that line could move its stock
+// again.
+std::vector<TCekaRinda> movePendingStock(const StockLink& stock, PendingReceipt& pending,
+                                         const std::filesystem::path& file,
+                                         const std::function<void(const QString&)>& tell);

@@ -104,6 +104,11 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                           {"counters", counters}, {"stockLines", qint64(r.stockLines)},
                           {"approvedCards", approvedCardsJson(r.approvedCards)}, {"orderLines", OrderLinesJson(r.orderLines)},
                           {"annulled", r.annulled}};
+    if (r.stockPosting) {
+        QJsonObject posting{{"line", qint64(r.stockLines)}, {"posted", r.stockPosting->posted}};
+        if (r.stockPosting->read) posting["read"] = *r.stockPosting->read;
+        all["stockPosting"] = posting;
+    }
     if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
     if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
@@ -159,10 +164,32 @@ bool amountsHold(const PendingReceipt& r) {
            requestWithin(r.cancelRequest);
 }
 
+// The posting kept for the next line's stock, when the file keeps one (`holds` false when it is
+// not as SavePendingReceipt writes it): for line stockLines, which the receipt has, its values
+// numbers, and the posted one the read one (nothing for a row appended) moved by that line.
+std::optional<BalancePosting> stockPostingIn(const QJsonObject& all, const PendingReceipt& r, qint64 stockLines,
+                                             bool& holds) {
+    holds = true;
+    if (!all.contains("stockPosting")) return std::nullopt;
+    const QJsonObject posting = all["stockPosting"].toObject();
+    const bool hasRead = posting.contains("read");
+    holds = all["stockPosting"].isObject() && posting["line"].isDouble() && posting["line"].toInteger(-1) == stockLines &&
+            stockLines < qint64(r.lines.size()) && posting["posted"].isDouble() && (!hasRead || posting["read"].isDouble());
+    if (!holds) return std::nullopt;
+    BalancePosting kept;
+    if (hasRead) kept.read = posting["read"].toDouble();
+    kept.posted = posting["posted"].toDouble();
+    holds = std::isfinite(kept.read.value_or(0.0)) && std::isfinite(kept.posted) &&
+            kept.posted == kept.read.value_or(0.0) + LineStockChange(r.lines[std::size_t(stockLines)], r.isReturn);
+    if (!holds) return std::nullopt;
+    return kept;
+}
+
 // The receipt as the file holds it (number 0 and no lines when the file keeps only its vouchers or
 // an answer); none when a number in it is out of what SavePendingReceipt writes: a negative
-// number, more lines than a receipt has, stock moved for lines it does not have, a rate that
-// would divide by nothing, a kind that is no payment kind, amounts that do not hold together.
+// number, more lines than a receipt has, stock moved for lines it does not have (or a posting kept
+// for another line than the next), a rate that would divide by nothing, a kind that is no payment
+// kind, amounts that do not hold together.
 std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     PendingReceipt r;
     r.number = all["number"].toInt();
@@ -209,6 +236,9 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
         (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) &&
         amountsHold(r);
     if (!inRange) return std::nullopt;
+    bool postingHolds = true;
+    r.stockPosting = stockPostingIn(all, r, stockLines, postingHolds);
+    if (!postingHolds) return std::nullopt;
     r.stockLines = std::size_t(stockLines);
     return r;
 }

@@ -71,6 +71,9 @@ struct PendingReceipt {
     // the fiscal memory's and REALIZ's transactions, so a finished receipt goes on from here and
     // no line moves the stock twice.
     std::size_t stockLines = 0;
+    // What the next line (line stockLines) posts to its goods' balance, kept before the post: a
+    // start tells by the balance it finds whether that post was made before the till ended.
+    std::optional<BalancePosting> stockPosting;
     std::vector<ApprovedCard> approvedCards;  // money the card terminal took for this receipt
     // A card request sent (or about to be sent) to the terminal whose answer is not read yet:
     // money in flight, negative for a refund.

@@ -360,12 +360,16 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             }
             ReachClosingStep("recovery-stored");
         }
-        if (outcome == ReceiptRecovery::Finished && ctx.stock) movePendingStock(*ctx.stock, *pending, file, ctx.tell);
+        std::vector<TCekaRinda> stockUnknown;
+        if (outcome == ReceiptRecovery::Finished && ctx.stock)
+            stockUnknown = movePendingStock(*ctx.stock, *pending, file, ctx.tell);
         if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, *pending, ctx.tell);
         if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
         DropPendingFile(file);
         if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
-        return {outcome, number, FinishedAfterInterruption(number)};
+        ReceiptRecovery finished{outcome, number, FinishedAfterInterruption(number)};
+        if (!stockUnknown.empty()) finished.stockToCheck = StockToCheckMessage(number, stockUnknown, pending->isReturn);
+        return finished;
     };
 
     ClosingStep step = reachedStep(marker->step, ctx.whollyPrinted);

@@ -57,6 +57,9 @@ struct ReceiptRecovery {
     // Unsettled: its marker said it was counted, so its sale is in the day's counters.
     bool counted = false;
     std::optional<PendingReceipt> reopened = {};
+    // Finished with goods whose balance the start could not tell moved or not (StockToCheckMessage):
+    // for the cashier, in a box of its own; empty when none.
+    QString stockToCheck = {};
 };
 
 // What recovery works with: the till's devices, database and folder, and how annulled receipts

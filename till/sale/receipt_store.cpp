@@ -85,15 +85,16 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
     CommitReceiptRows(db, failure);
 }
 
+double LineStockChange(const TCekaRinda& line, bool isReturn) { return isReturn ? line.Daudzums : -line.Daudzums; }
+
 void UpdateReceiptStock(const StockLink& stock, const ClosingReceipt& receipt, std::size_t from,
                         const std::function<void(const QString&)>& tell,
+                        const std::function<void(const BalancePosting&)>& posting,
                         const std::function<void(std::size_t done)>& moved) {
     for (std::size_t i = from; i < receipt.lines.size(); ++i) {
         const TCekaRinda& line = receipt.lines[i];
-        // The line's own quantity: a void line carries it negative, and the pack factor is the
-        // stock product's business.
         try {
-            UpdateAtlikumi(stock, line.Artikuls, receipt.isReturn ? line.Daudzums : -line.Daudzums);
+            UpdateAtlikumi(stock, line.Artikuls, LineStockChange(line, receipt.isReturn), posting);
         } catch (const StockLinkError& error) {
             tell(kStockUpdateFailedMessage + error.text());
         }

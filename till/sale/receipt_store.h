@@ -52,13 +52,20 @@ QString NotYetStoredMessage(int number);
 // ReceiptStoreError with the database's text.
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
 
+// What a receipt line changes its goods' balance by: its own quantity, taken off in a sale and put
+// back in a return (a void line carries it negative; the pack factor is the stock product's
+// business).
+double LineStockChange(const TCekaRinda& line, bool isReturn);
+
 // Once the receipt's rows are committed, with the stock link on: each line's quantity from line
-// `from` on taken off its goods' balance (put back on a return receipt), one line at a time, and
-// `moved` told how many lines are done after each. A line the stock database refuses is told
+// `from` on taken off its goods' balance (put back on a return receipt), one line at a time;
+// `posting` told what each line posts just before the post (see UpdateAtlikumi), and `moved` told
+// how many lines are done after each. A line the stock database refuses is told
 // (kStockUpdateFailedMessage and the database's text), counts as done, and the next is tried;
 // the receipt stays stored.
 void UpdateReceiptStock(const StockLink& stock, const ClosingReceipt& receipt, std::size_t from,
                         const std::function<void(const QString&)>& tell,
+                        const std::function<void(const BalancePosting&)>& posting,
                         const std::function<void(std::size_t done)>& moved);
 
 // The text copy of a stored receipt: file CekaKopijaPath + number + "." + the till number.

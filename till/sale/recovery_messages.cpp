@@ -2,6 +2,7 @@
 
 #include "payment_text.h"
 #include "pending_receipt.h"
+#include "receipt_store.h"
 
 #include <cmath>
 
@@ -44,6 +45,18 @@ QString RefundUnansweredMessage(double amount) {
     return kUnknownOutcome + QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav "
                                             "reģistrēts: pārbaudiet terminālī, vai tā izmaksāta !!!")
                                  .arg(std::fabs(amount), 0, 'f', 2);
+}
+
+QString StockToCheckMessage(int number, const std::vector<TCekaRinda>& lines, bool isReturn) {
+    QStringList goods;
+    for (const TCekaRinda& line : lines)
+        goods << QStringLiteral("%1 %2: %3")
+                     .arg(line.Artikuls, line.Nosaukums.trimmed())
+                     .arg(LineStockChange(line, isReturn), 0, 'f', 3);
+    return QStringLiteral("Čeka Nr %1 precēm nevarēju noteikt, vai atlikums Stockara sistēmā ir mainīts, "
+                          "pārbaudiet atlikumus !!!\n")
+               .arg(number) +
+           goods.join(u'\n');
 }
 
 QString RecoveryFailedMessage(RecoveryFault cause) {

@@ -4,10 +4,13 @@
 // (cash_booking.h), so that a driving program tells them from the rest by one prefix.
 #pragma once
 
+#include "receipt.h"
 #include "unknown_outcome.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 // Several messages of one outcome, a line each, those of unknown outcome first: the answer a
 // driving program reads then begins with kUnknownOutcome whenever any of them does.
@@ -51,6 +54,10 @@ inline const QString kUnreadableUnmarkedReceiptMessage =
     kUnknownOutcome +
     QStringLiteral("Nepabeigtā čeka fails NepabeigtsCeks.json nav nolasāms: pārbaudiet, vai pēdējā nepabeigtā pirkuma "
                    "kartes maksājums terminālī vai rezervētie kuponi nav jāatceļ !!!");
+// The goods of a finished receipt whose balance a start could not tell moved or not (another till
+// moved it after this one's post was kept): not moved again, each named with the change its line
+// makes, for the cashier to check in the stock product.
+QString StockToCheckMessage(int number, const std::vector<TCekaRinda>& lines, bool isReturn);
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before
 // the till is started again.
 enum class RecoveryFault { Printer, FiscalMemory, Database };

@@ -420,6 +420,8 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
                                 return w_.CancelCard(card, sending);
                             }, whollyPrinted};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
+    // Balances to check are the shop's, not a driving program's: the cashier sees them in every mode.
+    if (!recovery.stockToCheck.isEmpty()) w_.ShowDialog(recovery.stockToCheck);
     recovery.message = JoinMessages({recovery.message, vouchersTold});
     recovery.notes = JoinMessages({recovery.notes, vouchersTold});
     return recovery;

@@ -86,31 +86,68 @@ double GetPrecesAtlikums(const StockLink& link, const QString& artikuls) {
     return sum.next() ? sum.value(0).toDouble() : 0.0;
 }
 
-void UpdateAtlikumi(const StockLink& link, const QString& artikuls, double change) {
+namespace {
+
+// The balance row an update changes: its goods and department (0 when the stock product does not
+// know them), and, when the row is there, ATLIKUMS and NELEGALIZ as read.
+struct BalanceRow {
+    int goods = 0;
+    int department = 0;
+    std::optional<QVariant> atlikums;
+    QVariant flag;
+};
+
+BalanceRow balanceRow(const StockLink& link, const QString& artikuls) {
+    BalanceRow found;
+    found.goods = firstIsn(
+        run(link.stockara, kGoodsForUpdate, {{":ARTIKULS", artikuls.left(13)}, {":ARTIKULS_1", artikuls.left(16)}}));
+    found.department = departmentIsn(link);
+    // Goods or a department the stock product does not know would get a row of its own with
+    // every sale; there is nothing to keep a balance of.
+    if (found.goods == 0 || found.department == 0) return found;
+    QSqlQuery row = run(link.stockara, kBalanceRow, {{":ISPRECE", found.goods}, {":ISNODALA", found.department}});
+    if (row.next()) {
+        found.atlikums = row.value(0);
+        found.flag = row.value(3);
+    }
+    return found;
+}
+
+}  // namespace
+
+void UpdateAtlikumi(const StockLink& link, const QString& artikuls, double change,
+                    const std::function<void(const BalancePosting&)>& posting) {
     inTransaction(link.stockara, [&] {
-        const int goods = firstIsn(
-            run(link.stockara, kGoodsForUpdate, {{":ARTIKULS", artikuls.left(13)}, {":ARTIKULS_1", artikuls.left(16)}}));
-        const int department = departmentIsn(link);
-        // Goods or a department the stock product does not know would get a row of its own with
-        // every sale; there is nothing to keep a balance of.
-        if (goods == 0 || department == 0) return;
-        QSqlQuery row = run(link.stockara, kBalanceRow, {{":ISPRECE", goods}, {":ISNODALA", department}});
-        if (!row.next()) {
-            run(link.stockara, kPostAppended, {{":ISPRECE", goods}, {":ISNODALA", department}, {":ATLIKUMS", change}});
+        const BalanceRow row = balanceRow(link, artikuls);
+        if (row.goods == 0 || row.department == 0) return;
+        const std::optional<double> read = row.atlikums ? std::optional(row.atlikums->toDouble()) : std::nullopt;
+        const double posted = read.value_or(0.0) + change;
+        if (posting) posting({read, posted});
+        if (!row.atlikums) {
+            run(link.stockara, kPostAppended, {{":ISPRECE", row.goods}, {":ISNODALA", row.department}, {":ATLIKUMS", posted}});
             return;
         }
-        const QVariant read = row.value(0);
-        const QVariant flag = row.value(3);
-        row.finish();
         QSqlQuery post = run(link.stockara, kPostEdited,
-                             {{":ATLIKUMS", read.toDouble() + change},
-                              {":ISPRECE", goods},
-                              {":ISNODALA", department},
-                              {":READ_ATLIKUMS", read},
-                              {":NELEGALIZ", flag}});
+                             {{":ATLIKUMS", posted},
+                              {":ISPRECE", row.goods},
+                              {":ISNODALA", row.department},
+                              {":READ_ATLIKUMS", *row.atlikums},
+                              {":NELEGALIZ", row.flag}});
         if (post.numRowsAffected() != 1)
             throw StockLinkError(QStringLiteral("Atlikuma ieraksts ir mainīts citā vietā, atlikums nav mainīts."));
     });
+}
+
+std::optional<double> ChangeableAtlikums(const StockLink& link, const QString& artikuls) {
+    const BalanceRow row = balanceRow(link, artikuls);
+    if (!row.atlikums) return std::nullopt;
+    return row.atlikums->toDouble();
+}
+
+PostingFound FindPosting(const BalancePosting& kept, const std::optional<double>& now) {
+    if (now && *now == kept.posted) return PostingFound::Made;
+    if (now == kept.read) return PostingFound::NotMade;
+    return PostingFound::Unknown;
 }
 
 QString AtlikumaTeksts(double atlikums) { return QString::asprintf("Atlik=%7.3f", atlikums); }

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -25,12 +27,34 @@ public:
 // in the shop's department, whatever its NELEGALIZ. Throws StockLinkError.
 double GetPrecesAtlikums(const StockLink& link, const QString& artikuls);
 
+// What one update of a balance row reads and posts: the row's ATLIKUMS as read (none when the
+// goods have no row yet and one is appended) and the value posted in its place.
+struct BalancePosting {
+    std::optional<double> read;
+    double posted = 0;
+};
+
 // Adds `change` to the article's balance row in the shop's department (a row flagged NELEGALIZ
 // 'T' is never changed; the first change makes the row). The article is matched on its first 16
 // characters against ARTIKULS and ARTIKULS7 and on its first 13 against ARTIKULS2..ARTIKULS6. An
 // article or a department the stock product does not know changes nothing. Throws
 // StockLinkError, also when the changed row cannot be written; nothing is then changed.
-void UpdateAtlikumi(const StockLink& link, const QString& artikuls, double change);
+// `posting`, when given, is told what is posted just before the post, inside the update's
+// transaction, so that a caller can keep it where a restart finds it; it is not called when
+// nothing is posted.
+void UpdateAtlikumi(const StockLink& link, const QString& artikuls, double change,
+                    const std::function<void(const BalancePosting&)>& posting = {});
+
+// The ATLIKUMS of the balance row UpdateAtlikumi would change now; none when there is no such
+// row. Throws StockLinkError.
+std::optional<double> ChangeableAtlikums(const StockLink& link, const QString& artikuls);
+
+// Whether a posting kept before its post was made, told by the balance found now: the posted
+// value (made), the read one or still no row (not made), or neither, when someone else moved the
+// balance meanwhile (unknown). The values compare exactly, as the post's own check compares the
+// read value.
+enum class PostingFound { Made, NotMade, Unknown };
+PostingFound FindPosting(const BalancePosting& kept, const std::optional<double>& now);
 
 // The balance as the sale window's label shows it.
 QString AtlikumaTeksts(double atlikums);

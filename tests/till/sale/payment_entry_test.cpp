@@ -502,6 +502,18 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         {"the least number", [](QJsonObject& all) { all["number"] = std::numeric_limits<int>::min(); }},
         {"stock moved for a line it does not have", [](QJsonObject& all) { all["stockLines"] = 2; }},
         {"stock moved for fewer than no lines", [](QJsonObject& all) { all["stockLines"] = -1; }},
+        {"a stock posting for a line it does not have",
+         [](QJsonObject& all) { all["stockPosting"] = QJsonObject{{"line", 1}, {"read", 10}, {"posted", 8}}; }},
+        {"a stock posting for a line already moved",
+         [](QJsonObject& all) {
+             all["stockLines"] = 1;
+             all["stockPosting"] = QJsonObject{{"line", 0}, {"read", 10}, {"posted", 8}};
+         }},
+        {"a stock posting that is not its line's change",
+         [](QJsonObject& all) { all["stockPosting"] = QJsonObject{{"line", 0}, {"read", 10}, {"posted", 9}}; }},
+        {"a stock posting of a balance that is no number",
+         [](QJsonObject& all) { all["stockPosting"] = QJsonObject{{"line", 0}, {"read", "10"}, {"posted", 8}}; }},
+        {"a stock posting of nothing", [](QJsonObject& all) { all["stockPosting"] = QJsonObject{{"line", 0}}; }},
         {"more lines than a receipt holds",
          [](QJsonObject& all) {
              QJsonArray lines;

@@ -1,8 +1,11 @@
 // The stock link against a real embedded stock database: balances moved by stored receipts'
 // lines (sale, return, weighed, pack, void), rows made and rows never touched, how codes are
-// matched by the update and by the look-up, and the failures that are told line by line.
+// matched by the update and by the look-up, the failures that are told line by line, and a
+// line's posting kept before its post settled by the balance a restart finds.
 #include "stock_fixture.h"
 
+#include "marked_closing.h"
+#include "pending_file.h"
 #include "receipt_store.h"
 
 #include <QSqlError>
@@ -28,6 +31,7 @@ TCekaRinda line(const QString& artikuls, double daudzums, double iepakojums = 1)
 class StockLinkTest : public testsupport::DatabaseTest, protected testsupport::StockDatabase {
 protected:
     QStringList told;
+    std::vector<BalancePosting> postings;  // as each line's post was about to be made
 
     void SetUp() override {
         DatabaseTest::SetUp();
@@ -45,7 +49,7 @@ protected:
                 told << text;
                 if (onTell) onTell();
             },
-            [](std::size_t) {});
+            [&](const BalancePosting& posting) { postings.push_back(posting); }, [](std::size_t) {});
     }
 };
 
@@ -80,6 +84,9 @@ TEST_F(StockLinkTest, ReceiptLinesMoveTheBalanceByTheirOwnQuantity) {
 TEST_F(StockLinkTest, TheFirstSaleMakesTheBalanceRow) {
     const int goods = addGoods("A");
     storeStock({line("A", 2)});
+    ASSERT_EQ(postings.size(), 1u);
+    EXPECT_FALSE(postings[0].read);
+    EXPECT_EQ(postings[0].posted, -2);
     EXPECT_EQ(balanceRows(), 1);
     EXPECT_DOUBLE_EQ(changeable(goods), -2);
     EXPECT_EQ(selectValue(stock, "SELECT NELEGALIZ FROM O_TEKATLIK").toString(), "F");
@@ -203,6 +210,82 @@ TEST_F(StockLinkTest, TheConnectionLostInTheMiddleOfAReceipt) {
     EXPECT_DOUBLE_EQ(changeable(a), 9);
     EXPECT_DOUBLE_EQ(changeable(b), 10);
     EXPECT_DOUBLE_EQ(changeable(c), 10);
+}
+
+// A till ended between a line's post and its note that the line is moved: the start finds the
+// posting it kept before the post and tells by the balance whether it was made. Made, the line is
+// not moved again; not made, it is moved now; the balance neither the read nor the posted one
+// (another till moved it meanwhile), it is not moved again and is named for the cashier to check.
+// The lines after it are moved once in every case, and the file ends with every line counted.
+TEST_F(StockLinkTest, AKeptPostingIsSettledByTheBalanceFound) {
+    const struct {
+        const char* what;
+        std::optional<double> balanceNow;  // bread's balance row at the start; none: no row
+        BalancePosting kept;
+        std::optional<double> bread;  // its balance after the start
+        bool named;
+    } cases[] = {
+        {"post made", 9, {10, 9}, 9, false},
+        {"post not made", 10, {10, 9}, 9, false},
+        {"another till moved it after the post", 7, {10, 9}, 7, true},
+        {"another till moved it before the post", 8, {10, 9}, 8, true},
+        {"the row appended", -1, {std::nullopt, -1}, -1, false},
+        {"the row not yet appended", std::nullopt, {std::nullopt, -1}, -1, false},
+    };
+    const std::filesystem::path file = dir() / "pending.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        execSql(stock, "DELETE FROM O_TEKATLIK");
+        execSql(stock, "DELETE FROM N_KLPREC");
+        const int bread = addGoods("MAIZE"), milk = addGoods("PIENS");
+        if (c.balanceNow) addBalance(bread, *c.balanceNow);
+        addBalance(milk, 10);
+        PendingReceipt pending;
+        pending.number = 7;
+        pending.lines = {line("MAIZE", 1), line("PIENS", 2)};
+        pending.lines[0].Nosaukums = "Maize";
+        pending.CekaSumma = 3;
+        pending.stockPosting = c.kept;
+        ASSERT_TRUE(SavePendingReceipt(file, pending));
+        std::optional<PendingReceipt> read = LoadPendingReceipt(file);
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->stockPosting);
+        EXPECT_EQ(read->stockPosting->read, c.kept.read);
+        EXPECT_EQ(read->stockPosting->posted, c.kept.posted);
+
+        const std::vector<TCekaRinda> unknown = movePendingStock(link(), *read, file, [&](const QString& text) { told << text; });
+        EXPECT_TRUE(told.isEmpty()) << told.join(" | ").toStdString();
+        ASSERT_EQ(unknown.size(), c.named ? 1u : 0u);
+        if (c.named) {
+            EXPECT_EQ(unknown[0].Artikuls, "MAIZE");
+        }
+        EXPECT_EQ(selectValue(stock, "SELECT ATLIKUMS FROM O_TEKATLIK WHERE ISPRECE = :P", {{":P", bread}}).toDouble(),
+                  c.bread.value_or(0));
+        EXPECT_EQ(changeable(milk), 8);
+        const std::optional<PendingReceipt> after = LoadPendingReceipt(file);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->stockLines, 2u);
+        EXPECT_FALSE(after->stockPosting);
+        DropPendingFile(file);
+    }
+}
+
+TEST(StockPosting, FoundByTheBalanceItLeft) {
+    const struct {
+        BalancePosting kept;
+        std::optional<double> now;
+        PostingFound found;
+    } cases[] = {
+        {{10, 9}, 9, PostingFound::Made},
+        {{10, 9}, 10, PostingFound::NotMade},
+        {{10, 9}, 8.5, PostingFound::Unknown},
+        {{10, 9}, std::nullopt, PostingFound::Unknown},
+        {{std::nullopt, -2}, -2, PostingFound::Made},
+        {{std::nullopt, -2}, std::nullopt, PostingFound::NotMade},
+        {{std::nullopt, -2}, 0, PostingFound::Unknown},
+        {{0.1, 0.1 - 0.125}, 0.1 - 0.125, PostingFound::Made},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindPosting(c.kept, c.now), c.found) << c.kept.posted;
 }
 
 TEST(StockBalanceText, ThreeDecimalsInSevenCharacters) {

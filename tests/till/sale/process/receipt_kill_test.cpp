@@ -51,6 +51,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <map>
@@ -1133,44 +1134,88 @@ TEST_F(KilledSellingAVoucher, APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheR
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-// With the stock link on, a receipt of two lines killed before its stock moved, after its first
-// line's stock moved, or before it was stored: the restart moves each line's stock exactly once.
-class KilledWithTheStockLink : public ReceiptKill,
-                               protected testsupport::StockDatabase,
-                               public ::testing::WithParamInterface<const char*> {
+// With the stock link on, a receipt of two lines killed before its stock moved, right after a
+// line's post to the stock database (before the pending file notes it), after a line's stock
+// moved and was noted, or before it was stored: the restart moves each line's stock exactly once.
+class KilledWithTheStockLink : public ReceiptKill, protected testsupport::StockDatabase {
 protected:
+    // Milk and bread in the stock product, each with a balance of 10, and the till linked to it.
+    void linkStock(Kind kind) {
+        startOn(kind);
+        create(dir());
+        milk = addGoods("4750001000017");
+        bread = addGoods("4750001000024");
+        addBalance(milk, 10);
+        addBalance(bread, 10);
+        setupInteger("StockaraConect", 1);
+        setupText("StockaraNodalasKods", kKods.toStdString());
+        closeStock();
+    }
     // The embedded stock database, like the till's, is opened by one process at a time here.
     void closeStock() { stock.close(); }
+    double balance(int goods) {
+        closeDb();
+        reopen();
+        const double found = changeable(goods);
+        closeStock();
+        return found;
+    }
+
+    int milk = 0, bread = 0;
 };
 
-TEST_P(KilledWithTheStockLink, EveryLineMovesTheStockOnce) {
-    startOn(Kind::Module);
-    create(dir());
-    const int milk = addGoods("4750001000017"), bread = addGoods("4750001000024");
-    addBalance(milk, 10);
-    addBalance(bread, 10);
-    setupInteger("StockaraConect", 1);
-    setupText("StockaraNodalasKods", kKods.toStdString());
-    closeStock();
+class KilledWithTheStockLinkAt : public KilledWithTheStockLink,
+                                 public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
-    ASSERT_NO_FATAL_FAILURE(killThenFinish({GetParam(), "1", "4750001000017,2*4750001000024|/0=10.00"}, kNumberA));
+TEST_P(KilledWithTheStockLinkAt, EveryLineMovesTheStockOnce) {
+    linkStock(std::get<0>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(
+        killThenFinish({std::get<1>(GetParam()), "1", "4750001000017,2*4750001000024|/0=10.00"}, kNumberA));
 
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 2);
-    closeDb();
-    reopen();
-    EXPECT_DOUBLE_EQ(changeable(milk), 9);
-    EXPECT_DOUBLE_EQ(changeable(bread), 8);
+    EXPECT_DOUBLE_EQ(balance(milk), 9);
+    EXPECT_DOUBLE_EQ(balance(bread), 8);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    closeStock();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledWithTheStockLink, ::testing::Values("counted", "stored", "stock-line"),
+INSTANTIATE_TEST_SUITE_P(Steps, KilledWithTheStockLinkAt,
+                         ::testing::Values(std::make_tuple(Kind::Module, "counted"), std::make_tuple(Kind::Module, "stored"),
+                                           std::make_tuple(Kind::Module, "stock-written"),
+                                           std::make_tuple(Kind::Usb, "stock-written"),
+                                           std::make_tuple(Kind::Module, "stock-written#2"),
+                                           std::make_tuple(Kind::Module, "stock-line")),
                          [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
+                             std::string name = std::get<0>(info.param) == Kind::Usb ? "Usb_" : "Module_";
+                             for (const char c : std::string(std::get<1>(info.param))) name += std::isalnum(c) ? c : '_';
                              return name;
                          });
+
+// A driving program's receipt of bread 1 and milk 2, the till killed right after bread's post to
+// the stock database, and bread's balance moved by another till before the start: the start
+// cannot tell whether its own post was made, so it moves bread no more and tells the cashier (a
+// box, at a till a driving program drives) to check bread; milk is moved once, and the receipt is
+// answered as finished.
+TEST_F(KilledWithTheStockLink, ABalanceAnotherTillMovedIsLeftForTheCashierToCheck) {
+    linkStock(Kind::Module);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    killedServing("stock-written", "2",
+                  "SALE:PLU=4750001000024;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=2;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n");
+    closeDb();
+    reopen();
+    ASSERT_DOUBLE_EQ(changeable(bread), 9);  // its post made, not yet noted
+    testsupport::execSql(stock, "UPDATE O_TEKATLIK SET ATLIKUMS = ATLIKUMS - 3 WHERE ISPRECE = :P", {{":P", bread}});
+    closeStock();
+
+    const QString told = restartAnswers({"OK", "OK", FinishedAfterInterruption(kNumberB), "OK"});
+    TCekaRinda line;
+    line.Artikuls = "4750001000024";
+    line.Nosaukums = value("SELECT GNOS FROM N_PRECE WHERE ARTIKULS = '4750001000024'").toString();
+    line.Daudzums = 1;
+    EXPECT_EQ(told.count(StockToCheckMessage(kNumberB, {line}, false)), 1) << told.toStdString();
+    EXPECT_DOUBLE_EQ(balance(bread), 6);
+    EXPECT_DOUBLE_EQ(balance(milk), 7);  // sale A's 1 and this receipt's 2
+}
 
 // Receipt B paid by card on the payment terminal (terminal kind 2 on COM4), the till killed once
 // the terminal approved it.
