@@ -295,8 +295,9 @@ void PrintTo(const DialogAmountCase& c, std::ostream* os) { *os << c.name; }
 
 class CardDialogAmount : public CardWindow, public ::testing::WithParamInterface<DialogAmountCase> {
 protected:
-    // The cashier presses "Veikt operāciju" at every showing of the card dialog; at showing
-    // `dialog`, first tries each other operation and types 10000 over the amount.
+    // The cashier presses "Veikt operāciju" at every showing of the card dialog (and "Aizvērt" when
+    // the dialog refuses the operation); at showing `dialog`, first tries each other operation and
+    // types 10000 over the amount.
     void cashierTriesToChange(QTimer& cashier, int dialog) {
         QObject::connect(&cashier, &QTimer::timeout, [this, dialog] {
             if (!KarsuAutorizacija || !KarsuAutorizacija->isVisible() || !KarsuAutorizacija->btProcess->isEnabled()) return;
@@ -315,6 +316,7 @@ protected:
                 QTest::keyClicks(d.shSumma, "10000");
             }
             d.btProcess->click();
+            if (d.isVisible()) d.btClose->click();  // an operation the dialog refused: given up
         });
         cashier.start(5);
     }
