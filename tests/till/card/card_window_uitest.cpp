@@ -207,8 +207,9 @@ TEST_F(CardWindow, ACardAmountAboveTheTotalIsRefusedInSale) {
 }
 
 // A return of a purchase by card: the terminal has no refund with an amount and its type 9 closes
-// the batch, so the return is refused and nothing is counted; a cancel of the payment carries the
-// amount and, approved, is counted as the card return.
+// the batch, so the return's card row offers no "Pirkuma atgriešana" (a click on it leaves the
+// cancel chosen), and a dialog closed unused sends and counts nothing; a cancel of the payment
+// carries the amount and, approved, is counted as the card return.
 TEST_F(CardWindow, ACardReturnIsRefundedWithItsAmountOrRefusedNeverCountedWithoutARefund) {
     w().rdPirkumsStorno->SetItemIndex(1);
     w().PirkumsStorno = 1;
@@ -224,12 +225,12 @@ TEST_F(CardWindow, ACardReturnIsRefundedWithItsAmountOrRefusedNeverCountedWithou
 
     cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
         EXPECT_TRUE(KarsuAutorizacija->rdApmaksasAtcelsana->isChecked());
-        KarsuAutorizacija->rdPirkumaAtgriesana->setChecked(true);
-        KarsuAutorizacija->btProcess->click();
+        EXPECT_FALSE(KarsuAutorizacija->rdPirkumaAtgriesana->isEnabled());
+        QTest::mouseClick(KarsuAutorizacija->rdPirkumaAtgriesana, Qt::LeftButton);
+        EXPECT_TRUE(KarsuAutorizacija->rdApmaksasAtcelsana->isChecked());
         KarsuAutorizacija->btClose->click();
     });
     w().ApmaksaArKartiEFTClick();
-    EXPECT_TRUE(messages().shown(kReturnNotOnTerminalMessage));
     EXPECT_TRUE(terminal.requests().empty());  // neither a batch nor anything else
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(returnCounter(), 0);
