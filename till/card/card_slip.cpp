@@ -3,6 +3,7 @@
 #include "payment_text.h"
 #include "payvo_control.h"
 #include "printclass.h"
+#include "receipt.h"
 #include "report_file.h"
 
 namespace {
@@ -10,6 +11,36 @@ namespace {
 constexpr int kColumnWidth = 31;
 constexpr int kNoAnswerState = 5;  // the terminal did not answer: no transaction values to show
 const QString kClosingFeed = QStringLiteral("\n\n\n\n\n");
+
+// The slip's values by their names in the pending file.
+constexpr std::pair<const char*, QString KartesCeksDati::*> kTextFields[] = {
+    {"TerminalID", &KartesCeksDati::TerminalID},
+    {"MerchantID", &KartesCeksDati::MerchantID},
+    {"TransactionDate", &KartesCeksDati::TransactionDate},
+    {"CardName", &KartesCeksDati::CardName},
+    {"TransIndicator", &KartesCeksDati::TransIndicator},
+    {"MerchTicketCardNumber", &KartesCeksDati::MerchTicketCardNumber},
+    {"AppLabel", &KartesCeksDati::AppLabel},
+    {"CardNumber", &KartesCeksDati::CardNumber},
+    {"ValidDate", &KartesCeksDati::ValidDate},
+    {"AID", &KartesCeksDati::AID},
+    {"CardEntryType", &KartesCeksDati::CardEntryType},
+    {"TVR", &KartesCeksDati::TVR},
+    {"TSI", &KartesCeksDati::TSI},
+    {"AuthCode", &KartesCeksDati::AuthCode},
+    {"API", &KartesCeksDati::API},
+    {"AData", &KartesCeksDati::AData},
+    {"TicketNumber", &KartesCeksDati::TicketNumber},
+    {"StatusDisplayMsg", &KartesCeksDati::StatusDisplayMsg},
+    {"CHVM", &KartesCeksDati::CHVM},
+};
+constexpr std::pair<const char*, int KartesCeksDati::*> kNumberFields[] = {
+    {"TerminalState", &KartesCeksDati::TerminalState},
+    {"TransactionType", &KartesCeksDati::TransactionType},
+    {"TransactionReturn", &KartesCeksDati::TransactionReturn},
+    {"StatusCode", &KartesCeksDati::StatusCode},
+};
+const QString kOperationField = QStringLiteral("operacija");
 
 QString AfterFirstColon(const QString& text) {
     const qsizetype colon = text.indexOf(':');
@@ -72,6 +103,26 @@ KartesCeksDati ReadKartesCeksDati(const TPayvo& c) {
     d.StatusDisplayMsg = c.Text("StatusDisplayMsg");
     d.CHVM = c.Text("CHVM");
     return d;
+}
+
+QJsonObject KartesCeksJson(const KartesCeksDati& dati) {
+    QJsonObject json;
+    for (const auto& [name, field] : kTextFields) json[QLatin1String(name)] = dati.*field;
+    for (const auto& [name, field] : kNumberFields) json[QLatin1String(name)] = QString::number(dati.*field);
+    json[kOperationField] = QString::number(int(dati.operacija));
+    json[kApprovedSlipAmount] = dati.summa;
+    return json;
+}
+
+KartesCeksDati ReadKartesCeksJson(const QJsonObject& json) {
+    KartesCeksDati dati;
+    for (const auto& [name, field] : kTextFields) dati.*field = json[QLatin1String(name)].toString();
+    for (const auto& [name, field] : kNumberFields) dati.*field = json[QLatin1String(name)].toString().toInt();
+    const int operacija = json[kOperationField].toString().toInt();
+    if (operacija >= int(KartesOperacija::Nav) && operacija <= int(KartesOperacija::Atgriesana))
+        dati.operacija = KartesOperacija(operacija);
+    dati.summa = json[kApprovedSlipAmount].toString();
+    return dati;
 }
 
 QString TwoColumnLine(const QString& text) {

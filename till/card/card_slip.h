@@ -5,6 +5,7 @@
 
 #include "card_operation.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,11 @@ struct KartesCeksDati {
 // The control's values of a slip (the dialog's operation, amount and the till number are the
 // caller's).
 KartesCeksDati ReadKartesCeksDati(const TPayvo& control);
+// The values, the till number aside, as a pending receipt keeps them with their approval until the
+// slip is printed, each as text by its name (the amount, in cents, under kApprovedSlipAmount), and
+// back.
+QJsonObject KartesCeksJson(const KartesCeksDati& dati);
+KartesCeksDati ReadKartesCeksJson(const QJsonObject& json);
 
 // A label-and-value text ("Kases Nr: 12") spread over 31 characters: the label up to and with the
 // first ":" at the left, the value at the right; unchanged without a ":" or when both together

@@ -129,15 +129,13 @@ void TKarsuAutorizacija::FormActivate() {
 }
 
 void TKarsuAutorizacija::RadioClick() {
-    if (rdApmaksasAtcelsana->isChecked()) {
-        btProcess->setFocus();
-        shSumma->setEnabled(true);  // a cancel's amount may be changed
-    } else {
-        shSumma->setEnabled(false);
-    }
+    const bool cancel = rdApmaksasAtcelsana->isChecked();
+    if (cancel) btProcess->setFocus();
+    // A cancel's amount may be changed, unless it is the receipt's own.
+    shSumma->setEnabled(cancel && !cekaOperacija_);
 }
 
-void TKarsuAutorizacija::SetOperacija(KartesOperacija operacija) {
+void TKarsuAutorizacija::CheckOperacija(KartesOperacija operacija) {
     operations_->setExclusive(false);
     rdApmaksa->setChecked(operacija == KartesOperacija::Apmaksa);
     rdApmaksasAtcelsana->setChecked(operacija == KartesOperacija::Atcelsana);
@@ -145,7 +143,21 @@ void TKarsuAutorizacija::SetOperacija(KartesOperacija operacija) {
     operations_->setExclusive(true);
 }
 
+void TKarsuAutorizacija::SetOperacija(KartesOperacija operacija) {
+    cekaOperacija_.reset();
+    CheckOperacija(operacija);
+}
+
+void TKarsuAutorizacija::SetCekaOperacija(KartesOperacija operacija, double cents) {
+    CheckOperacija(operacija);
+    cekaOperacija_ = operacija;
+    Summa = cents;
+    for (QRadioButton* r : {rdApmaksa, rdApmaksasAtcelsana, rdPirkumaAtgriesana}) r->setEnabled(r->isChecked());
+    RadioClick();
+}
+
 KartesOperacija TKarsuAutorizacija::Operacija() const {
+    if (cekaOperacija_) return *cekaOperacija_;
     if (rdApmaksa->isChecked()) return KartesOperacija::Apmaksa;
     if (rdApmaksasAtcelsana->isChecked()) return KartesOperacija::Atcelsana;
     if (rdPirkumaAtgriesana->isChecked()) return KartesOperacija::Atgriesana;
@@ -153,11 +165,11 @@ KartesOperacija TKarsuAutorizacija::Operacija() const {
 }
 
 void TKarsuAutorizacija::btProcessClick() {
-    if (const std::optional<double> cents = ReadSumma(shSumma->text())) {
-        Summa = *cents;
-    } else {
-        Message(kBadCardAmountMessage);
-        Summa = 0;
+    // The receipt's own amount goes as the receipt books it; another is read as typed.
+    if (!cekaOperacija_) {
+        const std::optional<double> cents = ReadSumma(shSumma->text());
+        if (!cents) Message(kBadCardAmountMessage);
+        Summa = cents.value_or(0);
     }
     const KartesOperacija operacija = Operacija();
     if (operacija != KartesOperacija::Atcelsana && Summa == 0) {
@@ -271,7 +283,7 @@ void TKarsuAutorizacija::Payvo1Prompt(std::int32_t dispid, std::vector<platform:
 KartesCeksDati TKarsuAutorizacija::SlipDati() const {
     KartesCeksDati d = ReadKartesCeksDati(*Payvo1);
     d.operacija = Operacija();
-    d.summa = shSumma->text();
+    d.summa = cekaOperacija_ ? QString::number(Summa, 'f', 0) : shSumma->text();
     return d;
 }
 

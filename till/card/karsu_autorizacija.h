@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TKarsuAutorizacija : public QDialog {
     Q_OBJECT
@@ -64,10 +65,15 @@ public:
     // control's defaults.
     void Payvo1Prompt(std::int32_t dispid, std::vector<platform::com::Variant>& args);
 
-    // Checks one operation button and leaves the others unchecked (none with Nav).
+    // Checks one operation button and leaves the others unchecked (none with Nav); the caller
+    // enables the buttons the cashier may choose, and a cancel's amount may be changed.
     void SetOperacija(KartesOperacija operacija);
+    // A receipt's own card money (its card row, a return's refund, the cancellation of an approval):
+    // the operation and the amount in cents are the receipt's, and neither can be changed in the
+    // dialog, so the terminal is asked for what the receipt books. Holds until SetOperacija.
+    void SetCekaOperacija(KartesOperacija operacija, double cents);
     KartesOperacija Operacija() const;
-    // The slip's values: the control's, the chosen operation and the amount field.
+    // The slip's values: the control's, the chosen operation and the amount.
     KartesCeksDati SlipDati() const;
 
 protected:
@@ -75,8 +81,12 @@ protected:
 
 private:
     void SetStatus(int panel, const QString& text);
+    // The operation buttons checked as given, the others unchecked.
+    void CheckOperacija(KartesOperacija operacija);
+
     int eft_;
     QButtonGroup* operations_;
+    std::optional<KartesOperacija> cekaOperacija_;  // set by SetCekaOperacija
 };
 
 extern QPointer<TKarsuAutorizacija> KarsuAutorizacija;

@@ -13,7 +13,6 @@
 #include "till_card_steps.h"
 #include "ui_services.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,7 +81,8 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
     TKarsuAutorizacija& form = KartesForma();
     form.Nodala = nodala;
     const bool sale = rdPirkumsStorno->ItemIndex() == 0;
-    form.SetOperacija(sale ? KartesOperacija::Apmaksa : KartesOperacija::Atcelsana);
+    const KartesOperacija byMode = sale ? KartesOperacija::Apmaksa : KartesOperacija::Atcelsana;
+    form.SetOperacija(byMode);
     form.rdApmaksa->setEnabled(sale);
     form.rdApmaksasAtcelsana->setEnabled(!sale);
     form.rdPirkumaAtgriesana->setEnabled(!sale);
@@ -96,6 +96,8 @@ void TPOSMain::RunKartesOperacija(int operacija, int nodala, double summa, std::
         edArtikuls->clear();
         return;
     }
+    // A receipt's card row is charged, or refunded, at its own amount, as the receipt books it.
+    if (rindasSumma) form.SetCekaOperacija(byMode, form.Summa);
     ExecWithHooks(form, hooks);
     if (operacija == kKartesMaksajums && !form.Apstiprinats && !IsPrepaidNodala(nodala)) {
         Sanemts = 0;
@@ -154,39 +156,24 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHo
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }
-    // The approval is kept, with its slip, the moment the dialog reads it: a till stopped in the
-    // dialog's wait or before its close finds it at its next start.
-    bool kept = false;
-    const CardRequestHooks keep{hooks.sending, [&] {
-                                    KeepApprovedSlip();
-                                    kept = true;
-                                    if (hooks.approved) hooks.approved();
-                                }};
-    const auto keptOnce = [&](bool done) {
-        if (done && !kept) KeepApprovedSlip();
-        return done;
-    };
     // A return's row goes back to the card as the payment's cancellation with its amount, before the
     // return is numbered: a refusal leaves it open with nothing printed.
-    if (row.Summa < 0 && TerminalControlKind(w_.EFT))
-        return keptOnce(w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa, keep));
-    w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa), keep);
-    return keptOnce(!KarsuAutorizacija || KarsuAutorizacija->Apstiprinats);
+    if (row.Summa < 0 && TerminalControlKind(w_.EFT)) return w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa, hooks);
+    w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa), hooks);
+    return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
 }
 
-std::optional<QString> TillCardSteps::LastApproval() const {
-    // Kind 3 says only that the row was paid; its library gives the till no reference.
-    if (w_.EFT == kOutsideLibraryKind) return QString();
-    if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats)
-        return KarsuAutorizacija->SlipDati().TicketNumber;
+std::optional<CardApproval> TillCardSteps::LastApproval() const {
+    // Kind 3 says only that the row was paid; its library gives the till no reference, and prints
+    // its own slips.
+    if (w_.EFT == kOutsideLibraryKind) return CardApproval{};
+    // Read as the approval is kept: by the close the dialog and its control may show a later try
+    // (a declined row, an amount typed for a dialog closed unused).
+    if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats) {
+        const KartesCeksDati slip = KarsuAutorizacija->SlipDati();
+        return CardApproval{slip.TicketNumber, KartesCeksJson(slip)};
+    }
     return std::nullopt;
-}
-
-void TillCardSteps::KeepApprovedSlip() {
-    // Read now: by the close the dialog and its control may show a later try (a declined row, an
-    // amount typed for a dialog closed unused).
-    if (TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->Apstiprinats)
-        approvedSlips_.push_back(KarsuAutorizacija->SlipDati());
 }
 
 bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<void()>& sending) {
@@ -194,38 +181,26 @@ bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::functi
     if (!TerminalControlKind(w.EFT) || card.Summa <= 0) return false;
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
-    form.SetOperacija(KartesOperacija::Atcelsana);
-    form.rdApmaksa->setEnabled(false);
-    form.rdApmaksasAtcelsana->setEnabled(true);
-    form.rdPirkumaAtgriesana->setEnabled(false);
-    form.RadioClick();
-    form.Summa = std::round(card.Summa * 100);
+    form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
     ExecWithHooks(form, {sending, {}});
     return form.Apstiprinats;
 }
 
 bool TillCardSteps::CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) {
-    // Each approval's slip by the reference it was approved under, the latest kept first: slips of
-    // a receipt annulled meanwhile are dropped here.
-    std::vector<KartesCeksDati> slips;
-    for (auto card = approvals.rbegin(); card != approvals.rend(); ++card) {
-        const auto kept = std::find_if(approvedSlips_.rbegin(), approvedSlips_.rend(),
-                                       [&](const KartesCeksDati& slip) { return slip.TicketNumber == card->reference; });
-        if (kept == approvedSlips_.rend()) continue;
-        slips.insert(slips.begin(), *kept);
-        approvedSlips_.erase(std::next(kept).base());
-    }
-    approvedSlips_ = std::move(slips);
-    // No form yet: no card operation ran in this payment, so no slip follows.
-    if (!TerminalControlKind(w_.EFT) || !KarsuAutorizacija || approvedSlips_.empty()) return false;
-    TKarsuAutorizacija& form = *KarsuAutorizacija;
-    if ((w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) || form.ChipPorts <= 0) return false;
+    // The slips kept with the approvals, kept ones of a run the till did not outlive among them.
+    slips_.clear();
+    for (const ApprovedCard& card : approvals)
+        if (!card.slip.isEmpty()) slips_.push_back(ReadKartesCeksJson(card.slip));
+    if (!TerminalControlKind(w_.EFT) || slips_.empty()) return false;
+    if (w_.ChosenPaymentKind() != kCardKind && !paymentText.contains(u"/1=")) return false;
+    TKarsuAutorizacija& form = w_.KartesForma();
+    if (form.ChipPorts <= 0) return false;
     form.EncashTransaction();
     return true;
 }
 
 void TillCardSteps::PrintCardSlip(int copy) {
-    for (const KartesCeksDati& slip : approvedSlips_) w_.PrintKartesCeks(copy, slip);
+    for (const KartesCeksDati& slip : slips_) w_.PrintKartesCeks(copy, slip);
     // The merchant's copy comes last: the receipt is closing and its slips are all on paper.
-    if (copy == 1) approvedSlips_.clear();
+    if (copy == 1) slips_.clear();
 }

@@ -25,16 +25,14 @@ class TillCardSteps : public CardSteps {
 public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
     bool ChargeCardRow(const TApmaksasRinda& row, const CardRequestHooks& hooks) override;
-    std::optional<QString> LastApproval() const override;
+    std::optional<CardApproval> LastApproval() const override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;
 
 private:
     OutsideTerminalSettings OutsideSettings() const;
-    // Keeps the slip of the approval the dialog has just given, for the close that settles it.
-    void KeepApprovedSlip();
 
     TPOSMain& w_;
-    // The slips of approvals not yet on paper, in the order the terminal gave them.
-    std::vector<KartesCeksDati> approvedSlips_;
+    // The slips of the closing receipt's approvals, in the order the terminal gave them.
+    std::vector<KartesCeksDati> slips_;
 };

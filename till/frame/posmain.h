@@ -168,7 +168,8 @@ public:
     TKarsuAutorizacija& KartesForma();
     // One card operation on the terminal (kinds 1 and 2): a payment (1) or a loyalty credit (2)
     // of `summa`, or a prepaid line's top-up (nodala 70..99). A card row passes its own amount in
-    // rindasSumma. The outcome is the dialog's Apstiprinats; `hooks` hold for the dialog's
+    // rindasSumma: the dialog then sends it, as a purchase in sale mode and a cancel in return
+    // mode, and the cashier can change neither. The outcome is the dialog's Apstiprinats; `hooks` hold for the dialog's
     // showing (its request about to go out, an approval read).
     void RunKartesOperacija(int operacija, int nodala, double summa, std::optional<double> rindasSumma = {},
                             const CardRequestHooks& hooks = {});

@@ -2,6 +2,9 @@
 // on record while the request runs.
 #pragma once
 
+#include <QJsonObject>
+#include <QString>
+
 #include <functional>
 
 struct CardRequestHooks {
@@ -11,4 +14,11 @@ struct CardRequestHooks {
     std::function<void()> sending;
     // Called the moment the terminal's approval is read, before anything else happens.
     std::function<void()> approved;
+};
+
+// What the terminal gave with an approval: its reference (the ticket number) and the values of the
+// card slip the till prints for it (empty when the till prints none).
+struct CardApproval {
+    QString reference;
+    QJsonObject slip;
 };

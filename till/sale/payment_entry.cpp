@@ -87,7 +87,8 @@ void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request,
 }
 
 void PaymentEntryFlow::AddApproval(double amount, int kind) {
-    w_.Ceks().approvedCards.push_back({amount, kind, p_.Card().LastApproval().value_or(QString())});
+    const CardApproval given = p_.Card().LastApproval().value_or(CardApproval{});
+    w_.Ceks().approvedCards.push_back({amount, kind, given.reference, given.slip});
 }
 
 PaymentEntryFlow::PaymentEntryFlow(SaleWindow& window, SaleEngine& engine, PaymentWindow& payment)

@@ -32,16 +32,16 @@ public:
     // without one), `hooks.approved` the moment the terminal's approval is read, when that comes
     // before the step ends (a slip printed after it).
     virtual bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks& /*hooks*/) { return true; }
-    // After a charge that went through: the terminal's reference when a terminal approved it
-    // (money taken), none when no terminal was asked.
-    virtual std::optional<QString> LastApproval() const { return std::nullopt; }
+    // After a charge that went through: the terminal's reference and slip when a terminal approved
+    // it (money taken), none when no terminal was asked.
+    virtual std::optional<CardApproval> LastApproval() const { return std::nullopt; }
     // Asked only for a receipt that holds terminal approvals (`approvals`), made in this payment or
-    // kept from earlier, refused tries: true when their card slips follow the receipt on its paper
-    // (the approved payments have been settled).
+    // kept from earlier, refused tries or a run the till did not outlive: true when their card slips
+    // follow the receipt on its paper (the approved payments have been settled).
     virtual bool CardSlipFollows(const QString& /*paymentText*/, const std::vector<ApprovedCard>& /*approvals*/) {
         return false;
     }
-    // Prints this copy of the card slip of each of those approvals.
+    // Prints this copy of the card slip of each of those approvals that keeps one.
     virtual void PrintCardSlip(int /*copy*/) {}
 };
 

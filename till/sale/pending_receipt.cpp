@@ -38,12 +38,16 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     return l;
 }
 
+const QString kSlipKey = QStringLiteral("slip");
+
 QJsonObject cardJson(const ApprovedCard& card) {
-    return {{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
+    QJsonObject json{{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
+    if (!card.slip.isEmpty()) json[kSlipKey] = card.slip;
+    return json;
 }
 
 ApprovedCard cardFrom(const QJsonObject& card) {
-    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString()};
+    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString(), card[kSlipKey].toObject()};
 }
 
 QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {
@@ -153,6 +157,18 @@ bool approvedCardsHold(const PendingReceipt& r) {
     return refundedCents == 0 || refundedCents <= Cents(r.CekaSumma);
 }
 
+// A card's slip as cardJson writes it: none (a request has none, nor an approval of a file written
+// before slips were kept), or a slip of texts whose amount is the approval's own.
+bool slipHolds(const QJsonValue& card, bool approval) {
+    const QJsonValue slip = card.toObject().value(kSlipKey);
+    if (slip.isUndefined()) return true;
+    const QJsonObject values = slip.toObject();
+    return approval && !values.isEmpty() &&
+           std::all_of(values.begin(), values.end(), [](const QJsonValue& value) { return value.isString(); }) &&
+           values.value(kApprovedSlipAmount).toString() ==
+               QString::number(std::llabs(Cents(card.toObject().value("Summa").toDouble())));
+}
+
 // Every amount and quantity within the bounds, the total that of the lines to the cent, the
 // refunds no more than it: the file as SavePendingReceipt's callers make it, as a whole.
 bool amountsHold(const PendingReceipt& r) {
@@ -227,13 +243,16 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     if (all["cancelRequest"].isObject()) r.cancelRequest = cardFrom(all["cancelRequest"].toObject());
     const auto paymentKind = [](int kind) { return kind >= kCashKind && kind <= kSecondCurrencyKind; };
     const auto cardKind = [&](const ApprovedCard& card) { return paymentKind(card.Veids); };
+    const QJsonArray approvals = all["approvedCards"].toArray();
+    const bool slipsHold = std::all_of(approvals.begin(), approvals.end(), [](const QJsonValue& card) { return slipHolds(card, true); }) &&
+                           slipHolds(all["cardRequest"], false) && slipHolds(all["cancelRequest"], false);
     const bool inRange =
         r.number >= 0 && r.lines.size() <= std::size_t(MaxCekaRindas) && stockLines >= 0 &&
         stockLines <= qint64(r.lines.size()) && r.valutasKurss > 0 &&
         std::all_of(r.payments.begin(), r.payments.end(),
                     [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
         std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
-        (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) &&
+        (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) && slipsHold &&
         amountsHold(r);
     if (!inRange) return std::nullopt;
     bool postingHolds = true;

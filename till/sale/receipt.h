@@ -1,6 +1,7 @@
 // The open receipt's records and the money rules every reader of a line applies.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <array>
@@ -37,7 +38,14 @@ struct ApprovedCard {
     double Summa = 0;   // negative for a refund
     int Veids = 1;      // the payment kind of the row
     QString reference;  // the terminal's ticket number
+    // Its card slip's values as the card steps keep them, texts by name, kApprovedSlipAmount among
+    // them: kept with the approval, so that a receipt brought back after a kill prints the slip as
+    // one never interrupted does. Empty when no slip of the till's follows it (the outside library
+    // prints its own; a record written before slips were kept with their approvals).
+    QJsonObject slip{};
 };
+// The slip's amount in cents, the approval's own.
+inline const QString kApprovedSlipAmount = QStringLiteral("summa");
 
 inline constexpr int MaxCekaRindas = 500;
 inline constexpr int MaxApmaksas = 20;

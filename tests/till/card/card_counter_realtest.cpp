@@ -98,6 +98,17 @@ protected:
         EXPECT_EQ(std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()), 200);
     }
 
+    // The paper from line `from` on holds the slip of the return's 2.00 refund once: its customer's
+    // copy below the receipt, then its merchant's copy, both the payment's cancellation of 2.00.
+    void expectTheRefundsSlip(std::size_t from) {
+        const std::vector<std::string> all = paper();
+        const std::vector<std::string> closing(all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end());
+        const auto count = [&](auto pred) { return std::count_if(closing.begin(), closing.end(), pred); };
+        EXPECT_EQ(count([](const std::string& l) { return l == "Atcelšana"; }), 2) << printer->paperText();
+        EXPECT_EQ(count([](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.find(" -2.00 EUR") != std::string::npos; }), 2);
+        EXPECT_EQ(count([](const std::string& l) { return l == "Saglabājiet čeku informācijai !"; }), 1);
+    }
+
     // The split payment's first try: 1.00 approved, 1.15 refused.
     void firstTry(Refusal refusal) {
         sendCommands(kSplitCardPayment);
@@ -271,7 +282,8 @@ TEST_F(CardCounter, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
 // declining the 2.47; the program is answered "DAĻĒJI ATMAKSĀTS: ..." and takes the reply. Then the
 // till is killed (a power cut). Its start brings the return back open, tells the cashier in a box,
 // and writes the program no reply: it has its answer. The program's payment of the rest, as that
-// answer says, registers the return once, the 2.00 on the card and 2.47 in cash.
+// answer says, registers the return once, the 2.00 on the card and 2.47 in cash, the 2.00's card
+// slip under it as under a return never killed.
 const QString kTwoRowReturn = "RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
 
 TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTheRest) {
@@ -288,16 +300,19 @@ TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTh
 
     ASSERT_TRUE(startTill(1));  // "Nepabeigtais atgriešanas čeks atjaunots: ..."
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
+    const std::size_t paperBefore = paper().size();
     sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
     stopTillOncePendingDropped();
     expectTwoRowReturnOnce({"200", "247"});
+    expectTheRefundsSlip(paperBefore);
 }
 
 // The same return killed while the card dialog of its 2.47 waits for the cashier, nothing of that
 // refund sent: nothing is in flight on the terminal, so the start brings the return back open,
 // tells the cashier in a box, and answers the program's payment the kill cut short with what is
-// left to pay. The program pays the rest; the terminal is asked nothing but the 2.00.
+// left to pay. The program pays the rest; the terminal is asked nothing but the 2.00, whose slip
+// follows the return.
 TEST_F(CardCounter, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest) {
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
@@ -309,10 +324,12 @@ TEST_F(CardCounter, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest)
     const QString reopened = ReturnReopenedMessage(2.00, 2.47);
     EXPECT_EQ(waitForReply(), (QStringList{"OK", reopened, command_file::messages::kDalejiAtmaksats + ReturnRestMessage(2.00, 2.47)}));
     EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();
+    const std::size_t paperBefore = paper().size();
     sendCommands("PAYM:MEDIA=0;AMOUNT=0;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
     stopTillOncePendingDropped();
     expectTwoRowReturnOnce({"200"});
+    expectTheRefundsSlip(paperBefore);
 }
 
 // A sale of 4.47 on two card rows killed the same way, the 2.00 approved: the start has the
@@ -392,7 +409,7 @@ TEST_F(CardCounter, ACardPaymentTheStartCannotCancelStopsTheProgram) {
 // with what is left to pay, and the till stays. Killed then (a power cut), its next start brings
 // the return back on the screen with its refund standing and says so in a box; the cashier pays
 // the rest in cash. The return is registered once, its card row the 2.00 the terminal paid out,
-// nothing asked of the terminal again.
+// with that refund's slip, nothing asked of the terminal again.
 class CardAtTheWindow : public CardCounter {
 protected:
     void SetUp() override {
@@ -446,6 +463,7 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     ASSERT_TRUE(fs::exists(dir() / kPendingReceiptFile));
     ASSERT_TRUE(startTill(1));  // the return back, and what is left to pay
+    const std::size_t paperBefore = paper().size();
     typeText("/0=0");
     pressKeys({"Return"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
@@ -454,6 +472,7 @@ TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
 
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     expectTwoRowReturnOnce({"200", "247"});
+    expectTheRefundsSlip(paperBefore);
     EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kFirstNumber);
 }
 
@@ -501,7 +520,8 @@ INSTANTIATE_TEST_SUITE_P(Rest, CardAtTheWindowRest, ::testing::Values("/", "/0=2
                          [](const auto& info) { return std::string(info.index == 0 ? "AsTheSlashFillsIt" : "InCash"); });
 
 // The same return at the window, killed while the card dialog of the 2.47 waits: the start brings
-// it back on the screen for the rest, the terminal asked nothing but the 2.00.
+// it back on the screen for the rest, the terminal asked nothing but the 2.00, whose slip follows
+// the return.
 TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheRest) {
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
@@ -509,12 +529,14 @@ TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheR
     ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
     ASSERT_TRUE(startTill(1));  // the return back, and what is left to pay
     EXPECT_FALSE(tillOutput().contains(kUnknownOutcome)) << tillOutput().toStdString();
+    const std::size_t paperBefore = paper().size();
     typeText("/0=0");
     pressKeys({"Return"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
     EXPECT_EQ(closeMessages(), 0);
     stopTill();
     expectTwoRowReturnOnce({"200"});
+    expectTheRefundsSlip(paperBefore);
 }
 
 // A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.

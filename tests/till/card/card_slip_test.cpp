@@ -4,6 +4,7 @@
 #include "card_slip.h"
 #include "printclass.h"
 #include "printer_sim.h"
+#include "receipt.h"
 #include "codepage_1257.h"
 
 #include "fiscal_module_test.h"
@@ -176,6 +177,28 @@ TEST_F(CardSlip, GoldenCopies) {
                                 QStringLiteral("Nav korekta summa Kods:51"), QStringLiteral("SIA Veikals")})
         EXPECT_TRUE(onPaper(line)) << line.toStdString();
     EXPECT_TRUE(std::filesystem::exists(dir() / "LastCC_Ceks1.rep"));
+}
+
+// A slip kept with its approval in the pending file, as texts only, prints as the one read from the
+// control: every value comes back, the numbers and the operation among them.
+TEST_F(CardSlip, ASlipKeptWithItsApprovalPrintsAsTheControlsOwn) {
+    KartesCeksDati refund = Approved();
+    refund.TransIndicator = "T:3";
+    refund.operacija = KartesOperacija::Atcelsana;
+    refund.summa = "200";
+    KartesCeksDati declined = refund;
+    declined.TerminalState = 5;
+    declined.TransactionType = 9;
+    declined.TransactionReturn = 2;
+    declined.StatusCode = 51;
+    for (const KartesCeksDati& dati : {Approved(), refund, declined}) {
+        const QJsonObject json = KartesCeksJson(dati);
+        EXPECT_TRUE(std::all_of(json.begin(), json.end(), [](const QJsonValue& v) { return v.isString(); }));
+        EXPECT_EQ(json[kApprovedSlipAmount].toString(), dati.summa);
+        KartesCeksDati kept = ReadKartesCeksJson(json);
+        kept.KasesNr = dati.KasesNr;  // the till's, at the printing
+        for (const int copy : {1, 2, 3}) EXPECT_EQ(MakeKartesCeks(copy, kept, *print), MakeKartesCeks(copy, dati, *print)) << copy;
+    }
 }
 
 TEST_F(CardSlip, AReturnNeverAsksForTheDocumentAndAShortDateShowsWhatItHas) {

@@ -208,8 +208,9 @@ TEST_F(CardWindow, ACardAmountAboveTheTotalIsRefusedInSale) {
 }
 
 // A return of a purchase by card: the terminal has no refund with an amount and its type 9 closes
-// the batch, so the return is refused and nothing is counted; a cancel of the payment carries the
-// amount and, approved, is counted as the card return.
+// the batch, so the return's card row offers no "Pirkuma atgriešana" (a click on it leaves the
+// cancel chosen), and a dialog closed unused sends and counts nothing; a cancel of the payment
+// carries the amount and, approved, is counted as the card return.
 TEST_F(CardWindow, ACardReturnIsRefundedWithItsAmountOrRefusedNeverCountedWithoutARefund) {
     w().rdPirkumsStorno->SetItemIndex(1);
     w().PirkumsStorno = 1;
@@ -225,12 +226,12 @@ TEST_F(CardWindow, ACardReturnIsRefundedWithItsAmountOrRefusedNeverCountedWithou
 
     cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
         EXPECT_TRUE(KarsuAutorizacija->rdApmaksasAtcelsana->isChecked());
-        KarsuAutorizacija->rdPirkumaAtgriesana->setChecked(true);
-        KarsuAutorizacija->btProcess->click();
+        EXPECT_FALSE(KarsuAutorizacija->rdPirkumaAtgriesana->isEnabled());
+        QTest::mouseClick(KarsuAutorizacija->rdPirkumaAtgriesana, Qt::LeftButton);
+        EXPECT_TRUE(KarsuAutorizacija->rdApmaksasAtcelsana->isChecked());
         KarsuAutorizacija->btClose->click();
     });
     w().ApmaksaArKartiEFTClick();
-    EXPECT_TRUE(messages().shown(kReturnNotOnTerminalMessage));
     EXPECT_TRUE(terminal.requests().empty());  // neither a batch nor anything else
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(returnCounter(), 0);
@@ -276,6 +277,122 @@ TEST_F(CardWindow, AReceiptReturnedByItsNumberIsRefundedOnTheTerminalOnce) {
     EXPECT_EQ(QString::number(std::abs(returned.trimmed().toInt())), cents);
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE APM_VEIDS = 2 AND ANULETS = 'F'").toInt(), 2);
 }
+
+// A receipt's own card money goes to the terminal as the receipt books it: at the card dialog of a
+// return's card row, of a return by its number put back on the card, and of the cancellation of an
+// annulled receipt's approval, the cashier can change neither the operation nor the amount, and
+// the terminal is asked for exactly the receipt's amount as a refund. The loyalty credit belongs
+// to no receipt: in return mode its amount may still be changed, and what is typed is sent.
+enum class CardRoad { ReturnRow, ReturnByNumber, Cancellation, LoyaltyCredit };
+
+struct DialogAmountCase {
+    const char* name;
+    CardRoad road;
+    int dialog;          // the showing of the card dialog the cashier tries to change (1 the first)
+    bool receiptsOwn;    // the operation and the amount are the receipt's
+    const char* asked;   // the cents the terminal is asked to cancel at that showing
+};
+
+void PrintTo(const DialogAmountCase& c, std::ostream* os) { *os << c.name; }
+
+class CardDialogAmount : public CardWindow, public ::testing::WithParamInterface<DialogAmountCase> {
+protected:
+    // The cashier presses "Veikt operāciju" at every showing of the card dialog (and "Aizvērt" when
+    // the dialog refuses the operation); at showing `dialog`, first tries each other operation and
+    // types 10000 over the amount.
+    void cashierTriesToChange(QTimer& cashier, int dialog) {
+        QObject::connect(&cashier, &QTimer::timeout, [this, dialog] {
+            if (!KarsuAutorizacija || !KarsuAutorizacija->isVisible() || !KarsuAutorizacija->btProcess->isEnabled()) return;
+            TKarsuAutorizacija& d = *KarsuAutorizacija;
+            if (++showings == dialog) {
+                amountEditable = d.shSumma->isEnabled();
+                if (GetParam().receiptsOwn) {
+                    for (QRadioButton* r : {d.rdApmaksa, d.rdApmaksasAtcelsana, d.rdPirkumaAtgriesana}) {
+                        if (r->isChecked()) continue;
+                        otherOperationOffered = otherOperationOffered || r->isEnabled();
+                        QTest::mouseClick(r, Qt::LeftButton);
+                    }
+                }
+                QTest::mouseClick(d.shSumma, Qt::LeftButton);
+                QTest::keyClick(d.shSumma, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d.shSumma, "10000");
+            }
+            d.btProcess->click();
+            if (d.isVisible()) d.btClose->click();  // an operation the dialog refused: given up
+        });
+        cashier.start(5);
+    }
+
+    int showings = 0;
+    bool amountEditable = false;
+    bool otherOperationOffered = false;
+};
+
+TEST_P(CardDialogAmount, OnlyACardOperationOfNoReceiptHasItsAmountChanged) {
+    const DialogAmountCase c = GetParam();
+    QTimer cashier;
+    cashierTriesToChange(cashier, c.dialog);
+    const auto toReturn = [this] {
+        w().rdPirkumsStorno->SetItemIndex(1);
+        w().PirkumsStorno = 1;
+    };
+    switch (c.road) {
+    case CardRoad::ReturnRow:
+        toReturn();
+        enter("4750001000017");  // 2.15, bought by card before
+        terminal.bookPurchase(215);
+        w().cmbApmaksasVeids->setCurrentIndex(w().ApmaksasVeidi.positionOf(kCardKind));
+        enter("/1=2.15");
+        break;
+    case CardRoad::ReturnByNumber:
+        enter("4750001000017");
+        w().ApmaksaArKartiEFTClick();
+        ASSERT_EQ(w().RinduSkaits, 0);
+        toReturn();
+        messages().answerNext(platform::ui::Yes);  // return the receipt
+        messages().answerNext(platform::ui::Yes);  // onto the card
+        w().shAtgrnr->setText(value("SELECT MAX(CEKA_NR) FROM REALIZ").toString());
+        w().ReturnReceipt();
+        break;
+    case CardRoad::Cancellation:
+        terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+        terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+        enter("4750001000017");
+        enter("/1=1.00/1=1.15");
+        ASSERT_EQ(w().RinduSkaits, 1);
+        w().AnuletCeku();
+        break;
+    case CardRoad::LoyaltyCredit:
+        toReturn();
+        enter("4750001000017");
+        w().cmbApmaksasVeids->setCurrentIndex(w().ApmaksasVeidi.positionOf(kCardKind));
+        w().MOLAlojalitteskarte1Click();
+        break;
+    }
+    ASSERT_EQ(showings, c.dialog) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(amountEditable, !c.receiptsOwn);
+    EXPECT_FALSE(otherOperationOffered);
+    const std::vector<std::string> sent = terminal.requestsOfType("1");
+    ASSERT_EQ(sent.size(), std::size_t(c.dialog)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(cardtest::field(sent.back(), 1), "1");  // the payment's cancellation: money back to the card
+    EXPECT_EQ(cardtest::field(sent.back(), 2), c.asked);
+    if (c.road == CardRoad::ReturnRow) {
+        // What the terminal refunded is what the slips and the receipt book.
+        EXPECT_EQ(w().RinduSkaits, 0);
+        const std::vector<std::string> p = paper();
+        EXPECT_EQ(std::count(p.begin(), p.end(), TwoColumnLine("Summa : -2.15 EUR").toStdString()), 2) << printer->paperText();
+        QString returned;
+        ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", returned));
+        EXPECT_EQ(std::abs(returned.trimmed().toInt()), 215);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CardDialogAmount,
+                         ::testing::Values(DialogAmountCase{"AReturnsCardRow", CardRoad::ReturnRow, 1, true, "215"},
+                                           DialogAmountCase{"AReturnByItsNumber", CardRoad::ReturnByNumber, 2, true, "215"},
+                                           DialogAmountCase{"AnAnnulledReceiptsApproval", CardRoad::Cancellation, 3, true, "100"},
+                                           DialogAmountCase{"TheLoyaltyCredit", CardRoad::LoyaltyCredit, 1, false, "10000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The loyalty credit runs the card operation; its outcome is said once the card dialog exists.
 TEST_F(CardWindow, TheLoyaltyCredit) {

@@ -69,7 +69,10 @@ public:
     }
     CardSteps& Card() override { return *this; }
     bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks&) override { return !cardsDeclined; }
-    std::optional<QString> LastApproval() const override { return approval; }
+    std::optional<CardApproval> LastApproval() const override {
+        if (!approval) return std::nullopt;
+        return CardApproval{*approval, {}};
+    }
     VoucherSteps& Vouchers() override { return *this; }
     void AfterPrinting() override {
         if (afterPrinting) afterPrinting();
@@ -446,6 +449,41 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     }
 }
 
+// Each approval keeps its card slip in the pending file, so that a receipt brought back after a kill
+// prints it; a file written before slips were kept there reads as well, its approvals without one.
+TEST_F(PaymentFlow, APendingFileKeepsEachApprovalsSlip) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    PendingReceipt kept;  // a sale's card approval kept before its number was taken
+    TCekaRinda line;
+    line.Cena = 7.75;
+    line.Daudzums = 2;
+    line.Iepakojums = 1;
+    line.Artikuls = "A";
+    kept.lines = {line};
+    kept.payments[0] = {15.50, "1-Bankas karte", kCardKind};
+    kept.CekaSumma = kept.Sanemts = 15.50;
+    const QJsonObject slip{{kApprovedSlipAmount, "1550"}, {"TicketNumber", "000042"}, {"operacija", "1"}};
+    kept.approvedCards = {{15.50, kCardKind, "000042", slip}};
+    ASSERT_TRUE(SavePendingReceipt(file, kept));
+    std::optional<PendingReceipt> read = LoadPendingReceipt(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->approvedCards.size(), 1u);
+    EXPECT_EQ(read->approvedCards[0].slip, slip);
+
+    QJsonObject before = QJsonDocument::fromJson(QByteArray::fromStdString(testsupport::readFile(file))).object();
+    QJsonArray cards = before["approvedCards"].toArray();
+    QJsonObject card = cards[0].toObject();
+    card.remove("slip");
+    cards[0] = card;
+    before["approvedCards"] = cards;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << QJsonDocument(before).toJson().toStdString();
+    read = LoadPendingReceipt(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->approvedCards.size(), 1u);
+    EXPECT_EQ(read->approvedCards[0].reference, "000042");
+    EXPECT_TRUE(read->approvedCards[0].slip.isEmpty());
+}
+
 // A pending file spoiled after it was written that still parses, each with a number out of what
 // its writers make (a count, a kind, an amount past what the till enters and counts) or numbers
 // that do not agree as its writers keep them (a total not its lines', refunds above it): it reads
@@ -465,7 +503,7 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
     kept.lines = {line};
     kept.payments[0] = {15.50, "1-Bankas karte", kCardKind};
     kept.CekaSumma = kept.Sanemts = 15.50;
-    kept.approvedCards = {{15.50, kCardKind, "000042"}};
+    kept.approvedCards = {{15.50, kCardKind, "000042", QJsonObject{{kApprovedSlipAmount, "1550"}, {"TicketNumber", "000042"}}}};
     const auto setFirst = [](QJsonObject& all, const char* list, const char* key, const QJsonValue& value) {
         QJsonArray entries = all[list].toArray();
         QJsonObject first = entries[0].toObject();
@@ -494,6 +532,16 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         {"a payment row of kind -2", [&](QJsonObject& all) { setFirst(all, "payments", "Veids", -2); }},
         {"a payment row past the last kind", [&](QJsonObject& all) { setFirst(all, "payments", "Veids", kSecondCurrencyKind + 1); }},
         {"an approval of no kind", [&](QJsonObject& all) { setFirst(all, "approvedCards", "Veids", -1); }},
+        {"a slip of another amount than its approval's",
+         [&](QJsonObject& all) { setFirst(all, "approvedCards", "slip", QJsonObject{{kApprovedSlipAmount, "10000"}}); }},
+        {"a slip holding a number",
+         [&](QJsonObject& all) { setFirst(all, "approvedCards", "slip", QJsonObject{{kApprovedSlipAmount, "1550"}, {"StatusCode", 0}}); }},
+        {"a slip that is no object", [&](QJsonObject& all) { setFirst(all, "approvedCards", "slip", "1550"); }},
+        {"a slip of nothing", [&](QJsonObject& all) { setFirst(all, "approvedCards", "slip", QJsonObject{}); }},
+        {"a card request with a slip",
+         [](QJsonObject& all) {
+             all["cardRequest"] = QJsonObject{{"Summa", 2.0}, {"Veids", kCardKind}, {"reference", ""}, {"slip", QJsonObject{{kApprovedSlipAmount, "200"}}}};
+         }},
         {"a card request of no kind",
          [](QJsonObject& all) { all["cardRequest"] = QJsonObject{{"Summa", 2.0}, {"Veids", 13}, {"reference", ""}}; }},
         {"a cancellation of no kind",
