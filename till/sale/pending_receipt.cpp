@@ -46,6 +46,14 @@ QJsonObject cardJson(const ApprovedCard& card) {
     return json;
 }
 
+// A request is money asked of the terminal, not yet approved: no slip of its own, though a
+// cancellation's request is made from the approval it cancels, slip and all.
+QJsonObject requestJson(const ApprovedCard& request) {
+    QJsonObject json = cardJson(request);
+    json.remove(kSlipKey);
+    return json;
+}
+
 ApprovedCard cardFrom(const QJsonObject& card) {
     return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString(), card[kSlipKey].toObject()};
 }
@@ -113,8 +121,8 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
         if (r.stockPosting->read) posting["read"] = *r.stockPosting->read;
         all["stockPosting"] = posting;
     }
-    if (r.cardRequest) all["cardRequest"] = cardJson(*r.cardRequest);
-    if (r.cancelRequest) all["cancelRequest"] = cardJson(*r.cancelRequest);
+    if (r.cardRequest) all["cardRequest"] = requestJson(*r.cardRequest);
+    if (r.cancelRequest) all["cancelRequest"] = requestJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     if (r.unprinted) all["unprinted"] = true;
     // What the file keeps beside the receipt goes on into the file that replaces it.

@@ -4,20 +4,17 @@
 // payment then registers the return once, or RESET annuls the sale. At the end the terminal's
 // refunds equal the card money REALIZ books, and the counters and the X report move by what REALIZ
 // holds.
+#include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "payment_text.h"
 
-#include "ftdi.h"
-#include "usb_fiscal_device.h"
-
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -39,28 +36,8 @@ struct BadPayment {
     const char* right;    // the payment that then registers the receipt; none: RESET
 };
 
-enum class Kind { Module, Usb };
-
-class PaymentBounds : public cardtest::TerminalRealTill, public ::testing::WithParamInterface<Kind> {
+class PaymentBounds : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {
 protected:
-    void SetUp() override {
-        TerminalRealTill::SetUp();
-        if (IsSkipped() || HasFatalFailure() || GetParam() != Kind::Usb) return;
-        setupInteger("FMTips", 3);
-        settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
-        usb = std::make_unique<sim::UsbFiscalDevice>();
-        ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
-    }
-    void TearDown() override {
-        stopTill();
-        if (usb) usb->stop();
-        TerminalRealTill::TearDown();
-    }
-
-    // A record of the fiscal memory, of either kind (the till stopped); empty when never written.
-    QString record(const char* name) {
-        return usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : fiscalRecord(name);
-    }
     // The lines on paper that begin with `start`.
     std::vector<std::string> printedLines(const std::string& start) {
         std::vector<std::string> lines;
@@ -68,8 +45,6 @@ protected:
             if (line.rfind(start, 0) == 0) lines.push_back(line);
         return lines;
     }
-
-    std::unique_ptr<sim::UsbFiscalDevice> usb;
 };
 
 TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheReceiptOnce) {
@@ -176,7 +151,7 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     EXPECT_EQ(cardReturned, std::vector<std::string>{QString::asprintf("Bankas k.atgr.=%10.2f", double(cardCents) / 100).toStdString()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PaymentBounds, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return std::string(info.param == Kind::Module ? "Module" : "Usb"); });
+INSTANTIATE_TEST_SUITE_P(Kinds, PaymentBounds, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
 
 }  // namespace

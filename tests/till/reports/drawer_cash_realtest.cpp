@@ -3,48 +3,29 @@
 // file. A take-out above the cash the drawer holds (the X report's "Atlikums kasē") is refused with
 // a message naming what it holds: nothing counted, printed or put on record, and the X report reads
 // as before. Exactly what the drawer holds is taken.
-#include "real_till.h"
+#include "fiscal_kind_till.h"
 
 #include "cash_booking.h"
 #include "command_file_messages.h"
 #include "fmproc.h"
-#include "ftdi.h"
 #include "memorix.h"
-#include "usb_fiscal_device.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class Kind { Module, Usb };
 
 // The till's messages come in a box with no caption of its own (a blank title).
 const char* const kMessageBox = "^ $";
 const char* const kCashWindow = "^Maiņas nauda/Inkasācija$";
 const QString kSaleA = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";  // 2.15
 
-class DrawerCash : public testsupport::RealTillTest, public ::testing::WithParamInterface<Kind> {
+class DrawerCash : public testsupport::OnFiscalKind<testsupport::RealTillTest> {
 protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(RealTillTest::SetUp());
-        if (IsSkipped() || GetParam() == Kind::Module) return;
-        setupInteger("FMTips", 3);
-        settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
-        usb = std::make_unique<sim::UsbFiscalDevice>();
-        ASSERT_TRUE(usb->start(portsDir(), "FTDI0"));
-    }
-    void TearDown() override {
-        stopTill();
-        if (usb) usb->stop();
-        RealTillTest::TearDown();
-    }
-
     // The day's opening balance, before the till starts.
     void openWith(const QString& cents) {
         if (usb) {
@@ -60,7 +41,7 @@ protected:
     }
     // A day counter's count and sum, "1/215" (the till stopped).
     QString countAndSum(const char* name) {
-        const QString text = usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : fiscalRecord(name);
+        const QString text = record(name);
         return text.mid(0, 4).trimmed() + "/" + text.mid(4, 8).trimmed();
     }
     // The X report's cash lines printed since the paper held `from` lines.
@@ -74,8 +55,6 @@ protected:
     }
     // The printer quiet for a moment: what the till has printed so far.
     std::size_t printedLines() { return paper().size(); }
-
-    std::unique_ptr<sim::UsbFiscalDevice> usb;
 };
 
 TEST_P(DrawerCash, TheWindowRefusesToTakeOutMoreThanTheDrawerHolds) {
@@ -175,7 +154,7 @@ TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
     EXPECT_EQ(countAndSum("IZNEMTS"), "1/215");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DrawerCash, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return info.param == Kind::Module ? "Module" : "Usb"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, DrawerCash, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
 
 }  // namespace
