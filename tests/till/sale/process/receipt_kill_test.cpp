@@ -282,6 +282,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
         till.kill();
     }
+    // Kills a till that answered, once its journal holds the reply as written: it notes that just
+    // after writing the reply, and a till killed between the two answers the file again at its
+    // next start.
+    void killAnswered(TillProcess& till) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return command_file::CommandJournal(dir()).serving().answered; }, 60000));
+        till.kill();
+    }
 
     // The till sells the web service's vouchers from `service`.
     void useVoucherService(sim::VoucherServiceSim& service) {
@@ -2363,8 +2370,8 @@ TEST_P(SaleCardNotCancelled, TheCashierAndTheHostAreToldAndTheHostStops) {
         const QStringList paid = exchange(till, sale);
         ASSERT_FALSE(paid.isEmpty());
         EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
+        killAnswered(till);
         fs::remove(dir() / command_file::kReplyFileName);
-        till.kill();
     }
     const QString notCancelled = CardNotCancelledMessage(2.00);
     EXPECT_TRUE(notCancelled.startsWith(kUnknownOutcome));
