@@ -449,11 +449,10 @@ TEST_F(PaymentFlow, RecordsLeftStandingAreClearedAwayByWhatRealizHolds) {
     }
 }
 
-// Each approval keeps its card slip in the pending file, so that a receipt brought back after a kill
-// prints it; a file written before slips were kept there reads as well, its approvals without one.
-TEST_F(PaymentFlow, APendingFileKeepsEachApprovalsSlip) {
-    const std::filesystem::path file = dir() / kPendingReceiptFile;
-    PendingReceipt kept;  // a sale's card approval kept before its number was taken
+// A sale of 15.50 paid by card, its approval kept before its number was taken (the approval's
+// reference and slip the caller's).
+PendingReceipt cardSaleKeptBeforeItsNumber() {
+    PendingReceipt kept;
     TCekaRinda line;
     line.Cena = 7.75;
     line.Daudzums = 2;
@@ -462,6 +461,14 @@ TEST_F(PaymentFlow, APendingFileKeepsEachApprovalsSlip) {
     kept.lines = {line};
     kept.payments[0] = {15.50, "1-Bankas karte", kCardKind};
     kept.CekaSumma = kept.Sanemts = 15.50;
+    return kept;
+}
+
+// Each approval keeps its card slip in the pending file, so that a receipt brought back after a kill
+// prints it; a file written before slips were kept there reads as well, its approvals without one.
+TEST_F(PaymentFlow, APendingFileKeepsEachApprovalsSlip) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    PendingReceipt kept = cardSaleKeptBeforeItsNumber();
     const QJsonObject slip{{kApprovedSlipAmount, "1550"}, {"TicketNumber", "000042"}, {"operacija", "1"}};
     kept.approvedCards = {{15.50, kCardKind, "000042", slip}};
     ASSERT_TRUE(SavePendingReceipt(file, kept));
@@ -494,15 +501,7 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
     const std::filesystem::path file = dir() / kPendingReceiptFile;
     std::filesystem::path aside = file;
     aside += kUnreadableRecordSuffix;
-    PendingReceipt kept;  // a sale's card approval kept before its number was taken
-    TCekaRinda line;
-    line.Cena = 7.75;
-    line.Daudzums = 2;
-    line.Iepakojums = 1;
-    line.Artikuls = "A";
-    kept.lines = {line};
-    kept.payments[0] = {15.50, "1-Bankas karte", kCardKind};
-    kept.CekaSumma = kept.Sanemts = 15.50;
+    PendingReceipt kept = cardSaleKeptBeforeItsNumber();
     kept.approvedCards = {{15.50, kCardKind, "000042", QJsonObject{{kApprovedSlipAmount, "1550"}, {"TicketNumber", "000042"}}}};
     const auto setFirst = [](QJsonObject& all, const char* list, const char* key, const QJsonValue& value) {
         QJsonArray entries = all[list].toArray();
