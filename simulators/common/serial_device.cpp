@@ -126,8 +126,9 @@ PseudoTerminal::PseudoTerminal() {
 }
 
 PseudoTerminal::~PseudoTerminal() {
+    // The link is left when it leads elsewhere by now: another run of the simulators took the port.
     std::error_code ec;
-    if (!link_.empty()) std::filesystem::remove(link_, ec);
+    if (!link_.empty() && std::filesystem::read_symlink(link_, ec) == slavePath_) std::filesystem::remove(link_, ec);
     if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
     if (master_ >= 0) ::close(master_);
 }

@@ -35,6 +35,29 @@ TEST_F(DeviceTableTest, StartsWhatTheSetupKeyNamesOnItsPorts) {
     EXPECT_NE(testsupport::readFile(dir() / "paper-COM2.txt").find("Maize 1.20"), std::string::npos);
 }
 
+// A second run started while the first is still ending (scripts/demo again): the first one's end
+// leaves the links of the second, which the till then opens.
+TEST_F(DeviceTableTest, AnEndingRunLeavesTheLinksOfTheRunAfterIt) {
+    setupText("FMTips", "0");
+    setupInteger("PrinteraPorts", 2);
+    setupInteger("Printeris", 0);
+    auto first = devices::startConfigured(settings(), options());
+    auto second = devices::startConfigured(settings(), options());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    first.clear();
+    ASSERT_TRUE(std::filesystem::is_symlink(portsDir() / "COM2"));
+
+    platform::SerialPort printer;
+    ASSERT_TRUE(printer.open("COM2"));
+    ASSERT_TRUE(printer.configure({.baud = 9600}));
+    const std::string line = "Piens 0.89\r\n";
+    printer.write(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+    second[0]->device->waitIdle();
+    devices::saveViews(second);
+    EXPECT_NE(testsupport::readFile(dir() / "paper-COM2.txt").find("Piens 0.89"), std::string::npos);
+}
+
 TEST_F(DeviceTableTest, ADisplayOnThePrintersPortCarriesThePrinter) {
     setupText("FMTips", "0");
     setupInteger("PrinteraPorts", 2);
