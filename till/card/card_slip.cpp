@@ -12,7 +12,7 @@ constexpr int kColumnWidth = 31;
 constexpr int kNoAnswerState = 5;  // the terminal did not answer: no transaction values to show
 const QString kClosingFeed = QStringLiteral("\n\n\n\n\n");
 
-// The slip's values by their names in the pending file.
+// The slip's values by the control's names for them, which the pending file keeps them under.
 constexpr std::pair<const char*, QString KartesCeksDati::*> kTextFields[] = {
     {"TerminalID", &KartesCeksDati::TerminalID},
     {"MerchantID", &KartesCeksDati::MerchantID},
@@ -79,29 +79,8 @@ QString DeclineReason(int transactionReturn) {
 
 KartesCeksDati ReadKartesCeksDati(const TPayvo& c) {
     KartesCeksDati d;
-    d.TerminalState = c.Number("TerminalState");
-    d.TerminalID = c.Text("TerminalID");
-    d.MerchantID = c.Text("MerchantID");
-    d.TransactionDate = c.Text("TransactionDate");
-    d.CardName = c.Text("CardName");
-    d.TransIndicator = c.Text("TransIndicator");
-    d.MerchTicketCardNumber = c.Text("MerchTicketCardNumber");
-    d.AppLabel = c.Text("AppLabel");
-    d.CardNumber = c.Text("CardNumber");
-    d.ValidDate = c.Text("ValidDate");
-    d.AID = c.Text("AID");
-    d.TransactionType = c.Number("TransactionType");
-    d.CardEntryType = c.Text("CardEntryType");
-    d.TVR = c.Text("TVR");
-    d.TSI = c.Text("TSI");
-    d.AuthCode = c.Text("AuthCode");
-    d.API = c.Text("API");
-    d.AData = c.Text("AData");
-    d.TicketNumber = c.Text("TicketNumber");
-    d.TransactionReturn = c.Number("TransactionReturn");
-    d.StatusCode = c.Number("StatusCode");
-    d.StatusDisplayMsg = c.Text("StatusDisplayMsg");
-    d.CHVM = c.Text("CHVM");
+    for (const auto& [name, field] : kTextFields) d.*field = c.Text(name);
+    for (const auto& [name, field] : kNumberFields) d.*field = c.Number(name);
     return d;
 }
 
