@@ -85,6 +85,12 @@ QString ReturnAboveLeftMessage(double left) {
     return QStringLiteral("Atgriešanā nevar izmaksāt vairāk par čekā atgriežamo summu %1 !!!").arg(left, 0, 'f', 2);
 }
 
+QString NonCashAboveTotalMessage(double total) {
+    return QStringLiteral("Ar karti un citiem bezskaidras naudas veidiem kopā nevar maksāt vairāk par čeka summu %1, "
+                          "atlikumu izdod tikai skaidrā naudā !!!")
+        .arg(total, 0, 'f', 2);
+}
+
 QString UnknownCurrencyMessage(const QString& code) {
     return "Valūtai " + code + " nav norādīts kurss, apmaksu šajā valūtā pieņemt nevar !!!";
 }
@@ -238,10 +244,18 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
         result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)
         return refusal(kCardEqualMessage);
-    if (!entry.isReturn && result.rowCount > 1)
-        for (int r = 0; r < result.rowCount; ++r)
-            if (result.rows[std::size_t(r)].Veids == kCardKind && ExceedsInCents(result.rows[std::size_t(r)].Summa, entry.CekaSumma))
+    if (!entry.isReturn) {
+        long long nonCashCents = 0;
+        for (int r = 0; r < result.rowCount; ++r) {
+            const TApmaksasRinda& row = result.rows[std::size_t(r)];
+            if (result.rowCount > 1 && row.Veids == kCardKind && ExceedsInCents(row.Summa, entry.CekaSumma))
                 return refusal(kCardBelowMessage);
+            if (row.Veids != kCashKind && row.Veids != kSecondCurrencyKind) nonCashCents += Cents(row.Summa);
+        }
+        // Change comes out of the drawer: money above the total taken by card (or any other kind
+        // that is not cash) would be charged to the customer and handed back in cash.
+        if (nonCashCents > Cents(entry.CekaSumma)) return refusal(NonCashAboveTotalMessage(entry.CekaSumma));
+    }
     if (sanemtsCents > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
 
     result.verdict = PaymentResult::Accepted;

@@ -114,6 +114,8 @@ bool BelowMinimumSale(double cekaSumma);
 QString MinimumTotalMessage(const QString& currency);
 // A return's rows that would pay out more than it has left to pay (`left`).
 QString ReturnAboveLeftMessage(double left);
+// A sale's rows other than cash that together take more than its total.
+QString NonCashAboveTotalMessage(double total);
 // A currency code N_VALUTAS does not know, and lats taken without a lats rate.
 QString UnknownCurrencyMessage(const QString& code);
 // A return the terminal refunded part of: what it paid out and what the next payment pays.

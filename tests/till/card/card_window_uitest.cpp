@@ -547,7 +547,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A sale of -20.00 paid 0.01: 20.01 of change.
         BoundedEntry{"SaleBelowACent", false, 0, {"4750001000017=-20"}, "/0=0.01", MinimumTotalMessage("EUR")},
         // Three taken back of the one sold, a blank before the sign.
-        BoundedEntry{"TakeBackAfterABlank", false, 0, {"4750001000017"}, " -3*4750001000017", sale_messages::kAtgrieztNedrikst}),
+        BoundedEntry{"TakeBackAfterABlank", false, 0, {"4750001000017"}, " -3*4750001000017", sale_messages::kAtgrieztNedrikst},
+        // A sale of 4.47 paid by card rows that together take more than it: change is cash only.
+        BoundedEntry{"CardRowsTogetherAboveTheSale", false, 1, {"3*4750001000024"}, "/1=4.47/1=4.47",
+                     NonCashAboveTotalMessage(4.47)},
+        BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"3*4750001000024"}, "/1=10",
+                     NonCashAboveTotalMessage(4.47)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printer gone right after the receipt and its customer's slip: the merchant's slip cannot be

@@ -91,6 +91,11 @@ TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
         {"/0=0.20/1=0.80", summed, 0, false, {}},
         {"/0=0.20/1=0.804", summed, 0, false, {}},
         {"/0=0.20/1=0.81", summed, 0, false, kCardBelowMessage},
+        // Card rows that together make the total; change from cash above it.
+        {"/1=0.40/1=0.40", summed, 1, false, {}},
+        {"/1=0.40/2=0.40/0=5", summed, 0, false, {}},
+        {"/1=0.40/2=0.404", summed, 2, false, {}},
+        {"/12=1/1=0.80", summed, 1, false, {}},
         // A return's cash row of less than a cent is no amount: the whole total goes back.
         {"/0=0.004", summed, 0, true, {}},
         {"/0=0.01", summed, 0, true, kReturnCashMessage},
@@ -386,7 +391,15 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/1=-5", -5, 1, false, MinimumTotalMessage("EUR"), false},
         Refusal{"/0=-5", -5, 0, false, MinimumTotalMessage("EUR"), false},
         Refusal{"/0=0.01", -20, 0, false, MinimumTotalMessage("EUR"), false},
-        Refusal{"/0=1", 0.004, 0, false, MinimumTotalMessage("EUR"), false}),
+        Refusal{"/0=1", 0.004, 0, false, MinimumTotalMessage("EUR"), false},
+        // Rows other than cash together within a sale's total, each row within it or not, whatever
+        // the list shows: change comes from cash only.
+        Refusal{"/1=4.47/1=4.47", 4.47, 1, false, NonCashAboveTotalMessage(4.47), true},
+        Refusal{"/1=4.00/1=4.00/1=4.00", 4.47, 1, false, NonCashAboveTotalMessage(4.47), true},
+        Refusal{"/0=1/1=2.00/1=2.48", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
+        Refusal{"/1=10", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
+        Refusal{"/1=4.47/2=0.01", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
+        Refusal{"/2=20", 15.50, 0, false, NonCashAboveTotalMessage(15.50), true}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PaymentText, TenThousandIsAccepted) {
@@ -408,6 +421,8 @@ TEST(PaymentTextHelpers, PosNAndRows) {
     EXPECT_EQ(ParseAmount("1e2"), 100.0);
     EXPECT_FALSE(ParseAmount("12,5"));
     EXPECT_FALSE(ParseAmount(""));
+    for (const char* text : {"nan", "-nan", "NAN", "inf", "-inf", "infinity", "0x10", "4,47", "abc", "1e999"})
+        EXPECT_FALSE(ParseAmount(text)) << text;
 }
 
 }  // namespace
