@@ -88,6 +88,9 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     QString payment;
     double amount = 0;
     bool kindSelected = false;
+    // A row without a readable amount would be the bare "/kind", which the payment reads as an
+    // amount of the kind's number: the payment is refused whole, in a return as in a sale.
+    bool amountUnreadable = false;
     while (rest.contains(u"MEDIA=")) {
         const qsizetype before = rest.size();
         const QString kindText = KeyValue(rest, u"MEDIA").value_or(QString());
@@ -98,20 +101,22 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
         }
         if (kind) payment += u'/' + kindText;
         dropThroughSemicolon(rest);
+        std::optional<double> value;
         if (rest.contains(u"AMOUNT=")) {
             const QString amountText = KeyValue(rest, u"AMOUNT").value_or(QString());
-            const auto value = ParseDecimal(amountText);
+            value = ParseDecimal(amountText);
             if (kind && value) {
                 amount = *value;
                 payment += u'=' + amountText;
             }
             dropThroughSemicolon(rest);
         }
+        if (kind && !value) amountUnreadable = true;
         // A pair not closed by ';' can never be consumed.
         if (rest.size() == before) return messages::kNepabeigtaApmaksa;
         if (rest.isEmpty()) break;
     }
-    if (std::abs(amount) < kZeroAmount && till_.SaleMode() == kSale) return messages::kNavSummas;
+    if (amountUnreadable || (std::abs(amount) < kZeroAmount && till_.SaleMode() == kSale)) return messages::kNavSummas;
 
     const int storedBefore = till_.LastStoredReceipt();
     doneCheck_ = [this, storedBefore] { return till_.LastStoredReceipt() != storedBefore; };

@@ -148,6 +148,21 @@ TEST_F(Interpreter, PaymentOfZeroInSaleModeIsRefused) {
     EXPECT_EQ(till.calls, (QStringList{"kind 0", "enter /0=0"}));
 }
 
+// An amount that is not a number never becomes the bare "/kind", read as an amount of the kind's
+// number: the payment is refused whole, in a return as in a sale.
+TEST_F(Interpreter, PaymentAmountThatIsNotANumberIsRefusedInBothModes) {
+    for (const int mode : {0, 1}) {
+        till.mode = mode;
+        for (const char* line : {"PAYM:MEDIA=1;AMOUNT=abc;", "PAYM:MEDIA=1;AMOUNT=;", "PAYM:MEDIA=1;AMOUNT=0x10;",
+                                 "PAYM:MEDIA=1;AMOUNT=nan;", "PAYM:MEDIA=1;AMOUNT=inf;", "PAYM:MEDIA=1;AMOUNT=4,47;",
+                                 "PAYM:MEDIA=1;", "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;"}) {
+            till.calls.clear();
+            EXPECT_EQ(serve({line}), QStringList{messages::kNavSummas}) << mode << " " << line;
+            EXPECT_FALSE(till.calls.join('|').contains("enter")) << mode << " " << line;
+        }
+    }
+}
+
 TEST_F(Interpreter, PaymentNotClosedBySemicolonEndsWithAnError) {
     for (const QString& line : {QStringLiteral("PAYM:MEDIA=0"), QStringLiteral("PAYM:MEDIA=0;AMOUNT=5;MEDIA=1")}) {
         till.calls.clear();
