@@ -8,9 +8,25 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <charconv>
+#include <iterator>
+
 namespace {
 
 const char* const kWhere = " FROM REALIZ WHERE CEKA_NR=? AND ANULETS!='T' AND ANULETS IS NOT NULL";
+
+// The quantity sold as the item field takes it back: the shortest fixed-point text that reads back
+// as this very number, with at least three decimals, right aligned in 7 columns ("  2.000",
+// " 1.0005").
+QString ReturnQuantityText(double quantity) {
+    char digits[400];
+    const auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), quantity, std::chars_format::fixed);
+    QString text = QString::fromLatin1(digits, ec == std::errc() ? end - digits : 0);
+    if (!text.contains(u'.')) text += u'.';
+    const qsizetype decimals = text.size() - text.indexOf(u'.') - 1;
+    if (decimals < 3) text += QString(3 - decimals, u'0');
+    return text.rightJustified(7);
+}
 
 }  // namespace
 
@@ -44,7 +60,7 @@ QString ReturnQuestion(double total, double divisor) {
 }
 
 QString ReturnEntryText(const ReturnRow& row, double divisor) {
-    return FormatC(QStringLiteral("%7.3f*%s=%7.4f"), {row.daudzums, row.artikuls, row.cena / divisor});
+    return FormatC(QStringLiteral("%s*%s=%7.4f"), {ReturnQuantityText(row.daudzums), row.artikuls, row.cena / divisor});
 }
 
 int ReturnPaymentKind(const PaymentKindList& kinds, int apmVeids) {

@@ -49,8 +49,8 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr);
 int ReturnNumber(const QString& text);
 // "Čeka summa %7.2f \n Vai veikt čeka atgriešanu ?" with the total in the receipt currency.
 QString ReturnQuestion(double total, double divisor);
-// The item-field text that enters a row again: "%7.3f*%s=%7.4f" (quantity, article, price in
-// the receipt currency).
+// The item-field text that enters a row again: the quantity sold, exactly ("  2.000", " 1.0005"),
+// "*", the article, "=" and the price in the receipt currency with 4 decimals ("%7.4f").
 QString ReturnEntryText(const ReturnRow& row, double divisor);
 
 // The payment-kind number a receipt is paid back with: the stored kind (APM_VEIDS less 1), found

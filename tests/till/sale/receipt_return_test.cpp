@@ -2,6 +2,7 @@
 // the item-field texts, and the payment kind found by its number.
 #include "receipt_return.h"
 
+#include "item_entry.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,25 @@ TEST(ReceiptReturnTexts, EuroDivisorQuestionAndEntries) {
     EXPECT_EQ(ReturnNumber("41"), 41);
     EXPECT_EQ(ReturnNumber("4x"), 0);
     EXPECT_EQ(ReturnNumber(""), 0);
+}
+
+// The item field takes back exactly the quantity sold, however many decimals it had.
+TEST(ReceiptReturnTexts, TheQuantitySoldIsEnteredExactly) {
+    ReturnRow row;
+    row.artikuls = "4770001000021";
+    row.cena = 9000;
+    row.daudzums = 1.0005;
+    EXPECT_EQ(ReturnEntryText(row, 1), " 1.0005*4770001000021=9000.0000");
+    row.daudzums = 0.5;
+    EXPECT_EQ(ReturnEntryText(row, 1), "  0.500*4770001000021=9000.0000");
+    for (const double quantity : {1.0005, 2.0, 0.5, 12.3456, 1234 * 0.001, 0.1 + 0.2, 0.00001, 123456.789}) {
+        row.daudzums = quantity;
+        const QString text = ReturnEntryText(row, 1);
+        const std::optional<double> entered = ParseEntryNumber(text.left(text.indexOf('*')));
+        ASSERT_TRUE(entered) << text.toStdString();
+        EXPECT_EQ(*entered, quantity) << text.toStdString();
+        EXPECT_GE(text.indexOf('*') - text.indexOf('.') - 1, 3) << text.toStdString();
+    }
 }
 
 TEST(ReceiptReturnTexts, PaymentKindByItsNumber) {

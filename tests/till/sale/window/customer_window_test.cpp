@@ -319,6 +319,7 @@ TEST_F(CustomerWindow, ReturnsByNumber) {
     addStoredRow(504, now, "4750001000024", 1.49, 1, 1, {}, {}, "SIA Pircējs", "LV40003000009");
     addStoredRow(505, now, "4750001000024", 1.49, 1, 5);  // kind 4, after the gap
     addStoredRow(506, now, "4750001000024", 1.49, 1, 13);  // lats cash: back in cash
+    addStoredRow(507, now, "4770001000021", 9000, 1.0005, 1);  // sold as 1.0005*4770001000021=9000: 9004.50
 
     const struct {
         const char* number;
@@ -336,6 +337,8 @@ TEST_F(CustomerWindow, ReturnsByNumber) {
         {"504", ReturnQuestion(1.49, 1), 1, -1.49, "", "", "SIA Pircējs", "Maksātājs SIA Pircējs"},
         {"505", ReturnQuestion(1.49, 1), 5, -1.49, "", "", "", nullptr},
         {"506", ReturnQuestion(1.49, 1), 1, -1.49, "", "", "", nullptr},
+        // The quantity sold taken back as it was, four decimals and all.
+        {"507", ReturnQuestion(9004.50, 1), 1, -9004.50, "", "", "", nullptr},
         {"999", {}, 0, 0, "", "", "", nullptr},
         {"abc", {}, 0, 0, "", "", "", nullptr},
     };
