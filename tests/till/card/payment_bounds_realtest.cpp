@@ -1,9 +1,9 @@
 // A driving program's payments bounded on both sides, on the real till program with the terminal
 // (kind 2) on its serial line, on both fiscal-memory kinds. Each bad payment file is refused with
 // nothing asked of the terminal and not answered "OK"; the receipt stays open, and the right
-// payment then registers the return once, or RESET annuls the sale. At the end the terminal's
-// refunds equal the card money REALIZ books, and the counters and the X report move by what REALIZ
-// holds.
+// payment then registers the receipt once, or RESET annuls it. At the end the terminal's charges
+// less its refunds equal the card money REALIZ books, and the counters and the X report move by
+// what REALIZ holds.
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
@@ -26,13 +26,15 @@ const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
 const QString kReturn = "RETURN:PLU=4750001000024;QNTY=3;\r\n";
 // A loaf sold at -5.00.
 const QString kNegativeSale = "SALE:PLU=4750001000024;QNTY=1;CENA=-5;\r\n";
+// Three loaves at 1.49 sold: 4.47.
+const QString kSale = "SALE:PLU=4750001000024;QNTY=3;\r\n";
 constexpr long long kReturnCents = 447;
 
 struct BadPayment {
     const char* name;
     const QString& receipt;
     const char* payment;  // refused
-    QString message;      // the till's reason, before the answer
+    QString message;      // the till's reason, before the answer (none: the answer alone)
     const char* right;    // the payment that then registers the receipt; none: RESET
 };
 
@@ -61,34 +63,58 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
          nullptr},
         {"negative cash on a negative sale", kNegativeSale, "PAYM:MEDIA=0;AMOUNT=-5;", MinimumTotalMessage("EUR"),
          nullptr},
+
+        // Card rows together above a sale's total, each within it: change is given from cash only.
+        {"two card rows above the sale", kSale, "PAYM:MEDIA=1;AMOUNT=4.47;MEDIA=1;AMOUNT=4.47;",
+         NonCashAboveTotalMessage(4.47), "PAYM:MEDIA=1;AMOUNT=4.47;"},
+        {"three card rows above the sale", kSale, "PAYM:MEDIA=1;AMOUNT=4.00;MEDIA=1;AMOUNT=4.00;MEDIA=1;AMOUNT=4.00;",
+         NonCashAboveTotalMessage(4.47), "PAYM:MEDIA=1;AMOUNT=2.00;MEDIA=0;AMOUNT=5.00;"},
+        // An amount that is not a number, never read as the kind's number.
+        {"an amount of letters on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=abc;", {}, "PAYM:MEDIA=1;AMOUNT=4.47;"},
+        {"an empty amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a hexadecimal amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=0x10;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"nan on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=nan;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a decimal comma on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=4,47;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a second amount of letters on the sale", kSale, "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;", {},
+         "PAYM:MEDIA=0;AMOUNT=5;"},
     };
     ASSERT_TRUE(startTill());
-    std::size_t refundsAsked = 0;
+    std::size_t cardAsked = 0;
     int registered = 0, annulled = 0;
+    // What the registered receipts hold, in cents: goods sold and returned, card money charged and
+    // refunded.
+    long long soldCents = 0, returnedCents = 0, chargedCents = 0, refundedCents = 0;
+    static const QRegularExpression cardAmount(QStringLiteral(R"(MEDIA=1;AMOUNT=(\d+\.\d\d);)"));
     for (const BadPayment& row : rows) {
         SCOPED_TRACE(row.name);
+        const bool isSale = row.receipt.startsWith(u"SALE");
         fs::remove(dir() / command_file::kReplyFileName);
         sendCommands(row.receipt + QString::fromUtf8(row.payment) + "\r\n");
         QStringList reply = waitForReply();
-        EXPECT_EQ(reply, (QStringList{"OK", row.message, command_file::messages::kNavSummas}))
-            << reply.join(" | ").toStdString();
+        QStringList refused{"OK"};
+        if (!row.message.isEmpty()) refused.append(row.message);
+        refused.append(command_file::messages::kNavSummas);
+        EXPECT_EQ(reply, refused) << reply.join(" | ").toStdString();
         EXPECT_FALSE(windowShown(kCardDialog));
         terminal.waitIdle(100, 2000);
-        EXPECT_EQ(terminal.requestsOfType("1").size(), refundsAsked) << "the terminal was asked";
+        EXPECT_EQ(terminal.requestsOfType("1").size(), cardAsked) << "the terminal was asked";
         EXPECT_EQ(printedLines("Čeks Nr").size(), std::size_t(registered + annulled));
 
         fs::remove(dir() / command_file::kReplyFileName);
         if (row.right) {
-            const bool byCard = QString::fromUtf8(row.right).contains("MEDIA=1");
-            if (byCard) terminal.bookPurchase(kReturnCents);  // the purchase returned was paid on it
-            sendCommands(QString::fromUtf8(row.right) + "\r\n");
-            if (byCard) {
+            const QString right = QString::fromUtf8(row.right);
+            const QRegularExpressionMatch card = cardAmount.match(right);
+            if (card.hasMatch() && !isSale) terminal.bookPurchase(kReturnCents);  // the purchase returned was paid on it
+            sendCommands(right + "\r\n");
+            if (card.hasMatch()) {
                 const QString dialog = waitForWindow(kCardDialog);
-                ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the refund";
+                ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the card row";
                 giveKeyboard(dialog);
                 pressKeys({"space"});
-                ++refundsAsked;
+                ++cardAsked;
+                (isSale ? chargedCents : refundedCents) += std::llround(card.captured(1).toDouble() * 100);
             }
+            (isSale ? soldCents : returnedCents) += kReturnCents;
             ++registered;
         } else {
             sendCommands("RESET:\r\n");
@@ -107,48 +133,62 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands("X_REPORT:\r\n");
     waitForReply();
-    const std::vector<std::string> cashReturned = printedLines("Atgriezts sk. =");
-    const std::vector<std::string> cardReturned = printedLines("Bankas k.atgr.=");
+    const std::vector<std::string> cashReturnedLines = printedLines("Atgriezts sk. =");
+    const std::vector<std::string> cardReturnedLines = printedLines("Bankas k.atgr.=");
+    const std::vector<std::string> cardNetLines = printedLines("Bankas karte  =");
 
-    // Every refund the terminal was asked for, each of the return's amount; no purchase.
+    // Every card row the terminal was asked for, each once: the sales' charges, the returns'
+    // refunds.
     terminal.waitIdle(100, 5000);
-    long long terminalRefunds = 0;
+    long long terminalCharges = 0, terminalRefunds = 0;
     for (const std::string& request : terminal.requestsOfType("1")) {
-        EXPECT_EQ(cardtest::field(request, 1), "1") << request;
-        terminalRefunds += std::stoll(cardtest::field(request, 2));
+        const std::string operation = cardtest::field(request, 1);
+        EXPECT_TRUE(operation == "0" || operation == "1") << request;
+        (operation == "0" ? terminalCharges : terminalRefunds) += std::stoll(cardtest::field(request, 2));
     }
-    EXPECT_EQ(terminalRefunds, kReturnCents * (refundsAsked));
+    EXPECT_EQ(terminalCharges, chargedCents);
+    EXPECT_EQ(terminalRefunds, refundedCents);
 
     stopTillOncePendingDropped();
-    // Stored: the returns, each once; the sales only as annulled.
+    // Stored: each registered receipt once, the others only as annulled.
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), registered);
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'T'").toInt(), annulled);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS > 0").toInt(), 0);
-    const long long goodsCents =
-        std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
-    EXPECT_EQ(goodsCents, -kReturnCents * registered);
-    // The card money REALIZ books: the card rows of a payment of several rows, or the money of a
-    // payment of one card row.
-    long long cardCents = 0;
-    QSqlQuery stored = exec("SELECT DISTINCT CEKA_NR, APM_RINDA, APM_VEIDS, SANEMTS FROM REALIZ WHERE ANULETS = 'F'");
+    // The goods REALIZ books in cents: sold (`side` "> 0") or returned ("< 0").
+    const auto goods = [this](const char* side) {
+        const QString sql = "SELECT COALESCE(SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)), 0) FROM REALIZ WHERE ANULETS='F' AND DAUDZUMS ";
+        return std::llround(value(sql + side).toDouble() * 100);
+    };
+    EXPECT_EQ(goods("> 0"), soldCents);
+    EXPECT_EQ(goods("< 0"), -returnedCents);
+    // The card money REALIZ books, a sale's charged and a return's refunded: the card rows of a
+    // payment of several rows, or the money of a payment of one card row.
+    long long cardSold = 0, cardReturned = 0;
+    QSqlQuery stored = exec("SELECT CEKA_NR, MAX(APM_RINDA), MAX(APM_VEIDS), MAX(SANEMTS), MIN(DAUDZUMS) FROM REALIZ "
+                            "WHERE ANULETS = 'F' GROUP BY CEKA_NR");
     static const QRegularExpression cardRow(QStringLiteral(R"(/1=(\d+\.\d\d))"));
     while (stored.next()) {
+        long long& card = stored.value(4).toDouble() > 0 ? cardSold : cardReturned;
         if (stored.value(1).toString().isEmpty()) {
-            if (stored.value(2).toInt() == 2) cardCents += std::llround(stored.value(3).toDouble() * 100);
+            if (stored.value(2).toInt() == 2) card += std::llabs(std::llround(stored.value(3).toDouble() * 100));
             continue;
         }
         for (const auto& m : cardRow.globalMatch(stored.value(1).toString()))
-            cardCents += std::llround(m.captured(1).toDouble() * 100);
+            card += std::llround(m.captured(1).toDouble() * 100);
     }
     closeDb();
-    EXPECT_EQ(cardCents, terminalRefunds);
+    EXPECT_EQ(cardSold, terminalCharges);
+    EXPECT_EQ(cardReturned, terminalRefunds);
 
     // The counters move by what REALIZ holds; the X report says so.
-    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), goodsCents);  // department 1
-    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), cardCents);
-    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
-    EXPECT_EQ(cashReturned, std::vector<std::string>{QString::asprintf("Atgriezts sk. =%10.2f", double(-goodsCents - cardCents) / 100).toStdString()});
-    EXPECT_EQ(cardReturned, std::vector<std::string>{QString::asprintf("Bankas k.atgr.=%10.2f", double(cardCents) / 100).toStdString()});
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents - returnedCents);  // department 1
+    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), cardReturned);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), cardSold);
+    const auto reportLine = [](const char* format, long long cents) {
+        return std::vector<std::string>{QString::asprintf(format, double(cents) / 100).toStdString()};
+    };
+    EXPECT_EQ(cashReturnedLines, reportLine("Atgriezts sk. =%10.2f", returnedCents - cardReturned));
+    EXPECT_EQ(cardReturnedLines, reportLine("Bankas k.atgr.=%10.2f", cardReturned));
+    EXPECT_EQ(cardNetLines, reportLine("Bankas karte  =%10.2f Bezs.nauda", cardSold - cardReturned));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PaymentBounds, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
