@@ -195,18 +195,6 @@ TEST_F(CardWindow, TheBankCardReport) {
     EXPECT_EQ(w().StatusText(0), kReportPrintedStatus);
 }
 
-// A card payment above the receipt total is refused before the terminal is asked.
-TEST_F(CardWindow, ACardAmountAboveTheTotalIsRefusedInSale) {
-    enter("4750001000017");
-    enter("/1=99.00");
-    EXPECT_TRUE(messages().shown(kOverAmountMessage));
-    EXPECT_EQ(w().Sanemts, 0);
-    EXPECT_TRUE(w().edArtikuls->text().isEmpty());
-    EXPECT_EQ(w().RinduSkaits, 1);
-    EXPECT_FALSE(KarsuAutorizacija->isVisible());
-    EXPECT_TRUE(terminal.requests().empty());
-}
-
 // A return of a purchase by card: the terminal has no refund with an amount and its type 9 closes
 // the batch, so the return's card row offers no "Pirkuma atgriešana" (a click on it leaves the
 // cancel chosen), and a dialog closed unused sends and counts nothing; a cancel of the payment
@@ -551,8 +539,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A sale of 4.47 paid by card rows that together take more than it: change is cash only.
         BoundedEntry{"CardRowsTogetherAboveTheSale", false, 1, {"3*4750001000024"}, "/1=4.47/1=4.47",
                      NonCashAboveTotalMessage(4.47)},
-        BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"3*4750001000024"}, "/1=10",
-                     NonCashAboveTotalMessage(4.47)}),
+        BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"4750001000017"}, "/1=99.00",
+                     NonCashAboveTotalMessage(2.15)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The printer gone right after the receipt and its customer's slip: the merchant's slip cannot be
