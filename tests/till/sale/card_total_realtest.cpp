@@ -58,7 +58,11 @@ TEST_P(CardTotal, OkClickedOnTheCardFieldJudgesTheAmountInCents) {
         EXPECT_FALSE(waitForWindow(kMessageBox, std::chrono::seconds(5)).isEmpty()) << "the card amount was not refused";
         EXPECT_TRUE(windowShown(kPaymentDialog));
     }
-    stopTill();
+    // The number is on paper before the receipt is stored: the kill waits for its close to end.
+    if (c.taken)
+        stopTillOncePendingDropped();
+    else
+        stopTill();
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), c.taken ? 1 : 0);
     closeDb();
     EXPECT_EQ(fiscalRecord("BANKA_SUM").trimmed().toLongLong(), c.taken ? 80 : 0);
