@@ -386,7 +386,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/1=-5", -5, 1, false, MinimumTotalMessage("EUR"), false},
         Refusal{"/0=-5", -5, 0, false, MinimumTotalMessage("EUR"), false},
         Refusal{"/0=0.01", -20, 0, false, MinimumTotalMessage("EUR"), false},
-        Refusal{"/0=1", 0.004, 0, false, MinimumTotalMessage("EUR"), false}),
+        Refusal{"/0=1", 0.004, 0, false, MinimumTotalMessage("EUR"), false},
+        // A return below a cent, whatever pays it out: its refund would be booked as money taken in.
+        Refusal{"/", 0, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/1=0", -2.85, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/1=0/1=0", -5, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/0=0", 0.004, 0, true, MinimumTotalMessage("EUR", true), false}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PaymentText, TenThousandIsAccepted) {
