@@ -593,6 +593,24 @@ TEST_F(CardWindow, ANegativePriceOnAReturnIsRefusedAndTheRefundIsTheGoodsReturne
     EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ").toDouble(), -2.15);
 }
 
+// The "/" key on a return taken back to 0.00 says so at once, as on such a sale, and the "/" it
+// leaves in the field pays out nothing either.
+TEST_F(CardWindow, TheSlashKeyOnAReturnBelowACentIsRefused) {
+    w().PirkumsAtgrieana1Click();
+    enter("4750001000017");
+    enter("-1*4750001000017");
+    w().cmbApmaksasVeids->setCurrentIndex(1);
+    messages().clear();
+    w().btMaksaClick();
+    EXPECT_EQ(messages().texts(), QStringList{MinimumTotalMessage("EUR", true)});
+    EXPECT_EQ(w().edArtikuls->text(), "/");
+    enter(w().edArtikuls->text());
+    EXPECT_EQ(messages().texts().size(), 2);
+    EXPECT_EQ(w().RinduSkaits, 2);
+    EXPECT_TRUE(terminal.requests().empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
 // A weighed label's weight field holds digits. With a minus in it ("21000777-5004", -0.5 kg at
 // 10.00) it is no label, in a sale as in a return: it neither takes back goods the return check
 // never saw nor turns a return's refund around as a negative price would. The take-back typed as
