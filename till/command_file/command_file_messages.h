@@ -9,6 +9,10 @@ inline const QString kOk = QStringLiteral("OK");
 inline const QString kNavArtikula = QStringLiteral("Nav artikula !!!");
 inline const QString kNavNosaukuma = QStringLiteral("Nav preces nosaukuma !!!");
 inline const QString kNavDaudzuma = QStringLiteral("Nav daudzuma !!!");
+// A SALE or RETURN line the item entry refused (its reason told before the answer), and the PAYM
+// of a file one of whose lines was refused.
+inline const QString kRindaNavPievienota = QStringLiteral("Rinda čekam nav pievienota !!!");
+inline const QString kCeksBezRindas = QStringLiteral("Čekā nav visu faila rindu, apmaksa nav veikta !!!");
 inline const QString kJauktsCeks = QStringLiteral("Vienā čekā nevar būt gan pirkums, gan atgriešana !!!");
 inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");
 inline const QString kNepabeigtaApmaksa = QStringLiteral("Apmaksas rinda nav pabeigta ar ';' !!!");

@@ -3,6 +3,7 @@
 #include "command_interpreter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace command_file {
 
@@ -44,13 +45,20 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
     if (quantity == 0) return messages::kNavDaudzuma;
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
-    fileReceipt_ = {.linesEntered = true, .otherReceiptOpen = false};
+    fileReceipt_.linesEntered = true;
+    fileReceipt_.otherReceiptOpen = false;
     QString entry;
     if (quantity != 1) entry = FormatGeneral(quantity) + u'*';
     entry += plu;
     if (price != 0) entry += u'=' + FormatGeneral(price);
-    // Whatever the item entry refuses reaches the reply as its messages.
+    // Whatever the item entry refuses reaches the reply as its messages; a line it refused is not
+    // on the receipt, and the answer says so.
+    const int linesBefore = till_.RinduSkaits();
     till_.EnterItemText(entry);
+    if (till_.RinduSkaits() == linesBefore) {
+        fileReceipt_.lineRefused = true;
+        return messages::kRindaNavPievienota;
+    }
     return messages::kOk;
 }
 
@@ -81,7 +89,11 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // payment's: paid, a return left open would pay out the cash the sale's customer handed over.
     // It is refused for the same reason, nothing entered and no money moved.
     fileReceipt_.linesEntered = false;  // the lines after it make the file's next receipt
+    const bool lineRefused = std::exchange(fileReceipt_.lineRefused, false);
     if (fileReceipt_.otherReceiptOpen) return messages::kJauktsCeks;
+    // Paid, the receipt would be closed without a line the file asked for; it stays open for the
+    // host to put right (the line sent again, or RESET).
+    if (lineRefused) return messages::kCeksBezRindas;
     // Pairs "MEDIA=kind;AMOUNT=amount;" in order become the payment dialog's text
     // "/kind=amount" per row. A pair whose kind is not a number is left out whole.
     QString rest = line.arguments;
@@ -135,6 +147,7 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
 QString CommandInterpreter::CmdReset(const CommandLine&) {
     // Whatever it leaves open, the lines after it make the file's next receipt.
     fileReceipt_.linesEntered = false;
+    fileReceipt_.lineRefused = false;
     const int storedBefore = till_.LastStoredReceipt();
     till_.EnterItemText(QStringLiteral("--"));
     // "OK" says no receipt is open any more: annulled, registered, or there was none. One still

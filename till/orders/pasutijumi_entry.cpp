@@ -7,6 +7,7 @@
 #include "klaviatura.h"
 #include "order_entry.h"
 #include "posmain.h"
+#include "sale_engine.h"
 
 #include "ui_services.h"
 
@@ -86,6 +87,9 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             shArtikuls->clear();
             return;
         }
+        // The sale window takes no line at a negative price, a service charge's included: such a
+        // line would hold the order's payment up at the till.
+        if (cena < 0) return Say(sale_messages::kNegativaCena);
         AddRinda(artikuls, cena, atlaide, entry.daudzums);
         shArtikuls->clear();
     });

@@ -22,6 +22,15 @@ bool IsLabel(const QString& text, const WeighedLabelFormat& labels) {
     return !labels.SvaruPrefix.isEmpty() && text.size() == kWeighedLabelLength && text.startsWith(labels.SvaruPrefix);
 }
 
+// A scale prints the weight or the sum as bare digits. Anything else (a sign above all: "-500"
+// would take back goods the receipt may never have held, unchecked) is no weight.
+std::optional<double> LabelDigits(const QString& digits) {
+    if (digits.isEmpty()) return std::nullopt;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return ParseEntryNumber(digits);
+}
+
 }  // namespace
 
 ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) {
@@ -64,7 +73,7 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
         e.Label = true;
         e.Artikuls = line.mid(labels.ArtikulaStart - 1, labels.ArtikulaGarums);
         const QString digits = line.mid(labels.SvaraStart - 1, labels.SvaraGarums);
-        const auto value = ParseEntryNumber(digits);
+        const auto value = LabelDigits(digits);
         if (!value) {
             e.LabelError = NumberConversionMessage(digits);
         } else if (labels.UzlimeIrSumma) {

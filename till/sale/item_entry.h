@@ -55,7 +55,7 @@ struct ItemEntry {
     // Weighed-goods label: the quantity (weight) or the label sum replaces a typed quantity.
     bool Label = false;
     double LabelSumma = 0;
-    QString LabelError;             // the weight digits did not convert: the entry stops
+    QString LabelError;             // the weight field holds more than digits: the entry stops
 };
 
 ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels);

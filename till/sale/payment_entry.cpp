@@ -108,7 +108,7 @@ void PaymentEntryFlow::PaymentKey(int& key) {
         int enter = 13;
         engine_.edArtikulsKeyPress(enter);
     }
-    if (sale && BelowMinimumSale(r.CekaSumma)) return w_.ShowDialog(MinimumTotalMessage(currency));
+    if (BelowMinimumTotal(r.CekaSumma)) return w_.ShowDialog(MinimumTotalMessage(currency, !sale));
     if (w_.EntryText().size() >= 2 || !sale) return;
     SpeakAmounts({{kSpokenTotal, r.CekaSumma}});
     r.Sanemts = 0;

@@ -75,10 +75,11 @@ std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedC
     return PartRefund{double(refunded) / 100, double(rest) / 100};
 }
 
-bool BelowMinimumSale(double cekaSumma) { return Cents(cekaSumma) < 1; }
+bool BelowMinimumTotal(double cekaSumma) { return Cents(cekaSumma) < 1; }
 
-QString MinimumTotalMessage(const QString& currency) {
-    return "Čeka kopējā summa pirkumā nedrīkst būt mazāka par 0.01 " + currency + " !!!";
+QString MinimumTotalMessage(const QString& currency, bool isReturn) {
+    return QStringLiteral("Čeka kopējā summa %1 nedrīkst būt mazāka par 0.01 %2 !!!")
+        .arg(isReturn ? QStringLiteral("atgriešanā") : QStringLiteral("pirkumā"), currency);
 }
 
 QString ReturnAboveLeftMessage(double left) {
@@ -138,7 +139,7 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     }
 
     // Whatever road the text came by (the dialog, typed, a driving program), as the "/" key refuses.
-    if (!entry.isReturn && BelowMinimumSale(entry.CekaSumma)) return refuse(MinimumTotalMessage(entry.CekaValutaKods), false);
+    if (BelowMinimumTotal(entry.CekaSumma)) return refuse(MinimumTotalMessage(entry.CekaValutaKods, entry.isReturn), false);
 
     const std::optional<PaymentKind> selected = entry.kinds ? entry.kinds->find(entry.selectedKind) : std::nullopt;
     QString rest = work.startsWith('/') ? work.mid(1) : work;

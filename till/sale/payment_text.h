@@ -109,9 +109,11 @@ inline const QString kCardBelowMessage =
     QStringLiteral("Bezskaidras naudas norēķinos apmaksas summai jābūt mazākai par čeka summu. !!!");
 inline const QString kNegativeAmountMessage =
     QStringLiteral("Apmaksas summa nedrīkst būt negatīva, zīmi nosaka pirkums vai atgriešana !!!");
-// A sale whose total is below a cent: nothing to pay, only money to hand out.
-bool BelowMinimumSale(double cekaSumma);
-QString MinimumTotalMessage(const QString& currency);
+// A receipt whose total is below a cent, a sale's or a return's: nothing to pay or to give back,
+// only money to move the wrong way (change handed out of a sale, a return's refund booked as money
+// taken in).
+bool BelowMinimumTotal(double cekaSumma);
+QString MinimumTotalMessage(const QString& currency, bool isReturn = false);
 // A return's rows that would pay out more than it has left to pay (`left`).
 QString ReturnAboveLeftMessage(double left);
 // A sale's rows other than cash that together take more than its total.

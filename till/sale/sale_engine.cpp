@@ -151,11 +151,12 @@ void SaleEngine::EnterText() {
         p.Mervieniba = QStringLiteral(" ");
         p.Nosaukums = QStringLiteral("---");
     }
-    if (e.TypedPrice) {
-        p.Cena = e.Cena;
-    } else if (p.Cena != 0 && s.Svari.UzlimeIrSumma && e.LabelSumma != 0) {
-        daudzums = e.LabelSumma / p.Cena;
-    }
+    if (e.TypedPrice) p.Cena = e.Cena;
+    // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
+    // price): money comes off a receipt only as a take-back quantity, which the return check
+    // bounds, or as a discount. A negative price would pay out what the receipt never took in.
+    if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+    if (!e.TypedPrice && p.Cena != 0 && s.Svari.UzlimeIrSumma && e.LabelSumma != 0) daudzums = e.LabelSumma / p.Cena;
     if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
     if (p.NedotAtl == QStringLiteral("T")) atlaide = 0;
 

@@ -112,6 +112,8 @@ inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sā
 inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
 inline const QString kNavTiesibuAtgriezt = QStringLiteral("Jums nav tiesības veikt atgiešanu !!!");
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
+inline const QString kNegativaCena =
+    QStringLiteral("Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!");
 inline const QString kParbaudijatCaption = QStringLiteral("Vai pārbaudījāt iepriekšējo preci ?");
 inline const QString kPrecesPazinojums = QStringLiteral("Preces paziņojums !!!");
 inline const QString kPrepaidDaudzums = QStringLiteral("Prepaid precēm daudzumam jābūt 1 !!!");

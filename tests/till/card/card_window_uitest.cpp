@@ -7,6 +7,7 @@
 #include "closing_steps.h"
 #include "command_file_exchange.h"
 #include "fmproc.h"
+#include "item_entry.h"
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
 #include "payment_text.h"
@@ -509,10 +510,13 @@ TEST_P(CardWindowBounds, IsRefusedWithNothingSentAndTheReceiptKept) {
     const QString counter = record("CEKANRCOUN");
     messages().clear();
 
+    const double total = w().CekaSumma;
     enter(QString::fromUtf8(c.refused));
     EXPECT_TRUE(messages().shown(c.message)) << messages().texts().join(" | ").toStdString();
     EXPECT_EQ(w().RinduSkaits, lines);
     EXPECT_EQ(w().Sanemts, 0);
+    EXPECT_EQ(w().CekaSumma, total);
+    EXPECT_EQ(w().shIzdot->text().trimmed(), "0.00");  // no change to hand out
     EXPECT_TRUE(terminal.requests().empty());
     EXPECT_FALSE(printed("Čeks Nr " + QString::number(counter.toInt() + 1).toStdString()));
     EXPECT_EQ(record("CEKANRCOUN"), counter);
@@ -532,8 +536,18 @@ INSTANTIATE_TEST_SUITE_P(
         BoundedEntry{"ReturnInCashAboveItsTotal", true, 1, {"2*4750001000017"}, "/0=100", ReturnAboveLeftMessage(4.30)},
         // Money paid out as a customer's "deposit", the list on the card.
         BoundedEntry{"NegativeDeposit", false, 1, {}, "/-50", kNegativeAmountMessage},
-        // A sale of -20.00 paid 0.01: 20.01 of change.
-        BoundedEntry{"SaleBelowACent", false, 0, {"4750001000017=-20"}, "/0=0.01", MinimumTotalMessage("EUR")},
+        // A sale taken back to 0.00 paid 0.01: 0.01 of change.
+        BoundedEntry{"SaleBelowACent", false, 0, {"4750001000017", "-1*4750001000017"}, "/0=0.01", MinimumTotalMessage("EUR")},
+        // A return taken back to 0.00: nothing to pay out, whatever the text.
+        BoundedEntry{"ReturnBelowACent", true, 1, {"4750001000017", "-1*4750001000017"}, "/", MinimumTotalMessage("EUR", true)},
+        BoundedEntry{"ReturnBelowACentByCard", true, 1, {"4750001000017", "-1*4750001000017"}, "/1=0",
+                     MinimumTotalMessage("EUR", true)},
+        BoundedEntry{"ReturnBelowACentInCash", true, 0, {"4750001000017", "-1*4750001000017"}, "/0=0",
+                     MinimumTotalMessage("EUR", true)},
+        // Money off a receipt at a negative price: beside a return, beside a sale, alone.
+        BoundedEntry{"NegativePriceOnAReturn", true, 1, {"4750001000017"}, "4750001000024=-5", sale_messages::kNegativaCena},
+        BoundedEntry{"NegativePriceBesideASale", false, 0, {"4750001000017"}, "4750001000024=-2.14", sale_messages::kNegativaCena},
+        BoundedEntry{"NegativePriceAlone", false, 0, {}, "4750001000017=-20", sale_messages::kNegativaCena},
         // Three taken back of the one sold, a blank before the sign.
         BoundedEntry{"TakeBackAfterABlank", false, 0, {"4750001000017"}, " -3*4750001000017", sale_messages::kAtgrieztNedrikst},
         // A sale of 4.47 paid by card rows that together take more than it: change is cash only.
@@ -542,6 +556,85 @@ INSTANTIATE_TEST_SUITE_P(
         BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"4750001000017"}, "/1=99.00",
                      NonCashAboveTotalMessage(2.15)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A return of a loaf at 2.15 with a loaf at -5.00 typed beside it, the list on the card: the line is
+// refused, and "/" refunds the loaf's 2.15 once, the terminal's refund, the card return counter
+// and REALIZ's card money all the same 2.15.
+TEST_F(CardWindow, ANegativePriceOnAReturnIsRefusedAndTheRefundIsTheGoodsReturned) {
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().PirkumsAtgrieana1Click();
+    enter("4750001000017");
+    enter("4750001000024=-5");
+    EXPECT_TRUE(messages().shown(sale_messages::kNegativaCena)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w().edArtikuls->text(), "4750001000024=-5");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().shCekaSumma->text().trimmed(), "2.15");
+
+    terminal.bookPurchase(215);
+    w().cmbApmaksasVeids->setCurrentIndex(1);
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    const auto sent = terminal.requestsOfType("1");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(cardtest::field(sent[0], 2), "215");
+    EXPECT_EQ(std::abs(record("BANKA_ATGR").trimmed().toInt()), 215);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toInt(), 0);
+    // One receipt, the loaf's goods.
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CENA < 0").toInt(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ").toDouble(), -2.15);
+}
+
+// The "/" key on a return taken back to 0.00 says so at once, as on such a sale, and the "/" it
+// leaves in the field pays out nothing either.
+TEST_F(CardWindow, TheSlashKeyOnAReturnBelowACentIsRefused) {
+    w().PirkumsAtgrieana1Click();
+    enter("4750001000017");
+    enter("-1*4750001000017");
+    w().cmbApmaksasVeids->setCurrentIndex(1);
+    messages().clear();
+    w().btMaksaClick();
+    EXPECT_EQ(messages().texts(), QStringList{MinimumTotalMessage("EUR", true)});
+    EXPECT_EQ(w().edArtikuls->text(), "/");
+    enter(w().edArtikuls->text());
+    EXPECT_EQ(messages().texts().size(), 2);
+    EXPECT_EQ(w().RinduSkaits, 2);
+    EXPECT_TRUE(terminal.requests().empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
+// A weighed label's weight field holds digits. With a minus in it ("21000777-5004", -0.5 kg at
+// 10.00) it is no label, in a sale as in a return: it neither takes back goods the return check
+// never saw nor turns a return's refund around as a negative price would. The take-back typed as
+// such is checked: refused on a receipt that never held the goods, taken on one that did.
+TEST_F(CardWindow, AWeighedLabelWithAMinusInItsWeightIsNoLabel) {
+    exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('000777', 'Siers svērtais', 'kg', 1, 10)");
+    w().SvaruPrefix = "21";
+    for (const bool isReturn : {false, true}) {
+        SCOPED_TRACE(isReturn ? "return" : "sale");
+        if (isReturn) w().PirkumsAtgrieana1Click();
+        enter("2100077705004");
+        ASSERT_EQ(w().RinduSkaits, 1);
+        EXPECT_EQ(w().shCekaSumma->text().trimmed(), "5.00");
+        messages().clear();
+        enter("21000777-5004");
+        EXPECT_TRUE(messages().shown(NumberConversionMessage("-500"))) << messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(w().edArtikuls->text(), "21000777-5004");
+        EXPECT_EQ(w().RinduSkaits, 1);
+        EXPECT_EQ(w().shCekaSumma->text().trimmed(), "5.00");
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0);
+    }
+    enter("-0.5*000777");
+    EXPECT_TRUE(messages().shown(sale_messages::kAtgrieztNedrikst));
+    EXPECT_EQ(w().RinduSkaits, 0);
+    enter("2100077710004");  // 1 kg
+    enter("-0.5*000777");
+    ASSERT_EQ(w().RinduSkaits, 2);
+    EXPECT_EQ(w().shCekaSumma->text().trimmed(), "5.00");
+    EXPECT_TRUE(terminal.requests().empty());
+}
 
 // The printer gone right after the receipt and its customer's slip: the merchant's slip cannot be
 // followed by the next header. The card has paid, so the receipt is counted and stored, not

@@ -1,20 +1,23 @@
 // A driving program's payments bounded on both sides, on the real till program with the terminal
 // (kind 2) on its serial line, on both fiscal-memory kinds. Each bad payment file is refused with
-// nothing asked of the terminal and not answered "OK"; the receipt stays open, and the right
-// payment then registers the receipt once, or RESET annuls it. At the end the terminal's charges
-// less its refunds equal the card money REALIZ books, and the counters and the X report move by
-// what REALIZ holds.
+// nothing asked of the terminal and not answered "OK", as is a line at a negative price and the
+// payment of its file; the receipt stays open, and the right payment then registers the receipt
+// once, or RESET annuls a receipt that has nothing to pay. At the end the terminal's charges less
+// its refunds equal the card money REALIZ books, and the counters and the X report move by what
+// REALIZ holds.
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "payment_text.h"
+#include "sale_engine.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -24,11 +27,16 @@ const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
 
 // Three loaves at 1.49, returned: 4.47.
 const QString kReturn = "RETURN:PLU=4750001000024;QNTY=3;\r\n";
-// A loaf sold at -5.00.
-const QString kNegativeSale = "SALE:PLU=4750001000024;QNTY=1;CENA=-5;\r\n";
 // Three loaves at 1.49 sold: 4.47.
 const QString kSale = "SALE:PLU=4750001000024;QNTY=3;\r\n";
+// A loaf sold and taken back: 0.00.
+const QString kZeroSale = "SALE:PLU=4750001000024;QNTY=1;\r\nSALE:PLU=4750001000024;QNTY=-1;\r\n";
 constexpr long long kReturnCents = 447;
+// A loaf at -5.00 beside the return, before it and after it.
+const QString kNegativeBeforeReturn = "RETURN:PLU=4750001000017;QNTY=1;CENA=-5;\r\n" + kReturn;
+const QString kReturnThenNegative = kReturn + "RETURN:PLU=4750001000017;QNTY=1;CENA=-5;\r\n";
+// The return's three loaves taken back: 0.00.
+const QString kZeroReturn = kReturn + "RETURN:PLU=4750001000024;QNTY=-3;\r\n";
 
 struct BadPayment {
     const char* name;
@@ -36,6 +44,9 @@ struct BadPayment {
     const char* payment;  // refused
     QString message;      // the till's reason, before the answer (none: the answer alone)
     const char* right;    // the payment that then registers the receipt; none: RESET
+    // The whole reply to the receipt and the refused payment; none: "OK" for the receipt, then the
+    // message and "Nav ievadīta summa !!!".
+    QStringList reply = {};
 };
 
 class PaymentBounds : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {
@@ -59,10 +70,10 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
          ReturnAboveLeftMessage(4.47), "PAYM:MEDIA=0;AMOUNT=0;"},
         {"negative card row on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=-4.47;", kNegativeAmountMessage,
          "PAYM:MEDIA=1;AMOUNT=4.47;"},
-        {"negative card row on a negative sale", kNegativeSale, "PAYM:MEDIA=1;AMOUNT=-5;", MinimumTotalMessage("EUR"),
-         nullptr},
-        {"negative cash on a negative sale", kNegativeSale, "PAYM:MEDIA=0;AMOUNT=-5;", MinimumTotalMessage("EUR"),
-         nullptr},
+        {"negative card row on a zero sale", kZeroSale, "PAYM:MEDIA=1;AMOUNT=-5;", MinimumTotalMessage("EUR"), nullptr,
+         {"OK", "OK", MinimumTotalMessage("EUR"), command_file::messages::kNavSummas}},
+        {"negative cash on a zero sale", kZeroSale, "PAYM:MEDIA=0;AMOUNT=-5;", MinimumTotalMessage("EUR"), nullptr,
+         {"OK", "OK", MinimumTotalMessage("EUR"), command_file::messages::kNavSummas}},
 
         // Card rows together above a sale's total, each within it: change is given from cash only.
         {"two card rows above the sale", kSale, "PAYM:MEDIA=1;AMOUNT=4.47;MEDIA=1;AMOUNT=4.47;",
@@ -78,6 +89,21 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
         {"a second amount of letters on the sale", kSale, "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;", {},
          "PAYM:MEDIA=0;AMOUNT=5;"},
     };
+    // Money comes off a receipt only as a take-back: a line at a negative price is refused, and so
+    // is the payment of the file that asked for it, whatever it pays with; a return that nets to
+    // nothing has nothing to pay out.
+    const BadPayment lineRows[] = {
+        {"a negative price before the return, by card", kNegativeBeforeReturn, "PAYM:MEDIA=1;AMOUNT=0;", sale_messages::kNegativaCena,
+         "PAYM:MEDIA=1;AMOUNT=4.47;",
+         {sale_messages::kNegativaCena, command_file::messages::kRindaNavPievienota, "OK", command_file::messages::kCeksBezRindas}},
+        {"a negative price after the return, in cash", kReturnThenNegative, "PAYM:MEDIA=0;AMOUNT=0;", sale_messages::kNegativaCena,
+         "PAYM:MEDIA=0;AMOUNT=0;",
+         {"OK", sale_messages::kNegativaCena, command_file::messages::kRindaNavPievienota, command_file::messages::kCeksBezRindas}},
+        {"a zero return by card", kZeroReturn, "PAYM:MEDIA=1;AMOUNT=0;", MinimumTotalMessage("EUR", true), nullptr,
+         {"OK", "OK", MinimumTotalMessage("EUR", true), command_file::messages::kNavSummas}},
+        {"a zero return in cash", kZeroReturn, "PAYM:MEDIA=0;AMOUNT=0;", MinimumTotalMessage("EUR", true), nullptr,
+         {"OK", "OK", MinimumTotalMessage("EUR", true), command_file::messages::kNavSummas}},
+    };
     ASSERT_TRUE(startTill());
     std::size_t cardAsked = 0;
     int registered = 0, annulled = 0;
@@ -85,15 +111,20 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     // refunded.
     long long soldCents = 0, returnedCents = 0, chargedCents = 0, refundedCents = 0;
     static const QRegularExpression cardAmount(QStringLiteral(R"(MEDIA=1;AMOUNT=(\d+\.\d\d);)"));
-    for (const BadPayment& row : rows) {
+    std::vector<std::reference_wrapper<const BadPayment>> all(std::begin(rows), std::end(rows));
+    all.insert(all.end(), std::begin(lineRows), std::end(lineRows));
+    for (const BadPayment& row : all) {
         SCOPED_TRACE(row.name);
         const bool isSale = row.receipt.startsWith(u"SALE");
         fs::remove(dir() / command_file::kReplyFileName);
         sendCommands(row.receipt + QString::fromUtf8(row.payment) + "\r\n");
         QStringList reply = waitForReply();
-        QStringList refused{"OK"};
-        if (!row.message.isEmpty()) refused.append(row.message);
-        refused.append(command_file::messages::kNavSummas);
+        QStringList refused = row.reply;
+        if (refused.isEmpty()) {
+            refused.append("OK");
+            if (!row.message.isEmpty()) refused.append(row.message);
+            refused.append(command_file::messages::kNavSummas);
+        }
         EXPECT_EQ(reply, refused) << reply.join(" | ").toStdString();
         EXPECT_FALSE(windowShown(kCardDialog));
         terminal.waitIdle(100, 2000);

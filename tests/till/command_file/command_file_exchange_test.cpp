@@ -231,6 +231,7 @@ TEST_F(Exchange, AFileSentAgainServesAgainEveryCommandNotDone) {
     till.cashInOutResult = 1;
     till.paymentStores = true;
     till.onEntry = nullptr;
+    till.lines = 0;  // the sale its refused payment left open annulled meanwhile
     till.calls.clear();
     write(kCommandFileName, kFile);
     EXPECT_TRUE(ServeCommandFile(dir(), till));

@@ -63,6 +63,7 @@ TEST_F(Interpreter, SaleLineEntryTexts) {
     };
     for (const Case& c : cases) {
         till.calls.clear();
+        till.lines = 0;  // each line the first of a receipt
         EXPECT_EQ(serve({c.line}), QStringList{"OK"}) << c.line.toStdString();
         EXPECT_EQ(till.calls, (QStringList{"mode 0", "enter " + c.entry})) << c.line.toStdString();
     }
@@ -101,8 +102,37 @@ TEST_F(Interpreter, LineOfTheOtherKindOnAnOpenReceiptIsRefused) {
 }
 
 TEST_F(Interpreter, MessagesRaisedByACommandStandBeforeItsAnswer) {
-    till.onEntry = [&](const QString&) { till.ShowPazinojums("Artikuls 9 nav atrasts !!!"); };
-    EXPECT_EQ(serve({"SALE:PLU=9;QNTY=1;", "OPENCASH:"}), (QStringList{"Artikuls 9 nav atrasts !!!", "OK", "OK"}));
+    till.onEntry = [&](const QString&) { till.ShowPazinojums("Preces paziņojums"); };
+    EXPECT_EQ(serve({"SALE:PLU=9;QNTY=1;", "OPENCASH:"}), (QStringList{"Preces paziņojums", "OK", "OK"}));
+}
+
+// A line the item entry refused (its reason raised before the answer) is not done, and the
+// payment of its file would close the receipt without it: the payment is refused, nothing
+// selected or entered, and the receipt left open for the next file to pay or RESET to annul.
+TEST_F(Interpreter, ALineTheItemEntryRefusedIsNotDoneAndItsFilesPaymentPaysNothing) {
+    const QString why = QStringLiteral("Cena nedrīkst būt negatīva !!!");
+    till.onEntry = [&](const QString& text) {
+        if (text.startsWith(u'/') || text == QStringLiteral("--")) {
+            till.lines = 0;  // paid or annulled
+            return;
+        }
+        till.takesLines = !text.contains(QStringLiteral("=-"));
+        if (!till.takesLines) till.ShowPazinojums(why);
+    };
+    till.mode = 1;
+    EXPECT_EQ(serve({"RETURN:PLU=4750;QNTY=3;", "RETURN:PLU=4751;QNTY=1;CENA=-5;", "PAYM:MEDIA=1;AMOUNT=0;"}),
+              (QStringList{"OK", why, messages::kRindaNavPievienota, messages::kCeksBezRindas}));
+    EXPECT_TRUE(till.calls.filter("kind").isEmpty());
+    EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
+    // Refused first, a later line taken all the same.
+    EXPECT_EQ(serve({"RETURN:PLU=4751;QNTY=1;CENA=-5;", "RETURN:PLU=4750;QNTY=3;", "PAYM:MEDIA=0;AMOUNT=0;"}),
+              (QStringList{why, messages::kRindaNavPievienota, "OK", messages::kCeksBezRindas}));
+    EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
+    // The next payment, in a file of its own or after a RESET, is its own.
+    EXPECT_EQ(serve({"PAYM:MEDIA=1;AMOUNT=4.47;"}), QStringList{"OK"});
+    EXPECT_EQ(serve({"RETURN:PLU=4751;QNTY=1;CENA=-5;", "RESET:", "RETURN:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=0;"}),
+              (QStringList{why, messages::kRindaNavPievienota, "OK", "OK", "OK"}));
+    EXPECT_EQ(till.calls.filter("enter /"), (QStringList{"enter /1=4.47", "enter /0=0"}));
 }
 
 TEST_F(Interpreter, DiscountField) {

@@ -25,6 +25,9 @@ public:
 
     int lines = 0;
     int mode = 0;
+    // Whether an item text (not a payment, not "--") puts its line on the receipt; false: the item
+    // entry refuses it. A payment that stores its receipt leaves none open.
+    bool takesLines = true;
     bool cardRefused = false;
     // Whether a payment text stores its receipt (a new stored number); false: it is left open or
     // annulled.
@@ -68,7 +71,14 @@ public:
     void EnterItemText(const QString& text) override {
         calls << "enter " + text;
         if (onEntry) onEntry(text);
-        if (text.startsWith(u'/') && paymentStores) ++lastStored;
+        if (text.startsWith(u'/')) {
+            if (paymentStores) {
+                ++lastStored;
+                lines = 0;
+            }
+        } else if (text != QStringLiteral("--") && takesLines) {
+            ++lines;
+        }
     }
     void SetDiscountText(const QString& text) override { calls << "discount " + text; }
     void SetCustomerField(CustomerField field, const QString& text) override {

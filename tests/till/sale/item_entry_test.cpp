@@ -137,6 +137,46 @@ TEST_F(ItemEntryTest, WeighedLabels) {
     EXPECT_EQ(window.notices[0].second, ArtikulsNavAtrasts("200007770150"));
 }
 
+// A weighed label with a minus in its weight field takes nothing back: in a sale the goods were
+// never on the receipt (as "-0.5*000777" is refused), and on a receipt that holds them only the
+// typed take-back, which the return check bounds, takes them back.
+TEST_F(ItemEntryTest, AWeighedLabelWithAMinusIsRefused) {
+    window.settings.Svari.SvaruPrefix = "21";
+    for (const bool sum : {false, true}) {
+        window.settings.Svari.UzlimeIrSumma = sum;
+        type("21000777-5004");
+        expectRefused("21000777-5004", 0);
+        EXPECT_EQ(window.dialogs.last(), NumberConversionMessage("-500"));
+    }
+    window.settings.Svari.UzlimeIrSumma = false;
+    type("-0.5*000777");
+    expectRefused("-0.5*000777", 0);
+    EXPECT_EQ(window.dialogs.last(), kAtgrieztNedrikst);
+
+    type("2100077710004");
+    type("21000777-5004");
+    expectRefused("21000777-5004", 1);
+    type("-0.5*000777");
+    ASSERT_EQ(lines(), 2);
+    EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 1.00);
+}
+
+// A line's price is never negative, typed or the item's own: money comes off a receipt only as a
+// take-back or a discount. The refusal reaches a driving program's reply, and the field keeps the
+// text.
+TEST_F(ItemEntryTest, ANegativePriceIsRefused) {
+    addItem("NEG", "Negatīva cena", -1.00);
+    type("555");
+    for (const QString text : {"555=-2.14", "3*555=-0.01", "999=-5", "-1*555=-5", "555= -1e1", "NEG"}) {
+        type(text);
+        expectRefused(text, 1);
+        EXPECT_EQ(window.pazinojumi.last(), kNegativaCena) << text.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 0.50);
+    type("555=0");  // free of charge is no payout
+    EXPECT_EQ(lines(), 2);
+}
+
 TEST_F(ItemEntryTest, UnknownCodeBeepsFiveTimesAndEmptiesTheField) {
     type("12345");
     EXPECT_EQ(lines(), 0);
@@ -352,6 +392,13 @@ TEST(ParseItemEntryTest, DecodesTheCommandLanguage) {
     EXPECT_DOUBLE_EQ(label.Daudzums, 1.234);
     const ItemEntry bad = ParseItemEntry("21123450x2345", labels);
     EXPECT_FALSE(bad.LabelError.isEmpty());
+    // The weight field is digits only: a sign, a blank, a point or an exponent make no weight.
+    for (const char* text : {"2112345-12345", "2112345+12345", "2112345 1234 ", "211234501.234", "2112345001e1 "}) {
+        const ItemEntry notALabel = ParseItemEntry(QString::fromLatin1(text), labels);
+        EXPECT_TRUE(notALabel.Label) << text;
+        EXPECT_FALSE(notALabel.LabelError.isEmpty()) << text;
+        EXPECT_EQ(notALabel.TakenBack, 0) << text;
+    }
 }
 
 }  // namespace

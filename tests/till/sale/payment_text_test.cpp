@@ -399,7 +399,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/0=1/1=2.00/1=2.48", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
         Refusal{"/1=10", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
         Refusal{"/1=4.47/2=0.01", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
-        Refusal{"/2=20", 15.50, 0, false, NonCashAboveTotalMessage(15.50), true}),
+        Refusal{"/2=20", 15.50, 0, false, NonCashAboveTotalMessage(15.50), true},
+        // A return below a cent, whatever pays it out: its refund would be booked as money taken in.
+        Refusal{"/", 0, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/1=0", -2.85, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/1=0/1=0", -5, 1, true, MinimumTotalMessage("EUR", true), false},
+        Refusal{"/0=0", 0.004, 0, true, MinimumTotalMessage("EUR", true), false}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(PaymentText, TenThousandIsAccepted) {

@@ -180,9 +180,8 @@ TEST_F(CommandFileWindow, AReturnReceipt) {
 TEST_F(CommandFileWindow, AnUnknownArticleIsAnsweredNotStopped) {
     startTill();
     const QStringList reply = exchange("SALE:PLU=999999;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\n");
-    ASSERT_FALSE(reply.isEmpty());
-    EXPECT_EQ(reply.front(), "Artikuls 999999 nav atrasts !!!");
-    EXPECT_EQ(reply.back(), "OK");
+    // The unknown article's line is not done; the next is.
+    EXPECT_EQ(reply, (QStringList{"Artikuls 999999 nav atrasts !!!", "Rinda čekam nav pievienota !!!", "OK"}));
     EXPECT_EQ(w().RinduSkaits, 1);
 }
 

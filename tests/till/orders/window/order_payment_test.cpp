@@ -168,6 +168,23 @@ TEST_F(OrderPayment, LinesTakenBeforeARefusedOneArePaidWithTheirReceipt) {
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "F"}));
 }
 
+// An order's line at a negative price (kept from before the orders window refused one) is refused
+// at the sale window like a typed one: no money paid out through the order, and the line stays
+// unpaid.
+TEST_F(OrderPayment, ALineAtANegativePriceIsRefusedAndStaysUnpaid) {
+    line(10, "101", 1.80, 1, 0);
+    line(10, "102", -5, 1, 0);
+    open();
+    pay("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    EXPECT_TRUE(messages().shown(sale_messages::kNegativaCena)) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(w().CekaSumma, 1.80);
+    atTheSaleWindow("/0=5");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(journalRows("CENA < 0"), 0);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "F"}));
+}
+
 TEST_F(OrderPayment, AMarkingThatFailsIsToldAndTheReceiptStands) {
     line(9, "101", 1.80, 1, 0);
     exec("CREATE EXCEPTION ORDERS_LOCKED 'orders are locked'");

@@ -88,6 +88,8 @@ TEST_F(OrdersWindow, AQuickItemsKeyWorksFromTheItemField) {
     EXPECT_EQ(rows[0].artikuls, "Z1");
 }
 
+const char* const kNegativePrice = "Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!";
+
 TEST_F(OrdersWindow, EnteredLines) {
     TPasutijumi& form = open();
     serve("Anna", "1");
@@ -108,6 +110,8 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"999", "", false, "", 0, 0, 0, "Artikuls 999 nav atrasts !!!", ""},
         {"999=3", "15", true, "999", 3, 1, 0, nullptr, ""},
         {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 %", "101"},
+        // The till takes no line at a negative price.
+        {"2*101=-4.5", "", false, "", 0, 0, 0, kNegativePrice, "2*101=-4.5"},
         // The promotion's 15 % lowers the line like a typed discount.
         {"4750003000015", "", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
         // A box code is stored under the article with the typed quantity.
@@ -248,6 +252,7 @@ TEST_F(OrdersWindow, ServiceCharge) {
         const char *percent, *article, *message;
     } refused[] = {
         {"", "APK", "Nav ievadīts apkalpošanas % !!!"},
+        {"-10", "APK", kNegativePrice},
         {"10", "", "Nav ievadīts apkalpošanas artikuls !!!"},
     };
     for (const auto& r : refused) {
