@@ -10,6 +10,7 @@
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
 #include "payment_text.h"
+#include "pending_file.h"
 #include "pending_receipt.h"
 #include "posmain.h"
 #include "prepaid_voucher_steps.h"
