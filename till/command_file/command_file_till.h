@@ -46,6 +46,9 @@ public:
     // With no receipt open: remember the current mode, switch the screen to `mode` and put the
     // focus into the item field, as the cashier's mode switch does.
     virtual void StartReceiptMode(int mode) = 0;
+    // Money the terminal moved stands on the open receipt, so its lines stay as they are until it
+    // is paid: the till's words for it, empty when a line may go on.
+    virtual QString LinesFixed() const = 0;
     // Puts the text into the item field and presses Enter there.
     virtual void EnterItemText(const QString& text) = 0;
     virtual void SetDiscountText(const QString& text) = 0;

@@ -64,6 +64,7 @@ public:
         w.SetPirkumsStorno();
         w.edArtikuls->setFocus();
     }
+    QString LinesFixed() const override { return w.LinesFixed() ? sale_messages::kRindasNemainamas : QString(); }
     void EnterItemText(const QString& text) override {
         w.edArtikuls->setText(text);
         w.edArtikulsKeyPress(13);

@@ -41,6 +41,10 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
         if (!fileReceipt_.linesEntered) fileReceipt_.otherReceiptOpen = true;
         return messages::kJauktsCeks;
     }
+    // Nor does a line go onto a receipt the terminal's money stands on: it is refused, the reason
+    // its answer.
+    if (receiptOpen)
+        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return fixed;
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (quantity == 0) return messages::kNavDaudzuma;
 

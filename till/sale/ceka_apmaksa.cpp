@@ -5,6 +5,7 @@
 #include "keypad.h"
 #include "posmain.h"
 #include "printclass.h"
+#include "sale_engine.h"
 #include "text_format.h"
 
 #include "ui_services.h"
@@ -170,6 +171,11 @@ void TCekaApmaksa::KeypadClick(const QString& pressed) {
 void TCekaApmaksa::shAtlaideExit() {
     const std::optional<double> value = ParseAmount(shAtlaide->text());
     if (!value || !(*value > 0 && *value < 100)) return;
+    if (w_->LinesFixed()) {
+        platform::ui::showMessage(sale_messages::kRindasNemainamas);
+        shAtlaide->setText(QStringLiteral("0"));
+        return;
+    }
     if (platform::ui::showMessage(kDiscountQuestion, {}, platform::ui::Buttons::YesNo, platform::ui::Icon::Question) !=
         platform::ui::Yes)
         return;

@@ -102,7 +102,8 @@ void PaymentEntryFlow::PaymentKey(int& key) {
     const bool sale = w_.SaleMode() == 0;
     if (TPrintClass* printer = w_.Printer())
         printer->PrintUzDispleja(QStringLiteral("Čeka summa"), currency + " " + FixedText(r.CekaSumma, 0, 2));
-    if (const auto offer = CheckPievArtikuli(w_.PosDb(), r.CekaSumma, !sale, r.OpenLines());
+    // No add-on is offered for lines that cannot take one.
+    if (const auto offer = r.LinesFixed() ? std::nullopt : CheckPievArtikuli(w_.PosDb(), r.CekaSumma, !sale, r.OpenLines());
         offer && p_.AskYesNo(AddOnQuestion(*offer))) {
         w_.SetEntryText(offer->artikuls);
         int enter = 13;

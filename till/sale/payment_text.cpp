@@ -77,6 +77,16 @@ std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedC
 
 bool BelowMinimumTotal(double cekaSumma) { return Cents(cekaSumma) < 1; }
 
+bool AgainstTheMode(double booked, bool isReturn) { return isReturn ? booked > 0 : booked < 0; }
+
+long long PaidOutCents(std::span<const TApmaksasRinda> rows) {
+    long long paid = 0;
+    for (const TApmaksasRinda& row : rows) paid -= Cents(row.Summa);
+    return paid;
+}
+
+bool PaysOutAboveLeft(long long paidOutCents, double left) { return paidOutCents > Cents(left); }
+
 QString MinimumTotalMessage(const QString& currency, bool isReturn) {
     return QStringLiteral("Čeka kopējā summa %1 nedrīkst būt mazāka par 0.01 %2 !!!")
         .arg(isReturn ? QStringLiteral("atgriešanā") : QStringLiteral("pirkumā"), currency);
@@ -192,9 +202,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         }
         const std::optional<double> amount = ParseAmount(amountText);
         if (!amount) return notANumber(amountText, "floating point");
-        // The receipt's mode gives a row its sign: a negative row would turn a sale's charge into a
-        // payout and a return's refund into a charge.
-        if (*amount < 0) return refuse(kNegativeAmountMessage, false);
+        // The receipt's mode gives a row its sign.
+        if (AgainstTheMode(entry.isReturn ? -*amount : *amount, entry.isReturn)) return refuse(kNegativeAmountMessage, false);
         if (!result.ApmValuta.isEmpty()) {
             // A code the currency table does not know is refused, not taken at 1:1.
             const std::optional<double> rate = entry.rate ? entry.rate(result.ApmValuta) : std::nullopt;
@@ -229,15 +238,15 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     if (entry.isReturn) {
         // What the text's rows pay out, as they will be sent and booked (a row of 0 being the whole
         // rest).
-        long long paid = 0;
-        for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r) paid -= Cents(result.rows[std::size_t(r)].Summa);
+        const std::size_t first = refundedCents > 0 ? 1 : 0;
+        const long long paid = PaidOutCents(std::span(result.rows).subspan(first, std::size_t(result.rowCount) - first));
         // The rest exactly after refunds: they are never asked of the terminal again, and the
         // return's money matches its lines.
         if (refundedCents > 0 && (result.rowCount < 2 || paid != Cents(due)))
             return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
         // Never more than the return has left to pay, whatever kind the list shows: neither the
         // card nor the drawer hands out money no line of the receipt books.
-        if (paid > Cents(due)) return refusal(ReturnAboveLeftMessage(due));
+        if (PaysOutAboveLeft(paid, due)) return refusal(ReturnAboveLeftMessage(due));
         // The money given back is the whole return, however the rest was written: the window, the
         // display and the journal show it so.
         if (refundedCents > 0) sanemtsCents = refundedCents + paid;

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -109,10 +110,20 @@ inline const QString kCardBelowMessage =
     QStringLiteral("Bezskaidras naudas norēķinos apmaksas summai jābūt mazākai par čeka summu. !!!");
 inline const QString kNegativeAmountMessage =
     QStringLiteral("Apmaksas summa nedrīkst būt negatīva, zīmi nosaka pirkums vai atgriešana !!!");
+// The payment's bounds, which a payment text is checked against before anything is sent, and a
+// kept receipt's payment rows when they are read back.
 // A receipt whose total is below a cent, a sale's or a return's: nothing to pay or to give back,
 // only money to move the wrong way (change handed out of a sale, a return's refund booked as money
 // taken in).
 bool BelowMinimumTotal(double cekaSumma);
+// A payment row against the receipt's mode: booked, a sale's rows take money in and a return's pay
+// it out, so this is an amount below 0 as typed, which would turn a charge into a payout.
+bool AgainstTheMode(double booked, bool isReturn);
+// What a return's rows pay out, in whole cents (booked, they are negative).
+long long PaidOutCents(std::span<const TApmaksasRinda> rows);
+// A return's rows that pay out more than it has left to pay: neither the card nor the drawer hands
+// out money no line of the receipt books.
+bool PaysOutAboveLeft(long long paidOutCents, double left);
 QString MinimumTotalMessage(const QString& currency, bool isReturn = false);
 // A return's rows that would pay out more than it has left to pay (`left`).
 QString ReturnAboveLeftMessage(double left);

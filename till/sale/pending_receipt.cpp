@@ -3,6 +3,7 @@
 #include "answered_receipt.h"
 #include "fmproc.h"
 #include "payment_kinds.h"
+#include "payment_text.h"
 #include "pending_file.h"
 #include "pending_vouchers.h"
 
@@ -125,6 +126,9 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     if (r.cancelRequest) all["cancelRequest"] = requestJson(*r.cancelRequest);
     if (r.annulmentPrinted) all["annulmentPrinted"] = true;
     if (r.unprinted) all["unprinted"] = true;
+    // Never a record its readers would set aside as spoiled: the file stays as it was, and the
+    // caller has a write that failed.
+    if (!PendingFileReadable(all)) return false;
     // What the file keeps beside the receipt goes on into the file that replaces it.
     const QJsonObject old = ReadPendingJson(file, PendingFileReadable).value_or(QJsonObject());
     CarryPendingVouchers(old, all);
@@ -188,6 +192,16 @@ bool amountsHold(const PendingReceipt& r) {
            requestWithin(r.cancelRequest);
 }
 
+// What the payment refuses, the file does not hold either: a row against the receipt's mode, a
+// return's rows paying out more than its total, a receipt numbered for a total below a cent (its
+// annulment aside, which any open receipt may come to).
+bool paymentHolds(const PendingReceipt& r) {
+    return std::none_of(r.payments.begin(), r.payments.end(),
+                        [&](const TApmaksasRinda& row) { return AgainstTheMode(row.Summa, r.isReturn); }) &&
+           !(r.isReturn && PaysOutAboveLeft(PaidOutCents(r.payments), r.CekaSumma)) &&
+           (r.annulled || r.number < 1 || !BelowMinimumTotal(r.CekaSumma));
+}
+
 // The posting kept for the next line's stock, when the file keeps one (`holds` false when it is
 // not as SavePendingReceipt writes it): for line stockLines, which the receipt has, its values
 // numbers, and the posted one the read one (nothing for a row appended) moved by that line.
@@ -213,7 +227,7 @@ std::optional<BalancePosting> stockPostingIn(const QJsonObject& all, const Pendi
 // an answer); none when a number in it is out of what SavePendingReceipt writes: a negative
 // number, more lines than a receipt has, stock moved for lines it does not have (or a posting kept
 // for another line than the next), a rate that would divide by nothing, a kind that is no payment
-// kind, amounts that do not hold together.
+// kind, amounts that do not hold together, a payment the payment would refuse.
 std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     PendingReceipt r;
     r.number = all["number"].toInt();
@@ -261,7 +275,7 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
                     [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
         std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
         (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) && slipsHold &&
-        amountsHold(r);
+        amountsHold(r) && paymentHolds(r);
     if (!inRange) return std::nullopt;
     bool postingHolds = true;
     r.stockPosting = stockPostingIn(all, r, stockLines, postingHolds);

@@ -103,7 +103,7 @@ struct PendingReceipt {
 
 // Written whole beside the old file, synced and renamed over it, so that a kill leaves either the
 // old file or the new one; the vouchers the old one keeps stay (pending_vouchers.h). False when it
-// cannot be written.
+// cannot be written, or would not read back as written (PendingFileReadable): the old file stays.
 bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& receipt);
 // Whether the file's JSON holds only what its writers make (pending_file.h's RecordCheck): each
 // reader of the file reads it through this, and a start sets aside one that does not.

@@ -41,4 +41,8 @@ struct TCekasStavoklis {
     int lastStored = 0;
 
     std::span<const TCekaRinda> OpenLines() const { return {CekaRindas.data(), std::size_t(RinduSkaits)}; }
+    // Money the terminal moved (a charge or a refund it approved) stands on the open receipt: its
+    // lines stay as they are until it is paid. A line added, taken back, voided or discounted would
+    // leave the terminal's money apart from what the receipt books (a refund above the total).
+    bool LinesFixed() const { return RinduSkaits > 0 && !approvedCards.empty(); }
 };

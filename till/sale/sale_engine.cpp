@@ -91,6 +91,8 @@ void SaleEngine::EnterText() {
     const ItemEntry e = ParseItemEntry(w_.EntryText(), s.Svari);
 
     if (e.StarMinus) return w_.ShowDialog(kZvaigzneMinuss);
+    if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast))
+        return w_.ShowPazinojums(kRindasNemainamas);
     if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
@@ -248,10 +250,14 @@ bool SaleEngine::AnnulOpenReceipt() {
     }
     if (!r.approvedCards.empty() && RefundedReturnOnRecord(std::filesystem::current_path() / kPendingReceiptFile))
         return RegisterRefundedReturn(*fm);
-    // Money that cannot be taken back is never annulled away: the rest is paid, or, should the
-    // program end first, its next start leaves the refund to a person.
-    if (const std::optional<PartRefund> part = ReturnRefundedInPart()) {
-        w_.ShowPazinojums(kAtgriesanaNeanulejama + ReturnRestMessage(part->refunded, part->rest));
+    // Money that cannot be taken back is never annulled away, whatever became of the lines: the
+    // rest is paid, or, should the program end first, its next start leaves the refund to a person.
+    double refunded = 0;
+    for (const ApprovedCard& card : r.approvedCards)
+        if (card.Summa < 0) refunded -= card.Summa;
+    if (Cents(refunded) > 0) {
+        const std::optional<PartRefund> part = ReturnRefundedInPart();
+        w_.ShowPazinojums(kAtgriesanaNeanulejama + ReturnRestMessage(refunded, part ? part->rest : 0));
         return false;
     }
     const bool print = !s.NedrukatAnuletosCekus;

@@ -119,6 +119,10 @@ inline const QString kPrecesPazinojums = QStringLiteral("Preces paziņojums !!!"
 inline const QString kPrepaidDaudzums = QStringLiteral("Prepaid precēm daudzumam jābūt 1 !!!");
 inline const QString kNodalasNr = QStringLiteral("Nodaļas / Grupas Nr jābūt >= 1 !!!");
 inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 500 rindām, nobeidziet čeku !!!");
+// The open receipt's lines while money the terminal moved stands on it.
+inline const QString kRindasNemainamas = QStringLiteral(
+    "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt vai dot atlaidi nedrīkst, "
+    "kamēr čeks nav apmaksāts !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
 inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
 inline QString AnuletaisSaglabasVelak(int number) {

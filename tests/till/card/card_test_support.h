@@ -31,6 +31,23 @@ inline std::string field(const std::string& text, int n) {
     return text.substr(start, text.find('|', start) - start);
 }
 
+// The money the terminal moved for the till, in cents: its approved purchases less its approved
+// cancellations (a return's refunds). Each transaction request is paired with the authorisation
+// answer the terminal sent for it, in order; a declined one moved nothing.
+inline long long terminalNetCents(const sim::PaymentTerminalSim& terminal) {
+    std::vector<std::string> answers;
+    for (const std::string& frame : terminal.sentFrames())
+        if (frame.rfind("5|", 0) == 0) answers.push_back(frame);
+    long long net = 0;
+    const std::vector<std::string> requests = terminal.requestsOfType("1");
+    for (std::size_t i = 0; i < requests.size() && i < answers.size(); ++i) {
+        if (field(answers[i], 1) != "000") continue;
+        const long long cents = std::stoll(field(requests[i], 2));
+        net += field(requests[i], 1) == "1" ? -cents : cents;
+    }
+    return net;
+}
+
 // A till started with a card terminal ends every fiskon program and waits for them to let go of
 // the fiscal memory; the card tests run none, so the tills started while this lives do not wait.
 struct NoFiskonToEnd : testsupport::EnvironmentValue {

@@ -11,6 +11,7 @@
 #include "karsu_autorizacija.h"
 #include "payment_entry.h"
 #include "payment_text.h"
+#include "pending_file.h"
 #include "pending_receipt.h"
 #include "posmain.h"
 #include "prepaid_voucher_steps.h"
@@ -479,6 +480,84 @@ TEST_P(CardWindowRest, TheSumsShowAReturnRefundedInPartAndThenTheWholeReturn) {
 
 INSTANTIATE_TEST_SUITE_P(Rest, CardWindowRest, ::testing::Values("/", "/0=2.47"),
                          [](const auto& info) { return std::string(info.index == 0 ? "AsTheSlashFillsIt" : "InCash"); });
+
+// A return of 2.15 and 1.49 paid back "/1=2.15/1=1.49", the terminal refunding the 2.15 and
+// declining the 1.49. While that refund stands on the open return its lines are fixed: a
+// take-back, the "-" key (typed, or its button) on the bread line and a new line are refused with
+// the reason, the return unchanged; "--" is refused with what is left to pay; the pending file is
+// never set aside as spoiled. "/" then pays the rest as the list shows it, on the card or in cash:
+// the return is registered once, and the terminal's money is the card money booked.
+struct FixedLinesRest {
+    const char* name;
+    int kind;             // the payment-kind list's entry when "/" is entered
+    long long purchase;   // a further purchase the terminal holds for the card's refund of the rest
+    const char* booked;   // the payment text stored
+    long long cardCents;  // the card money booked
+};
+
+void PrintTo(const FixedLinesRest& r, std::ostream* os) { *os << r.name; }
+
+class CardWindowFixedLines : public CardWindow, public ::testing::WithParamInterface<FixedLinesRest> {};
+
+TEST_P(CardWindowFixedLines, ARefundStandingFixesTheLinesAndTheRestPaysTheReturnOnce) {
+    const FixedLinesRest& c = GetParam();
+    QTimer cashier;
+    processEveryCard(cashier);
+    std::filesystem::path aside = dir() / kPendingReceiptFile;
+    aside += kUnreadableRecordSuffix;
+    w().PirkumsAtgrieana1Click();
+    enter("4750001000017");
+    enter("4750001000024");
+    w().cmbApmaksasVeids->setCurrentIndex(w().ApmaksasVeidi.positionOf(kCardKind));
+    terminal.bookPurchase(215);  // the customer's purchase of the 2.15 only
+    enter("/1=2.15/1=1.49");
+    ASSERT_EQ(w().RinduSkaits, 2);
+    ASSERT_EQ(w().approvedCards.size(), 1u);
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"take-back", [this] { enter("-1*4750001000017"); }},
+        {"\"-\" typed", [this] { enter("-"); }},
+        {"\"-\" button", [this] { w().btAnuletRindinuClick(); }},
+        {"a new line", [this] { enter("4750001000024"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        messages().clear();
+        change();
+        EXPECT_EQ(w().RinduSkaits, 2);
+        EXPECT_DOUBLE_EQ(w().CekaSumma, 3.64);
+        EXPECT_TRUE(messages().shown(sale_messages::kRindasNemainamas)) << messages().texts().join(" | ").toStdString();
+    }
+    messages().clear();
+    enter("--");
+    EXPECT_EQ(w().RinduSkaits, 2);
+    EXPECT_TRUE(messages().shown(sale_messages::kAtgriesanaNeanulejama + ReturnRestMessage(2.15, 1.49)))
+        << messages().texts().join(" | ").toStdString();
+    EXPECT_FALSE(printed("       ČEKS ANULĒTS "));
+    EXPECT_TRUE(LoadPendingReceipt(dir() / kPendingReceiptFile));
+    EXPECT_FALSE(std::filesystem::exists(aside));
+
+    w().cmbApmaksasVeids->setCurrentIndex(w().ApmaksasVeidi.positionOf(c.kind));
+    if (c.purchase > 0) terminal.bookPurchase(c.purchase);
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), c.booked);
+    EXPECT_DOUBLE_EQ(value("SELECT MAX(SANEMTS) FROM REALIZ").toDouble(), 3.64);
+    EXPECT_DOUBLE_EQ(value("SELECT MAX(ABS(IZDOTS)) FROM REALIZ").toDouble(), 0.0);
+    QString banka;
+    ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", banka));
+    EXPECT_EQ(std::llabs(banka.trimmed().toLongLong()), c.cardCents);
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(cardtest::terminalNetCents(terminal), -c.cardCents);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rest, CardWindowFixedLines,
+                         ::testing::Values(FixedLinesRest{"OnTheCard", kCardKind, 149, "/1=2.15/1=1.49", 364},
+                                           FixedLinesRest{"InCash", kCashKind, 0, "/1=2.15/0=1.49", 215}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Payments bounded on both sides at the sale window: each entry below is refused before anything
 // goes to the terminal, the cashier is told why, and the receipt stays open as it was, nothing

@@ -11,6 +11,8 @@
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "payment_text.h"
+#include "pending_file.h"
+#include "pending_receipt.h"
 #include "sale_engine.h"
 
 #include <QRegularExpression>
@@ -220,6 +222,78 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     EXPECT_EQ(cashReturnedLines, reportLine("Atgriezts sk. =%10.2f", returnedCents - cardReturned));
     EXPECT_EQ(cardReturnedLines, reportLine("Bankas k.atgr.=%10.2f", cardReturned));
     EXPECT_EQ(cardNetLines, reportLine("Bankas karte  =%10.2f Bezs.nauda", cardSold - cardReturned));
+}
+
+// A return of 2.15 and 1.49 paid back on two card rows, the terminal refunding the 2.15 and
+// declining the 1.49. While that refund stands the return's lines are fixed and it is never
+// annulled: each of the program's next files below is not answered "OK", nothing asked of the
+// terminal and nothing printed. Its payment of the rest on the card then registers the return once:
+// the terminal's money equals the card money REALIZ books, and the counters move by what REALIZ
+// holds.
+TEST_P(PaymentBounds, ALineOrAResetAfterAPartRefundIsRefusedAndTheRestPaysTheReturnOnce) {
+    const QString left = ReturnRestMessage(2.15, 1.49);
+    const QString notAnnulled = sale_messages::kAtgriesanaNeanulejama + left;
+    const QString leftOpen = command_file::messages::kDalejiAtmaksats + left;
+    const struct {
+        const char* name;
+        const char* file;
+        QStringList reply;
+    } refused[] = {
+        {"take-back", "RETURN:PLU=4750001000017;QNTY=-1;\r\nRESET:\r\n", {sale_messages::kRindasNemainamas, notAnnulled, leftOpen}},
+        {"new line", "RETURN:PLU=4750001000024;QNTY=1;\r\n", {sale_messages::kRindasNemainamas}},
+        {"reset", "RESET:\r\n", {notAnnulled, leftOpen}},
+    };
+    terminal.bookPurchase(215);
+    ASSERT_TRUE(startTill());
+    sendCommands("RETURN:PLU=4750001000017;QNTY=1;\r\nRETURN:PLU=4750001000024;QNTY=1;\r\n"
+                 "PAYM:MEDIA=1;AMOUNT=2.15;MEDIA=1;AMOUNT=1.49;\r\n");
+    QString dialog;
+    for (int row = 0; row < 2; ++row) {
+        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
+        giveKeyboard(dialog);
+        pressKeys({"space"});
+    }
+    QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_EQ(reply.last(), leftOpen) << reply.join(" | ").toStdString();
+
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        fs::remove(dir() / command_file::kReplyFileName);
+        sendCommands(QString::fromUtf8(row.file));
+        reply = waitForReply();
+        EXPECT_EQ(reply, row.reply) << reply.join(" | ").toStdString();
+        EXPECT_FALSE(windowShown(kCardDialog));
+        terminal.waitIdle(100, 2000);
+        EXPECT_EQ(terminal.requestsOfType("1").size(), 2u) << "the terminal was asked";
+        EXPECT_TRUE(printedLines("Čeks Nr").empty());
+    }
+
+    fs::remove(dir() / command_file::kReplyFileName);
+    terminal.bookPurchase(149);  // the customer's purchase of the 1.49, found
+    sendCommands("PAYM:MEDIA=1;AMOUNT=0;\r\n");
+    dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
+    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the rest";
+    giveKeyboard(dialog);
+    pressKeys({"space"});
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    EXPECT_EQ(printedLines("Čeks Nr").size(), 1u);
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(cardtest::terminalNetCents(terminal), -364);
+
+    stopTillOncePendingDropped();
+    EXPECT_FALSE(fs::exists(fs::path(dir() / kPendingReceiptFile) += kUnreadableRecordSuffix));
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    const long long goodsCents =
+        std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
+    EXPECT_EQ(goodsCents, -364);
+    // The card money REALIZ books: both rows on the card.
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.15/1=1.49");
+    closeDb();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), goodsCents);  // department 1
+    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 364);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PaymentBounds, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),

@@ -101,6 +101,16 @@ TEST_F(Interpreter, LineOfTheOtherKindOnAnOpenReceiptIsRefused) {
     EXPECT_EQ(till.calls, QStringList{"enter 4750"});
 }
 
+// Money the terminal moved stands on the open receipt: a line of either sign is refused, the
+// till's reason its answer, and nothing reaches the item field.
+TEST_F(Interpreter, ALineOnAReceiptWhoseLinesAreFixedIsRefused) {
+    till.lines = 2;
+    till.mode = 1;
+    till.linesFixed = "fixed";
+    EXPECT_EQ(serve({"RETURN:PLU=4750;QNTY=-1;", "RETURN:PLU=4751;QNTY=1;"}), (QStringList{"fixed", "fixed"}));
+    EXPECT_TRUE(till.calls.isEmpty());
+}
+
 TEST_F(Interpreter, MessagesRaisedByACommandStandBeforeItsAnswer) {
     till.onEntry = [&](const QString&) { till.ShowPazinojums("Preces paziņojums"); };
     EXPECT_EQ(serve({"SALE:PLU=9;QNTY=1;", "OPENCASH:"}), (QStringList{"Preces paziņojums", "OK", "OK"}));

@@ -34,6 +34,7 @@ public:
     bool paymentStores = true;
     int lastStored = 0;
     QString leftToPay;
+    QString linesFixed;  // the till's words while its open receipt's lines are fixed
     bool closingPending = false;
     bool dayClosed = false;  // a Z report closes its day (before zResult says how it ended)
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
@@ -68,6 +69,7 @@ public:
         calls << QStringLiteral("mode %1").arg(m);
         mode = m;
     }
+    QString LinesFixed() const override { return linesFixed; }
     void EnterItemText(const QString& text) override {
         calls << "enter " + text;
         if (onEntry) onEntry(text);

@@ -610,6 +610,38 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
              refunded(all, -10.00, {-10.00});
              all["CekaSumma"] = 25.50;
          }},
+        // What the payment refuses.
+        {"a sale's payment row below nothing", [&](QJsonObject& all) { setFirst(all, "payments", "Summa", -15.50); }},
+        {"a return's payment row above nothing", [&](QJsonObject& all) { refunded(all, 15.50, {-15.50}); }},
+        {"a return's rows paying out 20.00 of 15.50",
+         [&](QJsonObject& all) {
+             refunded(all, -10.00, {-10.00});
+             QJsonArray payments = all["payments"].toArray();
+             payments[1] = QJsonObject{{"Summa", -10.00}, {"Teksts", "0-Skaidra nauda"}, {"Veids", kCashKind}};
+             all["payments"] = payments;
+         }},
+        {"a numbered sale of 0.00",
+         [&](QJsonObject& all) {
+             all["number"] = 42;
+             setFirst(all, "lines", "Cena", 0);
+             all["CekaSumma"] = 0;
+         }},
+        {"a numbered return of 0.00",
+         [&](QJsonObject& all) {
+             all["number"] = 42;
+             all["isReturn"] = true;
+             all["approvedCards"] = QJsonArray{};
+             setFirst(all, "lines", "Cena", 0);
+             setFirst(all, "payments", "Summa", 0);
+             all["CekaSumma"] = 0;
+             all["Sanemts"] = 0;
+         }},
+        {"a numbered sale of -5.00",
+         [&](QJsonObject& all) {
+             all["number"] = 42;
+             setFirst(all, "lines", "Cena", -2.50);
+             all["CekaSumma"] = -5.00;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,6 +664,62 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         EXPECT_EQ(cancelled, 0);
         EXPECT_EQ(rows(), 0);
         EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
+    }
+}
+
+// The pending file's writer and its readers agree: what the till keeps reads back as kept, and a
+// receipt a reader would set aside as spoiled is never written (the file before it stays). A return
+// whose lines came below the refund the terminal paid out is one such.
+TEST_F(PaymentFlow, APendingFileIsWrittenOnlyAsItsReadersReadIt) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    PendingReceipt before = cardSaleKeptBeforeItsNumber();
+    before.approvedCards = {{15.50, kCardKind, "000042"}};
+    TCekaRinda line;
+    line.Cena = 2.15;
+    line.Daudzums = 1;
+    line.Iepakojums = 1;
+    line.Artikuls = "4750001000017";
+    TCekaRinda bread = line;
+    bread.Cena = 1.49;
+    bread.Artikuls = "4750001000024";
+    TCekaRinda takenBack = line;
+    takenBack.Daudzums = -1;
+    // A return of 2.15 and 1.49 paid back on two card rows, the 2.15 refunded.
+    PendingReceipt partRefunded;
+    partRefunded.isReturn = true;
+    partRefunded.lines = {line, bread};
+    partRefunded.CekaSumma = 3.64;
+    partRefunded.payments[0] = {-2.15, "1-Bankas karte", kCardKind};
+    partRefunded.payments[1] = {-1.49, "1-Bankas karte", kCardKind};
+    partRefunded.approvedCards = {{-2.15, kCardKind, "000042"}};
+    // A sale whose line was voided, annulled under its number.
+    PendingReceipt voidedAnnulled;
+    voidedAnnulled.number = 42;
+    voidedAnnulled.annulled = true;
+    TCekaRinda voided = line;
+    voided.Daudzums = -1;
+    voidedAnnulled.lines = {line, voided};
+    PendingReceipt lowered = partRefunded;
+    lowered.lines = {line, bread, takenBack};
+    lowered.CekaSumma = 1.49;
+    lowered.payments = {};
+    const struct {
+        const char* name;
+        PendingReceipt receipt;
+        bool written;
+    } cases[] = {
+        {"a return refunded in part", partRefunded, true},
+        {"a voided sale annulled", voidedAnnulled, true},
+        {"a return lowered below its refund", lowered, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SavePendingReceipt(file, before));
+        EXPECT_EQ(SavePendingReceipt(file, c.receipt), c.written);
+        const std::optional<PendingReceipt> read = LoadPendingReceipt(file);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->lines.size(), (c.written ? c.receipt : before).lines.size());
+        EXPECT_DOUBLE_EQ(read->CekaSumma, (c.written ? c.receipt : before).CekaSumma);
     }
 }
 

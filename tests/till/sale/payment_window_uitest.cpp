@@ -5,6 +5,7 @@
 #include "drawer_limit.h"
 #include "fmproc.h"
 #include "posmain.h"
+#include "sale_engine.h"
 
 #include "till_window.h"
 #include "ui_services.h"
@@ -285,6 +286,27 @@ TEST_F(PaymentWindow, SummaryDiscountStopsAtTheCashiersMaximum) {
     leaveDiscount("100");  // no question, nothing changes
     EXPECT_TRUE(messages().texts().isEmpty());
     EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 6);
+}
+
+// A card row the terminal approved stands on the receipt (the next row declined): the summary
+// discount is refused with the reason, no question asked, and the lines keep their sums.
+TEST_F(PaymentWindow, SummaryDiscountIsRefusedWhileTheTerminalsMoneyStandsOnTheReceipt) {
+    TPOSMain& w = *POSMain;
+    enter("4750001000017");
+    enter("4750001000017");
+    w.MaxAtlaide = 50;
+    w.approvedCards = {{2.15, kCardKind, "000042"}};
+    TCekaApmaksa& form = *CekaApmaksaForm;
+    form.FormActivate();
+    messages().clear();
+    form.shAtlaide->setText("10");
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(form.shAtlaide, &away);
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kRindasNemainamas});
+    EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 0);
+    EXPECT_DOUBLE_EQ(w.CekaRindas[1].Atlaide, 0);
+    EXPECT_DOUBLE_EQ(w.CekaSumma, 4.30);
+    w.approvedCards.clear();
 }
 
 // ---------------------------------------------------------------- the dialog's rules
