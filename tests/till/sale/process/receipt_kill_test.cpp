@@ -3338,8 +3338,8 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
 
 // A card-paid receipt whose printer goes off the line after its first line: the card paid it, so it
 // is never annulled. Not even its reprint can be made, so the till ends; started again with the
-// printer back, it prints the receipt again in full, marked as printed again, counts and stores
-// it, and nothing goes back to the card.
+// printer back, it prints the receipt again in full, marked as printed again, with its card slip,
+// counts and stores it, and nothing goes back to the card.
 class CardPaidPrinterOff : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
@@ -3360,6 +3360,7 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
     EXPECT_EQ((output + restarted).count(FinishedAfterInterruption(kNumberB)), 1) << restarted.toStdString();
     expectAgreement(true);
     expectMarkedReprint(kNumberB, 1);
+    expectCardSlipOnce();
     EXPECT_EQ(cardCounter(), kCentsB);
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
