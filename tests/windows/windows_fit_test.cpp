@@ -270,6 +270,17 @@ const QString kLongCustomerName = QString::fromUtf8(
 const QString kLongAddress =
     QString::fromUtf8("Brīvības gatve 101 k-3, dzīvoklis 45, Rīga, LV-1001, Latvija (ieeja no pagalma, 2. stāvs, kods 4521)");
 
+// The orders window as the cashier opens it, a waiter's line entered at table 12.
+QWidget* OpenOrders(WindowsFit& t) {
+    t.w().show();
+    t.w().Pastjumasastdana1Click();
+    Pasutijumi->cmbBarmens->setEditText("Anna");
+    Pasutijumi->cmbGalds->setEditText("12");
+    Pasutijumi->shArtikuls->setText(kLongItem);
+    Pasutijumi->shArtikulsKeyPress(13);
+    return Pasutijumi;
+}
+
 const Form kForms[] = {
     {"SaleWindow", {}, [](WindowsFit& t) { return t.saleWindow(); }},
     {"SaleWindowFullScreen", {{"FullScreen", 1}}, [](WindowsFit& t) { return t.saleWindow(); }},
@@ -301,16 +312,16 @@ const Form kForms[] = {
          t.w().shAtgrnr->setText("123456");
          return &t.w();
      }},
-    {"Orders",
+    {"Orders", {}, OpenOrders},
+    // Opened a second time, after its first closing with a line entered: as whole as at the first.
+    {"OrdersSecondOpening",
      {},
      [](WindowsFit& t) -> QWidget* {
-         t.w().show();
+         QWidget* form = OpenOrders(t);
+         Pasutijumi->close();
          t.w().Pastjumasastdana1Click();
-         Pasutijumi->cmbBarmens->setEditText("Anna");
-         Pasutijumi->cmbGalds->setEditText("12");
-         Pasutijumi->shArtikuls->setText(kLongItem);
-         Pasutijumi->shArtikulsKeyPress(13);
-         return Pasutijumi;
+         QApplication::processEvents();
+         return form;
      }},
     {"Payment",
      {},

@@ -156,9 +156,30 @@ bool TCekaApmaksa::cardAmountAccepted() {
     return false;
 }
 
+QString TCekaApmaksa::UnreadableAmountMessage(const QString& caption, const QString& text) {
+    return QStringLiteral("Laukā \"%1\" jābūt summai, \"%2\" nav summa !!!").arg(caption.trimmed(), text.trimmed());
+}
+
+bool TCekaApmaksa::unreadableAmountTold() {
+    for (std::size_t kind = 0; kind < edApmSum.size(); ++kind) {
+        QLineEdit* field = edApmSum[kind];
+        if (field->text().trimmed().isEmpty() || ParseAmount(field->text())) continue;
+        platform::ui::showMessage(UnreadableAmountMessage(captions[kind]->text(), field->text()));
+        field->setFocus();
+        field->selectAll();
+        return true;
+    }
+    return false;
+}
+
 void TCekaApmaksa::btOKClick() {
     ApmaksasTeksts.clear();
-    if (LastKey != 27) std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
+    if (LastKey != 27) {
+        // Read as no amount, the field would leave the dialog with the receipt unpaid and nothing
+        // said: the cashier mends it here.
+        if (unreadableAmountTold()) return;
+        std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
+    }
     accept();
 }
 

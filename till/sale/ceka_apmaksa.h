@@ -58,6 +58,8 @@ public:
     inline static const QString kDiscountQuestion = QStringLiteral("Vai piešķirt visām precēm atlaidi par jaunu ?");
     inline static const QString kDiscountAboveMaximum =
         QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
+    // An amount field holding a text that is no amount ("0=20"), named by its row's caption.
+    static QString UnreadableAmountMessage(const QString& caption, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +67,8 @@ protected:
 private:
     // A card amount above the total: the message, and false.
     bool cardAmountAccepted();
+    // The first amount field whose text is no amount: the message, the field focused, and true.
+    bool unreadableAmountTold();
     void shAtlaideExit();
     PaymentFields fields() const;
 

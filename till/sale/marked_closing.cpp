@@ -116,6 +116,13 @@ void MarkedClosing::keepApprovedCards(const std::vector<ApprovedCard>& cards) {
     if (pending_.number > 0) SavePendingReceipt(file_, pending_);
 }
 
+void KeepSlipsPrinted(const std::filesystem::path& file, PendingReceipt& pending) {
+    for (ApprovedCard& card : pending.approvedCards) card.slip = {};
+    if (pending.number > 0) SavePendingReceipt(file, pending);
+}
+
+void MarkedClosing::slipsPrinted() { KeepSlipsPrinted(file_, pending_); }
+
 void MarkedClosing::abandon() {
     if (pending_.number < 1) return;
     if (pending_.approvedCards.empty()) {

@@ -56,6 +56,9 @@ public:
     // The card rows approved for the receipt, kept in the file from the number on (at once when
     // the number is taken).
     void keepApprovedCards(const std::vector<ApprovedCard>& cards);
+    // The receipt's card slips are on paper, the merchant's copies printed after the customer's:
+    // see KeepSlipsPrinted.
+    void slipsPrinted();
 
     const PendingReceipt& pending() const { return pending_; }
 
@@ -68,6 +71,9 @@ private:
     PendingReceipt pending_;
 };
 
+// The approvals' card slips are on paper: the approvals are kept without them, so that a start
+// that finishes the receipt prints none again (a numbered receipt's file only).
+void KeepSlipsPrinted(const std::filesystem::path& file, PendingReceipt& pending);
 // A finished receipt's order lines marked paid (again, after a kill: marking is idempotent).
 void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pending,
                            const std::function<void(const QString&)>& tell);

@@ -288,7 +288,10 @@ bool PaymentEntryFlow::Close() {
     const auto markPrinted = [&] { return fm->FMWhileStoreBusy([&] { return marked.printed(); }); };
     if (!markPrinted() && !markPrinted()) return FinishInterrupted({}, true);
     ReachClosingStep("printed");
-    if (job.KartesCeks != 0) card.PrintCardSlip(1);
+    if (job.KartesCeks != 0) {
+        card.PrintCardSlip(1);
+        marked.slipsPrinted();
+    }
     p_.Vouchers().AfterPrinting();
     // The customer pays for no top-up the terminal did not issue: the printed receipt is annulled
     // under its number.

@@ -3,6 +3,7 @@
 // the engine.
 #include "posmain.h"
 
+#include "card_slip.h"
 #include "command_file_exchange.h"
 #include "datumodelis.h"
 #include "item_entry.h"
@@ -127,6 +128,7 @@ public:
     bool CancelCard(const ApprovedCard& card, const std::function<void()>& sending) override {
         return CancelApprovedCard(w, card, sending);
     }
+    void PrintCardSlip(int copy, const ApprovedCard& card) override { w.PrintKartesCeks(copy, ReadKartesCeksJson(card.slip)); }
     VoucherSteps& Vouchers() override {
         if (!vouchers_) vouchers_ = MakeVoucherSteps(w);
         return *vouchers_;

@@ -41,7 +41,8 @@ struct ApprovedCard {
     // Its card slip's values as the card steps keep them, texts by name, kApprovedSlipAmount among
     // them: kept with the approval, so that a receipt brought back after a kill prints the slip as
     // one never interrupted does. Empty when no slip of the till's follows it (the outside library
-    // prints its own; a record written before slips were kept with their approvals).
+    // prints its own; a record written before slips were kept with their approvals), and once the
+    // receipt's slips are all on paper.
     QJsonObject slip{};
 };
 // The slip's amount in cents, the approval's own.

@@ -1,26 +1,27 @@
 #include "receipt_print.h"
 
+#include "print_devices.h"
 #include "receipt.h"
 #include "text_format.h"
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // One printer family's layouts.
 struct LineLayout {
-    int shortWidth;               // the one-line layout's text field
+    int shortWidth;               // the one-line layout's text field, before its currency and department
     int nameWidth;                // pieces of the name in the full layout
     const char* quantityFormat;   // "%d" stands for the price decimals
     const char* discountFormat;
-    const char* shortFormat;
 };
 
-constexpr LineLayout kNarrowLayout{34, 39, "%6s%8.3fx%8.%df=%10.2f %3s %2i", "C.bez atl.=%7.2f Atl.%3.0f%1s=%8.3f", "%34s %3s %2i"};
-constexpr LineLayout kWideLayout{42, 44, "%10s%10.3fx%10.%df=%10.2f %3s %2i", "Cena bez atlaides=%7.2f Atl.%3.0f%1s=%8.3f",
-                                 "%42s %3s %2i"};
-constexpr LineLayout kType5Layout{30, 36, "%6s%7.3fx%7.%df=%8.2f %3s %2i", "C.bez atl.=%6.2f Atl.%2.0f%1s=%7.3f", "%30s %3s %2i"};
-constexpr LineLayout kOtherLayout{30, 39, "%6s%7.3fx%7.%df=%8.2f %3s %2i", "C.bez atl.=%6.2f Atl.%2.0f%1s=%7.3f", "%30s %3s %2i"};
+constexpr LineLayout kNarrowLayout{34, 39, "%6s%8.3fx%8.%df=%10.2f %3s %2i", "C.bez atl.=%7.2f Atl.%3.0f%1s=%8.3f"};
+constexpr LineLayout kWideLayout{42, 44, "%10s%10.3fx%10.%df=%10.2f %3s %2i", "Cena bez atlaides=%7.2f Atl.%3.0f%1s=%8.3f"};
+constexpr LineLayout kType5Layout{30, 36, "%6s%7.3fx%7.%df=%8.2f %3s %2i", "C.bez atl.=%6.2f Atl.%2.0f%1s=%7.3f"};
+constexpr LineLayout kOtherLayout{30, 39, "%6s%7.3fx%7.%df=%8.2f %3s %2i", "C.bez atl.=%6.2f Atl.%2.0f%1s=%7.3f"};
 
 const LineLayout& LayoutFor(int printerType) {
     switch (printerType) {
@@ -59,9 +60,11 @@ QStringList CekaRindasTeksts(const LinePrintSettings& settings, const PrintedLin
 
     if (line.Daudzums == 1.0 && !settings.PilnuJa1Daudz) {
         const QString s = FixedText(sum, 8, 2).trimmed();
-        const int w = layout.shortWidth;
-        const QString text = (name + QString(40, u' ')).left(w - 1 - int(s.size())) + u' ' + s;
-        out << FormatC(QString::fromLatin1(layout.shortFormat), {text.left(w), settings.CekaValutaKods, line.Nodala});
+        const QString tail = FormatC(QStringLiteral(" %3s %2i"), {settings.CekaValutaKods, line.Nodala});
+        // The printer cuts a line longer than its paper at the end, where the department stands:
+        // the name gives way instead, and the sum keeps its place before the currency.
+        const int w = std::min(layout.shortWidth, print::printerType(settings.Printeris).lineWidth - int(tail.size()));
+        out << (name + QString(40, u' ')).left(w - 1 - int(s.size())) + u' ' + s + tail;
     } else {
         out << Pieces(name + QString(100, u' '), layout.nameWidth);
         const QString format = QString::fromLatin1(layout.quantityFormat).replace(QStringLiteral("%d"), QString::number(settings.CenasDecimalzimes));

@@ -67,8 +67,19 @@ bool printAnnulled(RecoveryContext& ctx, const PendingReceipt& pending) {
                pending.lines, [&](const TCekaRinda& line) { return printLine(ctx, line); }) == kPrintAnnulledPrinted;
 }
 
+// The approvals keep their card slips until the merchant's copies are printed (KeepSlipsPrinted).
+bool slipsFollow(const PendingReceipt& pending) {
+    return std::any_of(pending.approvedCards.begin(), pending.approvedCards.end(),
+                       [](const ApprovedCard& card) { return !card.slip.isEmpty(); });
+}
+
+void printSlips(RecoveryContext& ctx, const PendingReceipt& pending, int copy) {
+    for (const ApprovedCard& card : pending.approvedCards)
+        if (!card.slip.isEmpty()) ctx.printCardSlip(copy, card);
+}
+
 // A card-paid receipt cut before it was wholly printed, printed again in full under its number
-// (marked so when some of it may be on paper already).
+// (marked so when some of it may be on paper already), the customer's card slips below it.
 bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) {
     QString taxRates;
     if (!ctx.fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) return false;
@@ -81,6 +92,11 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
     for (const QString& line : ReceiptClosingLines(pending.closing(), ctx.closing, taxRates, ctx.print, when,
                                                    pending.rows.Kasieris))
         if (ctx.print.DrukaUzAbam(line, 1) < 0) return false;
+    if (slipsFollow(pending)) {
+        ctx.print.DrukaUzCeka(QStringLiteral("\n\n"), false, 2);
+        printSlips(ctx, pending, 2);
+        return true;
+    }
     ctx.print.DrukaUzCeka(QStringLiteral("\n\n\n\n\n"), false, 2);
     return ctx.print.DrukaCekaGalvu() >= 0;
 }
@@ -409,6 +425,12 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         step = ClosingStep::Printed;
     }
     if (step == ClosingStep::Printed) {
+        // The customer's slips are on paper with the receipt; the merchant's follow, unless the
+        // file says they were printed before the till ended.
+        if (slipsFollow(*pending)) {
+            printSlips(ctx, *pending, 1);
+            KeepSlipsPrinted(file, *pending);
+        }
         // The same texts again: on the kinds without transactions some may be written already.
         if (!WriteDayCounters(ctx.fm, pending->counters,
                               [&] { return WriteReceiptMarker(ctx.fm, {number, ClosingStep::Counted}); }))

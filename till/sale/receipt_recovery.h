@@ -83,6 +83,9 @@ struct RecoveryContext {
     // The running close knows the receipt was wholly printed although its marker may not say so
     // (the module did not take the mark): it is finished as paid all the same.
     bool whollyPrinted = false;
+    // One copy of an approval's card slip (2 the customer's, below the receipt; 1 the merchant's),
+    // followed by the next receipt's header, as the close prints it.
+    std::function<void(int copy, const ApprovedCard&)> printCardSlip = [](int, const ApprovedCard&) {};
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);

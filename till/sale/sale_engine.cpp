@@ -425,7 +425,8 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
                             [this](const ApprovedCard& card, const std::function<void()>& sending) {
                                 return w_.CancelCard(card, sending);
-                            }, whollyPrinted};
+                            }, whollyPrinted,
+                            [this](int copy, const ApprovedCard& card) { w_.PrintCardSlip(copy, card); }};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
     // Balances to check are the shop's, not a driving program's: the cashier sees them in every mode.
     if (!recovery.stockToCheck.isEmpty()) w_.ShowDialog(recovery.stockToCheck);

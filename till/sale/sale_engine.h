@@ -93,6 +93,9 @@ public:
     // calling `sending` just before the cancellation goes out; false when it did not go through.
     // Without a terminal nothing can be cancelled.
     virtual bool CancelCard(const ApprovedCard&, const std::function<void()>& /*sending*/) { return false; }
+    // Prints one copy of an approved card row's slip, as kept with the approval. Without a
+    // terminal there is none.
+    virtual void PrintCardSlip(int /*copy*/, const ApprovedCard&) {}
     // A return whose refund the terminal paid out is about to be registered instead of annulled: a
     // driving program's payment that left it open is done. Without a command file, nothing to do.
     virtual void RegisteringRefundedReturn() {}

@@ -181,6 +181,56 @@ TEST_F(PaymentWindow, AFailedDrawerLimitCheckIsToldAndTheReceiptStillCloses) {
     EXPECT_TRUE(shown[0].contains("ISINAUDALADELIMITS")) << shown[0].toStdString();
 }
 
+// A field holding what is no amount (a row of the payment text typed into it) is named in a
+// message and the dialog stays, Enter or the keypad's "Enter" alike: nothing is paid and the
+// receipt stays open until the cashier mends it or leaves with Esc.
+TEST_F(PaymentWindow, AnAmountTheDialogCannotReadIsNamedAndTheDialogStays) {
+    TPOSMain& w = *POSMain;
+    enter("2*4750001000017");  // 2 x 2.15
+    ASSERT_EQ(w.RinduSkaits, 1);
+    struct Typed {
+        int kind;
+        QString text;
+        QString caption;
+        bool keypad;
+    };
+    const Typed cases[] = {{0, "0=20", "0-Skaidra nauda EUR", false},
+                           {1, "1=4.30", "1-Bankas karte", false},
+                           {0, "20,00", "0-Skaidra nauda EUR", true}};
+    for (const Typed& c : cases) {
+        messages().clear();
+        bool stayedOpen = false;
+        QTimer::singleShot(0, [&c, &stayedOpen] {
+            TCekaApmaksa& form = *CekaApmaksaForm;
+            QLineEdit* field = form.edApmSum[std::size_t(c.kind)];
+            field->setText(c.text);
+            if (c.keypad) form.KeypadClick("Enter");
+            else QTest::keyClick(field, Qt::Key_Return);
+            stayedOpen = form.isVisible();
+            QTest::keyClick(field, Qt::Key_Escape);
+        });
+        QTest::keyClick(w.edArtikuls, '/');
+        EXPECT_TRUE(stayedOpen) << c.text.toStdString();
+        EXPECT_EQ(messages().texts(), QStringList{TCekaApmaksa::UnreadableAmountMessage(c.caption, c.text)})
+            << c.text.toStdString();
+        EXPECT_EQ(w.RinduSkaits, 1) << c.text.toStdString();
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+
+    // Mended, the same dialog pays.
+    QTimer::singleShot(0, [] {
+        QLineEdit* cash = CekaApmaksaForm->edApmSum[0];
+        cash->setText("0=20");
+        QTest::keyClick(cash, Qt::Key_Return);
+        cash->setText("20");
+        QTest::keyClick(cash, Qt::Key_Return);
+    });
+    QTest::keyClick(w.edArtikuls, '/');
+    EXPECT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w.shIzdot->text(), "  15.70");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+}
+
 TEST_F(PaymentWindow, CardAboveTheTotalIsToldOnceForOneEnter) {
     TPOSMain& w = *POSMain;
     enter("999=10");
@@ -243,7 +293,6 @@ TEST_F(PaymentWindow, LatsTypedOnTheDialogsKeypad) {
     enter("2*4750001000017");
     TCekaApmaksa& form = *CekaApmaksaForm;
     form.FormActivate();
-    form.edApmSum[0]->setText("abc");  // not a number: no row
     form.AktivaisEdit = form.edApmSum[12];
     for (const char* key : {"1", "0", "00", "<-", "&5"}) form.KeypadClick(QString::fromLatin1(key));
     EXPECT_EQ(form.edApmSum[12]->text(), "1005");

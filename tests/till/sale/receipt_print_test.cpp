@@ -2,6 +2,8 @@
 // layout for quantity 1, names over several lines, discount and correction lines.
 #include "receipt_print.h"
 
+#include "print_devices.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,21 +41,49 @@ TEST(ReceiptLinePrintTest, QuantityLineOfEveryPrinterFamily) {
 }
 
 TEST(ReceiptLinePrintTest, QuantityOneFitsOneLineWithTheSumAtItsEnd) {
-    EXPECT_EQ(CekaRindasTeksts(Settings(0), Maize(1)), QStringList{"123 Maize" + QString(20, ' ') + " 0.85 EUR  1"});
-    EXPECT_EQ(CekaRindasTeksts(Settings(4), Maize(1)), QStringList{"123 Maize" + QString(28, ' ') + " 0.85 EUR  1"});
-    EXPECT_EQ(CekaRindasTeksts(Settings(3), Maize(1)), QStringList{"123 Maize" + QString(16, ' ') + " 0.85 EUR  1"});
+    EXPECT_EQ(CekaRindasTeksts(Settings(0), Maize(1)), QStringList{"123 Maize" + QString(19, ' ') + " 0.85 EUR  1"});
+    EXPECT_EQ(CekaRindasTeksts(Settings(4), Maize(1)), QStringList{"123 Maize" + QString(27, ' ') + " 0.85 EUR  1"});
+    EXPECT_EQ(CekaRindasTeksts(Settings(3), Maize(1)), QStringList{"123 Maize" + QString(15, ' ') + " 0.85 EUR  1"});
+    EXPECT_EQ(CekaRindasTeksts(Settings(6), Maize(1)), QStringList{"123 Maize" + QString(16, ' ') + " 0.85 EUR  1"});
 
     PrintedLine longName = Maize(1);
     longName.Nosaukums = QString(60, u'Ž');
     longName.Cena = 1234.5;
     const QStringList printed = CekaRindasTeksts(Settings(0), longName);
     ASSERT_EQ(printed.size(), 1);
-    EXPECT_EQ(printed[0], "123 " + QString(22, u'Ž') + " 1234.50 EUR  1");  // the sum is never cut
+    EXPECT_EQ(printed[0], "123 " + QString(21, u'Ž') + " 1234.50 EUR  1");  // the sum is never cut
 
     LinePrintSettings full = Settings(0);
     full.PilnuJa1Daudz = true;
     EXPECT_EQ(CekaRindasTeksts(full, Maize(1)).size(), 2);
     EXPECT_EQ(CekaRindasTeksts(Settings(0), Maize(1.000001)).size(), 2);
+}
+
+// The one-line layout on every printer type's paper: the line, its currency and its department
+// fit the width, the name shortened to make room and the sum whole ("EUR 7" of department 70 was
+// all a 40-column paper showed of a voucher at 10.00).
+TEST(ReceiptLinePrintTest, QuantityOneLineFitsEveryPaper) {
+    PrintedLine voucher;
+    voucher.Nodala = 70;
+    voucher.Nosaukums = "Priekšapmaksas karte 10 EUR";
+    voucher.Cena = 10.00;
+    voucher.Daudzums = 1;
+    voucher.Artikuls = "4750000000002";
+    voucher.Mervieniba = "gab.";
+    PrintedLine dear = voucher;
+    dear.Nodala = 1;
+    dear.Cena = 9999.99;
+    for (int type = 0; type <= 8; ++type) {
+        const int paper = print::printerType(type).lineWidth;
+        for (const auto& [line, end] : {std::pair{voucher, QStringLiteral(" 10.00 EUR 70")}, {dear, QStringLiteral(" 9999.99 EUR  1")}}) {
+            const QStringList printed = CekaRindasTeksts(Settings(type), line);
+            ASSERT_EQ(printed.size(), 1) << type;
+            EXPECT_LE(printed[0].size(), paper) << "printer type " << type << ": " << printed[0].toStdString();
+            EXPECT_TRUE(printed[0].endsWith(end)) << "printer type " << type << ": " << printed[0].toStdString();
+            EXPECT_TRUE(printed[0].startsWith("4750000000002 Priek")) << printed[0].toStdString();
+        }
+    }
+    EXPECT_EQ(CekaRindasTeksts(Settings(0), voucher), QStringList{"4750000000002 Priekšapmaksa 10.00 EUR 70"});
 }
 
 TEST(ReceiptLinePrintTest, LongNamesSplitIntoUpToThreeLines) {

@@ -1255,6 +1255,17 @@ protected:
         return amounts;
     }
     long long cardCounter() { return fiscalRecord("BANKA_SUM").trimmed().toLongLong(); }
+    // The card slip of receipt B's 2.98 on the paper once: the customer's copy and the
+    // merchant's, each headed by its operation.
+    void expectCardSlipOnce() {
+        printer->waitIdle(200);
+        std::vector<std::string> paper = earlierPaper_;
+        for (const std::string& line : printer->receipt()) paper.push_back(line);
+        const auto count = [&](auto pred) { return std::count_if(paper.begin(), paper.end(), pred); };
+        EXPECT_EQ(count([](const std::string& l) { return l == "Pirkuma apmaksa"; }), 2) << printer->paperText();
+        EXPECT_EQ(count([](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.ends_with(" 2.98 EUR"); }), 2);
+        EXPECT_EQ(count([](const std::string& l) { return l == "Saglabājiet čeku informācijai !"; }), 1);
+    }
 
     sim::PaymentTerminalSim terminal;
     cardtest::NoFiskonToEnd noFiskon;
@@ -1266,10 +1277,12 @@ protected:
 class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
 // Killed after the receipt took its number, before it was wholly printed: the card paid it, so
-// the restart prints it again in full, under a line saying it is printed again, counts and stores
-// it; nothing goes back to the card. Killed
-// once it is stored and its marker cleared, its file (with the card's approval) still there: the
-// restart finds it stored and gives nothing back either.
+// the restart prints it again in full, under a line saying it is printed again, with the card's
+// slip below it, counts and stores it; nothing goes back to the card. Killed once it is printed,
+// the customer's copy of the slip under it: the restart prints the merchant's copy, unless the
+// till printed it before it was killed (killed counting). Killed once it is stored and its marker
+// cleared, its file (with the card's approval) still there: the restart finds it stored and gives
+// nothing back either. Whatever the step, the slip is on the paper once.
 TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     const auto [kind, step] = GetParam();
     startCardTill(kind);
@@ -1287,6 +1300,7 @@ TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     EXPECT_EQ(cardCounter(), kCentsB);
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
+    expectCardSlipOnce();
 }
 
 std::string kindAndStepName(const ::testing::TestParamInfo<std::tuple<Kind, const char*>>& info) {
@@ -1298,7 +1312,7 @@ std::string kindAndStepName(const ::testing::TestParamInfo<std::tuple<Kind, cons
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardPaidWhenKilled,
                          ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
-                                            ::testing::Values("numbered", "first-line", "printed")),
+                                            ::testing::Values("numbered", "first-line", "printed", "counting")),
                          kindAndStepName);
 // Past the marker nothing differs between the kinds.
 INSTANTIATE_TEST_SUITE_P(Stored, CardPaidWhenKilled, ::testing::Values(std::make_tuple(Kind::Module, "marker-cleared")),
@@ -3324,8 +3338,8 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
 
 // A card-paid receipt whose printer goes off the line after its first line: the card paid it, so it
 // is never annulled. Not even its reprint can be made, so the till ends; started again with the
-// printer back, it prints the receipt again in full, marked as printed again, counts and stores
-// it, and nothing goes back to the card.
+// printer back, it prints the receipt again in full, marked as printed again, with its card slip,
+// counts and stores it, and nothing goes back to the card.
 class CardPaidPrinterOff : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
 TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
@@ -3346,6 +3360,7 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
     EXPECT_EQ((output + restarted).count(FinishedAfterInterruption(kNumberB)), 1) << restarted.toStdString();
     expectAgreement(true);
     expectMarkedReprint(kNumberB, 1);
+    expectCardSlipOnce();
     EXPECT_EQ(cardCounter(), kCentsB);
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
