@@ -96,7 +96,8 @@ protected:
         if (answerOwed) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
                 << till.output().toStdString();
-            replies.push_back(takeReply());
+            replies.push_back(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)));
+            fs::remove(dir() / command_file::kReplyFileName);
         }
         for (const QString& commands : commandFiles) {
             send(commands);
@@ -108,9 +109,10 @@ protected:
                 },
                 60000))
                 << till.output().toStdString();
-            replies.push_back(takeReply());
+            replies.push_back(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000))
+            << till.output().toStdString();
         till.kill();
         return replies;
     }
@@ -128,12 +130,6 @@ protected:
         const fs::path part = dir() / "comand.part";
         std::ofstream(part, std::ios::binary) << toCp1257(commands);
         fs::rename(part, dir() / command_file::kCommandFileName);
-    }
-    QStringList takeReply()
-    {
-        const QStringList reply = command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName));
-        fs::remove(dir() / command_file::kReplyFileName);
-        return reply;
     }
 
     QString fiscalRecord(const char* name)
