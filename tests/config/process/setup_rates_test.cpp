@@ -174,16 +174,16 @@ protected:
         EXPECT_EQ(fiscalRecord("CEKAGALVA1").trimmed(), QStringLiteral("SIA Jaunā"));
         EXPECT_EQ(departmentSlot(3), QStringLiteral(" 5     120"));
     }
-    // The day closed, with no save since: department 3 has its new rate, nothing waits any more,
-    // the day has one Z row, and the next day's newspaper is charged at 0 %.
+    // The day closed (by a till that owes its answer when answerOwed), with no save since: the
+    // next day's newspaper is charged at department 3's new rate, nothing waits any more, and the
+    // day has one Z row.
     void expectTheNewRateTheNextDay(bool answerOwed)
     {
-        EXPECT_EQ(departmentSlot(3), QStringLiteral(" 0       0"));
-        EXPECT_EQ(fiscalRecord("NOD_LIKMES").trimmed(), QString());
         const std::vector<QStringList> expected =
             answerOwed ? std::vector<QStringList>{{"OK"}, {"OK", "OK"}} : std::vector<QStringList>{{"OK", "OK"}};
         EXPECT_EQ(runTill({kNewspaperSale}, answerOwed), expected);
         EXPECT_EQ(departmentSlot(3), QStringLiteral(" 0     120"));
+        EXPECT_EQ(fiscalRecord("NOD_LIKMES").trimmed(), QString());
         EXPECT_EQ(departmentThreeTaxLines(),
                   (QStringList{QStringLiteral("Likme 3- 5% PVN   0.06 b/n   1.14"), QStringLiteral("Likme 3- 0% PVN   0.00 b/n   1.20")}));
         EXPECT_EQ(zRows(), 1);
@@ -208,6 +208,7 @@ TEST_P(SetupRatesAfterSales, RateChangeWaitsForTheZReport)
     ASSERT_EQ(runTill({QStringLiteral("X_REPORT:\r\n"), QStringLiteral("Z_REPORT:\r\n")}),
               (std::vector<QStringList>{{"OK"}, {"OK"}}));
     EXPECT_TRUE(printed(" 3 Alkohols  5%=    1.20 PVN=  0.06"));
+    EXPECT_EQ(departmentSlot(3), QStringLiteral(" 0       0"));
     expectTheNewRateTheNextDay(false);
 
     // A day without sales: a save takes the rate at once and says nothing of it.
