@@ -2,16 +2,19 @@
 // database (alias "AD"), all of one till in one transaction there. KASE's unique key on till,
 // number and date refuses a receipt it holds already, so a pass run again over the same period or
 // Z report, or run beside another pass, doubles nothing. A receipt's tax is the tax its paper
-// printed: each line at its department's rate on the till, rounded as the till rounds it.
+// printed: each line at the rate the till stored with it, rounded as the till rounds it.
 #include "closing_receipt.h"
 #include "database.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
 
+#include <QSqlRecord>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -32,10 +35,11 @@ struct JournalRow {
     QDate DATUMS;
     int APM_VEIDS = 0;
     QString CITASZINAS;
+    std::optional<int> PVN_LIKME;  // the rate the receipt printed the line at, when the till kept it
 };
 
-// The till's departments and their rates in whole per cent, as the set-up program writes them
-// into the fiscal memory the receipts are printed from ("-1": no tax).
+// The till's departments and their rates in whole per cent ("-1": no tax): what a row stored
+// before the till kept its printed rate is taxed at.
 std::map<int, int> departmentRates(const QSqlDatabase& till) {
     QSqlQuery rows = PreparedQuery(till, QStringLiteral("SELECT NODALA_NR, NODOKLIS FROM N_NODALAS"));
     Execute(rows);
@@ -44,12 +48,15 @@ std::map<int, int> departmentRates(const QSqlDatabase& till) {
     return rates;
 }
 
-// The tax the receipt printed for one line: the rate of the line's slot, the line's amount and
-// its tax each rounded to cents. Vouchers (departments 70 to 99) go to a slot the till's own
-// settings choose, which the office does not see: the department's own rate stands for it.
+// The tax the receipt printed for one line: the line's amount and its tax each rounded to cents,
+// at the rate the till stored with the line, which no later change of the departments (in the
+// till database, or the fiscal memory's at a day close) alters. A row stored without one takes
+// the rate of its slot in the departments as they are now; vouchers (departments 70 to 99) go to
+// a slot the till's own settings choose, which the office does not see: the department's own
+// rate stands for it.
 double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
     const auto rate = rates.find(DepartmentSlot(row.NODOKLIS, row.NODOKLIS));
-    const int percent = rate == rates.end() ? 0 : std::max(rate->second, 0);
+    const int percent = std::max(row.PVN_LIKME.value_or(rate == rates.end() ? 0 : rate->second), 0);
     const double amount = double(RoundSumma(row.SUMMA, 2));
     return double(RoundSumma(amount * percent / (percent + 100), 2));
 }
@@ -125,12 +132,17 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     // latest first, so that the row carries the date of the Z report closing the period, each
     // report's pass its own, and a rerun the same. Line by line, as the till rounds each line's
     // tax.
-    QSqlQuery rows = PreparedQuery(till, QStringLiteral("SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
-                                                        "DATUMS, APM_VEIDS, CITASZINAS from realiz "
-                                                        "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
-                                                        "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
-                                                        "AND ANULETS!='T' AND ANULETS IS NOT NULL "
-                                                        "order by CEKA_NR, DATUMS DESC, ISN"));
+    // A till database made before the rows kept their rate has no such column until the till's
+    // next start: its rows read as kept without one.
+    const QString printedRate = till.record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME"))
+                                    ? QStringLiteral("PVN_LIKME")
+                                    : QStringLiteral("CAST(NULL AS INTEGER)");
+    QSqlQuery rows = PreparedQuery(till, "SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
+                                         "DATUMS, APM_VEIDS, CITASZINAS, " + printedRate + " from realiz "
+                                         "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
+                                         "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
+                                         "AND ANULETS!='T' AND ANULETS IS NOT NULL "
+                                         "order by CEKA_NR, DATUMS DESC, ISN");
     rows.bindValue(QStringLiteral(":DATUMS_NO"), values.DatumsNo);
     rows.bindValue(QStringLiteral(":DATUMS_LIDZ"), values.DatumsLidz);
     rows.bindValue(QStringLiteral(":ISN_NO"), range.ISN_NO);
@@ -139,7 +151,8 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     std::vector<JournalRow> journal;
     while (rows.next())
         journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
-                          rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString()});
+                          rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(),
+                          rows.value(7).isNull() ? std::nullopt : std::optional<int>(rows.value(7).toInt())});
     return journal;
 }
 

@@ -1,11 +1,12 @@
 // "Saglabāt": the fixed working records from the form, a day-close record when its fields were
-// edited, the department tax table from N_NODALAS (its rates only on a day without sales) and the
-// currency table from N_VALUTAS.
+// edited, the department tax table from N_NODALAS (its rates on a day without sales, else left for
+// the day close to take) and the currency table from N_VALUTAS.
 #include "setup_form.h"
 
 #include "record_texts.h"
 #include "setup_tables.h"
 #include "ui_services.h"
+#include "waiting_rates.h"
 
 #include <QDate>
 
@@ -97,6 +98,16 @@ void TSetup::BtSaveClick()
         // the sums.
         const bool daySold = setuprecords::daySumsHeld(daySums) || !closing.trimmed().isEmpty();
         keptRates = daySold ? setuprecords::departmentsWithNewRates(daySums, tables.taxRate()) : QList<int>{};
+        // The new rates wait for the day close, which takes them by itself; a save whose rates
+        // need no waiting leaves none waiting from an earlier one.
+        const QString waitingRecord = QString::fromLatin1(fmrecords::kWaitingRatesRecord);
+        QString waiting;
+        if (!FMProc->FMRead(waitingRecord, waiting))
+            return false;
+        const QString nextRates = keptRates.isEmpty() ? QString() : setuprecords::departmentTable({}, tables.taxRate());
+        if (waiting.trimmed() != nextRates.trimmed() &&
+            !(FMProc->FMCreateRecord(waitingRecord, fmrecords::kWaitingRatesSize) && FMProc->FMWrite(waitingRecord, nextRates)))
+            return false;
         for (int i = 0; i < 4; ++i)
             if (!FMProc->FMWrite(QStringLiteral("CEKAGALVA%1").arg(i + 1), Rinda[std::size_t(i)]->text()))
                 return false;
@@ -151,8 +162,8 @@ void TSetup::BtSaveClick()
         for (int d : keptRates)
             departments << QString::number(d);
         platform::ui::showMessage(QStringLiteral("Dienā jau ir pārdošana: PVN likmes nodaļām %1 fiskālajā blokā paliek "
-                                                 "līdzšinējās, pārējais ir saglabāts. Jaunās likmes saglabājiet pēc Z "
-                                                 "atskaites !!!")
+                                                 "līdzšinējās līdz Z atskaitei, pārējais ir saglabāts. Jaunās likmes "
+                                                 "stāsies spēkā ar Z atskaiti, no nākamās dienas !!!")
                                       .arg(departments.join(QStringLiteral(", "))));
     }
     FMProc->FMEndSave();

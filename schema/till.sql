@@ -54,6 +54,10 @@ CREATE TABLE REALIZ (
   APM_RINDA     VARCHAR(1000),
   CITASZINAS    VARCHAR(200),
   FREEKOMENT    BLOB SUB_TYPE TEXT,
+  /* The line's tax rate in per cent as its receipt printed it (the fiscal memory's rate of its
+     department slot; -1 no tax). NULL on Z rows, annulled rows and rows stored before the till
+     kept it; a till database made without the column gets it at the till's start. */
+  PVN_LIKME     INTEGER,
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 

@@ -9,7 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <fcntl.h>
+#include <map>
 #include <stdexcept>
 #include <sys/file.h>
 #include <unistd.h>
@@ -154,6 +156,18 @@ void TillFleet::sell(const QString& name, int cekaNr, const QDate& day, const st
     stored.ApmVeids = apmVeids - 1;
     stored.Kasieris = QStringLiteral("ADMIN");
     stored.CitasZinas = citasZinas;
+    // The till's fiscal memory has the rates the set-up program saved from its departments: each
+    // line is printed at its slot's department's rate as the departments stand now (a voucher's at
+    // its own department's).
+    QSqlQuery departments(db(name));
+    if (!departments.exec(QStringLiteral("SELECT NODALA_NR, NODOKLIS FROM N_NODALAS")))
+        throw std::runtime_error(departments.lastError().text().toStdString());
+    std::map<int, int> rates;
+    while (departments.next()) rates.try_emplace(departments.value(0).toInt(), int(std::lround(departments.value(1).toDouble())));
+    for (const TCekaRinda& line : rows) {
+        const auto rate = rates.find(DepartmentSlot(line.Nodala, line.Nodala));
+        stored.TaxRates.push_back(rate == rates.end() ? 0 : rate->second);
+    }
     StoreReceiptRows(db(name), receipt, stored);
 }
 

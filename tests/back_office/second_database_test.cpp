@@ -33,6 +33,31 @@ protected:
         settings().writeText(kAutoDirekcijaKey, "Pasword", login.password);
     }
     void send(const QString& zNr = {}) { SanemAtdKase(context(zNr), till, fleet().path(till)); }
+    // The tax a receipt of these lines prints, its tax lines summed, with the fiscal memory's
+    // rates taxRates (slot k's rate starts slot k).
+    static QString printedTax(const std::vector<SoldLine>& sold, const QString& taxRates, int prepaidNodala = 1) {
+        const std::vector<TCekaRinda> lines = tills::ReceiptLines(sold);
+        ClosingReceipt receipt;
+        receipt.lines = lines;
+        ClosingSettings settings;
+        settings.PrepaidNodala = prepaidNodala;
+        double printed = 0;
+        for (const QString& line : TaxSummaryLines(receipt, settings, taxRates, 0))
+            if (line.contains(QStringLiteral(" PVN"))) printed += line.section(QStringLiteral(" PVN"), 1).section(QStringLiteral("b/n"), 0, 0).toDouble();
+        return QString::number(printed, 'f', 2);
+    }
+    // The fiscal memory's rate table with these rates of slots 1, 2, ... and 0 for the rest.
+    static QString taxRateTable(const std::vector<int>& rates) {
+        QString table;
+        for (std::size_t slot = 0; slot < 24; ++slot) table += QString::asprintf("%2i%8i", slot < rates.size() ? rates[slot] : 0, 0);
+        return table;
+    }
+    // KASE's receipts as "KvitsNr|PVN".
+    QStringList kaseTax() {
+        QStringList out;
+        for (const QString& row : kase()) out << row.section(u'|', 0, 0) + "|" + row.section(u'|', 5, 5);
+        return out;
+    }
     // KASE as "KvitsNr|Klienta_id|Pasut_ID|Summa|SummaApm|PVN|Cena|DatumsApm|Parskait|nodala|filiale_ID|Grupa", amounts
     // to the hundredth.
     QStringList kase() {
@@ -121,29 +146,70 @@ TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
         {{{"9999", 1.00, 1, 0, 15}}, "1.00|1.00|0.00|1.00"},
     };
     // The till's rate table as its receipts read it from the fiscal memory: slot k's rate.
-    QString taxRates;
-    for (int slot = 1; slot <= 24; ++slot)
-        taxRates += QString::asprintf("%2i%8i", slot == 1 ? 21 : slot == 2 ? 12 : slot == 3 ? 5 : slot == 4 ? -1 : 0, 0);
-    ClosingSettings settings;
-    settings.PrepaidNodala = 70;
+    const QString taxRates = taxRateTable({21, 12, 5, -1});
     QStringList expected;
     for (int n = 1; n <= int(std::size(cases)); ++n) {
         const Case& c = cases[n - 1];
         fleet().sell(shop, n, day, c.lines);
         expected << QString("%1|%2").arg(n).arg(QString::fromLatin1(c.sums));
         // What the receipt's tax lines print, summed, is KASE's PVN.
-        const std::vector<TCekaRinda> lines = tills::ReceiptLines(c.lines);
-        ClosingReceipt receipt;
-        receipt.lines = lines;
-        double printed = 0;
-        for (const QString& line : TaxSummaryLines(receipt, settings, taxRates, 0))
-            if (line.contains(QStringLiteral(" PVN"))) printed += line.section(QStringLiteral(" PVN"), 1).section(QStringLiteral("b/n"), 0, 0).toDouble();
-        EXPECT_EQ(QString::number(printed, 'f', 2), QString::fromLatin1(c.sums).section(u'|', 2, 2)) << "receipt " << n;
+        EXPECT_EQ(printedTax(c.lines, taxRates, 70), QString::fromLatin1(c.sums).section(u'|', 2, 2)) << "receipt " << n;
     }
     SanemAtdKase(context(), shop, fleet().path(shop));
     QStringList sent;
     for (const QString& row : kase()) sent << row.section(u'|', 0, 0) + "|" + row.section(u'|', 3, 6);
     EXPECT_EQ(sent, expected);
+}
+
+// A department's rate changed after its receipts were printed: in the till database, which the
+// back office replaces at once, and by the pass's own departments step right before it collects
+// the sales. KASE keeps the tax each receipt printed, at the rates the till stored with its lines.
+// A till database made before the rows kept their rate is read at its departments' rates.
+TEST_F(SecondDatabaseTest, KaseKeepsThePrintedTaxWhenARateChangesBeforeThePass) {
+    const QString shop = QStringLiteral("TUKUMS");
+    fleet().addTill(shop);
+    fleet().addDepartments(shop, {{1, QStringLiteral("Preces"), 21}, {3, QStringLiteral("Grāmatas"), 5}});
+    addSecondDatabase();
+    const QString printedRates = taxRateTable({21, 0, 5});
+    const std::vector<SoldLine> newspaper = {{"3001", 1.20, 1, 0, 3}};
+    const std::vector<SoldLine> books = {{"3002", 9.90, 1, 0, 3}, {"1001", 1.20, 1, 0, 1}};
+    fleet().sell(shop, 1, day, newspaper);
+    fleet().sell(shop, 2, day, books);
+    fleet().zReport(shop, 1, day);
+    fleet().sell(shop, 3, day.addDays(1), newspaper);
+    fleet().zReport(shop, 2, day.addDays(1));
+    ASSERT_EQ(printedTax(newspaper, printedRates), "0.06");
+    ASSERT_EQ(printedTax(books, printedRates), "0.68");
+
+    testsupport::execSql(fleet().db(shop), QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 21 WHERE NODALA_NR = 3"));
+    SanemAtdKase(context(QStringLiteral("1")), shop, fleet().path(shop));
+    EXPECT_EQ(kaseTax(), (QStringList{"0|0.00", "1|0.06", "2|0.68"}));
+
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"3", "Gramatas", "12"}});
+    LedvikChecks checks;
+    checks.Nodalas = true;
+    checks.AtdKase = true;
+    EXPECT_TRUE(RunSendReceivePass(context(QStringLiteral("2")), checks, {{shop, fleet().path(shop), "F", {}}}).isEmpty())
+        << lines().join(u'\n').toStdString();
+    QSqlQuery rate = testsupport::execSql(fleet().db(shop), QStringLiteral("SELECT NODOKLIS FROM N_NODALAS WHERE NODALA_NR = 3"));
+    ASSERT_TRUE(rate.next());
+    EXPECT_EQ(rate.value(0).toInt(), 12);
+    EXPECT_EQ(kaseTax(), (QStringList{"0|0.00", "0|0.00", "1|0.06", "2|0.68", "3|0.06"}));
+
+    // Made before: no such column, its rows taxed at the department's rate as it stands.
+    const QString old = QStringLiteral("RIGA2");
+    fleet().addTill(old);
+    fleet().addDepartments(old, {{3, QStringLiteral("Grāmatas"), 12}});
+    testsupport::execSql(fleet().db(old), QStringLiteral("ALTER TABLE REALIZ DROP PVN_LIKME"));
+    fleet().closeConnections();
+    testsupport::execSql(fleet().db(old), QStringLiteral("INSERT INTO REALIZ (CEKA_NR, DATUMS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, "
+                                                         "APM_VEIDS) VALUES (7, '2015-02-10', '3001', 1.12, 3, 1, 1)"));
+    clearLines();
+    SanemAtdKase(context(), old, fleet().path(old));
+    EXPECT_EQ(lines(), (QStringList{"Saņem ATD KASE : Sāku procesu", "Saņem ATD KASE : OK"}));
+    QSqlQuery oldRow = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT PVN FROM KASE WHERE FILIALE_ID = 'RI'"));
+    ASSERT_TRUE(oldRow.next());
+    EXPECT_EQ(QString::number(oldRow.value(0).toDouble(), 'f', 2), "0.12");
 }
 
 TEST_F(SecondDatabaseTest, AnOrderNumberThatIsNoNumberSendsNothingOfTheTill) {

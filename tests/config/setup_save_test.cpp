@@ -175,8 +175,11 @@ TEST_P(SetupSave, DayWithSalesKeepsItsRatesAndSavesTheRest)
         EXPECT_EQ(table.mid(40, 200), joined({" 0       0"}).repeated(20));
         EXPECT_EQ(messages().texts(),
                   QStringList{QStringLiteral("Dienā jau ir pārdošana: PVN likmes nodaļām 1, 3, 4 fiskālajā blokā paliek "
-                                             "līdzšinējās, pārējais ir saglabāts. Jaunās likmes saglabājiet pēc Z "
-                                             "atskaites !!!")});
+                                             "līdzšinējās līdz Z atskaitei, pārējais ir saglabāts. Jaunās likmes "
+                                             "stāsies spēkā ar Z atskaiti, no nākamās dienas !!!")});
+        // What the day close takes: every department's new rate, no day sums.
+        EXPECT_EQ(record("NOD_LIKMES").trimmed(),
+                  (joined({"12       0", "12       0", "21       0"}) + QStringLiteral(" 0       0").repeated(21)).trimmed());
         EXPECT_TRUE(form->Saved);
         EXPECT_EQ(record("CEKAGALVA1").trimmed(), QStringLiteral("SIA Maizīte"));
         EXPECT_EQ(settings().readInteger(testsupport::kSetupKey, "PrinteraPorts"), 6);
@@ -184,14 +187,18 @@ TEST_P(SetupSave, DayWithSalesKeepsItsRatesAndSavesTheRest)
     }
 }
 
-// A day whose sales kept the rates as they were says nothing.
+// A day whose sales kept the rates as they were says nothing, and leaves no rate waiting from an
+// earlier save.
 TEST_P(SetupSave, DayWithSalesAndUnchangedRatesSaysNothing)
 {
     putRecord("NOD_D_SUM", joined({"21     150", "12    2000"}));
+    ASSERT_TRUE(memory().FMCreateRecord(QStringLiteral("NOD_LIKMES"), 240));
+    putRecord("NOD_LIKMES", joined({" 5       0", "12       0"}));
     department(1, 21);
     department(2, 12);
     ASSERT_TRUE(save());
     EXPECT_EQ(record("NOD_D_SUM").left(20), joined({"21     150", "12    2000"}));
+    EXPECT_EQ(record("NOD_LIKMES").trimmed(), QString());
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
 }
 

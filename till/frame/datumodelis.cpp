@@ -2,6 +2,8 @@
 
 #include "database.h"
 
+#include <QSqlRecord>
+
 QPointer<TDatuModelis> DatuModelis;
 
 namespace {
@@ -28,7 +30,14 @@ QSqlDatabase TDatuModelis::STOCKARA() { return connected(kStockara); }
 
 void TDatuModelis::ConnectSTOCKARA() { STOCKARA(); }
 
-void TDatuModelis::OpenDati() { platform::ReadCommittedQuery(POS_DB(), QStringLiteral("SELECT ISN FROM REALIZ")).run({}, 1); }
+void TDatuModelis::OpenDati() {
+    // A till database made before the rows kept the tax rate their receipt printed gets the
+    // column before the first receipt is stored.
+    if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME")))
+        platform::runScript(platform::resolveAlias(kPosDb.toStdString()), "ALTER TABLE REALIZ ADD PVN_LIKME INTEGER;",
+                            platform::tillDatabaseLogin());
+    platform::ReadCommittedQuery(POS_DB(), QStringLiteral("SELECT ISN FROM REALIZ")).run({}, 1);
+}
 
 void TDatuModelis::OpenKlienti() {
     platform::ReadCommittedQuery query(POS_DB(), QString::fromLatin1(kKlientiQuery));

@@ -5,6 +5,7 @@
 #include "counter_fields.h"
 #include "day_counters.h"
 #include "fmproc.h"
+#include "waiting_rates.h"
 #include "xz_layout.h"
 #include "z_row.h"
 
@@ -133,13 +134,19 @@ bool clearMarker(ReportFiscalMemory& fm, const QString& tag)
     return inTransaction(fm, tag, [&] { return writeMarker(fm, {}); });
 }
 
-// The zeroed counters and the cleared marker, committed together.
-bool zeroCounters(ReportFiscalMemory& fm, const std::vector<CounterText>& zeroed, const QString& tag)
+const QString kWaitingRates = QString::fromLatin1(fmrecords::kWaitingRatesRecord);
+
+// The zeroed counters, the waiting rates cleared once the table holds them, and the cleared
+// marker, committed together. On the kinds without transactions a kill between them leaves the
+// marker, and the next run writes the same table again: the rates still waiting, or already in it.
+bool zeroCounters(ReportFiscalMemory& fm, const std::vector<CounterText>& zeroed, bool ratesWaited, const QString& tag)
 {
     return inTransaction(fm, tag, [&] {
         for (const CounterText& counter : zeroed)
             if (!fm.write(counter.name, counter.text))
                 return false;
+        if (ratesWaited && !(fm.createRecord(kWaitingRates, fmrecords::kWaitingRatesSize) && fm.write(kWaitingRates, {})))
+            return false;
         return writeMarker(fm, {});
     });
 }
@@ -204,11 +211,15 @@ DayCloseRecovery recoverOnce(ReportFiscalMemory& fm, const DayCloseBooks& books)
     // The day is closed; its counters were not zeroed. The rates and currency codes they hold
     // now are the day's, and the opening balance is the one the Z report computed. Its Z row goes
     // in before they are zeroed, while they can still give its totals.
-    if (!ReadDayCounters(fm, false, counters))
+    QString waitingRates;
+    if (!ReadDayCounters(fm, false, counters) || !fm.read(kWaitingRates, waitingRates))
         return failed;
     storeZRow(counters, books);
-    return zeroCounters(fm, ZeroedCounters(counters, marker->nextOpening), kRecoverTag) ? DayCloseRecovery::Finished
-                                                                                        : failed;
+    // The next day starts at the rates a set-up save left waiting for this close.
+    const bool ratesWaited = !waitingRates.trimmed().isEmpty();
+    return zeroCounters(fm, ZeroedCounters(counters, marker->nextOpening, waitingRates), ratesWaited, kRecoverTag)
+               ? DayCloseRecovery::Finished
+               : failed;
 }
 
 }  // namespace

@@ -196,11 +196,14 @@ double DrawerCashCents(const DayCounters& c, const std::function<double(const QS
            double(c.cashIn - c.cashOut - nonCashCents(c) - c.packaging);
 }
 
-std::vector<CounterText> ZeroedCounters(const DayCounters& c, long long nextOpening)
+std::vector<CounterText> ZeroedCounters(const DayCounters& c, long long nextOpening, const QString& waitingRates)
 {
+    const bool ratesWait = !waitingRates.trimmed().isEmpty();
     QString taxSlots;
-    for (const DayCounters::TaxSlot& slot : c.taxSlots)
-        taxSlots += QString::asprintf("%2i%8i", slot.rate, 0);
+    for (int i = 0; i < kTaxSlots; ++i) {
+        const int rate = ratesWait ? int(CounterValue(waitingRates.mid(i * kTaxSlotWidth, 2))) : c.taxSlots[std::size_t(i)].rate;
+        taxSlots += QString::asprintf("%2i%8i", rate, 0);
+    }
     QString currencies;
     for (const DayCounters::CurrencySlot& slot : c.currencies)
         currencies += slot.code.rightJustified(3, u' ') + QString::asprintf("%8i", 0);

@@ -58,5 +58,7 @@ XZReport BuildXZReport(int kind, const DayCounters& counters, const XZLayoutSett
 double DrawerCashCents(const DayCounters& counters, const std::function<double(const QString&)>& valutasKurss);
 
 // The counters as the Z report writes them back, in order: the tax rates and currency codes kept
-// with zero sums, every other day sum zero, and nextOpening (cents) as the opening balance.
-std::vector<CounterText> ZeroedCounters(const DayCounters& counters, long long nextOpening);
+// with zero sums, every other day sum zero, and nextOpening (cents) as the opening balance. The
+// rates are those of waitingRates (the department table a set-up save left for the next day) when
+// it is not blank.
+std::vector<CounterText> ZeroedCounters(const DayCounters& counters, long long nextOpening, const QString& waitingRates);

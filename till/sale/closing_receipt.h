@@ -48,3 +48,8 @@ public:
 // Department slot of a line in the 24 slots of the fiscal records and the tax summary: the
 // department itself below 24, the voucher setting for 70..99, slot 1 for every other one.
 int DepartmentSlot(int nodala, int prepaidNodala);
+// The tax rate in per cent (-1: no tax) of slot k in taxRates (NOD_D_SUM: slot k starts with its
+// rate in two characters); 0 for a slot the text does not hold.
+int SlotTaxRate(const QString& taxRates, int slot);
+// The rate the receipt prints a line at: its department slot's in taxRates.
+int LineTaxRate(const TCekaRinda& line, int prepaidNodala, const QString& taxRates);

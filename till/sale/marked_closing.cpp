@@ -53,6 +53,7 @@ MarkedClosing::MarkedClosing(TFMProc& fm, std::filesystem::path file, const Clos
     : fm_(fm), file_(std::move(file)), receipt_(receipt), settings_(settings), rows_(std::move(rows)) {}
 
 CounterCheck MarkedClosing::prepare(const QString& taxRates) {
+    taxRates_ = taxRates;
     const std::function<std::optional<QString>(const QString&)> read = [&](const QString& name) -> std::optional<QString> {
         if (name == QStringLiteral("NOD_D_SUM")) return taxRates;
         QString text;
@@ -76,6 +77,9 @@ bool MarkedClosing::beforePrinting(int number) {
     pending_.ApmValuta = receipt_.ApmValuta;
     pending_.valutasKurss = receipt_.valutasKurss;
     pending_.rows = rows_(number);
+    if (!taxRates_.isEmpty())
+        for (const TCekaRinda& line : receipt_.lines)
+            pending_.rows.TaxRates.push_back(LineTaxRate(line, settings_.PrepaidNodala, taxRates_));
     // The fiscal memory without transactions keeps the marker though the till stops before the
     // counter's write: the start then prints the receipt, for the first time.
     pending_.unprinted = pending_.holdsCardMoney();

@@ -68,6 +68,7 @@ private:
     const ClosingReceipt& receipt_;
     ClosingSettings settings_;
     std::function<ReceiptRows(int)> rows_;
+    QString taxRates_;  // NOD_D_SUM as read for the receipt's printing
     PendingReceipt pending_;
 };
 

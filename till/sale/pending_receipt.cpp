@@ -106,11 +106,13 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     for (const TApmaksasRinda& row : r.payments)
         payments.append(QJsonObject{{"Summa", row.Summa}, {"Teksts", row.Teksts}, {"Veids", row.Veids}});
     for (const CounterRecord& counter : r.counters) counters.append(QJsonObject{{"name", counter.name}, {"text", counter.text}});
+    QJsonArray taxRates;
+    for (const int rate : r.rows.TaxRates) taxRates.append(rate);
     const QJsonObject rows{{"Datums", r.rows.Datums.toString(Qt::ISODate)}, {"Laiks", r.rows.Laiks},
                            {"KlKods", r.rows.KlKods},   {"ApmVeids", r.rows.ApmVeids},
                            {"Kasieris", r.rows.Kasieris}, {"PaymentText", r.rows.PaymentText},
                            {"CitasZinas", r.rows.CitasZinas}, {"KlNosaukums", r.rows.KlNosaukums},
-                           {"KlRegNr", r.rows.KlRegNr}};
+                           {"KlRegNr", r.rows.KlRegNr}, {"TaxRates", taxRates}};
     QJsonObject all{{"number", r.number},     {"isReturn", r.isReturn}, {"lines", lines},
                           {"payments", payments},   {"CekaSumma", r.CekaSumma}, {"Sanemts", r.Sanemts},
                           {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
@@ -253,6 +255,15 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     r.rows.CitasZinas = rows["CitasZinas"].toString();
     r.rows.KlNosaukums = rows["KlNosaukums"].toString();
     r.rows.KlRegNr = rows["KlRegNr"].toString();
+    const QJsonArray taxRates = rows["TaxRates"].toArray();
+    for (const QJsonValue& rate : taxRates) r.rows.TaxRates.push_back(rate.toInt());
+    // A rate for each line, each one the fiscal memory's slot can hold; none in a file of an
+    // earlier version.
+    const bool ratesHold = taxRates.isEmpty() || (std::size_t(taxRates.size()) == r.lines.size() &&
+                                                  std::all_of(taxRates.begin(), taxRates.end(), [](const QJsonValue& rate) {
+                                                      return rate.isDouble() && rate.toDouble() == double(rate.toInt()) &&
+                                                             rate.toInt() >= -9 && rate.toInt() <= 99;
+                                                  }));
     for (const QJsonValue& counter : all["counters"].toArray())
         r.counters.push_back({counter.toObject()["name"].toString(), counter.toObject()["text"].toString()});
     const qint64 stockLines = all["stockLines"].toInteger();
@@ -275,7 +286,7 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
                     [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
         std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
         (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) && slipsHold &&
-        amountsHold(r) && paymentHolds(r);
+        ratesHold && amountsHold(r) && paymentHolds(r);
     if (!inRange) return std::nullopt;
     bool postingHolds = true;
     r.stockPosting = stockPostingIn(all, r, stockLines, postingHolds);

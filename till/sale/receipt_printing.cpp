@@ -20,13 +20,6 @@ namespace {
 constexpr int kWidePrinter = 4;
 constexpr int kSlots = 24;
 
-// The tax rate of department slot k: the slot's first two characters (-1: no tax).
-int slotRate(const QString& taxRates, int slot) {
-    bool ok = false;
-    const int rate = taxRates.mid((slot - 1) * 10, 2).trimmed().toInt(&ok);
-    return ok ? rate : 0;
-}
-
 [[noreturn]] void annulAndEnd(ClosingHost& host, const QString& message) {
     host.AnuletCeku();
     platform::ui::showMessage(message);
@@ -43,13 +36,13 @@ QStringList TaxSummaryLines(const ClosingReceipt& receipt, const ClosingSettings
         for (const TCekaRinda& line : receipt.lines) {
             if (DepartmentSlot(line.Nodala, settings.PrepaidNodala) != k) continue;
             const double amount = RindasSumma(line);
-            const int rate = std::max(slotRate(taxRates, k), 0);
+            const int rate = std::max(SlotTaxRate(taxRates, k), 0);
             const double vat = double(RoundSumma(amount * rate / (rate + 100), 2));
             tax += vat;
             net += amount - vat;
         }
         if (!(tax > 0.01 || net > 0.01)) continue;
-        const int rate = slotRate(taxRates, k);
+        const int rate = SlotTaxRate(taxRates, k);
         if (rate == -1)
             out << FormatC(QStringLiteral("Likme%2i-bez nodokļa Summa=%7.2f"), {k, net});
         else if (printerType == kWidePrinter)

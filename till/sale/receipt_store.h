@@ -33,6 +33,11 @@ struct ReceiptRows {
     // the return of the receipt takes a stored name for a typed payer.
     QString KlNosaukums;
     QString KlRegNr;
+    // Each line's tax rate in per cent as the receipt printed it (-1: no tax), in line order: the
+    // fiscal memory's rate of the line's department slot when the receipt was printed. Kept with
+    // the rows, as the database's departments may change before the rows are read. Empty when not
+    // known (a receipt kept by an earlier version): its rows keep no rate.
+    std::vector<int> TaxRates;
 };
 
 // The number the receipt was printed under, as the counter CEKANRCOUN holds it now. Empty when
@@ -49,7 +54,8 @@ QString StoredLaterMessage(int number);
 QString NotYetStoredMessage(int number);
 
 // Inserts the rows, all or none: a failing insert rolls the receipt's rows back and throws
-// ReceiptStoreError with the database's text.
+// ReceiptStoreError with the database's text. A line's PVN_LIKME is its rate of rows.TaxRates
+// (NULL when not known).
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
 
 // What a receipt line changes its goods' balance by: its own quantity, taken off in a sale and put

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTimer>
 
@@ -186,6 +187,15 @@ TEST_F(TillStartup, ADayCloseDatedTodayPasses) {
     writeDayCloses(2);
     logIn();
     EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
+}
+
+// A till database made before the journal kept each line's printed tax rate gets the column at
+// the start, before the first receipt is stored.
+TEST_F(TillStartup, AnOlderDatabaseGetsThePrintedRateColumn) {
+    exec("ALTER TABLE REALIZ DROP PVN_LIKME");
+    logIn();
+    EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
+    EXPECT_TRUE(DatuModelis->POS_DB().record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME")));
 }
 
 TEST_F(TillStartup, NoReceiptHeaderAnnulsAndEnds) {

@@ -121,7 +121,7 @@ TEST(XZLayout, ForeignCashAndTheZeroedTexts)
     // A = (1000 - 923.45) cents, carried in whole cents.
     EXPECT_TRUE(HasLine(report, QStringLiteral("Atlikums kasē =      0.77")));
     ASSERT_EQ(report.nextOpening, 77);
-    const std::vector<CounterText> zeroed = ZeroedCounters(c, report.nextOpening);
+    const std::vector<CounterText> zeroed = ZeroedCounters(c, report.nextOpening, QString());
     ASSERT_EQ(zeroed.size(), 21u);
     EXPECT_EQ(zeroed[0].name, QStringLiteral("NOD_D_SUM"));
     EXPECT_EQ(zeroed[0].text, QStringLiteral("21       012       0") + QStringLiteral(" 0       0").repeated(22));

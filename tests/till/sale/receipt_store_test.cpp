@@ -48,6 +48,19 @@ protected:
     std::vector<TCekaRinda> lines;
 };
 
+// Each line keeps the rate its receipt printed it at; a receipt whose rates are not known (kept by
+// an earlier version) keeps none.
+TEST_F(ReceiptStore, EachLineKeepsTheRateItWasPrintedAt) {
+    ReceiptRows rows = Rows();
+    rows.TaxRates = {5, 21, -1};
+    StoreReceiptRows(db(), Receipt(), rows);
+    StoreReceiptRows(db(), Receipt(), Rows());
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stored[i].value("PVN_LIKME").toInt(), rows.TaxRates[i]) << i;
+    for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(stored[i].value("PVN_LIKME").isNull()) << i;
+}
+
 TEST_F(ReceiptStore, SaleRowsCarryEveryColumn) {
     StoreReceiptRows(db(), Receipt(), Rows());
     const auto rows = Stored();
