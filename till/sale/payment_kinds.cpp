@@ -32,6 +32,20 @@ int PaymentKindList::numberOfText(const QString& text) const {
     return -1;
 }
 
+bool PaymentKindInUse(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && !trimmed.contains(QStringLiteral("Apmaksas v"));
+}
+
+int StoredPaymentKind(const TApmaksas& payments, int selected) {
+    int kind = selected;
+    for (const TApmaksasRinda& row : payments) {
+        if (row.Veids == -1) break;
+        kind = row.Veids;
+    }
+    return kind;
+}
+
 PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {
     PaymentKindList list;
     list.add(kCashKind, cekaValuta == 0 ? QStringLiteral("0-Skaidra nauda LVL") : QStringLiteral("0-Skaidra nauda EUR"));
@@ -39,7 +53,7 @@ PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {
     for (int n = 1; n <= 10; ++n) {
         QString name;
         if (!fm.FMRead(QStringLiteral("APMVEID%1").arg(n), name)) name.clear();
-        if (!name.isEmpty() && !name.contains(QStringLiteral("Apmaksas v")))
+        if (PaymentKindInUse(name))
             list.add(n + 1, QString::number(n + 1) + "-" + name.left(15));
     }
     if (cekaValuta == 1) list.add(kSecondCurrencyKind, kSecondCurrencyText);
