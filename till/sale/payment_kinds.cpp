@@ -38,12 +38,8 @@ bool PaymentKindInUse(const QString& name) {
 }
 
 int StoredPaymentKind(const TApmaksas& payments, int selected) {
-    int kind = selected;
-    for (const TApmaksasRinda& row : payments) {
-        if (row.Veids == -1) break;
-        kind = row.Veids;
-    }
-    return kind;
+    const bool oneRow = payments[0].Veids != -1 && payments[1].Veids == -1;
+    return oneRow ? payments[0].Veids : selected;
 }
 
 PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {

@@ -28,9 +28,10 @@ inline bool CashKind(int number) { return number == kCashKind || number == kSeco
 // default text "n. Apmaksas veids") leaves it out.
 bool PaymentKindInUse(const QString& name);
 
-// The kind a receipt is stored under (REALIZ.APM_VEIDS less one) and read back by: the kind its
-// payment was made in, the last payment row's (the one the payment dialog leaves selected); the
-// kind selected in the list only when no row names one.
+// The kind a receipt is stored under (REALIZ.APM_VEIDS less one) and read back by: the kind of
+// its payment row when it was paid with one, whatever the list shows; the kind selected in the
+// list when no row names one, or several do (the payment dialog leaves its last row's selected;
+// APM_RINDA keeps them all).
 int StoredPaymentKind(const TApmaksas& payments, int selected);
 
 // One entry of the payment-kind list: its own number (the one payment texts carry) and its text,

@@ -93,13 +93,13 @@ TEST_F(ReceiptStore, ReturnRowsAreNegativeAndSeveralPaymentRowsAreKept) {
     EXPECT_DOUBLE_EQ(Stored()[0].value("DAUDZUMS").toDouble(), -12);
 }
 
-// The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here): the
-// last payment row's, the list's only when no row names one.
+// The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here); a
+// payment of several rows keeps the list's.
 TEST_F(ReceiptStore, StoredKindIsTheKindPaidIn) {
     const struct {
         std::vector<int> rows;
         int apmVeids;
-    } cases[] = {{{}, 5}, {{0}, 1}, {{1}, 2}, {{12}, 13}, {{0, 1}, 2}, {{1, 0}, 1}};
+    } cases[] = {{{}, 5}, {{0}, 1}, {{1}, 2}, {{12}, 13}, {{0, 1}, 5}, {{1, 0}, 5}};
     for (const auto& c : cases) {
         exec("DELETE FROM REALIZ");
         ClosingReceipt receipt = Receipt();
