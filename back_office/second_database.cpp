@@ -5,6 +5,7 @@
 // printed: each line at the rate the till stored with it, rounded as the till rounds it.
 #include "closing_receipt.h"
 #include "database.h"
+#include "payment_kinds.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
@@ -61,9 +62,14 @@ double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
     return double(RoundSumma(amount * percent / (percent + 100), 2));
 }
 
+// A receipt paid in cash, of the receipt currency or in lats (the stored kind is the kind's number
+// plus one): no transfer, and grouped as cash.
+bool paidInCash(int apmVeids) { return CashKind(apmVeids - 1); }
+
 // The receipt's group letter by payment kind, tax group and whether it pays an order; "?" for
 // the rest. Orders take A-F, other receipts G-L.
 QString grupa(int apmVeids, int nodoklis, bool order) {
+    if (paidInCash(apmVeids)) apmVeids = kCashKind + 1;
     struct Letter {
         int apmVeids, nodoklis;
         bool order;
@@ -206,7 +212,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             insert.bindValue(QStringLiteral(":Summa"), summa);
             insert.bindValue(QStringLiteral(":SummaApm"), summa);
             insert.bindValue(QStringLiteral(":DatumsApm"), datumsApm);
-            insert.bindValue(QStringLiteral(":Parskait"), first.APM_VEIDS == 1 ? 0 : 1);
+            insert.bindValue(QStringLiteral(":Parskait"), paidInCash(first.APM_VEIDS) ? 0 : 1);
             insert.bindValue(QStringLiteral(":Nodala"), nodala);
             insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
             insert.bindValue(QStringLiteral(":grupa"), grupa(first.APM_VEIDS, first.NODOKLIS, order));

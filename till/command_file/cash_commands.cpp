@@ -60,19 +60,19 @@ QString CommandInterpreter::CmdCashSummary(const CommandLine&) {
     out.append(QStringLiteral("Bankas k.atgr.  =") + FormatCents(cardReturns));
     out.append(QStringLiteral("Inkasācij.tara  =") + FormatCents(packaging));
 
-    std::int64_t nonCash = 0;
     for (int kind = 1; kind <= 10; ++kind) {
         const auto total = till_.ReadPaymentKind(kind);
         if (!total) return messages::kNolasisanasKluda;
         if (total->cents == 0) continue;
-        const bool cash = total->flag.startsWith(u'T');
-        if (!cash) nonCash += total->cents;
         out.append(total->name.leftJustified(16, u' ', true) + u'=' + FormatCentsWidth(total->cents, 10) +
-                   (cash ? QStringLiteral(" Nauda kasē") : QStringLiteral(" Bezs.nauda")));
+                   (total->cash ? QStringLiteral(" Nauda kasē") : QStringLiteral(" Bezs.nauda")));
     }
 
-    const std::int64_t balance = opening + sold + putIn - takenOut - (card + nonCash + cardReturns) - packaging;
-    out.append(QStringLiteral("Atlikums kasē   =") + FormatCents(balance));
+    // The balance is the X report's, foreign cash and cash in lats reckoned as there, so that the
+    // host reads what the take-out allows.
+    const auto balance = till_.DrawerCash();
+    if (!balance) return messages::kNolasisanasKluda;
+    out.append(QStringLiteral("Atlikums kasē   =") + FormatCents(*balance));
     return messages::kOk;
 }
 

@@ -17,8 +17,8 @@ enum class CustomerField { OtherInfo, Name, RegistrationNr, Address };
 
 // One payment kind's day counter as the reports read it.
 struct PaymentKindTotal {
-    QString flag;  // its first character "T": the kind is cash kept in the drawer
-    QString name;
+    bool cash = false;  // money kept in the drawer, as the X report counts it
+    QString name;       // as the X report names it
     std::int64_t cents = 0;
 };
 
@@ -86,6 +86,9 @@ public:
     // wait (said): nothing was read or written.
     virtual bool FiscalStoreHeld() const = 0;
     virtual std::optional<PaymentKindTotal> ReadPaymentKind(int n) = 0;
+    // The cash the drawer holds, in cents, by the day counters as the X report's "Atlikums kasē"
+    // and the take-out's bound reckon it (nullopt when a counter is unreadable).
+    virtual std::optional<std::int64_t> DrawerCash() = 0;
 
     // The cash in/out form's print operation with one of the two amounts filled (the other
     // empty), then the drawer-limit check. Returns the form's result code, cleared before the

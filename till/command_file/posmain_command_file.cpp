@@ -19,6 +19,7 @@
 #include "report_fiscal_memory.h"
 #include "report_window.h"
 #include "sale_engine.h"
+#include "xz_layout.h"
 #include "xz_report.h"
 
 #include "fmproc.h"
@@ -103,7 +104,11 @@ public:
         long long sum = 0;
         QString name, flag;
         if (ReadApmVeids(*w.FMProc, "APM_SUM" + nr, "APMVEID" + nr, "APMFLAG" + nr, sum, name, flag) != 1) return std::nullopt;
-        return command_file::PaymentKindTotal{flag, name, sum};
+        return command_file::PaymentKindTotal{DrawerCashKind(n, name, flag), PaymentKindLabel(n, name), sum};
+    }
+    std::optional<std::int64_t> DrawerCash() override {
+        ReportFiscalMemory fm(*w.FMProc);
+        return DrawerHeldCents(fm, [](const QString& code) { return DatabaseRate(DatuModelis->POS_DB(), code); });
     }
 
     int CashInOut(const QString& putIn, const QString& takenOut) override {

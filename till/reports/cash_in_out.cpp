@@ -64,12 +64,11 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::funct
     // Nothing is taken out of a drawer that does not hold it: the bound is the balance the X report
     // prints (lats compared as they are booked), read as the report reads it.
     if (out > 0) {
-        DayCounters counters;
-        if (!store.FMWhileStoreBusy([&] { return ReadDayCounters(fm, false, counters); }))
+        std::optional<long long> held;
+        if (!store.FMWhileStoreBusy([&] { return (held = DrawerHeldCents(fm, valutasKurss)).has_value(); }))
             return {store.FMStoreBusy() ? 0 : -2, CashField::None};
-        const long long held = (long long)RoundSumma(DrawerCashCents(counters, valutasKurss), 0);
-        if (out > held) {
-            platform::ui::showMessage(DrawerShortMessage(held));
+        if (out > *held) {
+            platform::ui::showMessage(DrawerShortMessage(*held));
             return {0, fields[3].cents != 0 ? CashField::IznemtsLVL : CashField::None};
         }
     }

@@ -1,6 +1,7 @@
 #include "day_counters.h"
 
 #include "counter_fields.h"
+#include "payment_kinds.h"
 #include "report_fiscal_memory.h"
 
 namespace {
@@ -17,7 +18,16 @@ bool readRecord(ReportFiscalMemory& fm, const char* name, QString& text)
     return fm.read(QString::fromLatin1(name), text);
 }
 
+bool secondCurrencyCounter(int n, const QString& name) { return n == kSecondCurrencyCounter && !PaymentKindInUse(name); }
+
 }  // namespace
+
+bool DrawerCashKind(int n, const QString& name, const QString& flag)
+{
+    return flag.startsWith(u'T') || secondCurrencyCounter(n, name);
+}
+
+QString PaymentKindLabel(int n, const QString& name) { return secondCurrencyCounter(n, name) ? kSecondCurrencyLabel : name; }
 
 int ReadApmVeids(ReportFiscalMemory& fm, const QString& sumRecord, const QString& nameRecord, const QString& flagRecord,
                  long long& sum, QString& name, QString& flag)

@@ -49,6 +49,19 @@ struct DayCounters {
     std::array<CurrencySlot, kCurrencySlots> currencies{};
 };
 
+// The further kind whose day sum the fiscal-memory module also takes the second currency's cash
+// into: kind 12 has no counter of its own there.
+inline constexpr int kSecondCurrencyCounter = 10;
+// What the reports name that counter when no kind of its own is in use on it.
+inline const QString kSecondCurrencyLabel = QStringLiteral("Skaidra n. LVL");
+
+// Whether further kind n's day sum is money in the drawer: its flag says so ("T..."), or it is
+// the counter that keeps the second currency's cash while no kind of its own is in use there
+// (nothing else can be paid in a kind that is not in use).
+bool DrawerCashKind(int n, const QString& name, const QString& flag);
+// The name the reports give further kind n's line: its own, or the second currency's cash's.
+QString PaymentKindLabel(int n, const QString& name);
+
 // Reads one further payment kind: its day sum (trimmed, not a number gives 0), then its name
 // (trimmed) and flag (as stored). The sum is set before anything can fail; name and flag only
 // on success. 1 on success, 0 when a read failed. Nothing is written: the Z report zeroes the sums

@@ -30,16 +30,20 @@ long long salesCents(const DayCounters& c)
     return T;
 }
 
-bool cashKind(const DayCounters::PaymentKind& kind) { return kind.flag.startsWith(u'T'); }
+bool cashKind(const DayCounters& c, int n)
+{
+    const DayCounters::PaymentKind& kind = c.paymentKinds[std::size_t(n - 1)];
+    return DrawerCashKind(n, kind.name, kind.flag);
+}
 
-// What left no cash in the drawer: card payments, card returns and the further kinds not flagged
-// as cash.
+// What left no cash in the drawer: card payments, card returns and the further kinds that are not
+// cash.
 long long nonCashCents(const DayCounters& c)
 {
     long long B = c.card + c.cardReturns;
-    for (const DayCounters::PaymentKind& kind : c.paymentKinds)
-        if (!cashKind(kind))
-            B += kind.sum;
+    for (int n = 1; n <= kPaymentKinds; ++n)
+        if (!cashKind(c, n))
+            B += c.paymentKinds[std::size_t(n - 1)].sum;
     return B;
 }
 
@@ -133,8 +137,8 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
         const DayCounters::PaymentKind& k = c.paymentKinds[std::size_t(n - 1)];
         if (k.sum == 0)
             continue;
-        const bool cash = cashKind(k);
-        print(k.name.leftJustified(14, u' ', true) + QString::asprintf("=%10.2f", Units(double(k.sum))) +
+        const bool cash = cashKind(c, n);
+        print(PaymentKindLabel(n, k.name).leftJustified(14, u' ', true) + QString::asprintf("=%10.2f", Units(double(k.sum))) +
               (cash ? QStringLiteral(" Nauda kasē") : QStringLiteral(" Bezs.nauda")));
         totals.amount(("APM_" + std::to_string(n)).c_str(), Units(double(k.sum)));
     }
@@ -194,6 +198,14 @@ double DrawerCashCents(const DayCounters& c, const std::function<double(const QS
 {
     return double(c.opening + salesCents(c)) - foreignCashCents(c, valutasKurss) +
            double(c.cashIn - c.cashOut - nonCashCents(c) - c.packaging);
+}
+
+std::optional<long long> DrawerHeldCents(ReportFiscalMemory& fm, const std::function<double(const QString&)>& valutasKurss)
+{
+    DayCounters counters;
+    if (!ReadDayCounters(fm, false, counters))
+        return std::nullopt;
+    return (long long)RoundSumma(DrawerCashCents(counters, valutasKurss), 0);
 }
 
 std::vector<CounterText> ZeroedCounters(const DayCounters& c, long long nextOpening, const QString& waitingRates)

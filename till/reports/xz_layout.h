@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 inline constexpr int kXReport = 1;
@@ -53,9 +54,13 @@ XZReport BuildXZReport(int kind, const DayCounters& counters, const XZLayoutSett
 
 // The cash the drawer holds by the day's counters, in cents of the receipt currency (foreign cash
 // counted at its rate, so not rounded): the opening balance and the sales, with cash put in, less
-// cash taken out, non-cash payments, packaging paid out and foreign cash taken. The reports print
-// it as "Atlikums kasē" and the Z report carries it into the next day; a take-out is bounded by it.
+// cash taken out, non-cash payments, packaging paid out and foreign cash taken. Cash in lats, the
+// second currency, is cash: it stays in. The reports print it as "Atlikums kasē" and the Z report
+// carries it into the next day; a take-out is bounded by it, and the command file's CASHSUM says it.
 double DrawerCashCents(const DayCounters& counters, const std::function<double(const QString&)>& valutasKurss);
+// The same in whole cents, the counters read now as the X report reads them; empty when one cannot
+// be read (TFMProc has told why).
+std::optional<long long> DrawerHeldCents(ReportFiscalMemory& fm, const std::function<double(const QString&)>& valutasKurss);
 
 // The counters as the Z report writes them back, in order: the tax rates and currency codes kept
 // with zero sums, every other day sum zero, and nextOpening (cents) as the opening balance. The

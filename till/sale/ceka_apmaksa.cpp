@@ -3,6 +3,7 @@
 #include "fmproc.h"
 #include "frame_objects.h"
 #include "keypad.h"
+#include "payment_kinds.h"
 #include "posmain.h"
 #include "printclass.h"
 #include "sale_engine.h"
@@ -32,11 +33,6 @@ const bool kMakerInstalled = [] {
 }();
 
 }  // namespace
-
-bool PaymentKindShown(const QString& name) {
-    const QString trimmed = name.trimmed();
-    return !trimmed.isEmpty() && !trimmed.contains(QStringLiteral("Apmaksas v"));
-}
 
 int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide) {
     int refused = 0;
@@ -114,7 +110,7 @@ void TCekaApmaksa::FormCreate() {
     captions[12]->setText(QStringLiteral("Skaidra nauda LVL"));
     for (int kind = 2; kind <= 11; ++kind) {
         // A kind that is not in use has no row.
-        const bool used = PaymentKindShown(captions[std::size_t(kind)]->text());
+        const bool used = PaymentKindInUse(captions[std::size_t(kind)]->text());
         captions[std::size_t(kind)]->setVisible(used);
         edApmSum[std::size_t(kind)]->setVisible(used);
     }

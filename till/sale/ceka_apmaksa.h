@@ -17,9 +17,6 @@
 class TPOSMain;
 struct TCekaRinda;
 
-// Whether an extra payment kind named so has a row: not when its trimmed name is empty or holds
-// "Apmaksas v" (the fiscal memory's default text for a kind not in use).
-bool PaymentKindShown(const QString& name);
 // The summary discount: `value` is added to the discount of each line whose sum stays within the
 // cashier's maximum; the others keep theirs. Returns how many lines were refused.
 int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide);

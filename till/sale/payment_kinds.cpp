@@ -32,6 +32,16 @@ int PaymentKindList::numberOfText(const QString& text) const {
     return -1;
 }
 
+bool PaymentKindInUse(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && !trimmed.contains(QStringLiteral("Apmaksas v"));
+}
+
+int StoredPaymentKind(const TApmaksas& payments, int selected) {
+    const bool oneRow = payments[0].Veids != -1 && payments[1].Veids == -1;
+    return oneRow ? payments[0].Veids : selected;
+}
+
 PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {
     PaymentKindList list;
     list.add(kCashKind, cekaValuta == 0 ? QStringLiteral("0-Skaidra nauda LVL") : QStringLiteral("0-Skaidra nauda EUR"));
@@ -39,7 +49,7 @@ PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {
     for (int n = 1; n <= 10; ++n) {
         QString name;
         if (!fm.FMRead(QStringLiteral("APMVEID%1").arg(n), name)) name.clear();
-        if (!name.isEmpty() && !name.contains(QStringLiteral("Apmaksas v")))
+        if (PaymentKindInUse(name))
             list.add(n + 1, QString::number(n + 1) + "-" + name.left(15));
     }
     if (cekaValuta == 1) list.add(kSecondCurrencyKind, kSecondCurrencyText);

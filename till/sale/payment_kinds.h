@@ -19,6 +19,21 @@ inline constexpr int kCardKind = 1;
 inline constexpr int kSecondCurrencyKind = 12;
 inline const QString kSecondCurrencyText = QStringLiteral("12-Skaidra nauda LVL");
 
+// Cash of either currency is money in the drawer by its kind alone; the further kinds say so by
+// their flag.
+inline bool CashKind(int number) { return number == kCashKind || number == kSecondCurrencyKind; }
+
+// Whether the fiscal memory's name of a further kind (APMVEIDn) puts the kind in use, in the list,
+// the payment dialog and the reports alike: a name that is blank or holds "Apmaksas v" (the
+// default text "n. Apmaksas veids") leaves it out.
+bool PaymentKindInUse(const QString& name);
+
+// The kind a receipt is stored under (REALIZ.APM_VEIDS less one) and read back by: the kind of
+// its payment row when it was paid with one, whatever the list shows; the kind selected in the
+// list when no row names one, or several do (the payment dialog leaves its last row's selected;
+// APM_RINDA keeps them all).
+int StoredPaymentKind(const TApmaksas& payments, int selected);
+
 // One entry of the payment-kind list: its own number (the one payment texts carry) and its text,
 // the number, "-" and the name.
 struct PaymentKind {

@@ -2,6 +2,7 @@
 
 #include "codepage_1257.h"
 #include "fmproc.h"
+#include "payment_kinds.h"
 #include "payment_text.h"
 #include "text_format.h"
 
@@ -49,6 +50,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         QSqlQuery query(db);
         if (!query.prepare(QString::fromLatin1(kSaleInsert))) failure = query.lastError();
         const QString paymentText = PosN(QStringLiteral("/"), rows.PaymentText, 2) > 0 ? rows.PaymentText : QString();
+        const int apmVeids = StoredPaymentKind(receipt.payments, rows.ApmVeids) + 1;
         const bool typedPayer = RealizKlKods(rows.KlKods).isEmpty();
         const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
@@ -69,7 +71,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":IZDOTS"), ChangeGiven(receipt.Sanemts, receipt.CekaSumma));
             query.bindValue(QStringLiteral(":BONUSS"), double(line.Bonuss));
             // The kind's own number plus one: 1 cash, 2 bank card, whatever kinds are in use.
-            query.bindValue(QStringLiteral(":APM_VEIDS"), rows.ApmVeids + 1);
+            query.bindValue(QStringLiteral(":APM_VEIDS"), apmVeids);
             query.bindValue(QStringLiteral(":NODALA"), line.ApmVeids);
             query.bindValue(QStringLiteral(":KASIERIS"), text(rows.Kasieris));
             query.bindValue(QStringLiteral(":PIEZIMES"), text(RealizPiezimes(line)));

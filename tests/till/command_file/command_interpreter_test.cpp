@@ -430,9 +430,10 @@ TEST_F(Interpreter, CashSummaryFiguresAndBalance) {
     till.records["BANKA_SUM"] = " 3000 ";
     till.records["BANKA_ATGR"] = "500";
     till.records["ATGRTARA"] = "   1000000zz";  // unreadable digits count as 0
-    till.kinds[3] = {"T", "Kupons", 700};
-    till.kinds[4] = {"F", "VISA", 1250};
-    till.kinds[5] = {"", "Ļoti garš maksājuma veids", 100};
+    till.kinds[3] = {true, "Kupons", 700};
+    till.kinds[4] = {false, "VISA", 1250};
+    till.kinds[5] = {false, "Ļoti garš maksājuma veids", 100};
+    till.drawerCash = 14100;  // the till's own reckoning, the X report's
     const QStringList reply = serve({"CASHSUM:"});
     ASSERT_EQ(reply.size(), 12);
     EXPECT_EQ(reply[0], "Sākuma atl.kasē =25.00");
@@ -445,7 +446,6 @@ TEST_F(Interpreter, CashSummaryFiguresAndBalance) {
     EXPECT_EQ(reply[7], "Kupons          =      7.00 Nauda kasē");
     EXPECT_EQ(reply[8], "VISA            =     12.50 Bezs.nauda");
     EXPECT_EQ(reply[9], "Ļoti garš maksāj=      1.00 Bezs.nauda");
-    // 25 + 124.50 + 50 - 10 - (30 + 13.50 + 5) - 0
     EXPECT_EQ(reply[10], "Atlikums kasē   =141.00");
     EXPECT_EQ(reply[11], "OK");
 }
@@ -471,11 +471,20 @@ TEST_F(Interpreter, CashSummaryStopsAtAnUnreadableRecord) {
 
     till.FreshDay();
     till.unreadableKinds = {2};
-    till.kinds[1] = {"F", "Čeks", 100};
+    till.kinds[1] = {false, "Čeks", 100};
     const QStringList kinds = serve({"CASHSUM:"});
     ASSERT_EQ(kinds.size(), 9);
     EXPECT_EQ(kinds[7], "Čeks            =      1.00 Bezs.nauda");
     EXPECT_EQ(kinds[8], "-2");
+
+    // The balance's own reading of the counters fails: every line but the balance, then -2.
+    till.FreshDay();
+    till.unreadableKinds.clear();
+    till.drawerCash.reset();
+    const QStringList noBalance = serve({"CASHSUM:"});
+    ASSERT_EQ(noBalance.size(), 9);
+    EXPECT_EQ(noBalance[7], "Čeks            =      1.00 Bezs.nauda");
+    EXPECT_EQ(noBalance[8], "-2");
 }
 
 TEST_F(Interpreter, ReportsAnswerOkWhenDone) {

@@ -40,6 +40,7 @@ public:
     QMap<QString, QString> records;      // fiscal records; a missing one cannot be read
     std::map<int, PaymentKindTotal> kinds;  // payment kinds; missing ones read as empty
     QList<int> unreadableKinds;
+    std::optional<std::int64_t> drawerCash = 0;  // the till's balance; none: a counter unreadable
     int cashInOutResult = 1;  // done
     std::function<int()> onCashInOut;  // when set, runs inside CashInOut and gives its result
     bool pendingFinishes = true;  // false: a receipt cut short cannot be finished
@@ -108,8 +109,9 @@ public:
     std::optional<PaymentKindTotal> ReadPaymentKind(int n) override {
         if (unreadableKinds.contains(n)) return std::nullopt;
         const auto it = kinds.find(n);
-        return it == kinds.end() ? PaymentKindTotal{"F", "", 0} : it->second;
+        return it == kinds.end() ? PaymentKindTotal{false, "", 0} : it->second;
     }
+    std::optional<std::int64_t> DrawerCash() override { return drawerCash; }
     int CashInOut(const QString& in, const QString& out) override {
         calls << "cash [" + in + "][" + out + "]";
         return onCashInOut ? onCashInOut() : cashInOutResult;

@@ -2,7 +2,8 @@
 // device: in the cash window with a cashier's real keys, and through a driving program's command
 // file. A take-out above the cash the drawer holds (the X report's "Atlikums kasē") is refused with
 // a message naming what it holds: nothing counted, printed or put on record, and the X report reads
-// as before. Exactly what the drawer holds is taken.
+// as before. Exactly what the drawer holds is taken. Cash in lats is cash on the reports, in the
+// take-out's bound and in the command file's cash summary alike.
 #include "fiscal_kind_till.h"
 
 #include "cash_booking.h"
@@ -152,6 +153,54 @@ TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingCashFile); }, 15000));
     stopTill();
     EXPECT_EQ(countAndSum("IZNEMTS"), "1/215");
+}
+
+// Cash taken in lats (kind 12, in euros at EUR_Kurss) is cash in the drawer: the X and Z reports
+// keep it in "Atlikums kasē" (the module counts it in the tenth kind's sum, which it names as the
+// lats; the USB device keeps it apart from the kinds the reports read), the Z report carries it
+// into the next day, and CASHSUM answers the same balance.
+TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
+    setupInteger("FiskPrinteris", 1);
+    setupInteger("CekaValuta", 1);
+    setupInteger("EUR_Summa", 1);
+    setupText("EUR_Kurss", "1.422872");
+    ASSERT_NO_FATAL_FAILURE(openWith("1000"));
+    ASSERT_TRUE(startTill());
+
+    // 8.60 paid with 10 lats (14.23): 5.63 back in euros.
+    sendCommands("SALE:PLU=4750001000017;QNTY=4;\r\nPAYM:MEDIA=12;AMOUNT=10.00;\r\n");
+    ASSERT_EQ(waitForReply(), (QStringList{"OK", "OK"}));
+    const auto linesSince = [this](std::size_t from, const std::vector<std::string>& starts) {
+        const std::vector<std::string> all = paper();
+        std::vector<std::string> lines;
+        for (std::size_t i = from; i < all.size(); ++i)
+            for (const std::string& start : starts)
+                if (all[i].starts_with(start)) lines.push_back(all[i]);
+        return lines;
+    };
+    const std::vector<std::string> cashLines = {"Skaidra n. LVL=", "Skaidra nauda =", "Atlikums kasē ="};
+    const std::vector<std::string> expected =
+        usb ? std::vector<std::string>{"Skaidra nauda =      8.60", "Atlikums kasē =     18.60"}
+            : std::vector<std::string>{"Skaidra n. LVL=     14.23 Nauda kasē", "Skaidra nauda =      8.60", "Atlikums kasē =     18.60"};
+
+    std::size_t before = printedLines();
+    sendCommands("X_REPORT:\r\nCASHSUM:\r\n");
+    const QStringList reply = waitForReply();
+    EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
+    EXPECT_TRUE(reply.contains("Atlikums kasē   =18.60")) << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.contains("Skaidra n. LVL  =     14.23 Nauda kasē"), !usb) << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.last(), "OK");
+
+    // The drawer holds the lats: what it holds can be taken out, not a cent more.
+    sendCommands("INOUTCASH:SUM=-18.61;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 18.60, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+
+    before = printedLines();
+    sendCommands("Z_REPORT:\r\n");
+    waitForReply();
+    EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
+    stopTill();
+    EXPECT_EQ(record("ATLNOIEPR").trimmed(), "1860");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawerCash, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),

@@ -103,6 +103,36 @@ TEST(XZLayout, PaymentKindLabelsAndFlags)
     EXPECT_TRUE(report.totals.contains(QStringLiteral("|ATL_KASE=-4.00|")));
 }
 
+// The module counts cash taken in lats (kind 12, in euros at EUR_Kurss) in the tenth kind's sum:
+// with no kind of its own in use there it is cash, named as the lats, and stays in the drawer;
+// a kind named there counts by its flag.
+TEST(XZLayout, LatsCashInTheTenthKindIsCash)
+{
+    const struct {
+        const char* name;
+        const char* flag;
+        const char* line;
+        const char* balance;
+    } cases[] = {
+        {"10. Apmaksas v", "F", "Skaidra n. LVL=     14.23 Nauda kasē", "Atlikums kasē =     58.70"},
+        {"", "", "Skaidra n. LVL=     14.23 Nauda kasē", "Atlikums kasē =     58.70"},
+        {"Pārskaitījums", "F", "Pārskaitījums =     14.23 Bezs.nauda", "Atlikums kasē =     44.47"},
+        {"Lati", "T", "Lati          =     14.23 Nauda kasē", "Atlikums kasē =     58.70"},
+    };
+    for (const auto& k : cases) {
+        DayCounters c;
+        c.opening = 5000;
+        c.taxSlots[0] = {21, 870};  // 10 lats taken for 8.70, the change given in euros
+        c.paymentKinds[kSecondCurrencyCounter - 1] = {1423, QString::fromUtf8(k.name), QString::fromLatin1(k.flag)};
+        // Another kind not in use carries nothing: only the tenth is the lats.
+        c.paymentKinds[0] = {0, QStringLiteral("1. Apmaksas veids"), QStringLiteral("F")};
+        const XZReport report = BuildXZReport(kXReport, c, Settings());
+        EXPECT_TRUE(HasLine(report, QString::fromUtf8(k.line))) << k.name << "\n" << report.texts().join('\n').toStdString();
+        EXPECT_TRUE(HasLine(report, QString::fromUtf8(k.balance))) << k.name;
+    }
+    EXPECT_FALSE(DrawerCashKind(9, QStringLiteral("9. Apmaksas veids"), QStringLiteral("F")));
+}
+
 TEST(XZLayout, ForeignCashAndTheZeroedTexts)
 {
     DayCounters c;

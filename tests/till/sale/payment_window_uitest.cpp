@@ -4,6 +4,7 @@
 #include "ceka_apmaksa.h"
 #include "drawer_limit.h"
 #include "fmproc.h"
+#include "payment_kinds.h"
 #include "posmain.h"
 #include "sale_engine.h"
 
@@ -101,6 +102,24 @@ TEST_F(PaymentWindow, RingUpPayInTheDialogAndClose) {
     EXPECT_EQ(w.RinduSkaits, 0);
     EXPECT_TRUE(w.shNodotKasi->isVisibleTo(&w));
     EXPECT_EQ(record("CEKANRCOUN"), "00000000043");
+}
+
+// A return paid "/0=4.30" while the payment-kind list shows the card: the paper, the counters and
+// the journal all say cash.
+TEST_F(PaymentWindow, AReturnPaidInCashWithTheListOnTheCardIsStoredAsCash) {
+    TPOSMain& w = *POSMain;
+    w.rdPirkumsStorno->SetItemIndex(1);
+    w.SetPirkumsStorno();
+    enter("2*4750001000017");
+    ASSERT_EQ(w.RinduSkaits, 1);
+    w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(kCardKind));
+    enter("/0=4.30");
+    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    const auto p = paper();
+    EXPECT_NE(std::find(p.begin(), p.end(), "0-Skaidra nauda EUR         -4.30"), p.end()) << printer->paperText();
+    EXPECT_EQ(record("STORNO_SUM").trimmed(), "-430");
+    EXPECT_EQ(record("BANKA_ATGR").trimmed().toInt(), 0);
+    EXPECT_EQ(value("SELECT DISTINCT APM_VEIDS FROM REALIZ").toInt(), 1);
 }
 
 TEST_F(PaymentWindow, CopyOfTheLastReceiptFromTheMenu) {
@@ -365,7 +384,7 @@ TEST(PaymentDialogRules, ExtraKindsShownByTheirNames) {
         {"Dāvanu karte", true}, {"  Kupons ", true},   {"", false},
         {"   ", false},         {"Apmaksas veids 7", false}, {"Vecās Apmaksas v.", false},
     };
-    for (const auto& [name, shown] : cases) EXPECT_EQ(PaymentKindShown(QString::fromUtf8(name)), shown) << name;
+    for (const auto& [name, shown] : cases) EXPECT_EQ(PaymentKindInUse(QString::fromUtf8(name)), shown) << name;
 }
 
 TEST(PaymentDialogRules, SummaryDiscountAgainstTheMaximum) {

@@ -106,6 +106,22 @@ TEST_F(ReceiptStore, ReturnRowsAreNegativeAndSeveralPaymentRowsAreKept) {
     EXPECT_DOUBLE_EQ(Stored()[0].value("DAUDZUMS").toDouble(), -12);
 }
 
+// The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here); a
+// payment of several rows keeps the list's.
+TEST_F(ReceiptStore, StoredKindIsTheKindPaidIn) {
+    const struct {
+        std::vector<int> rows;
+        int apmVeids;
+    } cases[] = {{{}, 5}, {{0}, 1}, {{1}, 2}, {{12}, 13}, {{0, 1}, 5}, {{1, 0}, 5}};
+    for (const auto& c : cases) {
+        exec("DELETE FROM REALIZ");
+        ClosingReceipt receipt = Receipt();
+        for (std::size_t i = 0; i < c.rows.size(); ++i) receipt.payments[i] = {1.00, QString(), c.rows[i]};
+        StoreReceiptRows(db(), receipt, Rows());
+        for (const QSqlRecord& row : Stored()) EXPECT_EQ(row.value("APM_VEIDS").toInt(), c.apmVeids) << c.rows.size();
+    }
+}
+
 TEST_F(ReceiptStore, ATypedPayerIsStoredOnlyWithoutACustomerCode) {
     const struct {
         const char* klKods;

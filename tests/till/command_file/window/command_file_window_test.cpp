@@ -231,6 +231,12 @@ TEST_F(CommandFileWindow, CashSummaryFromTheCounters) {
     setRecord("APMVEID4", "VISA");
     setRecord("APMFLAG4", "F");
     setRecord("APM_SUM4", "1250");
+    // Lats taken as kind 12, counted by the module in the tenth kind's sum (no kind of its own in
+    // use there): cash. Dollars at the demo's 0.92: foreign cash the drawer's euros leave out.
+    setRecord("APMVEID10", "10. Apmaksas veids");
+    setRecord("APMFLAG10", "F");
+    setRecord("APM_SUM10", "1423");
+    setRecord("VALUT_D_S", QStringLiteral("USD    1000") + QString(" ").repeated(319));
     EXPECT_EQ(exchange("CASHSUM:\r\n"), (QStringList{
                                             "Sākuma atl.kasē =25.00",
                                             "Kopā realizēts  =124.45",
@@ -241,10 +247,26 @@ TEST_F(CommandFileWindow, CashSummaryFromTheCounters) {
                                             "Inkasācij.tara  =2.00",
                                             "Kupons          =      7.00 Nauda kasē",
                                             "VISA            =     12.50 Bezs.nauda",
-                                            // 25 + 124.45 + 50 - 10 - (30 + 12.50 + 5) - 2
-                                            "Atlikums kasē   =139.95",
+                                            "Skaidra n. LVL  =     14.23 Nauda kasē",
+                                            // 25 + 124.45 + 50 - 10 - (30 + 12.50 + 5) - 2 - 9.20, as the X report's
+                                            "Atlikums kasē   =130.75",
                                             "OK",
                                         }));
+    EXPECT_EQ(exchange("X_REPORT:\r\n"), QStringList{"OK"});
+    EXPECT_TRUE(printed("Skaidra n. LVL=     14.23 Nauda kasē")) << printer->paperText();
+    EXPECT_TRUE(printed("Atlikums kasē =    130.75")) << printer->paperText();
+}
+
+// A return paid in cash while the window's payment-kind list stood on the card: the journal keeps
+// the cash it was paid in, as the paper and the counters do.
+TEST_F(CommandFileWindow, AReturnPaidInCashIsStoredAsCash) {
+    startTill();
+    w().cmbApmaksasVeids->setCurrentIndex(w().ApmaksasVeidi.positionOf(1));
+    EXPECT_EQ(exchange("RETURN:PLU=4750001000017;QNTY=2;\r\nPAYM:MEDIA=0;AMOUNT=0;\r\n"), (QStringList{"OK", "OK"}));
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(value("SELECT DISTINCT APM_VEIDS FROM REALIZ").toInt(), 1);
+    EXPECT_EQ(value("SELECT DISTINCT APM_RINDA FROM REALIZ").toString(), "");
+    EXPECT_EQ(record("BANKA_ATGR").trimmed().toInt(), 0);
 }
 
 TEST_F(CommandFileWindow, ADayEndsWithXAndZReports) {
