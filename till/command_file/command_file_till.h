@@ -49,8 +49,9 @@ public:
     // Money the terminal moved stands on the open receipt, so its lines stay as they are until it
     // is paid: the till's words for it, empty when a line may go on.
     virtual QString LinesFixed() const = 0;
-    // Puts the text into the item field and presses Enter there.
-    virtual void EnterItemText(const QString& text) = 0;
+    // Puts the text into the item field and presses Enter there: true when it put a line on the
+    // open receipt (an annulment held back from an earlier file, finished first, empties it).
+    virtual bool EnterItemText(const QString& text) = 0;
     virtual void SetDiscountText(const QString& text) = 0;
     // Sets a customer field as typing would (its change handling runs).
     virtual void SetCustomerField(CustomerField field, const QString& text) = 0;

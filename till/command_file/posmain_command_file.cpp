@@ -66,9 +66,13 @@ public:
         w.edArtikuls->setFocus();
     }
     QString LinesFixed() const override { return w.LinesFixed() ? sale_messages::kRindasNemainamas : QString(); }
-    void EnterItemText(const QString& text) override {
+    bool EnterItemText(const QString& text) override {
+        // An annulment that waited for the fiscal memory's store is finished before anything goes
+        // on: the receipt's old lines go with it.
+        const int before = w.annulmentWaits ? 0 : w.RinduSkaits;
         w.edArtikuls->setText(text);
         w.edArtikulsKeyPress(13);
+        return !w.annulmentWaits && w.RinduSkaits > before;
     }
     void SetDiscountText(const QString& text) override { w.edAtlaide->setText(text); }
     void SetCustomerField(command_file::CustomerField field, const QString& text) override {

@@ -57,9 +57,7 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
     if (price != 0) entry += u'=' + FormatGeneral(price);
     // Whatever the item entry refuses reaches the reply as its messages; a line it refused is not
     // on the receipt, and the answer says so.
-    const int linesBefore = till_.RinduSkaits();
-    till_.EnterItemText(entry);
-    if (till_.RinduSkaits() == linesBefore) {
+    if (!till_.EnterItemText(entry)) {
         fileReceipt_.lineRefused = true;
         return messages::kRindaNavPievienota;
     }

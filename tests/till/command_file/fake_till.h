@@ -71,7 +71,7 @@ public:
         mode = m;
     }
     QString LinesFixed() const override { return linesFixed; }
-    void EnterItemText(const QString& text) override {
+    bool EnterItemText(const QString& text) override {
         calls << "enter " + text;
         if (onEntry) onEntry(text);
         if (text.startsWith(u'/')) {
@@ -81,7 +81,9 @@ public:
             }
         } else if (text != QStringLiteral("--") && takesLines) {
             ++lines;
+            return true;
         }
+        return false;
     }
     void SetDiscountText(const QString& text) override { calls << "discount " + text; }
     void SetCustomerField(CustomerField field, const QString& text) override {
