@@ -301,12 +301,14 @@ TEST_F(LedvikProgramTest, TheWindowsPassNamesTheTillsItFailedFor) {
     // A second pass writes more lines than the list shows at once: it shows their end, where
     // that line stands, not the start.
     QTest::mouseClick(window.btSutit, Qt::LeftButton);
-    const QRect sight = window.ListProcess->viewport()->rect();
-    ASSERT_FALSE(sight.intersects(window.ListProcess->visualItemRect(window.ListProcess->item(0)))) << "the passes' lines fit the list";
-    const QListWidgetItem* last = window.ListProcess->item(window.ListProcess->count() - 1);
+    const QListWidget* list = window.ListProcess;
+    const QRect sight = list->viewport()->rect();
+    ASSERT_GT(list->count() * list->sizeHintForRow(0), sight.height()) << "the passes' lines fit the list";
+    const QListWidgetItem* last = list->item(list->count() - 1);
     EXPECT_TRUE(last->text().endsWith(kFailedTillsLine + "K3"));
-    const QRect shown = window.ListProcess->visualItemRect(last);
+    const QRect shown = list->visualItemRect(last);
     EXPECT_TRUE(shown.top() >= sight.top() && shown.bottom() <= sight.bottom()) << shown.top() << " " << shown.bottom();
+    EXPECT_LT(list->visualItemRect(list->item(0)).bottom(), sight.top());
 }
 
 // A pass whose NODALAS.DBF lacks a department the till's goods use keeps it and says so: the
