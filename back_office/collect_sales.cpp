@@ -69,7 +69,8 @@ ZRange AtrodZRobezas(const QSqlDatabase& till, const QString& zNr) {
 void SanemRArtik(const TransferContext& context, const QString& path, const QString& name, bool first) {
     context.log.LogProcess(kArtik + "Sāku procesu");
     const auto file = FindFileAnyCase(context.values.dbfFolder, "R_ARTIK.DBF");
-    DbfTable out = first || !std::filesystem::exists(file) ? DbfTable::create(file, kRArtikColumns) : DbfTable::open(file);
+    DbfTable out = first || !std::filesystem::exists(file) ? DbfTable::create(file, kRArtikColumns, DbfTable::CodePage::Windows1257)
+                                                           : DbfTable::open(file);
     try {
         QSqlDatabase db = ConnectTill(path);
         const ZRange range = AtrodZRobezas(db, context.values.Z_Nr);
@@ -134,7 +135,8 @@ void SanemRKontr(const TransferContext& context, const QString& path) {
                     if (!row[i].isNull()) column.width = std::min(254, std::max(column.width, int(cp1257Of(row[i]).size())));
             columns.push_back(column);
         }
-        DbfTable out = DbfTable::create(FindFileAnyCase(context.values.dbfFolder, "R_KONTR.DBF"), columns);
+        DbfTable out =
+            DbfTable::create(FindFileAnyCase(context.values.dbfFolder, "R_KONTR.DBF"), columns, DbfTable::CodePage::Windows1257);
         for (const QVariantList& row : values) {
             const int at = out.append();
             for (int i = 0; i < record.count(); ++i) {

@@ -55,11 +55,12 @@ DbfTable DbfTable::open(const std::filesystem::path& file) {
     return DbfTable(handle, file);
 }
 
-DbfTable DbfTable::create(const std::filesystem::path& file, const std::vector<Column>& columns) {
+DbfTable DbfTable::create(const std::filesystem::path& file, const std::vector<Column>& columns, CodePage codePage) {
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    // Language driver 0xCC: Windows-1257, the code page of the texts the back office writes.
-    DBFHandle handle = DBFCreateEx(file.c_str(), "LDID/204");
+    // Language driver 0xCC is Windows-1257; without one shapelib leaves the byte 0 and writes no
+    // code-page file beside the table.
+    DBFHandle handle = DBFCreateEx(file.c_str(), codePage == CodePage::Windows1257 ? "LDID/204" : nullptr);
     if (!handle) throw DbfError("Cannot create dBase table " + file.string());
     // shapelib names the file with a lower-case ".dbf"; the readers expect the name asked for.
     auto made = file;

@@ -1,6 +1,7 @@
 // dBase tables, the back office's exchange files, through shapelib's DBF layer: reading columns by
 // name, making a table and appending records. Texts are the file's bytes (the callers know the
-// code page); numbers and dates are read and written here without the locale.
+// code page, whatever the header declares); numbers and dates are read and written here without
+// the locale.
 #pragma once
 
 #include <QDate>
@@ -33,10 +34,15 @@ public:
         int decimals = 0;
     };
 
+    // The code page a table's header declares (its language driver byte), which a dBase reader
+    // that honours it shows the texts in: Windows-1257 (0xCC), or none (0) for a table holding
+    // texts of the Latvian DOS code page, which no language driver names.
+    enum class CodePage { Windows1257, Undeclared };
+
     // Opens an existing table for reading and appending. Throws DbfError naming the file.
     static DbfTable open(const std::filesystem::path& file);
     // Makes a new empty table, replacing a file that exists. Throws DbfError.
-    static DbfTable create(const std::filesystem::path& file, const std::vector<Column>& columns);
+    static DbfTable create(const std::filesystem::path& file, const std::vector<Column>& columns, CodePage codePage);
 
     DbfTable(DbfTable&& other) noexcept;
     DbfTable& operator=(DbfTable&& other) noexcept;

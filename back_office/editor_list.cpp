@@ -1,5 +1,6 @@
 #include "editor_list.h"
 
+#include "dbf_table.h"
 #include "till_list.h"
 
 #include <QCheckBox>
@@ -31,7 +32,11 @@ QString shown(const EditField& f, const QVariant& value) {
     case FieldKind::Number:
         return f.decimals >= 0 ? QString::number(value.toDouble(), 'f', f.decimals) : QString::number(value.toDouble(), 'g', 15);
     case FieldKind::Integer: return QString::number(value.toLongLong());
-    case FieldKind::Date: return value.toDate().toString(kDateFormat);
+    case FieldKind::Date: {
+        // The items step stores an empty exchange date as the zero date: shown as the empty it was.
+        const QDate date = value.toDate();
+        return date == ZeroDate() ? QString() : date.toString(kDateFormat);
+    }
     default: return value.toString();
     }
 }

@@ -15,19 +15,29 @@ constexpr Letter kLetters[] = {
     {0xF5, 0xEF}, {0xF6, 0xCF}, {0xF7, 0xFE}, {0xF8, 0xDE}, {0xFC, 0xD2}, {0xFD, 0xF0},
 };
 
-constexpr std::array<unsigned char, 256> table() {
+enum class Direction { DosToWindows, WindowsToDos };
+
+constexpr std::array<unsigned char, 256> table(Direction direction) {
     std::array<unsigned char, 256> bytes{};
     for (int i = 0; i < 256; ++i) bytes[std::size_t(i)] = static_cast<unsigned char>(i);
-    for (const Letter& l : kLetters) bytes[l.dos] = l.windows;
+    for (const Letter& l : kLetters) {
+        if (direction == Direction::DosToWindows) bytes[l.dos] = l.windows;
+        else bytes[l.windows] = l.dos;
+    }
     return bytes;
 }
 
-constexpr auto kTable = table();
+constexpr auto kDosToWindows = table(Direction::DosToWindows);
+constexpr auto kWindowsToDos = table(Direction::WindowsToDos);
+
+std::string converted(std::string_view bytes, const std::array<unsigned char, 256>& table) {
+    std::string out(bytes);
+    for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    return out;
+}
 
 }  // namespace
 
-std::string LatDosToWin(std::string_view dosBytes) {
-    std::string out(dosBytes);
-    for (char& c : out) c = static_cast<char>(kTable[static_cast<unsigned char>(c)]);
-    return out;
-}
+std::string LatDosToWin(std::string_view dosBytes) { return converted(dosBytes, kDosToWindows); }
+
+std::string WinToLatDos(std::string_view windowsBytes) { return converted(windowsBytes, kWindowsToDos); }

@@ -42,6 +42,8 @@ QLineEdit* edit(const char* name) {
 TLedvik::TLedvik(TLedvikDati& dati, bool autoMode, QWidget* parent)
     : QWidget(parent), AutoMode(autoMode), dati_(dati), log_([this](const QString& line) {
           ListProcess->addItem(line);
+          // The newest line in sight: a pass's last lines say how it ended.
+          ListProcess->scrollToBottom();
           ListProcess->repaint();
       }) {
     if (AutoMode)

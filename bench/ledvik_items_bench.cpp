@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     std::vector<tills::ExchangeRow> rows;
     for (int i = 0; i < itemCount; ++i)
         rows.push_back(tills::ItemRow(std::to_string(4750000000000LL + i), "Prece Nr. " + std::to_string(i), 1 + i % 500 / 100.0));
-    tills::WriteExchangeTable(dir / "ITEMS.DBF", tills::ItemsColumns(), rows);
+    tills::WriteExchangeTable(dir / "ITEMS.DBF", tills::ItemsTable(), rows);
     tills::TillFleet fleet(dir / "tills");
     std::vector<QString> paths;
     for (int t = 0; t < tillCount; ++t) paths.push_back(fleet.addTill("K" + QString::number(t + 1)));

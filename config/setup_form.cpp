@@ -357,8 +357,9 @@ bool TSetup::FormDestroy()
 bool TSetup::CheckNumericFields()
 {
     // Every field that the fiscal memory or the till reads back as a number, with the label the
-    // form shows beside it.
-    enum Kind { Whole, Decimal };
+    // form shows beside it. The voucher department is a slot of the fiscal memory's 24 department
+    // sums: outside them the till would leave vouchers out of the day's sums.
+    enum Kind { Whole, Decimal, Department };
     const struct {
         QLineEdit* field;
         const char* label;
@@ -369,7 +370,7 @@ bool TSetup::CheckNumericFields()
         {GrandPVN, "PVN Summa", Decimal},
         {X_Numurs, "X atskaites Nr", Whole},
         {CekaNr, "Čeka Nr", Whole},
-        {shPrepaidNodala, "Prepaid karšu nodaļa", Whole},
+        {shPrepaidNodala, "Prepaid karšu nodaļa", Department},
         {shNeatrastaPreceNodala, "Neatrastās preces nodaļa", Whole},
         {edValutasKods, "Valūtas kods karšu operācijām", Whole},
         {edEUR_Kurss, "Kurss", Decimal},
@@ -379,13 +380,16 @@ bool TSetup::CheckNumericFields()
         {edIngenicoDienasBeigas2, "Dienas beigas", Whole},
     };
     for (const auto& [field, label, kind] : numbers) {
-        const bool readable = kind == Whole ? setuprecords::wholeNumber(field->text()).has_value()
-                                            : setuprecords::decimalNumber(field->text()).has_value();
+        const std::optional<int> whole = setuprecords::wholeNumber(field->text());
+        const bool readable = kind == Decimal      ? setuprecords::decimalNumber(field->text()).has_value()
+                              : kind == Department ? whole && *whole >= 1 && *whole <= setuprecords::kSavedDepartments
+                                                   : whole.has_value();
         if (readable)
             continue;
-        platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt %2 !!!")
-                                      .arg(QString::fromUtf8(label), kind == Whole ? QStringLiteral("veselam skaitlim")
-                                                                                   : QStringLiteral("skaitlim")));
+        const QString expected = kind == Decimal      ? QStringLiteral("skaitlim")
+                                 : kind == Department ? QStringLiteral("veselam skaitlim no 1 līdz %1").arg(setuprecords::kSavedDepartments)
+                                                      : QStringLiteral("veselam skaitlim");
+        platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt %2 !!!").arg(QString::fromUtf8(label), expected));
         for (QWidget* page : {tabGeneral, tabIngenico})
             if (page->isAncestorOf(field))
                 pgLappuses->setCurrentWidget(page);

@@ -2,6 +2,7 @@
 
 #include "codepage_1257.h"
 #include "database.h"
+#include "latdosrm.h"
 #include "receipt_store.h"
 #include "till_database.h"
 #include "z_row.h"
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <map>
@@ -56,16 +58,19 @@ std::vector<TCekaRinda> ReceiptLines(const std::vector<SoldLine>& lines) {
     return out;
 }
 
-void WriteExchangeTable(const std::filesystem::path& file, const std::vector<DbfTable::Column>& columns,
-                        const std::vector<ExchangeRow>& rows) {
-    DbfTable table = DbfTable::create(file, columns);
+DbfTable::CodePage ExchangeTable::codePage() const {
+    return dosColumns.empty() ? DbfTable::CodePage::Windows1257 : DbfTable::CodePage::Undeclared;
+}
+
+void WriteExchangeTable(const std::filesystem::path& file, const ExchangeTable& table, const std::vector<ExchangeRow>& rows) {
+    DbfTable out = DbfTable::create(file, table.columns, table.codePage());
     for (const ExchangeRow& row : rows) {
-        const int record = table.append();
-        for (std::size_t i = 0; i < row.size() && i < columns.size(); ++i) table.setText(record, int(i), row[i]);
+        const int record = out.append();
+        for (std::size_t i = 0; i < row.size() && i < table.columns.size(); ++i) out.setText(record, int(i), row[i]);
     }
 }
 
-std::vector<DbfTable::Column> ItemsColumns(const std::string& without) {
+ExchangeTable ItemsTable(const std::string& without) {
     std::vector<DbfTable::Column> all = {
         {"ARTIKULS", 'C', 40, 0},   {"NOSAUKUMS", 'C', 60, 0},  {"CENA", 'N', 12, 2},       {"ATLAIDE", 'N', 6, 2},
         {"IZP_SAK_D", 'D', 8, 0},   {"IZP_SAK_T", 'C', 10, 0},  {"IZP_BEIG_D", 'D', 8, 0},  {"IZP_BEIG_T", 'C', 10, 0},
@@ -75,28 +80,74 @@ std::vector<DbfTable::Column> ItemsColumns(const std::string& without) {
         {"EAN_KASTEL", 'C', 50, 0}, {"EAN_PALETE", 'C', 50, 0}, {"FIELD1001", 'C', 40, 0},
     };
     std::erase_if(all, [&](const DbfTable::Column& c) { return c.name == without; });
-    return all;
+    return {all, {"MERVIENIBA"}};
 }
 
 ExchangeRow ItemRow(const std::string& code, const std::string& name, double price, const std::string& unitDos) {
     return {code, name, number(price), "0", "", "", "", "", "1", unitDos, "F", "F", "0", "0", "F", "", "0", "0", "0", "", "", "", code};
 }
 
-std::vector<DbfTable::Column> KlientiColumns() {
-    return {{"KODS", 'C', 30, 0},    {"NOSAUKUMS", 'C', 140, 0}, {"ADRESE", 'C', 100, 0}, {"PVN_KODS", 'C', 30, 0},
-            {"ATLAIDE", 'N', 6, 2},  {"ATLIK_SUM", 'N', 12, 2},  {"ATLIK_DAT", 'D', 8, 0}, {"PINKODS", 'C', 30, 0}};
+ExchangeTable KlientiTable() {
+    return {{{"KODS", 'C', 30, 0}, {"NOSAUKUMS", 'C', 140, 0}, {"ADRESE", 'C', 100, 0}, {"PVN_KODS", 'C', 30, 0},
+             {"ATLAIDE", 'N', 6, 2}, {"ATLIK_SUM", 'N', 12, 2}, {"ATLIK_DAT", 'D', 8, 0}, {"PINKODS", 'C', 30, 0}},
+            {}};
 }
 
-std::vector<DbfTable::Column> ValutasColumns() {
-    return {{"VAL_KODS", 'C', 3, 0}, {"NOSAUKUMS", 'C', 60, 0}, {"KURSS", 'N', 14, 6}};
+ExchangeTable ValutasTable() { return {{{"VAL_KODS", 'C', 3, 0}, {"NOSAUKUMS", 'C', 60, 0}, {"KURSS", 'N', 14, 6}}, {"NOSAUKUMS"}}; }
+
+ExchangeTable UsersTable() { return {{{"INOS", 'C', 20, 0}, {"PASWORD", 'C', 30, 0}, {"GNOS", 'C', 40, 0}}, {"INOS", "GNOS"}}; }
+
+ExchangeTable NodalasTable() { return {{{"NODALA_NR", 'N', 4, 0}, {"NOSAUKUMS", 'C', 60, 0}, {"NODOKLIS", 'N', 6, 2}}, {"NOSAUKUMS"}}; }
+
+namespace {
+
+// The rows `select` gives, its values in the table's column order: texts in their column's code
+// page, numbers with the column's decimals, dates as YYYYMMDD (empty for none).
+std::vector<ExchangeRow> ExchangeRowsOf(const QSqlDatabase& db, const ExchangeTable& table, const QString& select) {
+    QSqlQuery query(db);
+    if (!query.exec(select)) throw std::runtime_error(query.lastError().text().toStdString() + "\n" + select.toStdString());
+    std::vector<ExchangeRow> rows;
+    while (query.next()) {
+        ExchangeRow row;
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            const DbfTable::Column& column = table.columns[i];
+            const QVariant value = query.value(int(i));
+            if (value.isNull()) {
+                row.emplace_back();
+            } else if (column.type == 'N') {
+                row.push_back(QString::number(value.toDouble(), 'f', column.decimals).toStdString());
+            } else if (column.type == 'D') {
+                row.push_back(value.toDate().toString(QStringLiteral("yyyyMMdd")).toStdString());
+            } else {
+                const std::string bytes = toCp1257(value.toString());
+                row.push_back(std::ranges::find(table.dosColumns, column.name) != table.dosColumns.end() ? WinToLatDos(bytes) : bytes);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
-std::vector<DbfTable::Column> UsersColumns() {
-    return {{"INOS", 'C', 20, 0}, {"PASWORD", 'C', 30, 0}, {"GNOS", 'C', 40, 0}};
-}
+}  // namespace
 
-std::vector<DbfTable::Column> NodalasColumns() {
-    return {{"NODALA_NR", 'N', 4, 0}, {"NOSAUKUMS", 'C', 60, 0}, {"NODOKLIS", 'N', 6, 2}};
+void WriteExchangeTablesOf(const QSqlDatabase& db, const std::filesystem::path& folder) {
+    const struct {
+        const char* file;
+        ExchangeTable table;
+        const char* select;  // the till's columns in the exchange table's order
+    } tables[] = {
+        {"ITEMS.DBF", ItemsTable(),
+         "SELECT ARTIKULS, GNOS, CENA, ATLAIDE, IZP_SAK_D, IZP_SAK_T, IZP_BEIG_D, IZP_BEIG_T, NODALA, MERVIENIBA, NEDOT_ATL, "
+         "NEDOT_ATL2, CENA2, DAUDZUMS2, TARA, WARNING, SKKASTE, SKKASTELIELA, SKPALETE, EAN_KASTE, EAN_KASTELIELA, EAN_PALETE, "
+         "ARTIKULS FROM N_PRECE ORDER BY ISN"},
+        {"KLIENTI.DBF", KlientiTable(),
+         "SELECT KODS, GNOS, ADRESE, PVN_KODS, ATLAIDE, ATLIK_SUM, ATLIK_DAT, PINKODS FROM N_KLIENTI ORDER BY ISN"},
+        {"VALUTAS.DBF", ValutasTable(), "SELECT VAL_KODS, GNOS, KURSS FROM N_VALUTAS ORDER BY ISN"},
+        {"USERS.DBF", UsersTable(), "SELECT GNOS, PASWORD, FULLNAME FROM O_USERS ORDER BY ISN"},
+        {"NODALAS.DBF", NodalasTable(), "SELECT NODALA_NR, GNOS, NODOKLIS FROM N_NODALAS ORDER BY ISN"},
+    };
+    for (const auto& [file, table, select] : tables)
+        WriteExchangeTable(folder / file, table, ExchangeRowsOf(db, table, QString::fromLatin1(select)));
 }
 
 TillFleet::TillFleet(std::filesystem::path folder, std::string server) : folder_(std::move(folder)), server_(std::move(server)) {
@@ -108,11 +159,12 @@ TillFleet::~TillFleet() {
     for (const auto& [name, fd] : held_) ::close(fd);
 }
 
-QString TillFleet::addTill(const QString& name, bool onServer) {
+QString TillFleet::addTill(const QString& name, bool onServer, TillData data) {
     if (onServer && server_.empty()) throw std::runtime_error("The fleet has no Firebird server for " + name.toStdString());
     const auto file = std::filesystem::absolute(folder_ / name.toStdString() / "POS_DATI.GDB");
     std::filesystem::create_directories(file.parent_path());
-    schema::createTillDatabase(file);
+    if (data == TillData::Demo) schema::createDemoDatabase(file);
+    else schema::createTillDatabase(file);
     const QString path = QString::fromStdString(onServer ? server_ + ":" + file.string() : file.string());
     paths_[name] = path;
     return path;
@@ -246,8 +298,8 @@ void TillFleet::WriteKases(const std::filesystem::path& folder, const std::vecto
         for (const QString& value : row) out.push_back(toCp1257(value));
         bytes.push_back(out);
     }
-    WriteExchangeTable(folder / "KASES.DBF", {{"GNOS", 'C', 10, 0}, {"PATH", 'C', 200, 0}, {"NEAKTIVA", 'C', 1, 0}, {"LOGO_EKR", 'C', 200, 0}},
-                       bytes);
+    WriteExchangeTable(folder / "KASES.DBF",
+                       {{{"GNOS", 'C', 10, 0}, {"PATH", 'C', 200, 0}, {"NEAKTIVA", 'C', 1, 0}, {"LOGO_EKR", 'C', 200, 0}}, {}}, bytes);
 }
 
 }  // namespace tills

@@ -40,23 +40,39 @@ struct Department {
 };
 
 // A row of an exchange table: the column values as dBase text (numbers "12.50", dates
-// "20150201"), raw bytes in the table's code page.
+// "20150201"), raw bytes in the code page of their column.
 using ExchangeRow = std::vector<std::string>;
 
+// An exchange table as the exchange programs write it: its columns, and those whose texts are in
+// the Latvian DOS code page (the back office converts them with LatDosToWin); the other texts are
+// Windows-1257. Its header declares Windows-1257 only when no column is in the DOS code page.
+struct ExchangeTable {
+    std::vector<DbfTable::Column> columns;
+    std::vector<std::string> dosColumns;
+    DbfTable::CodePage codePage() const;
+};
+
 // Writes a dBase table with these columns and rows (replacing the file).
-void WriteExchangeTable(const std::filesystem::path& file, const std::vector<DbfTable::Column>& columns,
-                        const std::vector<ExchangeRow>& rows);
+void WriteExchangeTable(const std::filesystem::path& file, const ExchangeTable& table, const std::vector<ExchangeRow>& rows);
 
-// The columns of the exchange tables the back office reads; `without` leaves one out.
-std::vector<DbfTable::Column> ItemsColumns(const std::string& without = {});
-std::vector<DbfTable::Column> KlientiColumns();
-std::vector<DbfTable::Column> ValutasColumns();
-std::vector<DbfTable::Column> UsersColumns();
-std::vector<DbfTable::Column> NodalasColumns();
+// The exchange tables the back office reads; `without` leaves one column out.
+ExchangeTable ItemsTable(const std::string& without = {});
+ExchangeTable KlientiTable();
+ExchangeTable ValutasTable();
+ExchangeTable UsersTable();
+ExchangeTable NodalasTable();
 
-// An ITEMS.DBF row in ItemsColumns() order with the given code, name, price and unit (DOS bytes);
+// An ITEMS.DBF row in ItemsTable() order with the given code, name, price and unit (DOS bytes);
 // FIELD1001 carries the code too.
 ExchangeRow ItemRow(const std::string& code, const std::string& name, double price, const std::string& unitDos = "gab.");
+
+// ITEMS, KLIENTI, VALUTAS, USERS and NODALAS in `folder`, written from the till's goods,
+// customers, currencies, cashiers and departments: a pass sends a till what this one holds.
+void WriteExchangeTablesOf(const QSqlDatabase& db, const std::filesystem::path& folder);
+
+// What a new till database holds: nothing, or the demo till's data (its goods and departments
+// among them).
+enum class TillData { Empty, Demo };
 
 class TillFleet {
 public:
@@ -67,9 +83,10 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // A new till database (folder/<name>/POS_DATI.GDB), as a file or reached through the server.
+    // A new till database (folder/<name>/POS_DATI.GDB) holding `data`, as a file or reached
+    // through the server.
     // Returns its PATH for KASES.DBF.
-    QString addTill(const QString& name, bool onServer = false);
+    QString addTill(const QString& name, bool onServer = false, TillData data = TillData::Empty);
     // PATH values that reach nothing: a server port where none listens, a file that is missing.
     static QString refusedServerPath() { return QStringLiteral("127.0.0.1/1:/nowhere/POS_DATI.GDB"); }
     QString missingFilePath() const;

@@ -96,9 +96,23 @@ TEST_F(DbfTableTest, AMissingColumnOrFileIsAnError) {
     EXPECT_THROW(DbfTable::open(dir() / "NONE.DBF"), DbfError);
 }
 
+// A table of texts in the Latvian DOS code page declares none: its language driver byte is 0 and
+// no code-page file stands beside it; the texts read back as written.
+TEST_F(DbfTableTest, ATableMadeWithoutACodePageDeclaresNone) {
+    {
+        DbfTable table = DbfTable::create(dir() / "NODALAS.DBF", {{"NOSAUKUMS", 'C', 20, 0}}, DbfTable::CodePage::Undeclared);
+        table.setText(table.append(), 0, "Gr\xC6matas");
+    }
+    const std::string bytes = testsupport::readFile(dir() / "NODALAS.DBF");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir() / "NODALAS.cpg"));
+    EXPECT_EQ(DbfTable::open(dir() / "NODALAS.DBF").text(0, 0), "Gr\xC6matas");
+}
+
 TEST_F(DbfTableTest, MadeTablesTakeAppendedRecordsUnderTheirOwnName) {
     {
-        DbfTable table = DbfTable::create(dir() / "R_ARTIK.DBF", {{"KASE", 'C', 10, 0}, {"SUMMA", 'F', 19, 4}, {"DATUMS", 'D', 8, 0}});
+        DbfTable table = DbfTable::create(dir() / "R_ARTIK.DBF", {{"KASE", 'C', 10, 0}, {"SUMMA", 'F', 19, 4}, {"DATUMS", 'D', 8, 0}},
+                                          DbfTable::CodePage::Windows1257);
         const int record = table.append();
         table.setText(record, 0, "KASE1 and more than ten");
         table.setNumber(record, 1, -12.345);

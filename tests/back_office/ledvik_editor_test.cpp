@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest/QTest>
@@ -275,6 +276,39 @@ TEST_F(LedvikEditorTest, ASaveWritesOnlyTheChangedFields) {
     typeText(edit("Klienti_ADRESE"), QStringLiteral("Z"));
     click(QStringLiteral("btSaveKlients"));
     EXPECT_EQ(rows("K1", "SELECT ADRESE FROM N_KLIENTI WHERE KODS = 'K001'"), QStringList{longAddress + "Z"});
+}
+
+// The grid's text of a cell, as its delegate paints it.
+QString painted(QTableView* grid, const QModelIndex& index) {
+    // A pointer to the delegate's protected member calls the grid's own override.
+    struct Peek : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    QStyleOptionViewItem option;
+    auto* delegate = static_cast<QStyledItemDelegate*>(grid->itemDelegate());
+    (delegate->*&Peek::initStyleOption)(&option, index);
+    return option.text;
+}
+
+// The items step stores an empty exchange date as the zero date, 30.12.1899: the grid and the
+// edits show it empty, as they show an item without dates.
+TEST_F(LedvikEditorTest, TheZeroDateOfAnItemShowsEmpty) {
+    sql("K1", "UPDATE N_PRECE SET IZP_SAK_D = '1899-12-30', IZP_BEIG_D = '2015-02-28' WHERE ARTIKULS = 'ABC1'");
+    open();
+    showPage(window->TabSheet3);
+    EditorList* list = window->Preces;
+    const auto row = [list](const char* article) {
+        return list->findRow(QStringLiteral("ARTIKULS"), [article](const QString& v) { return v == QLatin1String(article); });
+    };
+    list->setCurrentRow(row("1002"));
+    const QString noDate = edit("Preces_IZP_SAK_D")->text();
+    list->setCurrentRow(row("ABC1"));
+    EXPECT_EQ(edit("Preces_IZP_SAK_D")->text(), noDate);
+    EXPECT_EQ(edit("Preces_IZP_BEIG_D")->text(), QStringLiteral("28.02.2015"));
+    QAbstractItemModel* model = list->rows()->model();
+    EXPECT_EQ(painted(window->DBGrid4, model->index(row("ABC1"), list->rows()->column(QStringLiteral("IZP_SAK_D")))), QString());
+    EXPECT_EQ(painted(window->DBGrid4, model->index(row("ABC1"), list->rows()->column(QStringLiteral("IZP_BEIG_D")))),
+              QStringLiteral("28.02.2015"));
 }
 
 TEST_F(LedvikEditorTest, ItemSearchFindsArticleThenNameIgnoringCaseBeyondTheFirstFetch) {

@@ -39,7 +39,7 @@ protected:
         tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}},
                                              {"K2", fleet().path("K2"), "F", {}},
                                              {"K3", fleet().path("K3"), "F", {}}});
-        tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(), {tills::ItemRow("1001", "Maize", 2)});
+        tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(), {tills::ItemRow("1001", "Maize", 2)});
         setupText("DBFDir", (dbf() / "ITEMS.DBF").string());
     }
 
@@ -222,7 +222,7 @@ TEST_F(LedvikProgramTest, TheRunFailsWhenAStepFailedForAnyTillAndNamesThoseTills
     fleet().addTill(QStringLiteral("K6"));
     fleet().refuseKey(QStringLiteral("K6"), QStringLiteral("N_PRECE"), QStringLiteral("ARTIKULS"), QStringLiteral("1002"));
     fleet().closeConnections();
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(), {tills::ItemRow("1001", "Maize", 2), tills::ItemRow("1002", "Piens", 1)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(), {tills::ItemRow("1001", "Maize", 2), tills::ItemRow("1002", "Piens", 1)});
     setupText("DBFDir", (dbf() / "ITEMS.DBF").string());
     const std::vector<QString> served = {"K1", fleet().path("K1"), "F", {}}, onServer = {"K2", fleet().path("K2"), "F", {}},
                                inactive = {"K3", tills::TillFleet::refusedServerPath(), "T", {}}, noPath = {"K4", {}, "F", {}},
@@ -298,6 +298,17 @@ TEST_F(LedvikProgramTest, TheWindowsPassNamesTheTillsItFailedFor) {
     EXPECT_EQ(lastLogLine(), kFailedTillsLine + "K3");
     EXPECT_EQ(messages().texts(), QStringList{kFailedTillsLine + "K3 !!!"});
     EXPECT_TRUE(window.ListProcess->item(window.ListProcess->count() - 1)->text().endsWith(kFailedTillsLine + "K3"));
+    // A second pass writes more lines than the list shows at once: it shows their end, where
+    // that line stands, not the start.
+    QTest::mouseClick(window.btSutit, Qt::LeftButton);
+    const QListWidget* list = window.ListProcess;
+    const QRect sight = list->viewport()->rect();
+    ASSERT_GT(list->count() * list->sizeHintForRow(0), sight.height()) << "the passes' lines fit the list";
+    const QListWidgetItem* last = list->item(list->count() - 1);
+    EXPECT_TRUE(last->text().endsWith(kFailedTillsLine + "K3"));
+    const QRect shown = list->visualItemRect(last);
+    EXPECT_TRUE(shown.top() >= sight.top() && shown.bottom() <= sight.bottom()) << shown.top() << " " << shown.bottom();
+    EXPECT_LT(list->visualItemRect(list->item(0)).bottom(), sight.top());
 }
 
 // A pass whose NODALAS.DBF lacks a department the till's goods use keeps it and says so: the
@@ -308,7 +319,7 @@ TEST_F(LedvikProgramTest, TheWindowsPassSaysWhichDepartmentsInUseItKept) {
     testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, NODALA, CENA) VALUES (1, '3001', 'Avīze', 3, 1.2)"));
     fleet().closeConnections();
     tills::TillFleet::WriteKases(dir(), {{"K1", fleet().path("K1"), "F", {}}});
-    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasTable(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
     setupText("DBFDir", (dbf() / "ITEMS.DBF").string());
     TLedvikDati dati;
     {

@@ -65,6 +65,13 @@ TEST_F(LedvikRulesTest, LatDosToWinChangesTheLatvianLettersOnly) {
         EXPECT_EQ(static_cast<unsigned char>(converted[std::size_t(b)]), letter == letters.end() ? b : letter->second) << std::hex << b;
     }
     EXPECT_EQ(LatDosToWin(""), "");
+    // The other way brings every letter back, and the rest stays.
+    std::string windows;
+    for (const auto& [dos, letter] : letters) windows += char(letter);
+    std::string dos;
+    for (const auto& [byte, letter] : letters) dos += char(byte);
+    EXPECT_EQ(WinToLatDos(windows), dos);
+    EXPECT_EQ(WinToLatDos("gab. 1,5% ~"), "gab. 1,5% ~");
 }
 
 TEST_F(LedvikRulesTest, NoapalotRoundsHalfAwayFromZeroForPositiveValues) {

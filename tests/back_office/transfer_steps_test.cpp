@@ -73,7 +73,7 @@ TEST_F(SendStepsTest, ItemsAreUpdatedByTheirTrimmedCodeOrInserted) {
                                                           "KEY_RADITCENU) VALUES (1, '1001', 'Old', 1, 'F5', 'A1', 'T')"));
     const std::string code30(30, '7'), code31(31, '8');
     const std::string name45 = "Rudzu maize ar s\xE7kl\xE2m un \xF0\xEE koku 45 z. garums";  // Windows-1257, 45 letters
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(),
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(),
                               {ItemRow("1001", name45, 1.25, "kl\xB5"), ItemRow(code30, "Tr\xEEsdesmit", 2, "\xD8"), ItemRow(code31, "Skip", 3),
                                ItemRow(" 2002", "Leading blank", 4, "\xD0\x80\x41")});
     for (int pass = 0; pass < 2; ++pass) SutaPreces(context(), path, QStringLiteral("K1"));
@@ -90,7 +90,7 @@ TEST_F(SendStepsTest, ARefusedItemIsLoggedAndTheOthersCommit) {
     fleet().refuseKey(QStringLiteral("K1"), QStringLiteral("N_PRECE"), QStringLiteral("ARTIKULS"), QStringLiteral("1002"));
     ExchangeRow refused = ItemRow("1002", "Refused", 2);
     refused.back() = "row 2 of the export";
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(), {ItemRow("1001", "One", 1), refused, ItemRow("1003", "Three", 3)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(), {ItemRow("1001", "One", 1), refused, ItemRow("1003", "Three", 3)});
     SutaPreces(context(), path, QStringLiteral("K1"));
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT ARTIKULS FROM N_PRECE ORDER BY 1")), (QStringList{"1001", "1003"}));
     ASSERT_EQ(lines().size(), 3);
@@ -101,7 +101,7 @@ TEST_F(SendStepsTest, ARefusedItemIsLoggedAndTheOthersCommit) {
 
 TEST_F(SendStepsTest, ItemsWithoutAColumnOrWithoutTheTillCommitNothing) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns("WARNING"), {ItemRow("1001", "One", 1)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable("WARNING"), {ItemRow("1001", "One", 1)});
     SutaPreces(context(), path, QStringLiteral("K1"));
     EXPECT_TRUE(rows("K1", QStringLiteral("SELECT ARTIKULS FROM N_PRECE")).isEmpty());
     EXPECT_EQ(lines().last(), "Suta preces : Nevarēju pieslēgties kasei ??? Field 'WARNING' not found");
@@ -113,7 +113,7 @@ TEST_F(SendStepsTest, ItemsWithoutAColumnOrWithoutTheTillCommitNothing) {
     EXPECT_TRUE(lines()[1].startsWith("Suta preces : Nevarēju atvērt ITEMS.DBF ")) << lines()[1].toStdString();
 
     clearLines();
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(), {ItemRow("1001", "One", 1)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(), {ItemRow("1001", "One", 1)});
     for (const QString& unreachable : {tills::TillFleet::refusedServerPath(), fleet().missingFilePath()})
         SutaPreces(context(), unreachable, QStringLiteral("K9"));
     ASSERT_EQ(lines().size(), 4);
@@ -125,14 +125,14 @@ TEST_F(SendStepsTest, ItemsWithoutAColumnOrWithoutTheTillCommitNothing) {
 // and only a refused insert then ends the step.
 TEST_F(SendStepsTest, ItemsWithoutField1001AreSent) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns("FIELD1001"), {ItemRow("1001", "One", 1), ItemRow("1002", "Two", 2)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable("FIELD1001"), {ItemRow("1001", "One", 1), ItemRow("1002", "Two", 2)});
     SutaPreces(context(), path, QStringLiteral("K1"));
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT ARTIKULS, GNOS, CENA FROM N_PRECE ORDER BY 1")), (QStringList{"1001|One|1", "1002|Two|2"}));
     EXPECT_EQ(lines(), (QStringList{"Sūta preces : Sāku procesu K1", "Suta preces : OK"}));
 
     clearLines();
     fleet().refuseKey(QStringLiteral("K1"), QStringLiteral("N_PRECE"), QStringLiteral("ARTIKULS"), QStringLiteral("1003"));
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns("FIELD1001"), {ItemRow("1001", "Uno", 1), ItemRow("1003", "Three", 3)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable("FIELD1001"), {ItemRow("1001", "Uno", 1), ItemRow("1003", "Three", 3)});
     SutaPreces(context(), path, QStringLiteral("K1"));
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT ARTIKULS, GNOS FROM N_PRECE ORDER BY 1")), (QStringList{"1001|One", "1002|Two"}));
     EXPECT_EQ(lines().last(), "Suta preces : Nevarēju pieslēgties kasei ??? Field 'FIELD1001' not found");
@@ -140,7 +140,7 @@ TEST_F(SendStepsTest, ItemsWithoutField1001AreSent) {
 
 TEST_F(SendStepsTest, HeldTillsFailEveryStep) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
-    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsColumns(), {ItemRow("1001", "One", 1)});
+    tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(), {ItemRow("1001", "One", 1)});
     fleet().hold(QStringLiteral("K1"));
     SutaKonfiguraciju(context(), {QStringLiteral("K1"), path, {}, {}});
     SutaPreces(context(), path, QStringLiteral("K1"));
@@ -161,17 +161,17 @@ TEST_F(SendStepsTest, MasterDataReplacesTheTillTables) {
     testsupport::execSql(till, QStringLiteral("INSERT INTO O_USERS (ISN, GNOS, PASWORD, VARATGREIZT) VALUES (1, 'GONE', 'x', 'T')"));
     testsupport::execSql(till, QStringLiteral("INSERT INTO N_KLIENTI (ISN, KODS, GNOS, BEZATLAIDES, ATLSUMMAX, SLIMOKASE_ATL) "
                                               "VALUES (1, '100', 'Old', 10, 500, 50)"));
-    tills::WriteExchangeTable(dbf() / "KLIENTI.DBF", tills::KlientiColumns(),
+    tills::WriteExchangeTable(dbf() / "KLIENTI.DBF", tills::KlientiTable(),
                               {{" 100 ", "Pirmais \xE2", "R\xEEga", std::string(25, '9'), "5", "100", "20150210", "1234"},
                                {"100", "Second of 100", "", "", "0", "0", "", ""},
                                {"a1", "lower", "", "", "0", "0", "", ""},
                                {"A1", "upper", "", "", "0", "0", "", ""},
                                {"", "no code", "", "", "0", "0", "", ""}});
-    tills::WriteExchangeTable(dbf() / "VALUTAS.DBF", tills::ValutasColumns(),
+    tills::WriteExchangeTable(dbf() / "VALUTAS.DBF", tills::ValutasTable(),
                               {{"USD", "ASV dol\xC6rs", "1.08"}, {"", "none", "1"}, {"USD", "again", "1.09"}});
-    tills::WriteExchangeTable(dbf() / "USERS.DBF", tills::UsersColumns(),
+    tills::WriteExchangeTable(dbf() / "USERS.DBF", tills::UsersTable(),
                               {{" \xB5""DAMS", "1", "\xB5""dams B\xF1rzi\xB7\xFD"}, {"ANNA", "2", "Anna"}, {"", "3", "none"}});
-    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(),
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasTable(),
                               {{"1", " P\xC6rtika ", "21"}, {"0", "zero", "0"}, {"-2", "negative", "0"}, {"2", "Citas", "12"}});
     struct Case {
         MasterData table;
@@ -218,7 +218,7 @@ TEST_F(SendStepsTest, DepartmentsInUseAreKeptAndNamed) {
     fleet().zReport(QStringLiteral("K1"), 1, day);
     fleet().sell(QStringLiteral("K1"), 2, day, {{"2001", 1, 1, 0, 20}});
     fleet().annul(QStringLiteral("K1"), 3, day, {{"4001", 1, 1, 0, 4}});
-    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasTable(), {{"1", "Preces", "21"}, {"2", "Virtuve", "12"}});
     SutaMasterData(context(), MasterData::Nodalas, path, QStringLiteral("K1"));
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT NODALA_NR, GNOS, NODOKLIS FROM N_NODALAS ORDER BY NODALA_NR")),
               (QStringList{"1|Preces|21", "2|Virtuve|12", QString::fromUtf8("3|Grāmatas|5"), "20|Iemaksa|-1"}));
@@ -232,7 +232,7 @@ TEST_F(SendStepsTest, ARefusedMasterDataRowKeepsTheFormerTable) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
     testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_VALUTAS (ISN, VAL_KODS, GNOS, KURSS) VALUES (1, 'GBP', 'Old', 0.8)"));
     fleet().refuseKey(QStringLiteral("K1"), QStringLiteral("N_VALUTAS"), QStringLiteral("VAL_KODS"), QStringLiteral("XXX"));
-    tills::WriteExchangeTable(dbf() / "VALUTAS.DBF", tills::ValutasColumns(), {{"EUR", "Eiro", "1"}, {"XXX", "refused", "1"}});
+    tills::WriteExchangeTable(dbf() / "VALUTAS.DBF", tills::ValutasTable(), {{"EUR", "Eiro", "1"}, {"XXX", "refused", "1"}});
     SutaMasterData(context(), MasterData::Valutas, path, QStringLiteral("K1"));
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT VAL_KODS FROM N_VALUTAS")), QStringList{"GBP"});
     ASSERT_EQ(lines().size(), 2);

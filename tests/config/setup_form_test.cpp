@@ -289,6 +289,8 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
 {
     const QString whole = QStringLiteral("Laukā \"%1\" jābūt veselam skaitlim !!!");
     const QString decimal = QStringLiteral("Laukā \"%1\" jābūt skaitlim !!!");
+    // The voucher department names one of the fiscal memory's 24 department sums.
+    const QString department = QStringLiteral("Laukā \"Prepaid karšu nodaļa\" jābūt veselam skaitlim no 1 līdz 24 !!!");
     struct Case {
         QLineEdit* TSetup::*field;
         const char* text;
@@ -303,7 +305,10 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
         {&TSetup::GrandPVN, "x", decimal.arg("PVN Summa")},
         {&TSetup::X_Numurs, "", whole.arg("X atskaites Nr")},
         {&TSetup::CekaNr, "x", whole.arg("Čeka Nr")},
-        {&TSetup::shPrepaidNodala, "70x", whole.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shPrepaidNodala, "70x", department},
+        {&TSetup::shPrepaidNodala, "70", department},
+        {&TSetup::shPrepaidNodala, "25", department},
+        {&TSetup::shPrepaidNodala, "0", department},
         {&TSetup::shNeatrastaPreceNodala, "1.5", whole.arg("Neatrastās preces nodaļa")},
         {&TSetup::edValutasKods, "EUR", whole.arg("Valūtas kods karšu operācijām")},
         {&TSetup::edIngePardosana, "", whole.arg("Pārdošanas operācija")},
@@ -340,10 +345,12 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
     ASSERT_TRUE(openForm());
     form->chkEurSumma->setChecked(true);
     form->edEUR_Kurss->setText(QStringLiteral("1.422872"));
+    form->shPrepaidNodala->setText(QStringLiteral("24"));
     ASSERT_TRUE(run([this] { form->BtSaveClick(); }));
     EXPECT_TRUE(form->Saved);
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
     EXPECT_EQ(settings().readText(kSetup, "EUR_Kurss"), std::string("1.422872"));
+    EXPECT_EQ(settings().readInteger(kSetup, "PrepaidNodala"), 24);
 }
 
 // The rate's label says which way it goes: the receipt currency's price of one unit of the other.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The demo's folder as scripts/demo makes it, and a real till (the sale window of till_process,
-# offscreen) selling in it through the command file as the demo's script does: a voucher of
-# department 70 (no tax) is printed in an untaxed department, and the lats total of its 5.00 euros
-# is 3.51 at the demo's 1.422872 euros a lats.
+# The demo's folder as scripts/demo makes it: its back office holds the demo till's goods in
+# exchange tables whose headers say their code page. And a real till (the sale window of
+# till_process, offscreen) selling in it through the command file as the demo's script does: a
+# voucher of department 70 (no tax) is printed in an untaxed department, and the lats total of its
+# 5.00 euros is 3.51 at the demo's 1.422872 euros a lats.
 #   demo_receipt_test.sh scripts/demo BUILD-FOLDER TILL-PROCESS
 set -uo pipefail
 demo_script=$(realpath "$1")
@@ -36,6 +37,22 @@ if ! "$demo_script" --prepare --build="$build" --folder="$folder" > "$work/demo.
   echo "FAILED: scripts/demo --prepare"
   exit 1
 fi
+
+# The back office's exchange tables hold the demo till's goods: a pass ("Sūtīt/Saņemt" with the
+# boxes its start ticks) sends the till what it sells.
+office="$folder/back_office"
+tills="$build/bin/tillora-tills"
+if ! goods=$(diff <("$tills" --show "$office/ITEMS.DBF" | cut -d'|' -f1-3) <("$tills" --show-goods "$folder/POS_DATI.GDB")); then
+  fail "the back office's ITEMS.DBF is not the demo till's goods:"
+  echo "$goods"
+fi
+# Each exchange table's header declares only a code page all its texts are in: no code page where
+# texts of the Latvian DOS code page stand (units, currency, cashier and department names),
+# Windows-1257 (language driver cc) for the customers, the till list and the collected sales.
+for table in ITEMS:00 VALUTAS:00 USERS:00 NODALAS:00 KLIENTI:cc KASES:cc R_ARTIK:cc; do
+  driver=$(od -An -tx1 -j29 -N1 "$office/${table%%:*}.DBF" | tr -d ' ')
+  [ "$driver" = "${table##*:}" ] || fail "${table%%:*}.DBF declares the language driver \"$driver\""
+done
 
 export TILLORA_REGISTRY="$folder/registry.reg" TILLORA_PORTS="$folder/ports"
 cd "$folder" || exit 1
@@ -72,4 +89,4 @@ if [ "$failed" -gt 0 ]; then
   cat "$work/devices.txt"
   exit 1
 fi
-echo "demo receipt: voucher untaxed in department 20, lats total at 1.422872"
+echo "demo: the back office holds the till's goods; voucher untaxed in department 20, lats total at 1.422872"

@@ -304,7 +304,10 @@ QStringList CellsUnlikeTheirEdits(QWidget& window) {
                 const QModelIndex cell = rows->index(row, column);
                 if (cell.data(Qt::EditRole).isNull()) continue;
                 const QString shown = ShownText(*grid, cell);
-                if (shown != edit->text())
+                // A masked edit left empty holds the mask's separators alone (".." for a date).
+                QLineEdit empty;
+                empty.setInputMask(edit->inputMask());
+                if (shown != (edit->text() == empty.text() ? QString() : edit->text()))
                     unlike << QStringLiteral("%1 row %2 shows \"%3\" where %4 shows \"%5\"")
                                   .arg(NameOf(*grid))
                                   .arg(row)

@@ -60,6 +60,9 @@ public:
     void CheckSingleInstance();
     bool KillProcessByName(const std::vector<std::string>& names);
     void LoadQuickKeys();
+    // The quick keys read again, as the clock does now and then: the back office changes the
+    // goods while the till runs, and a key's label shows the price the till sells at.
+    void RefreshQuickKeys();
 
     // ------------------------------------------------------------ settings and cashier
     void LoadSettings();
@@ -319,6 +322,9 @@ protected:
 
 private:
     void BuildForm();
+    // The keys' articles and labels; a label is fitted again only when its caption changed.
+    void ShowQuickKeys(const QuickKeys& keys);
+    int clockTicks_ = 0;
     void BuildMenus();
     // The keypad panel's keys and the text buttons.
     void BuildKeypad();

@@ -26,6 +26,10 @@ void TPOSMain::TimerPulkstenisTimer() {
     const auto now = platform::localNow();
     SetStatusText(1, TimeText(QTime(now.hour, now.minute, now.second)));
     lbSversana->setVisible(WeighingTick(*this));
+    // Every 2 s: often enough that a price the back office changed reaches the key's label about
+    // when it reaches the sale, rarely enough that the goods are not read on every tick.
+    constexpr int kQuickKeyRefreshTicks = 4;
+    if (++clockTicks_ % kQuickKeyRefreshTicks == 0) RefreshQuickKeys();
 }
 
 void TPOSMain::SetStatusText(int panel, const QString& text) { StatusPanels[std::size_t(panel)]->setText(text); }

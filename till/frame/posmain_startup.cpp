@@ -366,9 +366,23 @@ void TPOSMain::LoadQuickKeys() {
         // The keys stay as designed; the start-up goes on to its last steps.
         ShowPazinojums("Nevarēju nolasīt ātro taustiņu preces !!! " + errorText(e));
     }
-    for (int i = 0; i < kQuickKeyCount; ++i) {
-        QuickArtikuli[std::size_t(i)] = keys.articles[std::size_t(i)];
-        QuickLabels[std::size_t(i)]->setText(keys.captions[std::size_t(i)]);
-        FitCaption(*QuickLabels[std::size_t(i)]);
+    ShowQuickKeys(keys);
+}
+
+void TPOSMain::RefreshQuickKeys() {
+    try {
+        ShowQuickKeys(BuildQuickKeys(ReadQuickKeyRows(DatuModelis->POS_DB())));
+    } catch (const std::exception&) {
+        // Only the labels wait: the keys keep what they showed, a sale reads its item afresh, and
+        // the clock tries again; the start-up said it when the keys could not be read at all.
+    }
+}
+
+void TPOSMain::ShowQuickKeys(const QuickKeys& keys) {
+    for (std::size_t i = 0; i < std::size_t(kQuickKeyCount); ++i) {
+        QuickArtikuli[i] = keys.articles[i];
+        if (QuickLabels[i]->text() == keys.captions[i]) continue;
+        QuickLabels[i]->setText(keys.captions[i]);
+        FitCaption(*QuickLabels[i]);
     }
 }

@@ -1,12 +1,9 @@
 #include "quick_keys.h"
 
 #include "cashier.h"
+#include "read_committed_query.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
-
-#include <stdexcept>
 
 int QuickKeyIndex(const QString& code) {
     if (code.size() != 2) return -1;
@@ -36,13 +33,11 @@ QuickKeys BuildQuickKeys(const std::vector<QuickKeyRow>& rows) {
 }
 
 std::vector<QuickKeyRow> ReadQuickKeyRows(const QSqlDatabase& posDb) {
-    QSqlQuery query(posDb);
-    query.setForwardOnly(true);
-    if (!query.exec(kQuickKeyQuery)) throw std::runtime_error(query.lastError().text().toStdString());
+    // The goods as last committed, as the sale reads its item: the back office changes them while
+    // the till runs.
     std::vector<QuickKeyRow> rows;
-    while (query.next()) {
-        rows.push_back(QuickKeyRow{query.value(0).toString(), query.value(1).toString(), query.value(2).toDouble(),
-                                   query.value(3).toString(), CharColumn(query.value(4))});
-    }
+    for (const QSqlRecord& row : platform::ReadCommittedQuery(posDb, QString::fromLatin1(kQuickKeyQuery)).run())
+        rows.push_back(QuickKeyRow{row.value(0).toString(), row.value(1).toString(), row.value(2).toDouble(), row.value(3).toString(),
+                                   CharColumn(row.value(4))});
     return rows;
 }

@@ -257,6 +257,23 @@ TEST_F(TillStartup, ACashierChangeAppliesTheNewCashiersRightsEverywhere) {
     EXPECT_TRUE(w.dblKlientuSaraksts->isEnabled()) << "ANNA chooses customers from the list";
 }
 
+// The back office changes a price while the till runs, and the till sells at the new one at once:
+// the quick key's label follows at the clock's next refresh, without a restart.
+TEST_F(TillStartup, AQuickKeysLabelFollowsThePriceTheBackOfficeChanged) {
+    logIn();
+    ASSERT_TRUE(start());
+    TPOSMain& w = *POSMain;
+    const std::size_t key = std::size_t(QuickKeyIndex("A2"));
+    ASSERT_EQ(w.QuickLabels[key]->text(), QStringLiteral("Melnā tēja 1.20"));
+    exec("UPDATE N_PRECE SET CENA = 1.35 WHERE ARTIKULS = '102'");
+    exec("UPDATE N_PRECE SET KEY_BUTTON = 'F6' WHERE ARTIKULS = '201'");
+    for (int tick = 0; tick < 4; ++tick) w.TimerPulkstenisTimer();
+    EXPECT_EQ(w.QuickLabels[key]->text(), QStringLiteral("Melnā tēja 1.35"));
+    EXPECT_EQ(w.QuickArtikuli[std::size_t(QuickKeyIndex("F6"))], QStringLiteral("201"));
+    EXPECT_EQ(w.QuickLabels[std::size_t(QuickKeyIndex("B1"))]->text(), QStringLiteral("-"));
+    EXPECT_TRUE(w.QuickArtikuli[std::size_t(QuickKeyIndex("B1"))].isEmpty());
+}
+
 TEST_F(TillStartup, WindowRoutines) {
     logIn();
     ASSERT_TRUE(start());
