@@ -188,7 +188,7 @@ TEST_F(SecondDatabaseTest, KaseKeepsThePrintedTaxWhenARateChangesBeforeThePass) 
     SanemAtdKase(context(QStringLiteral("1")), shop, fleet().path(shop));
     EXPECT_EQ(kaseTax(), (QStringList{"0|0.00", "1|0.06", "2|0.68"}));
 
-    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasColumns(), {{"1", "Preces", "21"}, {"3", "Gramatas", "12"}});
+    tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasTable(), {{"1", "Preces", "21"}, {"3", "Gramatas", "12"}});
     LedvikChecks checks;
     checks.Nodalas = true;
     checks.AtdKase = true;
