@@ -86,7 +86,7 @@ TEST_P(PaymentKindByRow, AKindNotInUseLeavesTheListAndEveryRowKeepsItsKind) {
     stopTill();
 
     QSqlQuery rows = exec("SELECT CEKA_NR, MIN(APM_VEIDS), MAX(APM_VEIDS), MIN(NODALA), MAX(NODALA) FROM REALIZ "
-                          "GROUP BY CEKA_NR ORDER BY CEKA_NR");
+                          "WHERE ANULETS = 'F' GROUP BY CEKA_NR ORDER BY CEKA_NR");
     for (const Receipt& r : receipts) {
         ASSERT_TRUE(rows.next()) << r.name;
         EXPECT_EQ(rows.value(1).toInt(), r.storedKind) << r.name;

@@ -130,7 +130,7 @@ struct ListCase {
     int listKind;  // -1: the list shows no kind
     const char* text;
     QString refusal;  // empty: paid
-    const char* bankaSum;  // BANKA_SUM after it
+    int bankaSum;          // BANKA_SUM after it, cents
     const char* change;    // the change shown
 };
 
@@ -138,10 +138,10 @@ TEST_F(PaymentWindow, TheListDoesNotDecideARowsKind) {
     TPOSMain& w = *POSMain;
     const ListCase cases[] = {
         // 5.00 dollars at 0.92: 4.60 for 4.30, 0.30 back, and nothing on the card.
-        {"dollars with the list on the card", kCardKind, "/USD5", {}, "0", "   0.30"},
-        {"cash with change, the list on the card", kCardKind, "/0=5", {}, "0", "   0.70"},
-        {"a row without a kind, the list showing none", -1, "/4.30", kWrongKindMessage, "0", nullptr},
-        {"the card row of its own kind", kCardKind, "/1=4.30", {}, "430", "   0.00"},
+        {"dollars with the list on the card", kCardKind, "/USD5", {}, 0, "   0.30"},
+        {"cash with change, the list on the card", kCardKind, "/0=5", {}, 0, "   0.70"},
+        {"a row without a kind, the list showing none", -1, "/4.30", kWrongKindMessage, 0, nullptr},
+        {"the card row of its own kind", kCardKind, "/1=4.30", {}, 430, "   0.00"},
     };
     for (const ListCase& c : cases) {
         enter("2*4750001000017");  // 4.30
@@ -160,7 +160,7 @@ TEST_F(PaymentWindow, TheListDoesNotDecideARowsKind) {
             enter("/0=4.30");
             ASSERT_EQ(w.RinduSkaits, 0) << c.name;
         }
-        EXPECT_EQ(record("BANKA_SUM").trimmed(), c.bankaSum) << c.name;
+        EXPECT_EQ(record("BANKA_SUM").trimmed().toInt(), c.bankaSum) << c.name;
     }
     // Stored as cash, each but the last.
     QSqlQuery kinds = exec("SELECT CEKA_NR, MAX(APM_VEIDS) FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
