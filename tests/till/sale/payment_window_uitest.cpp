@@ -139,6 +139,7 @@ TEST_F(PaymentWindow, TheListDoesNotDecideARowsKind) {
     const ListCase cases[] = {
         // 5.00 dollars at 0.92: 4.60 for 4.30, 0.30 back, and nothing on the card.
         {"dollars with the list on the card", kCardKind, "/USD5", {}, 0, "   0.30"},
+        {"dollars to the cent, the list on the card", kCardKind, "/USD4.673913", {}, 0, "   0.00"},
         {"cash with change, the list on the card", kCardKind, "/0=5", {}, 0, "   0.70"},
         {"a row without a kind, the list showing none", -1, "/4.30", kWrongKindMessage, 0, nullptr},
         {"the card row of its own kind", kCardKind, "/1=4.30", {}, 430, "   0.00"},
@@ -166,7 +167,7 @@ TEST_F(PaymentWindow, TheListDoesNotDecideARowsKind) {
     QSqlQuery kinds = exec("SELECT CEKA_NR, MAX(APM_VEIDS) FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
     std::vector<int> stored;
     while (kinds.next()) stored.push_back(kinds.value(1).toInt());
-    EXPECT_EQ(stored, (std::vector<int>{1, 1, 1, 2}));
+    EXPECT_EQ(stored, (std::vector<int>{1, 1, 1, 1, 2}));
 }
 
 TEST_F(PaymentWindow, CopyOfTheLastReceiptFromTheMenu) {
