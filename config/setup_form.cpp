@@ -298,8 +298,16 @@ void TSetup::readWorkingRecords()
     OpenedX_Numurs = X_Numurs->text();
     read(QStringLiteral("POS_NR"), shPosNr);
     read(QStringLiteral("VID_ID"), VidID);
-    for (int i = 0; i < 10; ++i)
-        read(QStringLiteral("APMVEID%1").arg(i + 1), edApmVeids[std::size_t(i)]);
+    // A kind's name record keeps 15 characters, so the form's own default of a kind not in use
+    // ("3. Apmaksas veids") comes back cut: it is shown whole again, as the form first showed it.
+    constexpr int kKindNameRecordWidth = 15;
+    for (int i = 0; i < 10; ++i) {
+        QLineEdit* name = edApmVeids[std::size_t(i)];
+        const QString kindDefault = name->text();
+        read(QStringLiteral("APMVEID%1").arg(i + 1), name);
+        if (name->text().trimmed() == kindDefault.left(kKindNameRecordWidth).trimmed())
+            name->setText(kindDefault);
+    }
     for (int i = 0; i < 10; ++i) {
         QString flag;
         if (!FMProc->FMRead(QStringLiteral("APMFLAG%1").arg(i + 1), flag))

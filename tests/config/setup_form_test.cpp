@@ -282,6 +282,23 @@ TEST_F(SetupOnModule, ClosingRefusesABadNumberNamingItAndWritesNothing)
     EXPECT_TRUE(std::filesystem::is_directory(drive / "El_Kontr"));
 }
 
+// A kind's name record keeps 15 characters: the defaults of the kinds not in use, saved cut, show
+// whole when the form opens again; a name of 15 characters shows as typed.
+TEST_P(SetupTest, PaymentKindNamesShowWhole)
+{
+    ASSERT_TRUE(openForm());
+    form->Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+    form->edApmVeids[0]->setText(QStringLiteral("Dāvanu karte 15"));
+    ASSERT_TRUE(run([this] { form->BtSaveClick(); }));
+    ASSERT_TRUE(form->Saved);
+    form.reset();
+    EXPECT_EQ(record("APMVEID3").trimmed(), QStringLiteral("3. Apmaksas vei"));
+    ASSERT_TRUE(openForm());
+    EXPECT_EQ(form->edApmVeids[0]->text(), QStringLiteral("Dāvanu karte 15"));
+    EXPECT_EQ(form->edApmVeids[2]->text(), QStringLiteral("3. Apmaksas veids"));
+    EXPECT_EQ(form->edApmVeids[9]->text(), QStringLiteral("10. Apmaksas veids"));
+}
+
 // "Saglabāt" reads every numeric field before it writes anything: a value that the fiscal memory
 // or the till would not read as its number is named, and neither the fiscal memory nor the
 // settings store gets anything; the form stays open on the field's page.
