@@ -121,7 +121,8 @@ TEST_P(SetupSave, DayCloseFieldsThatAreNotNumbersRefuseBeforeAnyWrite)
         f.Rinda[0]->setText(QStringLiteral("Jauns"));
         f.GrandPVN->setText(QStringLiteral("1,5"));
     }));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Laukā \"PVN Summa\" jābūt skaitlim !!!")});
+    EXPECT_EQ(messages().texts(),
+              QStringList{QStringLiteral("Laukā \"PVN Summa\" jābūt skaitlim ar punktu \".\" (nevis komatu) starp veselo un daļu !!!")});
     EXPECT_NE(record("CEKAGALVA1").trimmed(), QStringLiteral("Jauns"));
     EXPECT_FALSE(settings().valueExists(testsupport::kSetupKey, "Printeris"));
 }
