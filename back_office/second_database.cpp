@@ -72,14 +72,28 @@ double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
 }
 
 
-// A receipt paid in cash, of the receipt currency or in lats (the stored kind is the kind's number
-// plus one): no transfer, and grouped as cash.
-bool paidInCash(int apmVeids) { return CashKind(apmVeids - 1); }
+// The kinds a till counts as money in the drawer, as REALIZ stores a kind (its number plus one):
+// cash of the receipt currency or in lats, and a further kind whose "Kases apmaksa" box its set-up
+// ticked (table APM_VEIDI). Such money is no transfer, and grouped as cash, as the till's X report
+// counts it.
+struct DrawerCash {
+    std::set<int> flagged;  // kind numbers
+    bool operator()(int apmVeids) const { return CashKind(apmVeids - 1) || flagged.contains(apmVeids - 1); }
+};
+
+// The till's flagged kinds; none in a till database whose set-up has not saved them.
+DrawerCash drawerCashOf(const QSqlDatabase& till) {
+    DrawerCash cash;
+    if (!till.tables().contains(QStringLiteral("APM_VEIDI"), Qt::CaseInsensitive)) return cash;
+    QSqlQuery kinds = PreparedQuery(till, QStringLiteral("SELECT ISN FROM APM_VEIDI WHERE KASES_APMAKSA = 'T'"));
+    Execute(kinds);
+    while (kinds.next()) cash.flagged.insert(kinds.value(0).toInt());
+    return cash;
+}
 
 // The receipt's group letter by payment kind, tax group and whether it pays an order; "?" for
 // the rest. Orders take A-F, other receipts G-L.
 QString grupa(int apmVeids, int nodoklis, bool order) {
-    if (paidInCash(apmVeids)) apmVeids = kCashKind + 1;
     struct Letter {
         int apmVeids, nodoklis;
         bool order;
@@ -125,14 +139,14 @@ struct PaymentPart {
     long long cents = 0;
 };
 
-// The receipt's parts, cash first: one part of the whole receipt in its stored kind, unless its
-// payment rows (APM_RINDA, "/0=6.00/1=2.00") pay it partly in cash and partly otherwise. Then the
-// rows other than cash, as typed, are the transfer part (of their kind when they are all of one,
-// else of kind 0, which no group letter takes), and the cash part is what remains of the receipt:
-// the change comes off the cash, and lats are counted at the rate the till took them. Rows the
-// till would not have written leave the receipt whole.
-std::vector<PaymentPart> paymentParts(const QString& apmRinda, int apmVeids, long long totalCents) {
-    const std::vector<PaymentPart> whole = {{apmVeids, totalCents}};
+// The receipt's parts, cash first (drawer cash of any kind as kind 0, plus one). A receipt paid
+// with one row is one part of its stored kind. One paid with several (APM_RINDA,
+// "/0=6.00/1=2.00"): the rows other than cash, as typed, are the transfer part (of their kind when
+// they are all of one, else of none (0), which no group letter takes), and the cash part
+// is what remains of the receipt: the change comes off the cash, and lats are counted at the rate
+// the till took them. Rows the till would not have written leave the receipt whole.
+std::vector<PaymentPart> paymentParts(const QString& apmRinda, int apmVeids, long long totalCents, const DrawerCash& cash) {
+    const std::vector<PaymentPart> whole = {{cash(apmVeids) ? kCashKind + 1 : apmVeids, totalCents}};
     const QStringList rows = apmRinda.split(u'/', Qt::SkipEmptyParts);
     const long long sign = totalCents < 0 ? -1 : 1;
     long long transferCents = 0;
@@ -144,14 +158,18 @@ std::vector<PaymentPart> paymentParts(const QString& apmRinda, int apmVeids, lon
         const int kind = row.left(eq).trimmed().toInt(&isNumber);
         const std::optional<double> amount = eq > 0 ? ParseAmount(row.mid(eq + 1)) : std::nullopt;
         if (!isNumber || !amount) return whole;
-        if (paidInCash(kind + 1)) continue;
+        if (cash(kind + 1)) continue;
         transferCents += sign * std::llabs(std::llround(*amount * 100));
         mixedKinds = mixedKinds || (transferKind && *transferKind != kind + 1);
         transferKind = kind + 1;
     }
+    if (rows.isEmpty()) return whole;
+    if (!transferKind) return {{kCashKind + 1, totalCents}};
     const long long cashCents = totalCents - transferCents;
-    if (!transferKind || cashCents == 0 || (cashCents < 0) != (totalCents < 0)) return whole;
-    return {{kCashKind + 1, cashCents}, {mixedKinds ? 0 : *transferKind, transferCents}};
+    if (cashCents != 0 && (cashCents < 0) != (totalCents < 0)) return whole;
+    const PaymentPart transfer{mixedKinds ? 0 : *transferKind, cashCents == 0 ? totalCents : transferCents};
+    if (cashCents == 0) return {transfer};
+    return {{kCashKind + 1, cashCents}, transfer};
 }
 
 // The columns of KASE's key: a receipt's part is the till (the first two letters of its name), its
@@ -260,6 +278,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
         }
         const std::vector<JournalRow> journal = readRows(till, context.values, range);
         const std::map<int, int> rates = departmentRates(till);
+        const DrawerCash cash = drawerCashOf(till);
         ad = connectAutoDirekcija();
         BeginTransaction(ad);
         const QString filialeId = name.left(2);
@@ -280,7 +299,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             }
             const long long summaCents = std::llround(summa * 100);
             const long long pvnCents = std::llround(pvn * 100);
-            const std::vector<PaymentPart> parts = paymentParts(first.APM_RINDA, first.APM_VEIDS, summaCents);
+            const std::vector<PaymentPart> parts = paymentParts(first.APM_RINDA, first.APM_VEIDS, summaCents, cash);
             long long pvnLeft = pvnCents;
             for (std::size_t p = 0; p < parts.size(); ++p) {
                 const PaymentPart& part = parts[p];
@@ -298,7 +317,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
                 insert.bindValue(QStringLiteral(":Summa"), double(part.cents) / 100);
                 insert.bindValue(QStringLiteral(":SummaApm"), double(part.cents) / 100);
                 insert.bindValue(QStringLiteral(":DatumsApm"), first.DATUMS.startOfDay());
-                insert.bindValue(QStringLiteral(":Parskait"), paidInCash(part.apmVeids) ? 0 : 1);
+                insert.bindValue(QStringLiteral(":Parskait"), part.apmVeids == kCashKind + 1 ? 0 : 1);
                 insert.bindValue(QStringLiteral(":Nodala"), order ? order->Nodala : QStringLiteral(" "));
                 insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
                 insert.bindValue(QStringLiteral(":grupa"), grupa(part.apmVeids, first.NODOKLIS, order.has_value()));

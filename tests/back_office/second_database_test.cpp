@@ -268,6 +268,40 @@ TEST_F(SecondDatabaseTest, AReceiptPaidInSeveralKindsIsBookedByItsParts) {
     EXPECT_EQ(lines().count(QStringLiteral("Saņem ATD KASE : OK")), 2) << lines().join(u'\n').toStdString();
 }
 
+// A further kind whose "Kases apmaksa" box the till's set-up ticked (table APM_VEIDI) is money in
+// the drawer, as the till's X report counts it: cash in KASE, alone or as a receipt's part. A kind
+// not ticked, and every kind of a till whose set-up has not said, is a transfer.
+TEST_F(SecondDatabaseTest, AKindTheTillCountsAsDrawerCashIsBookedAsCash) {
+    addSecondDatabase();
+    // Kind 2 (the first further kind) ticked, kind 3 not.
+    testsupport::execSql(fleet().db(till), QStringLiteral("INSERT INTO APM_VEIDI (ISN, GNOS, KASES_APMAKSA) VALUES (2, 'Kupons', 'T')"));
+    testsupport::execSql(fleet().db(till), QStringLiteral("INSERT INTO APM_VEIDI (ISN, GNOS, KASES_APMAKSA) VALUES (3, 'Dāvanu karte', 'F')"));
+    const std::vector<SoldLine> bread = {{"1001", 8.00, 1, 0, 2}};
+    fleet().sell(till, 1, day, bread, false, {}, 3);
+    fleet().sell(till, 2, day, bread, false, {}, 4);
+    fleet().sell(till, 3, day, bread, false, {}, 2, {}, QStringLiteral("/2=5.00/1=3.00"));
+    fleet().sell(till, 4, day, bread, false, {}, 2, {}, QStringLiteral("/2=5.00/0=3.00"));
+    send();
+    QStringList rows = kase();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QStringList{"1|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|0| |RI|H",
+                                 "2|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|1| |RI|?",
+                                 "3|0|0|3.00|3.00|0.00|3.00|2015-02-10T00:00:00|1| |RI|J",
+                                 "3|0|0|5.00|5.00|0.00|5.00|2015-02-10T00:00:00|0| |RI|H",
+                                 "4|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|0| |RI|H"}));
+
+    // A till database made before the table: its set-up has not said, so kind 2 is a transfer.
+    const QString old = QStringLiteral("LIEPAJA");
+    fleet().addTill(old);
+    testsupport::execSql(fleet().db(old), QStringLiteral("DROP TABLE APM_VEIDI"));
+    fleet().closeConnections();
+    fleet().sell(old, 1, day, bread, false, {}, 3);
+    SanemAtdKase(context(), old, fleet().path(old));
+    QSqlQuery oldRow = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT PARSKAIT FROM KASE WHERE FILIALE_ID = 'LI'"));
+    ASSERT_TRUE(oldRow.next());
+    EXPECT_EQ(oldRow.value(0).toInt(), 1);
+}
+
 TEST_F(SecondDatabaseTest, AnOrderNumberThatIsNoNumberSendsNothingOfTheTill) {
     addSecondDatabase();
     fleet().sell(till, 1, day, {{"1001", 1, 1}});
