@@ -71,7 +71,6 @@ double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
     return double(RoundSumma(amount * percent / (percent + 100), 2));
 }
 
-
 // The kinds a till counts as money in the drawer, as REALIZ stores a kind (its number plus one):
 // cash of the receipt currency or in lats, and a further kind whose "Kases apmaksa" box its set-up
 // ticked (table APM_VEIDI). Such money is no transfer, and grouped as cash, as the till's X report
@@ -91,8 +90,8 @@ DrawerCash drawerCashOf(const QSqlDatabase& till) {
     return cash;
 }
 
-// The receipt's group letter by payment kind, tax group and whether it pays an order; "?" for
-// the rest. Orders take A-F, other receipts G-L.
+// The receipt's group letter by payment kind (drawer cash as kind 0, plus one), tax group and
+// whether it pays an order; "?" for the rest. Orders take A-F, other receipts G-L.
 QString grupa(int apmVeids, int nodoklis, bool order) {
     struct Letter {
         int apmVeids, nodoklis;
@@ -115,14 +114,16 @@ struct OrderReceipt {
 };
 
 // The order a receipt's free text names: one typed as the marker and the number (the number in
-// characters 15 to 29), or the till's own text of an order it was paid for. "L" for an order
-// number starting with 5, "S" for the rest. Throws when the marker stands before no number.
+// characters 15 to 29, "L" when the 15th character is 5), or the till's own text of an order it
+// was paid for ("L" for an order number starting with 5); "S" for the rest. Throws when the
+// marker stands before no number.
 std::optional<OrderReceipt> orderReceipt(const QString& citasZinas, int cekaNr) {
-    QString number;
+    QString number, letterFrom;
     if (citasZinas.startsWith(kOrderMarker)) {
         number = TrimmedText(citasZinas.mid(14, 15));
+        letterFrom = citasZinas.mid(14, 1);
     } else if (const QRegularExpressionMatch till = kTillOrderText.match(citasZinas); till.hasMatch()) {
-        number = till.captured(1);
+        number = letterFrom = till.captured(1);
     } else {
         return std::nullopt;
     }
@@ -130,7 +131,7 @@ std::optional<OrderReceipt> orderReceipt(const QString& citasZinas, int cekaNr) 
     const int pasutId = number.toInt(&isNumber);
     if (!isNumber)
         throw StepError(QString("receipt %1: the order number \"%2\" is not a number").arg(cekaNr).arg(number).toStdString());
-    return OrderReceipt{pasutId, number.startsWith(u'5') ? QStringLiteral("L") : QStringLiteral("S")};
+    return OrderReceipt{pasutId, letterFrom.startsWith(u'5') ? QStringLiteral("L") : QStringLiteral("S")};
 }
 
 // One row of KASE for a receipt: what one kind of its money paid, in cents.
