@@ -211,6 +211,19 @@ CREATE TABLE N_ISI (
   CONSTRAINT PK_N_ISI PRIMARY KEY (ISN)
 );
 
+/* ---------------------------------------------------------------- further payment kinds */
+
+/* The fiscal memory's further payment kinds as the set-up program last saved them: ISN is the
+   kind's number (2 to 11, for APMVEID1 to APMVEID10), given by that writer (no generator);
+   KASES_APMAKSA 'T' for a kind the till counts as money in the drawer. The back office books
+   such a kind as cash in KASE. A till database made before the table gets it at the next save. */
+CREATE TABLE APM_VEIDI (
+  ISN            INTEGER NOT NULL,
+  GNOS           VARCHAR(15),
+  KASES_APMAKSA  VARCHAR(1),
+  CONSTRAINT PK_APM_VEIDI PRIMARY KEY (ISN)
+);
+
 /* ---------------------------------------------------------------- restaurant orders */
 
 /* One row per order line. ATLAIDE is a signed percentage applied as
