@@ -1,14 +1,17 @@
 // What comes back through a driving program's command file, on the real till program, on the
-// fiscal-memory module and on the USB device: a take-back at a price other than its line's is not
-// done and moves nothing; one at the line's own price books it, and the counters, REALIZ and the X
-// report agree. A return holding a packaging line returns the goods beside it through their
-// department and the returns, the packaging as packaging, and the drawer gives out what was paid.
+// fiscal-memory module and on the USB device: a take-back at a price other than its line's, in a
+// sale or a return, is not done and moves nothing; one at the line's own price books it, and the
+// counters, REALIZ, the paper and the X report agree. A return holding a packaging line returns
+// the goods beside it through their department and the returns, the packaging as packaging, and
+// the drawer gives out what was paid.
 #include "fiscal_kind_till.h"
 
 #include "command_file_messages.h"
 #include "sale_engine.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,7 +37,7 @@ protected:
                 if (all[i].starts_with(start)) lines.push_back(all[i]);
         return lines;
     }
-    // Department 1's day sum in cents, as NOD_D_SUM holds it.
+    // Department d's day sum in cents, as NOD_D_SUM holds it.
     QString department(int d) { return record("NOD_D_SUM").mid((d - 1) * 10 + 2, 8).trimmed(); }
 };
 
@@ -56,6 +59,24 @@ TEST_P(TakeBackReal, ATakeBackIsBookedAtItsLinesOwnPriceOrNotDone) {
                  "SALE:PLU=4750001000024;QNTY=-1;CENA=1.49;\r\nPAYM:MEDIA=0;AMOUNT=6.45;\r\n");
     reply = waitForReply();
     EXPECT_EQ(reply, (QStringList{"OK", "OK", "OK", "OK"}));
+    const std::vector<std::string> printed = paper();
+    EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                            [](const std::string& l) { return l.find(" gab.  -1.000x   1.49=   -1.49 EUR") != std::string::npos; }),
+              1)
+        << printer->paperText();
+    EXPECT_TRUE(std::none_of(printed.begin(), printed.end(),
+                             [](const std::string& l) { return l.find("5.00=") != std::string::npos; }))
+        << printer->paperText();
+    // A return would pay out 1.48 more than the goods it takes back: not done either.
+    sendCommands("RETURN:PLU=4750001000017;QNTY=3;\r\nRETURN:PLU=4750001000024;QNTY=1;\r\n"
+                 "RETURN:PLU=4750001000024;QNTY=-1;CENA=0.01;\r\nPAYM:MEDIA=0;AMOUNT=0;\r\n");
+    reply = waitForReply();
+    EXPECT_TRUE(reply.contains(sale_messages::kAtgrieztCitaCena)) << reply.join(" | ").toStdString();
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_NE(reply.last(), messages::kOk);
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{messages::kOk});
+
     EXPECT_EQ(xLines({"Korekcija     =", "Atlikums kasē ="}),
               (std::vector<std::string>{"Korekcija     =     -1.49 reizes  1", "Atlikums kasē =      6.45"}));
     stopTill();
