@@ -1,6 +1,6 @@
 // What the item field lets come back and what it lets on at all, on the real sale window offscreen:
 // a take-back within the receipt at its line's own price and discount, in a sale and in a return;
-// lines that would be 0.00; weighed-goods labels carrying their sum; the discount field and the
+// a return holding packaging; lines that would be 0.00; weighed-goods labels carrying their sum; the discount field and the
 // summary discount on goods that take none.
 #include "ceka_apmaksa.h"
 #include "fmproc.h"
@@ -118,6 +118,21 @@ TEST_F(TakeBackWindow, APaidTakeBackBooksTheLinesOwnPrice) {
     EXPECT_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 0);
     EXPECT_EQ(value("SELECT MIN(CENA) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 1.49);
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "645");
+}
+
+// A return of a loaf and its bag's deposit pays out 2.25: the loaf out of its department and into
+// the returns, the deposit as packaging.
+TEST_F(TakeBackWindow, AReturnWithPackagingCountsTheGoodsBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(returnMode());
+    enter(kRupjmaize);
+    enter(kDeposit);
+    ASSERT_EQ(w().RinduSkaits, 2) << told();
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << told();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "-215");
+    EXPECT_EQ(record("NOD_D_SUM").mid(32, 8).trimmed(), "0");
+    EXPECT_EQ(record("STORNO_SUM").left(9).trimmed(), "-215");
+    EXPECT_EQ(record("ATGRTARA").left(12), "   1      10");
 }
 
 // A line that would be 0.00 is refused, whatever makes it so; an item priced 0.00 is still sold.
