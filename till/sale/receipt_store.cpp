@@ -89,7 +89,10 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
     CommitReceiptRows(db, failure);
 }
 
-double LineStockChange(const TCekaRinda& line, bool isReturn) { return isReturn ? line.Daudzums : -line.Daudzums; }
+double LineStockChange(const TCekaRinda& line, bool isReturn) {
+    const double units = line.Daudzums * line.Iepakojums;
+    return isReturn ? units : -units;
+}
 
 void UpdateReceiptStock(const StockLink& stock, const ClosingReceipt& receipt, std::size_t from,
                         const std::function<void(const QString&)>& tell,

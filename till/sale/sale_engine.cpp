@@ -30,6 +30,19 @@ constexpr int kBeepPauseMs = 500;
 
 bool PrepaidNodala(int nodala) { return nodala >= 70 && nodala <= 79; }
 
+// The goods of a receipt line, as a take-back of it books them.
+TAtrastaPrece TakenBackGoods(const TCekaRinda& line) {
+    TAtrastaPrece p;
+    p.Artikuls = line.Artikuls;
+    p.Nosaukums = line.Nosaukums;
+    p.Mervieniba = line.Mervieniba;
+    p.Cena = line.Cena;
+    p.Iepakojums = line.Iepakojums;
+    p.Nodala = line.Nodala;
+    p.Tara = line.Tara;
+    return p;
+}
+
 QDate Today() {
     const auto now = platform::localNow();
     return QDate(now.year, now.month, now.day);
@@ -126,44 +139,65 @@ void SaleEngine::EnterText() {
     }
     if (e.Label && !e.LabelError.isEmpty()) return w_.ShowDialog(e.LabelError);
 
-    std::optional<TAtrastaPrece> prece;
-    try {
-        prece = FindPrece(e.Artikuls, daudzums);
-    } catch (const ItemLookupError& error) {
-        // What the application's error handler would show; the receipt and the field stay.
-        return w_.ShowDialog(QString::fromStdString(error.what()));
-    }
-    if (!prece && !e.TypedPrice) {
-        for (int i = 0; i < kNotFoundBeeps; ++i) {
-            w_.Beep();
-            platform::clock().sleepMs(kBeepPauseMs);
-        }
-        w_.ShowVaiParbaudijat(kParbaudijatCaption, ArtikulsNavAtrasts(e.Artikuls));
-        w_.SetEntryText(QString());
-        return;
-    }
-    TAtrastaPrece p;
-    if (prece) {
-        p = *prece;
-        if (p.Atlaide) atlaide = *p.Atlaide;
-    } else {
-        p.Artikuls = e.Artikuls;
-        p.Nodala = s.NeatrastaPreceNodala;
-        p.Iepakojums = 1.0;
-        p.Mervieniba = QStringLiteral(" ");
-        p.Nosaukums = QStringLiteral("---");
-    }
-    if (e.TypedPrice) p.Cena = e.Cena;
     // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
     // price): money comes off a receipt only as a take-back quantity, which the return check
     // bounds, or as a discount. A negative price would pay out what the receipt never took in.
-    if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
-    if (!e.TypedPrice && p.Cena != 0 && s.Svari.UzlimeIrSumma && e.LabelSumma != 0) daudzums = e.LabelSumma / p.Cena;
-    if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
-    if (p.NedotAtl == QStringLiteral("T")) atlaide = 0;
+    if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+    TAtrastaPrece p;
+    bool nedotAtlaidi = false;
+    if (daudzums < 0) {
+        // A take-back takes back what the receipt sold, at that line's own price and discount: a
+        // typed price or discount other than the line's would pay out what the receipt never took.
+        const TakeBack back = FindTakeBack(-daudzums, e.Artikuls, e.TypedPrice ? std::optional(e.Cena) : std::nullopt,
+                                           atlaide, r.OpenLines());
+        if (back.refusal == TakeBackRefusal::Quantity) return w_.ShowDialog(kAtgrieztNedrikst);
+        if (back.refusal == TakeBackRefusal::PriceOrDiscount) return w_.ShowPazinojums(kAtgrieztCitaCena);
+        p = TakenBackGoods(back.line);
+        atlaide = back.line.Atlaide;
+        nedotAtlaidi = back.line.NedotAtlaidi;
+    } else {
+        std::optional<TAtrastaPrece> prece;
+        try {
+            prece = FindPrece(e.Artikuls, daudzums);
+        } catch (const ItemLookupError& error) {
+            // What the application's error handler would show; the receipt and the field stay.
+            return w_.ShowDialog(QString::fromStdString(error.what()));
+        }
+        if (!prece && !e.TypedPrice) {
+            for (int i = 0; i < kNotFoundBeeps; ++i) {
+                w_.Beep();
+                platform::clock().sleepMs(kBeepPauseMs);
+            }
+            w_.ShowVaiParbaudijat(kParbaudijatCaption, ArtikulsNavAtrasts(e.Artikuls));
+            w_.SetEntryText(QString());
+            return;
+        }
+        if (prece) {
+            p = *prece;
+            if (p.Atlaide) atlaide = *p.Atlaide;
+        } else {
+            p.Artikuls = e.Artikuls;
+            p.Nodala = s.NeatrastaPreceNodala;
+            p.Iepakojums = 1.0;
+            p.Mervieniba = QStringLiteral(" ");
+            p.Nosaukums = QStringLiteral("---");
+        }
+        if (e.TypedPrice) p.Cena = e.Cena;
+        if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+        if (e.Label && s.Svari.UzlimeIrSumma) {
+            // The label's sum is what is charged: it becomes the quantity at the item's price. An
+            // item without a price cannot say how much that is.
+            if (p.Cena == 0) return w_.ShowPazinojums(kUzlimesSummaBezCenas);
+            daudzums = e.LabelSumma / p.Cena;
+        }
+        if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
+        nedotAtlaidi = p.NedotAtl == QStringLiteral("T") || IsVoucherDepartment(p.Nodala);
+        if (nedotAtlaidi) atlaide = 0;
+    }
 
     const double summa = (1 - 0.01 * atlaide) * (p.Cena * daudzums * p.Iepakojums);
     if (summa > kMaxRindasSumma) return w_.ShowPazinojums(SummaParLielu(s.Druka.CekaValutaKods));
+    if (RoundsToNothing(p.Cena, daudzums * p.Iepakojums)) return w_.ShowPazinojums(kRindaBezSummas);
     if (PrepaidNodala(p.Nodala) && daudzums != 1.0) return w_.ShowDialog(kPrepaidDaudzums);
     // A line below department 1 could be neither printed nor annulled.
     if (p.Nodala < 1) return w_.ShowPazinojums(kNodalasNr);
@@ -181,6 +215,7 @@ void SaleEngine::EnterText() {
     line.Mervieniba = p.Mervieniba;
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
+    line.NedotAtlaidi = nedotAtlaidi;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
     ++r.RinduSkaits;
 
@@ -211,6 +246,7 @@ bool SaleEngine::AnuletRindinu() {
     copy.ApmVeids = last.ApmVeids;
     copy.Nodala = last.Nodala;
     copy.Tara = last.Tara;
+    copy.NedotAtlaidi = last.NedotAtlaidi;
     r.CekaRindas[std::size_t(r.RinduSkaits)] = copy;
     ++r.RinduSkaits;
     RefreshPirkumuSaraksts();

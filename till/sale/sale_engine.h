@@ -109,6 +109,14 @@ namespace sale_messages {
 inline const QString kZvaigzneMinuss = QStringLiteral("Nav pieļaujama simbolu kombinācija *- !!!");
 inline const QString kAtgrieztNedrikst =
     QStringLiteral("Atgriezt šo preci šajā čekā nedrīkst vai par lielu atgriežamais daudzums !!!");
+// A take-back at a price or discount that no line of the article on the receipt has.
+inline const QString kAtgrieztCitaCena =
+    QStringLiteral("Preci šajā čekā var atgriezt tikai par to cenu un atlaidi, par kādu tā čekā ievadīta !!!");
+// A weighed-goods label carrying its sum, on an item priced 0.00.
+inline const QString kUzlimesSummaBezCenas =
+    QStringLiteral("Precei nav cenas, uzlīmes summu nevar pārrēķināt daudzumā !!!");
+// A quantity so small that its line would be 0.00, or none at all.
+inline const QString kRindaBezSummas = QStringLiteral("Ar šo daudzumu rindas summa ir 0.00, rindu pievienot nedrīkst !!!");
 inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0");
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");

@@ -1219,6 +1219,7 @@ TEST_F(KilledWithTheStockLink, ABalanceAnotherTillMovedIsLeftForTheCashierToChec
     line.Artikuls = "4750001000024";
     line.Nosaukums = value("SELECT GNOS FROM N_PRECE WHERE ARTIKULS = '4750001000024'").toString();
     line.Daudzums = 1;
+    line.Iepakojums = 1;
     EXPECT_EQ(told.count(StockToCheckMessage(kNumberB, {line}, false)), 1) << told.toStdString();
     EXPECT_DOUBLE_EQ(balance(bread), 6);
     EXPECT_DOUBLE_EQ(balance(milk), 7);  // sale A's 1 and this receipt's 2
