@@ -38,7 +38,8 @@ void TDatuModelis::OpenDati() {
         const char* column;
         const char* script;
     } added[] = {{"PVN_LIKME", "ALTER TABLE REALIZ ADD PVN_LIKME INTEGER;"},
-                 {"ATGR_CEKA_NR", "ALTER TABLE REALIZ ADD ATGR_CEKA_NR INTEGER;"}};
+                 {"ATGR_CEKA_NR", "ALTER TABLE REALIZ ADD ATGR_CEKA_NR INTEGER;\n"
+                                  "CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);"}};
     for (const auto& [column, script] : added)
         if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column)))
             platform::runScript(platform::resolveAlias(kPosDb.toStdString()), script, platform::tillDatabaseLogin());

@@ -6,6 +6,7 @@
 
 #include "datumodelis.h"
 #include "customer_choice.h"
+#include "fmproc.h"
 #include "receipt_return.h"
 
 #include "ui_services.h"
@@ -37,7 +38,10 @@ void TPOSMain::ReturnReceipt() {
     try {
         receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number);
         if (Cents(receipt.total) <= 0) return edArtikuls->setFocus();
-        back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums));
+        // Each line counted at the rate its receipt printed: the fiscal memory's rates as they are now.
+        QString taxRates;
+        if (!FMProc || !FMProc->FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) taxRates.clear();
+        back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums), {taxRates, PrepaidNodala});
         for (TCekaRinda& line : back.lines) {
             // Named as the item is named now; price, discount and department stay the receipt's.
             const std::optional<TAtrastaPrece> item = Pardosana().FindPrece(line.Artikuls, line.Daudzums);

@@ -1,5 +1,6 @@
 #include "receipt_return.h"
 
+#include "closing_receipt.h"
 #include "receipt.h"
 #include "text_format.h"
 
@@ -14,15 +15,35 @@
 namespace {
 
 const char* const kNotAnnulled = " AND ANULETS!='T' AND ANULETS IS NOT NULL";
+// Departments below this are counted in their own slot of the fiscal memory.
+constexpr int kOwnDepartments = 24;
 
 // Units left after taking some off: quantities carry at most a few decimals, so a difference of
 // doubles is kept to six and what is left of 1.0005 - 1.0005 is 0, not a hair.
 double UnitsLeft(double units) { return std::round(units * 1e6) / 1e6; }
 
+// The department a returned row is counted in (see ReturnLines); none when no department of the
+// fiscal memory has the rate the receipt printed it at now.
+std::optional<int> DepartmentAtRate(const ReturnRow& row, const DepartmentRates& rates) {
+    if (!row.pvnLikme || rates.taxRates.isEmpty() ||
+        SlotTaxRate(rates.taxRates, DepartmentSlot(row.nodoklis, rates.prepaidNodala)) == *row.pvnLikme)
+        return row.nodoklis;
+    for (int slot = 1; slot < kOwnDepartments; ++slot)
+        if (SlotTaxRate(rates.taxRates, slot) == *row.pvnLikme) return slot;
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString AlreadyReturnedMessage(int cekaNr) {
     return QStringLiteral("Čeka Nr %1 preces jau atgrieztas, atkārtoti atgriezt nedrīkst !!!").arg(cekaNr);
+}
+
+QString RateGoneMessage(int cekaNr, int rate) {
+    return QStringLiteral("Čeka Nr %1 prece pārdota ar PVN likmi %2 %, kādas fiskālajā atmiņā vairs nav, pēc čeka numura to "
+                          "atgriezt nevar !!!")
+        .arg(cekaNr)
+        .arg(rate);
 }
 
 QString NegativePriceRowMessage(int cekaNr) {
@@ -34,7 +55,7 @@ double ReturnDivisor(const QDate& datums) { return datums.isValid() && datums < 
 StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
     StoredReceipt receipt;
     platform::ReadCommittedQuery query(posDb, QStringLiteral("SELECT DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, "
-                                                             "DAUDZUMS, ATLAIDE, NODOKLIS, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, "
+                                                             "DAUDZUMS, ATLAIDE, NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, "
                                                              "APM_RINDA, CITASZINAS, APM_VEIDS FROM REALIZ WHERE CEKA_NR=?") +
                                                   QString::fromLatin1(kNotAnnulled));
     for (const QSqlRecord& r : query.run({cekaNr})) {
@@ -42,7 +63,9 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
         receipt.total += double(RoundSumma(r.value("SUMMA").toDouble(), 2));
         const auto text = [&](const char* column) { return r.value(column).toString(); };
         receipt.rows.push_back({text("ARTIKULS"), r.value("CENA").toDouble(), r.value("DAUDZUMS").toDouble(),
-                                r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(), text("KL_KODS"),
+                                r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
+                                r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
+                                text("KL_KODS"),
                                 text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"), text("CITASZINAS"),
                                 r.value("APM_VEIDS").toInt()});
     }
@@ -55,17 +78,19 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
     return receipt;
 }
 
-ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor) {
+ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates) {
     ReturnLines result;
     for (const ReturnRow& row : receipt.rows) {
         if (row.cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
+        const std::optional<int> nodala = DepartmentAtRate(row, rates);
+        if (!nodala) return {{}, false, RateGoneMessage(cekaNr, *row.pvnLikme)};
         TCekaRinda line;
         line.Artikuls = row.artikuls;
         line.Cena = row.cena / divisor;
         line.Daudzums = row.daudzums;
         line.Iepakojums = 1.0;
         line.Atlaide = row.atlaide;
-        line.Nodala = row.nodoklis;
+        line.Nodala = *nodala;
         result.lines.push_back(line);
     }
     // What an earlier return took back of an article comes off the rows that sold it, first rows

@@ -29,6 +29,9 @@ QString AlreadyReturnedMessage(int cekaNr);
 // Said instead of the question for a receipt holding a row at a negative price (stored by an
 // earlier version): its return would pay out more than the receipt took.
 QString NegativePriceRowMessage(int cekaNr);
+// Said instead of the question when the fiscal memory no longer has a department at the rate the
+// receipt printed a line at.
+QString RateGoneMessage(int cekaNr, int rate);
 
 // One journal row of the receipt, as the return reads it: the line as the receipt sold it.
 struct ReturnRow {
@@ -37,6 +40,7 @@ struct ReturnRow {
     double daudzums = 0;  // units, negative on a line taken back within the receipt
     double atlaide = 0;
     int nodoklis = 0;     // the line's department
+    std::optional<int> pvnLikme;  // the rate its receipt printed it at, when the row keeps it
     QString klKods;
     QString klNosaukums;
     QString klRegNr;
@@ -61,12 +65,21 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr);
 // the receipt currency, discount, department and units as sold, so each line's amount is the
 // row's), less what earlier returns by its number took back of each article. Empty lines and a
 // message when refused.
+// A line stays in its department while the fiscal memory's rate for that department is the rate
+// the receipt printed it at; after a rate change it is counted in the first department that has
+// the printed rate now (refused when none has).
 struct ReturnLines {
     std::vector<TCekaRinda> lines;  // without names, units of measure or payment kinds
     bool whole = false;             // nothing of it returned before: paid back as it was paid
     QString refusal;
 };
-ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor);
+// The fiscal memory's department rates as they are now (NOD_D_SUM; empty: not known, each line
+// stays in its department) and the department slot of vouchers.
+struct DepartmentRates {
+    QString taxRates;
+    int prepaidNodala = 0;
+};
+ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates = {});
 
 // The receipt number typed into the return field; 0 when it is not a number.
 int ReturnNumber(const QString& text);

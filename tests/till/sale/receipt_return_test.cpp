@@ -97,6 +97,41 @@ TEST(ReceiptReturnLines, TheRowsAsSoldLessWhatWasReturned) {
     EXPECT_DOUBLE_EQ(LinesToReturn(ReceiptOf({{"A", 1.51, 2, 0, 1}}), 7, kLatiParEiro).lines.at(0).Cena, 1.51 / kLatiParEiro);
 }
 
+// A line is counted at the rate its receipt printed: in its own department while that department
+// has the rate, else in the first department that has it now; refused when none has.
+TEST(ReceiptReturnLines, EachLineAtTheRateItsReceiptPrinted) {
+    QString rates;
+    for (int slot = 1; slot <= 24; ++slot) rates += QString::asprintf("%2d%8d", slot == 2 ? 12 : slot == 3 ? 5 : slot == 20 ? -1 : 21, 0);
+    const struct {
+        const char* name;
+        int nodoklis;
+        std::optional<int> printed;
+        QString taxRates;
+        int counted;  // 0: refused
+    } cases[] = {
+        {"its department's rate", 3, 5, rates, 3},
+        {"its department's rate changed since", 3, 12, rates, 2},
+        {"its department's rate changed since, the rate gone", 3, 9, rates, 0},
+        {"a department counted in slot 1", 40, 21, rates, 40},
+        {"a voucher's department", 70, -1, rates, 70},
+        {"a row kept without its rate", 3, std::nullopt, rates, 3},
+        {"the rates not known", 3, 12, {}, 3},
+    };
+    for (const auto& c : cases) {
+        StoredReceipt receipt = ReceiptOf({{"A", 2.15, 1, 0, c.nodoklis}});
+        receipt.rows[0].pvnLikme = c.printed;
+        const ReturnLines back = LinesToReturn(receipt, 7, 1, {c.taxRates, 20});
+        if (c.counted == 0) {
+            EXPECT_EQ(back.refusal, RateGoneMessage(7, *c.printed)) << c.name;
+            EXPECT_TRUE(back.lines.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(back.refusal, QString()) << c.name;
+        ASSERT_EQ(back.lines.size(), 1u) << c.name;
+        EXPECT_EQ(back.lines[0].Nodala, c.counted) << c.name;
+    }
+}
+
 TEST(ReceiptReturnTexts, PaymentKindByItsNumber) {
     PaymentKindList kinds;
     kinds.add(0, "0-Skaidra nauda");
@@ -141,6 +176,7 @@ TEST_F(StoredReceiptRead, RowsOfTheNumberWithoutAnnulledOnes) {
     EXPECT_EQ(r.rows[0].citasZinas, "Zīmes");
     EXPECT_EQ(r.rows[0].apmVeids, 3);
     EXPECT_EQ(r.rows[0].nodoklis, 4);
+    EXPECT_FALSE(r.rows[0].pvnLikme);
     EXPECT_TRUE(r.returned.empty());
     EXPECT_TRUE(ReadStoredReceipt(db(), 9).rows.empty());
     EXPECT_EQ(ReadStoredReceipt(db(), 9).total, 0);
