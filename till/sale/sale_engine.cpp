@@ -93,6 +93,9 @@ void SaleEngine::EnterText() {
     if (e.StarMinus) return w_.ShowDialog(kZvaigzneMinuss);
     if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast))
         return w_.ShowPazinojums(kRindasNemainamas);
+    // A return by receipt number holds that receipt's goods alone: its lines may be taken back or
+    // voided, but nothing it did not sell goes onto it.
+    if (r.returnedReceipt > 0 && e.Kind == EntryKind::Item && e.TakenBack <= 0) return w_.ShowPazinojums(kCitasPreces);
     if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 

@@ -127,6 +127,8 @@ inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 
 inline const QString kRindasNemainamas = QStringLiteral(
     "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt vai dot atlaidi nedrīkst, "
     "kamēr čeks nav apmaksāts !!!");
+// An item line entered on an open return by receipt number.
+inline const QString kCitasPreces = QStringLiteral("Atgriešanā pēc čeka numura citas preces pievienot nedrīkst !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
 inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
 inline QString AnuletaisSaglabasVelak(int number) {

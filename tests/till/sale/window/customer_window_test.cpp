@@ -430,6 +430,13 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     w().ReturnReceipt();
     EXPECT_TRUE(messages().shown(kKartesAtgriesanaNav));
     EXPECT_EQ(w().RinduSkaits, 1);
+    // Nothing the receipt did not sell goes onto its return; its own line may be taken back.
+    messages().clear();
+    enter("4750001000017");
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kCitasPreces});
+    EXPECT_EQ(w().RinduSkaits, 1);
+    enter("-1*4750001000024");
+    EXPECT_EQ(w().RinduSkaits, 2);
     click("btAnuletCeku");
 }
 
