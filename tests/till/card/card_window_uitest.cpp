@@ -313,6 +313,14 @@ TEST_F(CardWindow, AReceiptIsReturnedByItsNumberOnce) {
             EXPECT_EQ(paper().size(), printed);
         }
     }
+    // The X report: nothing sold on balance, the card's refund once, the cash paid back once.
+    w().Xatskaite1Click();
+    const std::vector<std::string> p = paper();
+    const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& l) { return l.find("X atskaites Nr") != std::string::npos; });
+    ASSERT_NE(x, p.rend());
+    const std::vector<std::string> report(x.base(), p.end());
+    for (const char* line : {"Kopā realizēts=      0.00", "Bankas k.atgr.=      2.00", "Skaidra nauda =      0.00"})
+        EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line << "\n" << printer->paperText();
 }
 
 // A receipt's own card money goes to the terminal as the receipt books it: at the card dialog of a
