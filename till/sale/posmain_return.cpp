@@ -80,15 +80,11 @@ void TPOSMain::ReturnReceipt() {
     if (!Pardosana().EnterStoredLines(back.lines)) return edArtikuls->setFocus();
     returnedReceipt = number;
 
-    // Paid back as it was paid: the receipt's own payment text, else its kind found by number.
-    // What is left of a receipt returned in part before is paid back as the cashier chooses.
-    if (!back.whole) {
-        edArtikuls->setText(QStringLiteral("/"));
-        edArtikulsKeyPress(13);
-        return edArtikuls->setFocus();
-    }
+    // Paid back as it was paid: the receipt's own payment text, else its kind found by number. The
+    // text's amounts are the whole receipt's: what is left of one returned in part before is paid
+    // back in its kind.
     const ReturnRow& last = receipt.rows.back();
-    if (!last.apmRinda.isEmpty()) {
+    if (back.whole && !last.apmRinda.isEmpty()) {
         edArtikuls->setText(last.apmRinda);
         edArtikulsKeyPress(13);
         return edArtikuls->setFocus();

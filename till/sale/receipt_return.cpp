@@ -65,9 +65,8 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
         receipt.rows.push_back({text("ARTIKULS"), r.value("CENA").toDouble(), r.value("DAUDZUMS").toDouble(),
                                 r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
-                                text("KL_KODS"),
-                                text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"), text("CITASZINAS"),
-                                r.value("APM_VEIDS").toInt()});
+                                text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
+                                text("CITASZINAS"), r.value("APM_VEIDS").toInt()});
     }
     // A return's rows hold the goods it took back at a negative quantity.
     platform::ReadCommittedQuery returned(

@@ -70,7 +70,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr);
 // the printed rate now (refused when none has).
 struct ReturnLines {
     std::vector<TCekaRinda> lines;  // without names, units of measure or payment kinds
-    bool whole = false;             // nothing of it returned before: paid back as it was paid
+    bool whole = false;             // nothing of it returned before: paid back with its own payment text
     QString refusal;
 };
 // The fiscal memory's department rates as they are now (NOD_D_SUM; empty: not known, each line

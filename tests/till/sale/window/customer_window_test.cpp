@@ -547,6 +547,43 @@ TEST_F(CustomerWindow, AReturnByNumberPaysBackWhatTheReceiptTook) {
     }
 }
 
+// A receipt an earlier return by its number took part of back: the rest is returned, asked about
+// with its own sum and paid back in the receipt's kind; then nothing is left to return.
+TEST_F(CustomerWindow, WhatAReturnByNumberLeftIsReturnedOnce) {
+    const QDate now(2024, 5, 10);
+    addStoredRow(801, now, "4750001000017", 2.15, 3, 1, "/0=5.00/0=3.00");
+    addStoredRow(801, now, "4750001000024", 1.49, 1, 1, "/0=5.00/0=3.00");
+    addStoredRow(802, now, "4750001000017", 2.15, -1, 1);  // its earlier return of one loaf
+    exec("UPDATE REALIZ SET ATGR_CEKA_NR = 801 WHERE CEKA_NR = 802");
+    for (const int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        returnMode();
+        const int before = counter();
+        messages().clear();
+        messages().answerNext(platform::ui::Yes);
+        w().shAtgrnr->setText("801");
+        w().ReturnReceipt();
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        if (attempt == 2) {
+            EXPECT_EQ(messages().texts(), QStringList{AlreadyReturnedMessage(801)});
+            EXPECT_EQ(counter(), before);
+            continue;
+        }
+        EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(2 * 2.15 + 1.49, 1)});
+        ASSERT_EQ(counter(), before + 1);
+        const auto back = rowsOf(before + 1);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].value("ARTIKULS").toString(), "4750001000017");
+        EXPECT_DOUBLE_EQ(back[0].value("DAUDZUMS").toDouble(), -2);
+        EXPECT_DOUBLE_EQ(back[1].value("DAUDZUMS").toDouble(), -1);
+        for (const QSqlRecord& row : back) {
+            EXPECT_EQ(row.value("ATGR_CEKA_NR").toInt(), 801);
+            EXPECT_EQ(row.value("APM_VEIDS").toInt(), 1);
+            EXPECT_EQ(row.value("APM_RINDA").toString(), "");  // not the whole receipt's payment text
+        }
+    }
+}
+
 TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {
     // The customer card scanned into the code field, its PIN, the field left for the item field.
     QTest::keyClicks(w().shKlKods, "P1");
