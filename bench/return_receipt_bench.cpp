@@ -2,8 +2,8 @@
 // on the real till, offscreen, on the start-up bench's database (1,000,000 items, 5,000,000
 // journal rows), the module and the printer simulators taking bytes no faster than their lines
 // carry them. A sale is the 20 lines through the item field and the cash payment that closes it;
-// a return is Enter in the return-number field, which reads the receipt, enters its 20 lines as
-// return lines through the same field and pays them back. Each is timed until the printer has
+// a return is Enter in the return-number field, which reads the receipt and what earlier returns
+// of it took back, puts its 20 stored lines on the return and pays them back. Each is timed until the printer has
 // taken its last byte: the till hands the printer's bytes to the port's buffer and goes on, so
 // the call alone returns early or late by how much of the receipt the buffer still holds. Each
 // starts on a cleared screen: the first entry after a paid receipt clears it and runs the customer

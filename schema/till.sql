@@ -58,10 +58,15 @@ CREATE TABLE REALIZ (
      department slot; -1 no tax). NULL on Z rows, annulled rows and rows stored before the till
      kept it; a till database made without the column gets it at the till's start. */
   PVN_LIKME     INTEGER,
+  /* On the rows of a return by receipt number: the number of the receipt it returns, so that the
+     goods it took back are not returned by that number again. NULL on every other row; a till
+     database made without the column gets it at the till's start. */
+  ATGR_CEKA_NR  INTEGER,
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 
 CREATE INDEX REALIZ_CEKA_NR ON REALIZ (CEKA_NR);
+CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);
 CREATE INDEX REALIZ_DATUMS ON REALIZ (DATUMS);
 CREATE INDEX REALIZ_KL_KODS ON REALIZ (KL_KODS);
 CREATE INDEX REALIZ_ARTIKULS ON REALIZ (ARTIKULS);

@@ -38,6 +38,9 @@ struct ReceiptRows {
     // the rows, as the database's departments may change before the rows are read. Empty when not
     // known (a receipt kept by an earlier version): its rows keep no rate.
     std::vector<int> TaxRates;
+    // A return by receipt number: the number of the receipt it returns (ATGR_CEKA_NR of each row);
+    // 0 for any other receipt (NULL).
+    int AtgrCekaNr = 0;
 };
 
 // The number the receipt was printed under, as the counter CEKANRCOUN holds it now. Empty when

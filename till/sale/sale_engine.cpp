@@ -106,6 +106,9 @@ void SaleEngine::EnterText() {
     if (e.StarMinus) return w_.ShowDialog(kZvaigzneMinuss);
     if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast))
         return w_.ShowPazinojums(kRindasNemainamas);
+    // A return by receipt number holds that receipt's goods alone: its lines may be taken back or
+    // voided, but nothing it did not sell goes onto it.
+    if (r.returnedReceipt > 0 && e.Kind == EntryKind::Item && e.TakenBack <= 0) return w_.ShowPazinojums(kCitasPreces);
     if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
@@ -195,39 +198,70 @@ void SaleEngine::EnterText() {
         if (nedotAtlaidi) atlaide = 0;
     }
 
-    const double summa = (1 - 0.01 * atlaide) * (p.Cena * daudzums * p.Iepakojums);
-    if (summa > kMaxRindasSumma) return w_.ShowPazinojums(SummaParLielu(s.Druka.CekaValutaKods));
-    if (RoundsToNothing(p.Cena, daudzums * p.Iepakojums)) return w_.ShowPazinojums(kRindaBezSummas);
-    if (PrepaidNodala(p.Nodala) && daudzums != 1.0) return w_.ShowDialog(kPrepaidDaudzums);
-    // A line below department 1 could be neither printed nor annulled.
-    if (p.Nodala < 1) return w_.ShowPazinojums(kNodalasNr);
-    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
-
-    TCekaRinda& line = r.CekaRindas[std::size_t(r.RinduSkaits)];
-    line = TCekaRinda{};
+    TCekaRinda line;
     line.Cena = p.Cena;
     line.Daudzums = daudzums;
     line.Iepakojums = p.Iepakojums;
     line.Artikuls = p.Artikuls;
     line.Atlaide = atlaide;
-    line.Bonuss = 0;
     line.Nosaukums = p.Nosaukums;
     line.Mervieniba = p.Mervieniba;
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
     line.NedotAtlaidi = nedotAtlaidi;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
-    ++r.RinduSkaits;
+    if (RefusedLine(line)) return;
+    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
+    PutLine(line);
+    Tail();
+}
 
+bool SaleEngine::RefusedLine(const TCekaRinda& line) {
+    const double summa = (1 - 0.01 * line.Atlaide) * (line.Cena * line.Daudzums * line.Iepakojums);
+    if (summa > kMaxRindasSumma) {
+        w_.ShowPazinojums(SummaParLielu(w_.Iestatijumi().Druka.CekaValutaKods));
+    } else if (RoundsToNothing(line.Cena, line.Daudzums * line.Iepakojums)) {
+        w_.ShowPazinojums(kRindaBezSummas);
+    } else if (PrepaidNodala(line.Nodala) && line.Daudzums != 1.0) {
+        w_.ShowDialog(kPrepaidDaudzums);
+    } else if (line.Nodala < 1) {
+        // A line below department 1 could be neither printed nor annulled.
+        w_.ShowPazinojums(kNodalasNr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SaleEngine::PutLine(const TCekaRinda& line) {
+    TCekasStavoklis& r = w_.Ceks();
+    r.CekaRindas[std::size_t(r.RinduSkaits)] = line;
+    ++r.RinduSkaits;
     w_.SetStatusText(QString());
     if (TPrintClass* printer = w_.Printer()) {
-        const double f = 1 - 0.01 * atlaide;
-        printer->PrintUzDispleja(p.Nosaukums, DisplejaRinda(daudzums * p.Iepakojums, p.Cena * f,
-                                                            double(RoundSumma(f * (p.Cena * daudzums * p.Iepakojums), 2)),
-                                                            s.Druka.CenasDecimalzimes));
+        const double f = 1 - 0.01 * line.Atlaide;
+        const double units = line.Daudzums * line.Iepakojums;
+        printer->PrintUzDispleja(line.Nosaukums, DisplejaRinda(units, line.Cena * f, RindasSumma(line),
+                                                               w_.Iestatijumi().Druka.CenasDecimalzimes));
     }
     RefreshPirkumuSaraksts();
+}
+
+bool SaleEngine::EnterStoredLines(std::span<const TCekaRinda> lines) {
+    TCekasStavoklis& r = w_.Ceks();
+    if (r.RinduSkaits + std::ssize(lines) > MaxCekaRindas) {
+        w_.ShowPazinojums(kPilnsCeks);
+        return false;
+    }
+    for (const TCekaRinda& line : lines)
+        if (RefusedLine(line)) return false;
+    if (r.Sanemts > 0) ClearPreviousReceipt();
+    for (TCekaRinda line : lines) {
+        line.ApmVeids = w_.PaymentKindNumber() + 1;
+        PutLine(line);
+    }
     Tail();
+    return true;
 }
 
 bool SaleEngine::AnuletRindinu() {
@@ -267,6 +301,7 @@ void SaleEngine::AnuletCeku() {
     r.RinduSkaits = 0;
     r.AtgriesanaPecCeka = false;
     r.refundOnCard = false;
+    r.returnedReceipt = 0;
     r.approvedCards.clear();
     r.annulmentWaits = false;
     w_.ClearReceiptLists();

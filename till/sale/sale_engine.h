@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 
 class TFMProc;
 class TPrintClass;
@@ -134,6 +135,8 @@ inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 
 inline const QString kRindasNemainamas = QStringLiteral(
     "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt vai dot atlaidi nedrīkst, "
     "kamēr čeks nav apmaksāts !!!");
+// An item line entered on an open return by receipt number.
+inline const QString kCitasPreces = QStringLiteral("Atgriešanā pēc čeka numura citas preces pievienot nedrīkst !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
 inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
 inline QString AnuletaisSaglabasVelak(int number) {
@@ -176,6 +179,10 @@ public:
     // unrefunded, money left to pay): it is never annulled, and stays open for the rest.
     std::optional<PartRefund> ReturnRefundedInPart() const;
 
+    // Lines read from a stored receipt (a return by its number) put onto the open receipt as they
+    // are, under the bounds every line keeps: none goes on when one is refused (the cashier told).
+    bool EnterStoredLines(std::span<const TCekaRinda> lines);
+
     // Appends the negative copy of the last line; false (nothing added) when the receipt is full.
     bool AnuletRindinu();
     // Annuls the open receipt: a receipt number of its own, printed as annulled, its lines stored
@@ -193,6 +200,7 @@ public:
     // takes the pending file and the marker: false (the cashier told) while the database still
     // refuses it.
     bool StoreUnstoredReceipt(VoucherSteps& vouchers);
+    bool StoreUnstoredReceipt() { return StoreUnstoredReceipt(w_.Vouchers()); }
 
     // Finishes a receipt whose closing was cut short (see receipt_recovery.h): at start-up, once
     // the printer has its first header, what an earlier run left; in the running till, what a
@@ -215,6 +223,11 @@ public:
 
 private:
     void EnterText();
+    // The bounds of a line about to go on (its amount, a voucher's quantity, its department): true
+    // when refused, the cashier told why.
+    bool RefusedLine(const TCekaRinda& line);
+    // The line appended, shown on the customer display and in the receipt list.
+    void PutLine(const TCekaRinda& line);
     void Tail();
     void ClearPreviousReceipt();
     void EndProgram(const QString& reason);
