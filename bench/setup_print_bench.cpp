@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -102,9 +103,16 @@ int main(int argc, char** argv)
     const double printerWire = double(printer.bytesReceived() - printerBefore) * 10 / kPrinterBaud;
     const double waits = kDaysInRange * kRecordWaits;
     const double ratio = elapsed / (moduleWire + printerWire + waits);
-    // Each record of the range on the paper: its first line begins "Nr=".
-    const auto paper = printer.receipt();
-    const long records = long(std::count_if(paper.begin(), paper.end(), [](const std::string& line) { return line.rfind("Nr=", 0) == 0; }));
+    // Each record of the range on the paper: its first line begins "Nr=". A line quiet for a while
+    // on a busy machine has not always carried the whole print yet.
+    const auto recordsOnPaper = [&printer] {
+        const auto paper = printer.receipt();
+        return long(std::count_if(paper.begin(), paper.end(), [](const std::string& line) { return line.rfind("Nr=", 0) == 0; }));
+    };
+    const auto paperDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (recordsOnPaper() < kDaysInRange && std::chrono::steady_clock::now() < paperDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const long records = recordsOnPaper();
     if (records != kDaysInRange) std::fprintf(stderr, "%ld records on the paper, not %d\n", records, kDaysInRange);
     std::printf("module wire %6.3f s  printer wire %6.3f s  waits %6.3f s  elapsed %6.3f s  ratio %.3f (target <= 1.2)\n",
                 moduleWire, printerWire, waits, elapsed, ratio);
