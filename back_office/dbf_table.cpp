@@ -1,5 +1,7 @@
 #include "dbf_table.h"
 
+#include "clock.h"
+
 #include <shapefil.h>
 
 #include <algorithm>
@@ -35,6 +37,10 @@ std::filesystem::path FindFileAnyCase(const std::filesystem::path& folder, std::
 }
 
 DbfTable::DbfTable(void* handle, std::filesystem::path file) : handle_(handle), file_(std::move(file)) {
+    // A table written to says in its header that it changed today (shapelib would write its own
+    // default day); one only read keeps its header.
+    const platform::LocalTime today = platform::localNow();
+    DBFSetLastModifiedDate(dbf(handle_), today.year - 1900, today.month, today.day);
     const int count = DBFGetFieldCount(dbf(handle_));
     // The record starts with the deletion flag; the fields follow in their order.
     int offset = 1;

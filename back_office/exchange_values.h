@@ -17,13 +17,14 @@ enum class ExchangeValue {
     Text,         // Windows-1257 text as read
     Trimmed,      // the same, blanks and control characters trimmed
     First20,      // the first 20 characters
-    First30,      // the first 30 characters
+    First60,      // the first 60 characters: a name as wide as the till's column
     Dos,          // Latvian DOS text
     DosFirst30,   // its first 30 characters
     TrimmedDos,   // trimmed, then converted from DOS
     Number,
     Integer,
     Date,         // an empty date is ZeroDate()
+    DateOrEmpty,  // an empty date stays empty (NULL): a sale period not set has no date
 };
 
 inline QVariant ReadExchangeValue(const DbfTable& table, int record, int column, ExchangeValue kind) {
@@ -31,7 +32,7 @@ inline QVariant ReadExchangeValue(const DbfTable& table, int record, int column,
     case ExchangeValue::Text: return fromCp1257(table.text(record, column));
     case ExchangeValue::Trimmed: return TrimmedText(fromCp1257(table.text(record, column)));
     case ExchangeValue::First20: return fromCp1257(table.text(record, column)).left(20);
-    case ExchangeValue::First30: return fromCp1257(table.text(record, column)).left(30);
+    case ExchangeValue::First60: return fromCp1257(table.text(record, column)).left(60);
     case ExchangeValue::Dos: return fromCp1257(LatDosToWin(table.text(record, column)));
     case ExchangeValue::DosFirst30: return fromCp1257(LatDosToWin(table.text(record, column).substr(0, 30)));
     case ExchangeValue::TrimmedDos: {
@@ -42,6 +43,10 @@ inline QVariant ReadExchangeValue(const DbfTable& table, int record, int column,
     case ExchangeValue::Number: return table.number(record, column);
     case ExchangeValue::Integer: return int(std::lround(table.number(record, column)));
     case ExchangeValue::Date: return table.date(record, column);
+    case ExchangeValue::DateOrEmpty: {
+        const QDate date = table.date(record, column);
+        return date == ZeroDate() ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(date);
+    }
     }
     return {};
 }

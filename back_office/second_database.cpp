@@ -1,15 +1,20 @@
-// SanemAtdKase: a till's receipts of the period, one row each, into table KASE of the second
-// database (alias "AD"), all of one till in one transaction there. KASE's unique key on till,
-// number and date refuses a receipt it holds already, so a pass run again over the same period or
-// Z report, or run beside another pass, doubles nothing. A receipt's tax is the tax its paper
-// printed: each line at the rate the till stored with it, rounded as the till rounds it.
+// SanemAtdKase: a till's receipts of the period into table KASE of the second database (alias
+// "AD"), all of one till in one transaction there. A receipt is one row, or two when it was paid
+// partly in cash and partly otherwise: its cash part (Parskait 0) and its transfer part (Parskait
+// 1), the parts' sums adding up to the receipt's. KASE's unique key on till, number, date and
+// Parskait refuses a part it holds already, so a pass run again over the same period or Z report,
+// or run beside another pass, doubles nothing. A receipt's tax is the tax its paper printed: each
+// line at the rate the till stored with it, rounded as the till rounds it. Z rows are no receipts
+// and send nothing.
 #include "closing_receipt.h"
 #include "database.h"
 #include "payment_kinds.h"
+#include "payment_text.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
 
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -26,8 +31,11 @@ constexpr const char* kAutoDirekcijaKey = "Software\\TOVEL\\Tillora\\AutoDirekci
 
 // A free text starting so marks a receipt of a restaurant order; its number follows.
 const QString kOrderMarker = QStringLiteral("Pasūtījums Nr.");
+// What the till itself writes on the receipt that pays a restaurant order:
+// "Viesm." + waiter + " P.Nr " + order number + " Galds " + table.
+const QRegularExpression kTillOrderText(QStringLiteral("^Viesm\\..* P\\.Nr (\\d+) Galds "));
 
-// One journal row of a receipt: a line, or a Z row (no number, no amount).
+// One journal row of a receipt's line.
 struct JournalRow {
     QString KL_KODS;
     int CEKA_NR = 0;
@@ -36,6 +44,7 @@ struct JournalRow {
     QDate DATUMS;
     int APM_VEIDS = 0;
     QString CITASZINAS;
+    QString APM_RINDA;  // the payment rows, when the receipt was paid with several
     std::optional<int> PVN_LIKME;  // the rate the receipt printed the line at, when the till kept it
 };
 
@@ -62,14 +71,28 @@ double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
     return double(RoundSumma(amount * percent / (percent + 100), 2));
 }
 
-// A receipt paid in cash, of the receipt currency or in lats (the stored kind is the kind's number
-// plus one): no transfer, and grouped as cash.
-bool paidInCash(int apmVeids) { return CashKind(apmVeids - 1); }
+// The kinds a till counts as money in the drawer, as REALIZ stores a kind (its number plus one):
+// cash of the receipt currency or in lats, and a further kind whose "Kases apmaksa" box its set-up
+// ticked (table APM_VEIDI). Such money is no transfer, and grouped as cash, as the till's X report
+// counts it.
+struct DrawerCash {
+    std::set<int> flagged;  // kind numbers
+    bool operator()(int apmVeids) const { return CashKind(apmVeids - 1) || flagged.contains(apmVeids - 1); }
+};
 
-// The receipt's group letter by payment kind, tax group and whether it pays an order; "?" for
-// the rest. Orders take A-F, other receipts G-L.
+// The till's flagged kinds; none in a till database whose set-up has not saved them.
+DrawerCash drawerCashOf(const QSqlDatabase& till) {
+    DrawerCash cash;
+    if (!till.tables().contains(QStringLiteral("APM_VEIDI"), Qt::CaseInsensitive)) return cash;
+    QSqlQuery kinds = PreparedQuery(till, QStringLiteral("SELECT ISN FROM APM_VEIDI WHERE KASES_APMAKSA = 'T'"));
+    Execute(kinds);
+    while (kinds.next()) cash.flagged.insert(kinds.value(0).toInt());
+    return cash;
+}
+
+// The receipt's group letter by payment kind (drawer cash as kind 0, plus one), tax group and
+// whether it pays an order; "?" for the rest. Orders take A-F, other receipts G-L.
 QString grupa(int apmVeids, int nodoklis, bool order) {
-    if (paidInCash(apmVeids)) apmVeids = kCashKind + 1;
     struct Letter {
         int apmVeids, nodoklis;
         bool order;
@@ -84,14 +107,84 @@ QString grupa(int apmVeids, int nodoklis, bool order) {
     return QStringLiteral("?");
 }
 
-// The columns of KASE's key: a receipt is the till (the first two letters of its name), its number
-// and its date.
-const std::set<QString> kReceiptKeyColumns = {QStringLiteral("FILIALE_ID"), QStringLiteral("KVITSNR"), QStringLiteral("DATUMSAPM")};
+// A receipt that paid a restaurant order: its order number, and the order's department letter.
+struct OrderReceipt {
+    int Pasut_ID = 0;
+    QString Nodala;
+};
+
+// The order a receipt's free text names: one typed as the marker and the number (the number in
+// characters 15 to 29, "L" when the 15th character is 5), or the till's own text of an order it
+// was paid for ("L" for an order number starting with 5); "S" for the rest. Throws when the
+// marker stands before no number.
+std::optional<OrderReceipt> orderReceipt(const QString& citasZinas, int cekaNr) {
+    QString number, letterFrom;
+    if (citasZinas.startsWith(kOrderMarker)) {
+        number = TrimmedText(citasZinas.mid(14, 15));
+        letterFrom = citasZinas.mid(14, 1);
+    } else if (const QRegularExpressionMatch till = kTillOrderText.match(citasZinas); till.hasMatch()) {
+        number = letterFrom = till.captured(1);
+    } else {
+        return std::nullopt;
+    }
+    bool isNumber = false;
+    const int pasutId = number.toInt(&isNumber);
+    if (!isNumber)
+        throw StepError(QString("receipt %1: the order number \"%2\" is not a number").arg(cekaNr).arg(number).toStdString());
+    return OrderReceipt{pasutId, letterFrom.startsWith(u'5') ? QStringLiteral("L") : QStringLiteral("S")};
+}
+
+// One row of KASE for a receipt: what one kind of its money paid, in cents.
+struct PaymentPart {
+    int apmVeids = 0;  // as REALIZ stores a kind: its number plus one
+    long long cents = 0;
+};
+
+// The receipt's parts, cash first (drawer cash of any kind as kind 0, plus one). A receipt paid
+// with one row is one part of its stored kind. One paid with several (APM_RINDA,
+// "/0=6.00/1=2.00"): the rows other than cash, as typed, are the transfer part (of their kind when
+// they are all of one, else of none (0), which no group letter takes), and the cash part
+// is what remains of the receipt: the change comes off the cash, and lats are counted at the rate
+// the till took them. Rows the till would not have written leave the receipt whole.
+std::vector<PaymentPart> paymentParts(const QString& apmRinda, int apmVeids, long long totalCents, const DrawerCash& cash) {
+    const std::vector<PaymentPart> whole = {{cash(apmVeids) ? kCashKind + 1 : apmVeids, totalCents}};
+    const QStringList rows = apmRinda.split(u'/', Qt::SkipEmptyParts);
+    const long long sign = totalCents < 0 ? -1 : 1;
+    long long transferCents = 0;
+    std::optional<int> transferKind;
+    bool mixedKinds = false;
+    for (const QString& row : rows) {
+        const qsizetype eq = row.indexOf(u'=');
+        bool isNumber = false;
+        const int kind = row.left(eq).trimmed().toInt(&isNumber);
+        const std::optional<double> amount = eq > 0 ? ParseAmount(row.mid(eq + 1)) : std::nullopt;
+        if (!isNumber || !amount) return whole;
+        if (cash(kind + 1)) continue;
+        transferCents += sign * std::llabs(std::llround(*amount * 100));
+        mixedKinds = mixedKinds || (transferKind && *transferKind != kind + 1);
+        transferKind = kind + 1;
+    }
+    if (rows.isEmpty()) return whole;
+    if (!transferKind) return {{kCashKind + 1, totalCents}};
+    const long long cashCents = totalCents - transferCents;
+    if (cashCents != 0 && (cashCents < 0) != (totalCents < 0)) return whole;
+    const PaymentPart transfer{mixedKinds ? 0 : *transferKind, cashCents == 0 ? totalCents : transferCents};
+    if (cashCents == 0) return {transfer};
+    return {{kCashKind + 1, cashCents}, transfer};
+}
+
+// The columns of KASE's key: a receipt's part is the till (the first two letters of its name), its
+// number, its date and whether it is a transfer.
+const std::set<QString> kReceiptKeyColumns = {QStringLiteral("FILIALE_ID"), QStringLiteral("KVITSNR"), QStringLiteral("DATUMSAPM"),
+                                              QStringLiteral("PARSKAIT")};
 // What the database answers (its SQLCODE) for a row a unique key refuses.
 const QString kDuplicateValue = QStringLiteral("-803");
 
-// Whether an active unique index of KASE is made of the key's columns exactly.
-bool hasReceiptKey(const QSqlDatabase& ad) {
+// KASE's key before a receipt could be two rows: it refuses a receipt's second part.
+const std::set<QString> kReceiptOnlyKeyColumns = {QStringLiteral("FILIALE_ID"), QStringLiteral("KVITSNR"), QStringLiteral("DATUMSAPM")};
+
+// KASE's active unique indices and their columns.
+std::map<QString, std::set<QString>> uniqueIndices(const QSqlDatabase& ad) {
     QSqlQuery segments = PreparedQuery(ad, QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I "
                                                           "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
                                                           "WHERE I.RDB$RELATION_NAME = 'KASE' AND I.RDB$UNIQUE_FLAG = 1 "
@@ -99,9 +192,20 @@ bool hasReceiptKey(const QSqlDatabase& ad) {
     Execute(segments);
     std::map<QString, std::set<QString>> indices;
     while (segments.next()) indices[segments.value(0).toString().trimmed()].insert(segments.value(1).toString().trimmed());
-    for (const auto& [name, columns] : indices)
-        if (columns == kReceiptKeyColumns) return true;
-    return false;
+    return indices;
+}
+
+// What KASE's keys need: the statements that drop a key refusing a receipt's second part and make
+// the key on its parts; none when the keys are as they should be.
+std::string receiptKeyScript(const std::map<QString, std::set<QString>>& indices) {
+    std::string script;
+    bool hasKey = false;
+    for (const auto& [name, columns] : indices) {
+        if (columns == kReceiptOnlyKeyColumns) script += "DROP INDEX " + name.toStdString() + ";\n";
+        hasKey = hasKey || columns == kReceiptKeyColumns;
+    }
+    if (!hasKey) script += "CREATE UNIQUE INDEX KASE_RECEIPT_PART ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM, PARSKAIT);\n";
+    return script;
 }
 
 // The second database with the log-in of the AutoDirekcija key (empty when not there), with KASE's
@@ -115,39 +219,38 @@ QSqlDatabase connectAutoDirekcija() {
     login.password = store.readText(kAutoDirekcijaKey, "Pasword").value_or("");
     const platform::DatabaseLocation location = platform::resolveAlias(platform::kAutoDirekcijaAlias);
     QSqlDatabase ad = platform::openDatabaseAt(location, kAutoDirekcijaDB, login);
-    if (hasReceiptKey(ad)) return ad;
+    const std::string script = receiptKeyScript(uniqueIndices(ad));
+    if (script.empty()) return ad;
     // The index is built when its transaction commits, where a doubled row refuses it; made on an
     // attachment of its own, whose failed commit is rolled back (Qt's driver forgets a transaction
     // whose commit failed, and its locks would stay).
     QString error;
     try {
-        platform::runScript(location, "CREATE UNIQUE INDEX KASE_RECEIPT ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM);", login);
+        platform::runScript(location, script, login);
     } catch (const platform::DatabaseError& e) {
         error = QString::fromStdString(e.what());
     }
     // Opened again to work with the table as it now is; another back office may have made the key
     // meanwhile.
     ad = platform::openDatabaseAt(location, kAutoDirekcijaDB, login);
-    if (hasReceiptKey(ad)) return ad;
-    throw StepError(("nothing sent: KASE has no key on till, receipt number and date, and it cannot be made: " + error).toStdString());
+    if (receiptKeyScript(uniqueIndices(ad)).empty()) return ad;
+    throw StepError(("nothing sent: KASE has no key on till, receipt number, date and Parskait, and it cannot be made: " + error)
+                        .toStdString());
 }
 
 std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues& values, const ZRange& range) {
-    // The Z rows that bound the period have no receipt number: together they read as receipt 0,
-    // a row of KASE the accounting program may count on. Its first row decides its date: the
-    // latest first, so that the row carries the date of the Z report closing the period, each
-    // report's pass its own, and a rerun the same. Line by line, as the till rounds each line's
-    // tax.
+    // The Z rows that bound the period have no receipt number and are no receipt: they are left
+    // out. Line by line, as the till rounds each line's tax.
     // A till database made before the rows kept their rate has no such column until the till's
     // next start: its rows read as kept without one.
     const QString printedRate = till.record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME"))
                                     ? QStringLiteral("PVN_LIKME")
                                     : QStringLiteral("CAST(NULL AS INTEGER)");
     QSqlQuery rows = PreparedQuery(till, "SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
-                                         "DATUMS, APM_VEIDS, CITASZINAS, " + printedRate + " from realiz "
+                                         "DATUMS, APM_VEIDS, CITASZINAS, APM_RINDA, " + printedRate + " from realiz "
                                          "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
                                          "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
-                                         "AND ANULETS!='T' AND ANULETS IS NOT NULL "
+                                         "AND ANULETS!='T' AND ANULETS IS NOT NULL AND CEKA_NR IS NOT NULL "
                                          "order by CEKA_NR, DATUMS DESC, ISN");
     rows.bindValue(QStringLiteral(":DATUMS_NO"), values.DatumsNo);
     rows.bindValue(QStringLiteral(":DATUMS_LIDZ"), values.DatumsLidz);
@@ -157,8 +260,8 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     std::vector<JournalRow> journal;
     while (rows.next())
         journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
-                          rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(),
-                          rows.value(7).isNull() ? std::nullopt : std::optional<int>(rows.value(7).toInt())});
+                          rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(), rows.value(7).toString(),
+                          rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt())});
     return journal;
 }
 
@@ -176,6 +279,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
         }
         const std::vector<JournalRow> journal = readRows(till, context.values, range);
         const std::map<int, int> rates = departmentRates(till);
+        const DrawerCash cash = drawerCashOf(till);
         ad = connectAutoDirekcija();
         BeginTransaction(ad);
         const QString filialeId = name.left(2);
@@ -188,44 +292,47 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             const JournalRow& first = *row;
             bool isNumber = false;
             const int klientaId = first.KL_KODS.trimmed().toInt(&isNumber);
-            const bool order = first.CITASZINAS.startsWith(kOrderMarker);
-            int pasutId = 0;
-            QString nodala = QStringLiteral(" ");
-            if (order) {
-                const QString number = TrimmedText(first.CITASZINAS.mid(14, 15));
-                pasutId = number.toInt(&isNumber);
-                if (!isNumber)
-                    throw StepError(QString("receipt %1: the order number \"%2\" is not a number").arg(first.CEKA_NR).arg(number).toStdString());
-                nodala = first.CITASZINAS.mid(14, 1) == u"5" ? QStringLiteral("L") : QStringLiteral("S");
-            }
+            const std::optional<OrderReceipt> order = orderReceipt(first.CITASZINAS, first.CEKA_NR);
             double summa = 0, pvn = 0;
             for (; row != journal.end() && row->CEKA_NR == first.CEKA_NR; ++row) {
                 summa += row->SUMMA;
                 pvn += lineTax(*row, rates);
             }
-            const QDateTime datumsApm = first.DATUMS.startOfDay();
-            insert.bindValue(QStringLiteral(":Klienta_ID"), klientaId);
-            insert.bindValue(QStringLiteral(":Pasut_ID"), pasutId);
-            insert.bindValue(QStringLiteral(":KvitsNr"), first.CEKA_NR);
-            insert.bindValue(QStringLiteral(":Cena"), summa - pvn);
-            insert.bindValue(QStringLiteral(":PVN"), pvn);
-            insert.bindValue(QStringLiteral(":Summa"), summa);
-            insert.bindValue(QStringLiteral(":SummaApm"), summa);
-            insert.bindValue(QStringLiteral(":DatumsApm"), datumsApm);
-            insert.bindValue(QStringLiteral(":Parskait"), paidInCash(first.APM_VEIDS) ? 0 : 1);
-            insert.bindValue(QStringLiteral(":Nodala"), nodala);
-            insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
-            insert.bindValue(QStringLiteral(":grupa"), grupa(first.APM_VEIDS, first.NODOKLIS, order));
-            // A receipt the key refuses is there already, from an earlier pass or one running
-            // beside this one; the database undid only that insert. The whole till goes back with
-            // a receipt refused otherwise: the log names the receipt, and the next pass sends the
-            // till's receipts again.
-            if (!insert.exec() && insert.lastError().nativeErrorCode() != kDuplicateValue)
-                throw StepError(QString("receipt %1 of %2 not taken, the till's receipts wait for the next pass: %3")
-                                    .arg(first.CEKA_NR)
-                                    .arg(QString::fromStdString(platform::shortDateText(first.DATUMS.year(), first.DATUMS.month(), first.DATUMS.day())),
-                                         insert.lastError().text())
-                                    .toStdString());
+            const long long summaCents = std::llround(summa * 100);
+            const long long pvnCents = std::llround(pvn * 100);
+            const std::vector<PaymentPart> parts = paymentParts(first.APM_RINDA, first.APM_VEIDS, summaCents, cash);
+            long long pvnLeft = pvnCents;
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                const PaymentPart& part = parts[p];
+                // Each part carries its share of the tax; the last one what is left, so the parts
+                // add up to the receipt's tax.
+                const long long partPvn = p + 1 < parts.size() && summaCents != 0
+                                              ? std::llround(double(pvnCents) * double(part.cents) / double(summaCents))
+                                              : pvnLeft;
+                pvnLeft -= partPvn;
+                insert.bindValue(QStringLiteral(":Klienta_ID"), klientaId);
+                insert.bindValue(QStringLiteral(":Pasut_ID"), order ? order->Pasut_ID : 0);
+                insert.bindValue(QStringLiteral(":KvitsNr"), first.CEKA_NR);
+                insert.bindValue(QStringLiteral(":Cena"), double(part.cents - partPvn) / 100);
+                insert.bindValue(QStringLiteral(":PVN"), double(partPvn) / 100);
+                insert.bindValue(QStringLiteral(":Summa"), double(part.cents) / 100);
+                insert.bindValue(QStringLiteral(":SummaApm"), double(part.cents) / 100);
+                insert.bindValue(QStringLiteral(":DatumsApm"), first.DATUMS.startOfDay());
+                insert.bindValue(QStringLiteral(":Parskait"), part.apmVeids == kCashKind + 1 ? 0 : 1);
+                insert.bindValue(QStringLiteral(":Nodala"), order ? order->Nodala : QStringLiteral(" "));
+                insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
+                insert.bindValue(QStringLiteral(":grupa"), grupa(part.apmVeids, first.NODOKLIS, order.has_value()));
+                // A part the key refuses is there already, from an earlier pass or one running
+                // beside this one; the database undid only that insert. The whole till goes back with
+                // a part refused otherwise: the log names the receipt, and the next pass sends the
+                // till's receipts again.
+                if (!insert.exec() && insert.lastError().nativeErrorCode() != kDuplicateValue)
+                    throw StepError(QString("receipt %1 of %2 not taken, the till's receipts wait for the next pass: %3")
+                                        .arg(first.CEKA_NR)
+                                        .arg(QString::fromStdString(platform::shortDateText(first.DATUMS.year(), first.DATUMS.month(), first.DATUMS.day())),
+                                             insert.lastError().text())
+                                        .toStdString());
+            }
         }
         if (const auto error = Commit(ad)) throw StepError(error->toStdString());
         context.log.LogProcess(kStep + "OK");

@@ -9,14 +9,15 @@
 
 namespace {
 
-// The 21 columns the step writes besides the code (never the quick keys).
+// The 21 columns the step writes besides the code (never the quick keys). The name as long as the
+// till keeps it; a sale period's day not given stays empty, as the editor and the till read it.
 constexpr std::array<ExchangeField, 21> kItemFields = {{
-    {"GNOS", "NOSAUKUMS", ExchangeValue::First30},
+    {"GNOS", "NOSAUKUMS", ExchangeValue::First60},
     {"CENA", "CENA", ExchangeValue::Number},
     {"ATLAIDE", "ATLAIDE", ExchangeValue::Number},
-    {"IZP_SAK_D", "IZP_SAK_D", ExchangeValue::Date},
+    {"IZP_SAK_D", "IZP_SAK_D", ExchangeValue::DateOrEmpty},
     {"IZP_SAK_T", "IZP_SAK_T", ExchangeValue::Text},
-    {"IZP_BEIG_D", "IZP_BEIG_D", ExchangeValue::Date},
+    {"IZP_BEIG_D", "IZP_BEIG_D", ExchangeValue::DateOrEmpty},
     {"IZP_BEIG_T", "IZP_BEIG_T", ExchangeValue::Text},
     {"NODALA", "NODALA", ExchangeValue::Integer},
     {"MERVIENIBA", "MERVIENIBA", ExchangeValue::DosFirst30},

@@ -1,4 +1,4 @@
-// A 10-line receipt paid by card with F12 on the real till, offscreen, on the real clock: the
+// A 10-line receipt (2 in a short run) paid by card with F12 on the real till, offscreen, on the real clock: the
 // payment terminal simulator answering at 9600 baud through the terminal control, the printer
 // simulator taking bytes at 9600 baud and the fiscal-memory module simulator at 115200 baud. The
 // cashier presses "Veikt operāciju" the moment the card dialog shows.
@@ -35,7 +35,7 @@ using Steady = std::chrono::steady_clock;
 namespace {
 
 constexpr long kTerminalBaud = 9600;
-constexpr int kLines = 10;
+const int kLines = bench::RunSize(10, 2);
 constexpr double kRequestWait = 0.300;
 constexpr double kPipePoll = 0.010;
 constexpr int kTerminalOperations = 3;  // state, transaction, settlement
@@ -127,6 +127,5 @@ int main(int argc, char** argv) {
     platform::ui::setMessageHandler({});
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
-    if (!closed) return 1;
-    return ratio <= 1.2 ? 0 : 2;
+    return bench::ExitStatus(closed, ratio <= 1.2);
 }

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 int main() {
     using namespace bench;
@@ -32,8 +31,8 @@ int main() {
     const auto moduleBefore = till.module->bytesReceived() + till.module->bytesSent();
     const auto start = std::chrono::steady_clock::now();
     const int printed = PrintAllCeks(job, receipt, closing, *till.print, *till.fm, *till.window, last);
-    const bool registered = printed == kPrintAllCeksPrinted && marked.printed() && marked.count() && marked.done();
-    while (till.headers() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool registered = printed == kPrintAllCeksPrinted && marked.printed() && marked.count() && marked.done() &&
+                            till.waitForHeaders(2);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const double printerWire = double(till.printer->bytesReceived() - printerBefore) * 10 / kPrinterBaud;

@@ -9,7 +9,7 @@
 // alongside them from the port's buffer, so a receipt can take no less than the longer of that
 // chain and the printer's wire time. The aim is at most 20 ms beyond.
 //
-//   command_file_bench [receipts]        (default 1000)
+//   command_file_bench [receipts]        (default 1000; 3 in a short run)
 #include "bench_folder.h"
 #include "driven_till.h"
 #include "scripted_processes.h"
@@ -92,7 +92,7 @@ bool exchange(const fs::path& dir, const QString& commands, QStringList& reply, 
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::RunSize(1000, 3);
 
     const fs::path dir = fs::temp_directory_path() / ("tillora-command-file-bench-" + std::to_string(::getpid()));
     auto& store = enterBenchFolder(dir);
@@ -166,8 +166,12 @@ int main(int argc, char** argv) {
     const double waits = clock.seconds() - sleptBefore;
     const auto moduleBytes = devices.fiscal->bytesReceived() + devices.fiscal->bytesSent() - moduleBefore;
     devices.printer->waitIdle(kPrinterQuietMs, 600000);
-    const long printerBytes = devices.printer->bytesReceived() - printerBefore;
+    // A printer line quiet for a while on a busy machine has not always taken every receipt yet.
+    const auto paperDeadline = Steady::now() + std::chrono::minutes(2);
+    while (devices.printer->cuts() - cutsBefore < int(each.size()) && Steady::now() < paperDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int printed = devices.printer->cuts() - cutsBefore;
+    const long printerBytes = devices.printer->bytesReceived() - printerBefore;
 
     const int receipts = int(each.size());
     const double perReceipt = elapsed / receipts;
@@ -204,6 +208,5 @@ int main(int argc, char** argv) {
     platform::ui::setMessageHandler({});
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
-    if (failures > 0 || printed != receipts) return 1;
-    return beyond <= 0.020 ? 0 : 2;
+    return bench::ExitStatus(failures == 0 && printed == receipts, beyond <= 0.020);
 }

@@ -3,8 +3,11 @@
 // codes and unknown codes in random order, with a receipt of 20 lines open.
 //
 //   find_prece_bench [lookups]       (the database is made once in $TILLORA_BENCH_DIR,
-//                                     default /tmp/tillora-bench, and reused)
+//                                     default /tmp/tillora-bench, and reused; a short run makes
+//                                     a small one of its own)
 #include "item_lookup.h"
+
+#include "bench_folder.h"
 
 #include "database.h"
 #include "till_database.h"
@@ -25,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kItems = 1'000'000;
+const int kItems = bench::RunSize(1'000'000, 1000);
 
 void makeItemDatabase(const fs::path& file) {
     std::printf("making %s (%d items with pack codes)...\n", file.c_str(), kItems);
@@ -59,14 +62,13 @@ QString code(int prefix, int item) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int lookups = argc > 1 ? std::max(100, std::atoi(argv[1])) : 20'000;
-    const char* benchDir = std::getenv("TILLORA_BENCH_DIR");
-    const fs::path dir = benchDir ? benchDir : "/tmp/tillora-bench";
-    fs::create_directories(dir);
-    const fs::path database = dir / "POS_DATI_PRECES.GDB";
+    const int lookups = argc > 1 ? std::max(100, std::atoi(argv[1])) : bench::RunSize(20'000, 100);
+    const BenchDataFolder data;
+    const fs::path database = data.path() / "POS_DATI_PRECES.GDB";
     if (!fs::exists(database)) makeItemDatabase(database);
 
     double median = 0, p99 = 0;
+    bool foundKnown = false;  // every code an item has was found, and no other
     {
         QSqlDatabase db = platform::openDatabaseAt(platform::parseDatabaseLocation(database.string()), "BENCH");
         TPrecuMekletajs lookup(db);
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         std::uniform_int_distribution<int> item(0, kItems - 1), kind(0, 4);
         std::vector<double> times;
         times.reserve(std::size_t(lookups));
-        int found = 0;
+        int found = 0, known = 0, wrong = 0;
         for (int n = 0; n < lookups; ++n) {
             const int k = kind(random);
             // Kinds 0..3: article, box, big box, pallet; 4: a code no item has.
@@ -88,13 +90,18 @@ int main(int argc, char** argv) {
             const auto p = lookup.FindPrece({c, 1.0, receipt, true, QDate::currentDate()});
             times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
             if (p) ++found;
+            if (k != 4) ++known;
+            if (bool(p) != (k != 4)) ++wrong;
         }
         std::sort(times.begin(), times.end());
         median = times[times.size() / 2];
         p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+        foundKnown = wrong == 0;
         std::printf("FindPrece over %d items: %d look-ups (%d found), median %.3f ms, p99 %.3f ms (targets 0.3 / 1 ms)\n",
                     kItems, lookups, found, median, p99);
+        if (!foundKnown)
+            std::fprintf(stderr, "%d look-ups went wrong (of %d codes items have, and the rest that none has)\n", wrong, known);
     }
     platform::closeDatabase("BENCH");
-    return median < 0.3 && p99 < 1.0 ? 0 : 2;
+    return bench::ExitStatus(foundKnown, median < 0.3 && p99 < 1.0);
 }

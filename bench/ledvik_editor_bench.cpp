@@ -4,7 +4,7 @@
 // database engine works in this process, so both are timed as the process's processor time,
 // which other work on the machine does not stretch; each is the best of three. Prints both
 // times and the ratio; the aim is <= 1.5.
-//   ledvik_editor_bench [items]
+//   ledvik_editor_bench [items]            (a short run: 100 items)
 #include "bench_folder.h"
 #include "ledvikform.h"
 #include "till_fleet.h"
@@ -42,7 +42,7 @@ const QString kPrecesQuery = QStringLiteral(
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const int itemCount = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int itemCount = argc > 1 ? std::atoi(argv[1]) : bench::RunSize(100000, 100);
     const auto dir = std::filesystem::temp_directory_path() / ("tillora-editor-bench-" + std::to_string(::getpid()));
     enterBenchFolder(dir);
 

@@ -2,7 +2,7 @@
 // every item and the second updating them, each timed against a raw bulk insert of the same rows
 // into 10 fresh databases (one prepared INSERT, one transaction per database) in the same run.
 // Prints the times and the two ratios; the aim is <= 1.5 for each.
-//   ledvik_items_bench [items] [tills]
+//   ledvik_items_bench [items] [tills]     (a short run: 100 items to 2 tills)
 #include "bench_folder.h"
 #include "till_fleet.h"
 #include "transfer_steps.h"
@@ -70,8 +70,8 @@ bool rawInsert(const std::filesystem::path& file, const DbfTable& items) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    const int itemCount = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int tillCount = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int itemCount = argc > 1 ? std::atoi(argv[1]) : bench::RunSize(100000, 100);
+    const int tillCount = argc > 2 ? std::atoi(argv[2]) : bench::RunSize(10, 2);
     const auto dir = std::filesystem::temp_directory_path() / ("tillora-ledvik-bench-" + std::to_string(::getpid()));
     enterBenchFolder(dir);
 

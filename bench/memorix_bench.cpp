@@ -1,8 +1,9 @@
-// Appends 1,000 records of 100 data bytes through Memorix to the module simulator paced at
+// Appends 1,000 records (20 in a short run) of 100 data bytes through Memorix to the module simulator paced at
 // 115200 baud, reads every one back, and prints the elapsed time against the time the bytes
 // exchanged take on the line (10 bits a byte). Run by hand; the target is a ratio of 1.3 or less.
 #include "fiscal_memory_sim.h"
 #include "memorix.h"
+#include "short_run.h"
 
 #include <unistd.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kRecords = 1000;
+const int kRecords = bench::RunSize(1000, 20);
 constexpr int kDataBytes = 100;
 constexpr long kBaud = 115200;
 

@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 int main()
 {
@@ -50,8 +49,8 @@ int main()
     const long headersBefore = till.headers();
     const auto start = std::chrono::steady_clock::now();
     JoinOrderLines(posDb, 1, {});
-    const bool printed = DrukatRekinu(posDb, *till.print, {"Anna", "3", 1}, QStringLiteral("ADMIN"));
-    while (till.headers() == headersBefore) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool printed =
+        DrukatRekinu(posDb, *till.print, {"Anna", "3", 1}, QStringLiteral("ADMIN")) && till.waitForHeaders(headersBefore + 1);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const long bytes = till.printer->bytesReceived() - bytesBefore;

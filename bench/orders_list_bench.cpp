@@ -3,7 +3,8 @@
 // the same rows with their item names, read to the end, in the same run. Target: at most 2.
 //
 //   orders_list_bench [runs]         (the database is made once in $TILLORA_BENCH_DIR,
-//                                     default /tmp/tillora-bench, and reused)
+//                                     default /tmp/tillora-bench, and reused; a short run makes
+//                                     a small one of its own: 200 items, 5 orders)
 #include "datumodelis.h"
 #include "pasutijumi.h"
 
@@ -29,8 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kItems = 20'000;
-constexpr int kOrders = 200;
+const int kItems = bench::RunSize(20'000, 200);
+const int kOrders = bench::RunSize(200, 5);
 constexpr int kLinesPerOrder = 10;
 
 void run(QSqlQuery& q, const QString& sql) {
@@ -70,8 +71,8 @@ void makeOrderDatabase(const fs::path& file) {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The same rows with their names by one plain statement, read to the end.
-double plainList(const QSqlDatabase& db) {
+// The same rows with their names by one plain statement, read to the end; `rows` is how many.
+double plainList(const QSqlDatabase& db, int& rows) {
     const auto start = Clock::now();
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -80,13 +81,12 @@ double plainList(const QSqlDatabase& db) {
                           "SUBSTRING(O.ARTIKULS FROM 1 FOR 13)) FROM O_PASUT O WHERE (O.DZESTS<>'T' OR O.DZESTS IS NULL) "
                           "AND O.DATUMS BETWEEN CURRENT_DATE AND CURRENT_DATE AND O.APMAKSATS<>'T' "
                           "ORDER BY O.DATUMS, O.PASUT_NR, O.ISN"));
-    int rows = 0;
+    rows = 0;
     const int columns = q.record().count();
     while (q.next()) {
         for (int c = 0; c < columns; ++c) (void)q.value(c);
         ++rows;
     }
-    if (rows != kOrders * kLinesPerOrder) std::fprintf(stderr, "the plain statement read %d rows\n", rows);
     return seconds(Clock::now() - start);
 }
 
@@ -100,33 +100,35 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-    const char* benchDir = std::getenv("TILLORA_BENCH_DIR");
-    const fs::path dir = fs::path(benchDir ? benchDir : "/tmp/tillora-bench");
-    fs::create_directories(dir);
-    const fs::path database = dir / "POS_DATI_ORDERS.GDB";
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : bench::RunSize(15, 3);
+    const BenchDataFolder data;
+    const fs::path database = data.path() / "POS_DATI_ORDERS.GDB";
     if (!fs::exists(database)) makeOrderDatabase(database);
-    enterBenchFolder(dir / "orders");
+    enterBenchFolder(data.path() / "orders");
     platform::defineAlias(platform::kPosDbAlias, database.string());
 
     double ratio = 0;
+    bool listed = true;  // every refresh and every plain statement had every order line
     {
         DatuModelis = new TDatuModelis(nullptr);
         TPasutijumi form(nullptr);
         const QSqlDatabase db = DatuModelis->POS_DB();
         std::vector<double> refresh, plain;
         for (int i = 0; i < runs; ++i) {
-            plain.push_back(plainList(db));
+            int rows = 0;
+            plain.push_back(plainList(db, rows));
             const auto start = Clock::now();
             form.RefreshPasutijumi(0);
             refresh.push_back(seconds(Clock::now() - start));
+            if (rows != kOrders * kLinesPerOrder || form.Lines().size() != std::size_t(rows)) {
+                std::fprintf(stderr, "the plain statement read %d rows, the list holds %zu lines\n", rows, form.Lines().size());
+                listed = false;
+            }
         }
-        if (form.Lines().size() != std::size_t(kOrders * kLinesPerOrder))
-            std::fprintf(stderr, "the list holds %zu lines\n", form.Lines().size());
         ratio = median(refresh) / median(plain);
         std::printf("RefreshPasutijumi over %zu lines: median %.2f ms; the plain statement %.2f ms; ratio %.2f (target 2)\n",
                     form.Lines().size(), median(refresh) * 1000, median(plain) * 1000, ratio);
     }
     delete DatuModelis;
-    return ratio <= 2.0 ? 0 : 2;
+    return bench::ExitStatus(listed, ratio <= 2.0);
 }

@@ -16,10 +16,12 @@
 #include "ui_services.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,7 +71,9 @@ inline std::vector<TCekaRinda> BenchLines() {
     return lines;
 }
 
-// The lines paid with 100 in cash.
+// The lines paid with 100 in cash. The receipt refers to the lines, which must outlive it: a
+// temporary's lines would be gone before the receipt is closed.
+ClosingReceipt CashReceipt(std::vector<TCekaRinda>&& lines) = delete;
 inline ClosingReceipt CashReceipt(const std::vector<TCekaRinda>& lines) {
     ClosingReceipt receipt;
     receipt.lines = lines;
@@ -136,6 +140,19 @@ public:
     long headers() const {
         const auto paper = printer->receipt();
         return long(std::count(paper.begin(), paper.end(), kHeader));
+    }
+    // Waits until the paper holds `count` headers; false (and said) when it has not after two
+    // minutes, however busy the machine: what the printer was to get never came.
+    bool waitForHeaders(long count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (headers() < count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "the paper holds %ld receipt headers, not %ld\n", headers(), count);
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     const std::filesystem::path& dir() const { return dir_; }

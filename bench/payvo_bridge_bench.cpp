@@ -1,5 +1,5 @@
-// A bridge authorisation over TCP/IP whose answer the simulated terminal holds back for 5 s, as
-// a cardholder typing a PIN would. Prints the process's CPU time divided by the elapsed time of
+// A bridge authorisation over TCP/IP whose answer the simulated terminal holds back for 5 s (0.3 s
+// in a short run), as a cardholder typing a PIN would. Prints the process's CPU time divided by the elapsed time of
 // the call: the bridge should sleep on the socket while it waits. Run by hand; the target is a
 // ratio of 0.05 or less.
 #include "bench_folder.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kHoldMs = 5000;
+const int kHoldMs = bench::RunSize(5000, 300);
 
 double processCpuSeconds() {
     timespec t{};
@@ -29,7 +29,8 @@ double processCpuSeconds() {
 
 int main() {
     namespace fs = std::filesystem;
-    enterBenchFolder(fs::temp_directory_path() / ("payvo-bridge-bench-" + std::to_string(::getpid())));
+    const fs::path dir = fs::temp_directory_path() / ("payvo-bridge-bench-" + std::to_string(::getpid()));
+    enterBenchFolder(dir);
     sim::PaymentTerminalSim terminal;
     sim::TerminalTcpLink tcp(terminal);
     if (!terminal.start("", "COM1") || !tcp.start()) {
@@ -58,6 +59,8 @@ int main() {
     const double cpu = processCpuSeconds() - cpuBefore;
     tcp.stop();
     terminal.stop();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
     if (!ok || report.TransactionReturn != 0 || elapsed * 1000 < kHoldMs) {
         std::fprintf(stderr, "payvo_bridge_bench: the authorisation failed (TransactionReturn %d, %.3f s)\n", report.TransactionReturn, elapsed);
         return 1;

@@ -1,7 +1,8 @@
-// A purchase through the Payvo control against the simulated terminal paced at 9600 baud: the
-// state query, the request answered "5", and the encash with ten print lines. Prints the elapsed
-// time against the time the exchanged bytes take on the line (10 bits a byte) plus one 10 ms poll
-// period for every pipe hop of the port hand-overs. Run by hand; the target is a ratio of 1.2 or less.
+// Five purchases (one in a short run) through the Payvo control against the simulated terminal
+// paced at 9600 baud: the state query, the request answered "5", and the encash with ten print
+// lines. Prints the elapsed time against the time the exchanged bytes take on the line (10 bits a
+// byte) plus one 10 ms poll period for every pipe hop of the port hand-overs. Run by hand; the
+// target is a ratio of 1.2 or less.
 #include "bench_folder.h"
 #include "control.h"
 #include "terminal_sim.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr long kBaud = 9600;
-constexpr int kRuns = 5;
+const int kRuns = bench::RunSize(5, 1);
 // A hand-over of the port passes four pipes (operation to hub, hub to worker, worker to hub, hub
 // to operation), each read by a loop that polls every 10 ms; every operation has two hand-overs.
 constexpr int kHopsPerOperation = 8;
@@ -39,7 +40,8 @@ long lineBytes(const std::string& trace) {
 
 int main() {
     namespace fs = std::filesystem;
-    enterBenchFolder(fs::temp_directory_path() / ("payvo-bench-" + std::to_string(::getpid())));
+    const fs::path dir = fs::temp_directory_path() / ("payvo-bench-" + std::to_string(::getpid()));
+    enterBenchFolder(dir);
     sim::PaymentTerminalSim terminal;
     if (!terminal.start("ports", "COM1", kBaud)) {
         std::fprintf(stderr, "payvo_purchase_bench: the terminal could not start\n");
@@ -77,5 +79,7 @@ int main() {
     std::printf("%d purchases: %.3f s; %ld bytes on the line %.3f s, pipe hops %.3f s; ratio %.2f (target 1.2)\n", kRuns, elapsed, bytes,
                 wire, hops, elapsed / (wire + hops));
     terminal.stop();
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
     return 0;
 }

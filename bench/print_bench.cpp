@@ -1,4 +1,4 @@
-// Printing speed: a 40-line receipt to the printer simulator taking bytes at 9600 baud, per printer
+// Printing speed: a 40-line receipt (4 lines in a short run) to the printer simulator taking bytes at 9600 baud, per printer
 // type. Prints elapsed / (wire time + the waits the printer type prescribes); the aim is <= 1.1.
 #include "bench_folder.h"
 #include "fmproc.h"
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -20,11 +21,12 @@
 
 namespace {
 
-constexpr int kLines = 40;
+const int kLines = bench::RunSize(40, 4);
 constexpr long kBaud = 9600;
 constexpr int kLineWaitMs = 300;
 
-double runType(int type, const std::filesystem::path& root) {
+// The ratio, or none when the printer did not get every line within two minutes.
+std::optional<double> runType(int type, const std::filesystem::path& root) {
     const auto dir = root / ("type" + std::to_string(type));
     auto& settings = enterBenchFolder(dir);
     const char* key = "Software\\TOVEL\\Tillora\\Setup";
@@ -47,7 +49,14 @@ double runType(int type, const std::filesystem::path& root) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 1; i <= kLines; ++i)
         print.DrukaUzCeka(QStringLiteral("%1 Āboli Šķirne Nr.%2   1.000 x 1.25").arg(i, 2).arg(i), false, 1);
-    while (printer.receipt().size() < linesBefore + kLines) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = start + std::chrono::minutes(2);
+    while (printer.receipt().size() < linesBefore + std::size_t(kLines) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (printer.receipt().size() < linesBefore + std::size_t(kLines)) {
+        std::fprintf(stderr, "type %d: the printer got %zu of the %d lines\n", type, printer.receipt().size() - linesBefore, kLines);
+        printer.stop();
+        return std::nullopt;
+    }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const long bytes = printer.bytesReceived() - before;
@@ -70,9 +79,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) types.push_back(std::atoi(argv[i]));
     if (types.empty()) types = {0, 1, 2, 5, 6, 7};  // the 9600-baud types
     double worst = 0;
-    for (int type : types) worst = std::max(worst, runType(type, root));
+    bool printed = true;
+    for (int type : types) {
+        const std::optional<double> ratio = runType(type, root);
+        printed = printed && ratio;
+        worst = std::max(worst, ratio.value_or(0.0));
+    }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(root);
     std::printf("worst ratio %.3f (target <= 1.1)\n", worst);
-    return 0;
+    return printed ? 0 : 1;
 }

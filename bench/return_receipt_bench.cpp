@@ -2,8 +2,8 @@
 // on the real till, offscreen, on the start-up bench's database (1,000,000 items, 5,000,000
 // journal rows), the module and the printer simulators taking bytes no faster than their lines
 // carry them. A sale is the 20 lines through the item field and the cash payment that closes it;
-// a return is Enter in the return-number field, which reads the receipt, enters its 20 lines as
-// return lines through the same field and pays them back. Each is timed until the printer has
+// a return is Enter in the return-number field, which reads the receipt and what earlier returns
+// of it took back, puts its 20 stored lines on the return and pays them back. Each is timed until the printer has
 // taken its last byte: the till hands the printer's bytes to the port's buffer and goes on, so
 // the call alone returns early or late by how much of the receipt the buffer still holds. Each
 // starts on a cleared screen: the first entry after a paid receipt clears it and runs the customer
@@ -11,11 +11,13 @@
 // follows while a paid-back return leaves nothing to the sale; an empty Enter clears it untimed.
 // The figure is the ratio of the two, best of the runs each; the aim is at most 1.2.
 //
-//   return_receipt_bench [runs]        (the database is the one till_startup_bench made in
-//                                       $TILLORA_BENCH_DIR, default /tmp/tillora-bench)
+//   return_receipt_bench [runs]        (the database is till_startup_bench's, made once in
+//                                       $TILLORA_BENCH_DIR, default /tmp/tillora-bench; a short
+//                                       run makes a small one of its own)
 #include "bench_folder.h"
 #include "driven_till.h"
 #include "scripted_processes.h"
+#include "startup_database.h"
 
 #include "database.h"
 #include "datumodelis.h"
@@ -53,13 +55,11 @@ int receiptCounter(TPOSMain& w) {
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const char* benchDir = std::getenv("TILLORA_BENCH_DIR");
-    const fs::path database = fs::path(benchDir ? benchDir : "/tmp/tillora-bench") / "POS_DATI_BIG.GDB";
-    if (!fs::exists(database)) {
-        std::fprintf(stderr, "%s is missing: run till_startup_bench first, it makes it\n", database.c_str());
-        return 1;
-    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : bench::RunSize(5, 1);
+    const BenchDataFolder data;
+    const fs::path database = bench::StartupDatabase(data);
+    // The receipt's lines are items spread over the whole database.
+    const int itemStride = bench::StartupSize().items / kLines - 1;
 
     const fs::path dir = fs::temp_directory_path() / ("tillora-return-bench-" + std::to_string(::getpid()));
     auto& store = enterBenchFolder(dir);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         long bytes = devices.printer->bytesReceived();
         auto start = Steady::now();
         for (int i = 0; i < kLines; ++i) {
-            w.edArtikuls->setText(QString::number(1 + i % 3) + "*B" + QString::number(i * 49'999 + run));
+            w.edArtikuls->setText(QString::number(1 + i % 3) + "*B" + QString::number(i * itemStride + run));
             w.edArtikulsKeyPress(13);
         }
         w.edArtikuls->setText("/0=" + QString::number(w.CekaSumma, 'f', 2));
@@ -145,6 +145,5 @@ int main(int argc, char** argv) {
     platform::ui::setMessageHandler({});
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
-    if (failures > 0 || messages > 0) return 1;
-    return ratio <= 1.2 ? 0 : 2;
+    return bench::ExitStatus(failures == 0 && messages == 0, ratio <= 1.2);
 }

@@ -1,6 +1,7 @@
-// The set-up program's print of day-close records by date: a 5-day range out of 400 records, read
-// from the module simulator at 115200 baud and printed on the printer simulator taking bytes at
-// 9600 baud. Prints elapsed / (wire time of both lines + the prescribed waits); the aim is <= 1.2.
+// The set-up program's print of day-close records by date: a 5-day range out of 400 records (2 out
+// of 40 in a short run), read from the module simulator at 115200 baud and printed on the printer
+// simulator taking bytes at 9600 baud. Prints elapsed / (wire time of both lines + the prescribed
+// waits); the aim is <= 1.2.
 #include "bench_folder.h"
 #include "fiscal_memory_sim.h"
 #include "fmproc.h"
@@ -11,16 +12,19 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kRecords = 400;
-constexpr int kDaysInRange = 5;
+const int kRecords = bench::RunSize(400, 40);
+const int kDaysInRange = bench::RunSize(5, 2);
 constexpr long kModuleBaud = 115200;
 constexpr long kPrinterBaud = 9600;
 constexpr int kPrinterType = 1;          // CITIZEN CBM-262: no pause of its own after each line
@@ -81,7 +85,7 @@ int main(int argc, char** argv)
 
     TSetup form;
     form.rdPrinteris->SetItemIndex(kPrinterType);
-    const QDate from = QDate(2025, 1, 1).addDays(200);
+    const QDate from = QDate(2025, 1, 1).addDays(kRecords / 2);
     form.SakDatums->setDate(from);
     form.BeiguDatums->setDate(from.addDays(kDaysInRange - 1));
     const auto moduleBytes = [&] { return module->bytesReceived() + module->bytesSent(); };
@@ -99,6 +103,17 @@ int main(int argc, char** argv)
     const double printerWire = double(printer.bytesReceived() - printerBefore) * 10 / kPrinterBaud;
     const double waits = kDaysInRange * kRecordWaits;
     const double ratio = elapsed / (moduleWire + printerWire + waits);
+    // Each record of the range on the paper: its first line begins "Nr=". A line quiet for a while
+    // on a busy machine has not always carried the whole print yet.
+    const auto recordsOnPaper = [&printer] {
+        const auto paper = printer.receipt();
+        return long(std::count_if(paper.begin(), paper.end(), [](const std::string& line) { return line.rfind("Nr=", 0) == 0; }));
+    };
+    const auto paperDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (recordsOnPaper() < kDaysInRange && std::chrono::steady_clock::now() < paperDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const long records = recordsOnPaper();
+    if (records != kDaysInRange) std::fprintf(stderr, "%ld records on the paper, not %d\n", records, kDaysInRange);
     std::printf("module wire %6.3f s  printer wire %6.3f s  waits %6.3f s  elapsed %6.3f s  ratio %.3f (target <= 1.2)\n",
                 moduleWire, printerWire, waits, elapsed, ratio);
     printer.stop();
@@ -106,5 +121,5 @@ int main(int argc, char** argv)
     module->stop();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
-    return 0;
+    return records == kDaysInRange ? 0 : 1;
 }

@@ -16,11 +16,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
-constexpr int kRounds = 3;
+const int kRounds = bench::RunSize(3, 1);
 
 bool run(const QSqlDatabase& db, const QString& sql) {
     QSqlQuery query(db);
@@ -83,8 +82,7 @@ int main() {
                 });
             done = marked.done() && done;
         }
-        if (!done) ++failures;
-        while (till.headers() <= headersBefore) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!done || !till.waitForHeaders(headersBefore + 1)) ++failures;
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
 

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -79,7 +78,9 @@ int main() {
     const auto moduleBefore = till.module->bytesReceived() + till.module->bytesSent();
     const auto start = std::chrono::steady_clock::now();
     if (!steps.ReserveVouchers()) return 1;
-    const ClosingReceipt receipt = CashReceipt(std::vector<TCekaRinda>(ceks.CekaRindas.begin(), ceks.CekaRindas.begin() + ceks.RinduSkaits));
+    // The lines as the reservation left them, kept while the receipt that refers to them is closed.
+    const std::vector<TCekaRinda> reserved(ceks.CekaRindas.begin(), ceks.CekaRindas.begin() + ceks.RinduSkaits);
+    const ClosingReceipt receipt = CashReceipt(reserved);
     MarkedClosing marked(*till.fm, till.dir() / kPendingReceiptFile, receipt, closing, [](int number) {
         ReceiptRows rows;
         rows.CekaNr = number;
@@ -90,9 +91,8 @@ int main() {
     const int printed = PrintAllCeks(job, receipt, closing, *till.print, *till.fm, *till.window, last);
     const bool printedWhole = printed == kPrintAllCeksPrinted && marked.printed();
     steps.AfterPrinting();
-    const bool registered = printedWhole && marked.count() && marked.done();
     // The first header, the receipt's next one, and one after each voucher.
-    while (till.headers() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool registered = printedWhole && marked.count() && marked.done() && till.waitForHeaders(5);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const std::size_t requests = service.httpRequestCount();

@@ -32,8 +32,9 @@ long tracedBytes(const sim::Trace& trace) {
 
 int main() {
     namespace fs = std::filesystem;
-    enterBenchFolder(fs::temp_directory_path() / ("weighing-bench-" + std::to_string(::getpid())));
-    bool within = true;
+    const fs::path dir = fs::temp_directory_path() / ("weighing-bench-" + std::to_string(::getpid()));
+    enterBenchFolder(dir);
+    bool within = true, taken = true;
     for (int tips = 0; tips <= 3; ++tips) {
         const auto model = sim::ScaleModel(tips);
         const long baud = sim::lineOf(model).baud;
@@ -47,10 +48,13 @@ int main() {
         const long bytes = model == sim::ScaleModel::DigiDs788 ? long(scale.openings()) * 13 : tracedBytes(scale.trace());
         const double limitMs = bytes * 10 * 1000.0 / double(baud);
         const double ratio = elapsedMs / limitMs;
-        within = within && ratio <= 1.2 && w.check == WeightCheck::Taken;
+        within = within && ratio <= 1.2;
+        taken = taken && w.check == WeightCheck::Taken;
         std::printf("%-12s %s  %3ld bytes at %5ld baud: %7.1f ms, limit %7.1f ms, ratio %.2f\n", ScaleModelOf(tips).name,
                     w.text.c_str(), bytes, baud, elapsedMs, limitMs, ratio);
     }
     std::printf(within ? "all within 1.2\n" : "NOT all within 1.2\n");
-    return within ? 0 : 1;
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return bench::ExitStatus(taken, within);
 }

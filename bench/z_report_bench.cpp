@@ -1,4 +1,4 @@
-// Closing a busy day: one Z report after 5,000 receipts (15,000 sale rows in the till database, the
+// Closing a busy day: one Z report after 5,000 receipts (20 in a short run) (15,000 sale rows in the till database, the
 // day's journal file, counters to match) against the fiscal-memory module simulator at 115200
 // baud and the printer simulator taking bytes at 9600 baud, per printer type. Prints elapsed /
 // (wire time of both lines + the waits the printer type prescribes); the aim is <= 1.2.
@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kReceipts = 5000;
+const int kReceipts = bench::RunSize(5000, 20);
 constexpr long kPrinterBaud = 9600;
 constexpr long kModuleBaud = 115200;
 constexpr int kModulePort = 3;

@@ -298,8 +298,16 @@ void TSetup::readWorkingRecords()
     OpenedX_Numurs = X_Numurs->text();
     read(QStringLiteral("POS_NR"), shPosNr);
     read(QStringLiteral("VID_ID"), VidID);
-    for (int i = 0; i < 10; ++i)
-        read(QStringLiteral("APMVEID%1").arg(i + 1), edApmVeids[std::size_t(i)]);
+    // A kind's name record keeps 15 characters, so the form's own default of a kind not in use
+    // ("3. Apmaksas veids") comes back cut: it is shown whole again, as the form first showed it.
+    constexpr int kKindNameRecordWidth = 15;
+    for (int i = 0; i < 10; ++i) {
+        QLineEdit* name = edApmVeids[std::size_t(i)];
+        const QString kindDefault = name->text();
+        read(QStringLiteral("APMVEID%1").arg(i + 1), name);
+        if (name->text().trimmed() == kindDefault.left(kKindNameRecordWidth).trimmed())
+            name->setText(kindDefault);
+    }
     for (int i = 0; i < 10; ++i) {
         QString flag;
         if (!FMProc->FMRead(QStringLiteral("APMFLAG%1").arg(i + 1), flag))
@@ -354,11 +362,17 @@ bool TSetup::FormDestroy()
     return true;
 }
 
+namespace {
+const QString kDecimalPointHint = QStringLiteral("skaitlim ar punktu \".\" (nevis komatu) starp veselo un daļu");
+}  // namespace
+
 bool TSetup::CheckNumericFields()
 {
     // Every field that the fiscal memory or the till reads back as a number, with the label the
     // form shows beside it. The voucher department is a slot of the fiscal memory's 24 department
-    // sums: outside them the till would leave vouchers out of the day's sums.
+    // sums: outside them the till would leave vouchers out of the day's sums. So is the department
+    // of an item the till does not know: outside them its sale would be printed, taxed and
+    // counted under no department of the fiscal memory.
     enum Kind { Whole, Decimal, Department };
     const struct {
         QLineEdit* field;
@@ -371,7 +385,7 @@ bool TSetup::CheckNumericFields()
         {X_Numurs, "X atskaites Nr", Whole},
         {CekaNr, "Čeka Nr", Whole},
         {shPrepaidNodala, "Prepaid karšu nodaļa", Department},
-        {shNeatrastaPreceNodala, "Neatrastās preces nodaļa", Whole},
+        {shNeatrastaPreceNodala, "Neatrastās preces nodaļa", Department},
         {edValutasKods, "Valūtas kods karšu operācijām", Whole},
         {edEUR_Kurss, "Kurss", Decimal},
         {edIngePardosana, "Pārdošanas operācija", Whole},
@@ -386,7 +400,8 @@ bool TSetup::CheckNumericFields()
                                                    : whole.has_value();
         if (readable)
             continue;
-        const QString expected = kind == Decimal      ? QStringLiteral("skaitlim")
+        // A comma is the likeliest slip in a decimal: the fiscal memory and the till read ".".
+        const QString expected = kind == Decimal      ? (field->text().contains(u',') ? kDecimalPointHint : QStringLiteral("skaitlim"))
                                  : kind == Department ? QStringLiteral("veselam skaitlim no 1 līdz %1").arg(setuprecords::kSavedDepartments)
                                                       : QStringLiteral("veselam skaitlim");
         platform::ui::showMessage(QStringLiteral("Laukā \"%1\" jābūt %2 !!!").arg(QString::fromUtf8(label), expected));

@@ -167,6 +167,18 @@ void TSetup::BtSaveClick()
                                       .arg(departments.join(QStringLiteral(", "))));
     }
     FMProc->FMEndSave();
+    // The fiscal memory holds the kinds; the back office reads them from the till database.
+    std::vector<SavedPaymentKind> kinds;
+    for (int i = 0; i < 10; ++i)
+        kinds.push_back({i + 2, edApmVeids[std::size_t(i)]->text(), chkApmFlag[std::size_t(i)]->isChecked()});
+    try {
+        WritePaymentKinds(kinds);
+    } catch (const std::exception& e) {
+        platform::ui::showMessage(QStringLiteral("Fiskālajā blokā saglabāts, bet apmaksas veidus datu bāzē ierakstīt "
+                                                 "neizdevās (birojs tos uzskatīs par bezskaidras naudas): ") +
+                                      QString::fromUtf8(e.what()),
+                                  {}, platform::ui::Buttons::Ok, platform::ui::Icon::Error);
+    }
     Saved = true;
     close();
 }

@@ -4,6 +4,8 @@
 #include "read_committed_query.h"
 #include "record_texts.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -13,6 +15,11 @@
 namespace {
 
 const QString kConnection = QStringLiteral("TILLORA");
+
+// As schema/till.sql makes it, for a till database made before the table.
+constexpr const char* kPaymentKindsTable =
+    "CREATE TABLE APM_VEIDI (ISN INTEGER NOT NULL, GNOS VARCHAR(15), KASES_APMAKSA VARCHAR(1), "
+    "CONSTRAINT PK_APM_VEIDI PRIMARY KEY (ISN));";
 
 platform::DatabaseLogin login()
 {
@@ -70,4 +77,31 @@ SetupTables ReadSetupTables()
             tables.currencyCodes << row.value(QStringLiteral("VAL_KODS")).toString();
     }
     return tables;
+}
+
+void WritePaymentKinds(const std::vector<SavedPaymentKind>& kinds)
+{
+    Connection connection;
+    if (!connection.db.tables().contains(QStringLiteral("APM_VEIDI"), Qt::CaseInsensitive))
+        platform::runScript(tilloraDatabase(), kPaymentKindsTable, login());
+    QSqlDatabase db = connection.db;
+    const auto fail = [&db](const QSqlQuery& query) {
+        const QString text = query.lastError().text();
+        db.rollback();
+        throw platform::DatabaseError(text.toStdString());
+    };
+    if (!db.transaction())
+        throw platform::DatabaseError(db.lastError().text().toStdString());
+    QSqlQuery write(db);
+    if (!write.prepare(QStringLiteral("UPDATE OR INSERT INTO APM_VEIDI (ISN, GNOS, KASES_APMAKSA) VALUES (?, ?, ?) MATCHING (ISN)")))
+        fail(write);
+    for (const SavedPaymentKind& kind : kinds) {
+        write.bindValue(0, kind.number);
+        write.bindValue(1, kind.name.left(15));
+        write.bindValue(2, kind.drawerCash ? QStringLiteral("T") : QStringLiteral("F"));
+        if (!write.exec())
+            fail(write);
+    }
+    if (!db.commit())
+        throw platform::DatabaseError(db.lastError().text().toStdString());
 }

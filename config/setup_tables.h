@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 struct SetupTables {
     std::map<int, int> taxRates;  // department number -> NODOKLIS as a whole number
@@ -20,3 +21,16 @@ struct SetupTables {
 // Reads both tables in read-committed transactions that hold no snapshot, so the till may go on
 // working on the same database. Throws platform::DatabaseError with the database's text.
 SetupTables ReadSetupTables();
+
+// One further payment kind as the fiscal memory keeps it: its number (2 to 11 for APMVEID1 to
+// APMVEID10), its name and whether the till counts it as money in the drawer ("Kases apmaksa").
+struct SavedPaymentKind {
+    int number = 0;
+    QString name;
+    bool drawerCash = false;
+};
+
+// Writes the kinds into the till database's table APM_VEIDI (made when missing), so the back office
+// books a receipt as the till's X report counts it; the fiscal memory, which holds them, is the
+// till's alone. Throws platform::DatabaseError with the database's text.
+void WritePaymentKinds(const std::vector<SavedPaymentKind>& kinds);

@@ -3,9 +3,10 @@
   key "Software\TOVEL\Tillora\AutoDirekcija"), as far as the back office writes it: table KASE,
   one row per receipt. Firebird 3, dialect 3, UTF8; run after CREATE DATABASE as till.sql is.
   The columns are those the back office's INSERT names; ID is this database's own key.
-  KASE_RECEIPT keeps a receipt one row: the till (FILIALE_ID), its number and its date. The back
-  office takes a row it refuses as one it sent before, and makes the index in a database found
-  without it.
+  A receipt is one row, or two when it was paid partly in cash (PARSKAIT 0) and partly otherwise
+  (PARSKAIT 1). KASE_RECEIPT_PART keeps each part one row: the till (FILIALE_ID), the receipt's
+  number and date, and PARSKAIT. The back office takes a row it refuses as one it sent before, and
+  makes the index in a database found without it (dropping a key on the first three alone).
 */
 
 CREATE GENERATOR KASEGEN;
@@ -28,7 +29,7 @@ CREATE TABLE KASE (
 );
 
 CREATE INDEX KASE_KVITSNR ON KASE (KVITSNR);
-CREATE UNIQUE INDEX KASE_RECEIPT ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM);
+CREATE UNIQUE INDEX KASE_RECEIPT_PART ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM, PARSKAIT);
 
 SET TERM ^ ;
 

@@ -58,10 +58,15 @@ CREATE TABLE REALIZ (
      department slot; -1 no tax). NULL on Z rows, annulled rows and rows stored before the till
      kept it; a till database made without the column gets it at the till's start. */
   PVN_LIKME     INTEGER,
+  /* On the rows of a return by receipt number: the number of the receipt it returns, so that the
+     goods it took back are not returned by that number again. NULL on every other row; a till
+     database made without the column gets it at the till's start. */
+  ATGR_CEKA_NR  INTEGER,
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 
 CREATE INDEX REALIZ_CEKA_NR ON REALIZ (CEKA_NR);
+CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);
 CREATE INDEX REALIZ_DATUMS ON REALIZ (DATUMS);
 CREATE INDEX REALIZ_KL_KODS ON REALIZ (KL_KODS);
 CREATE INDEX REALIZ_ARTIKULS ON REALIZ (ARTIKULS);
@@ -209,6 +214,19 @@ CREATE TABLE N_ISI (
   PIEVSUMMA3          DOUBLE PRECISION DEFAULT 0,
   PARVEURPARD_C       VARCHAR(1),
   CONSTRAINT PK_N_ISI PRIMARY KEY (ISN)
+);
+
+/* ---------------------------------------------------------------- further payment kinds */
+
+/* The fiscal memory's further payment kinds as the set-up program last saved them: ISN is the
+   kind's number (2 to 11, for APMVEID1 to APMVEID10), given by that writer (no generator);
+   KASES_APMAKSA 'T' for a kind the till counts as money in the drawer. The back office books
+   such a kind as cash in KASE. A till database made before the table gets it at the next save. */
+CREATE TABLE APM_VEIDI (
+  ISN            INTEGER NOT NULL,
+  GNOS           VARCHAR(15),
+  KASES_APMAKSA  VARCHAR(1),
+  CONSTRAINT PK_APM_VEIDI PRIMARY KEY (ISN)
 );
 
 /* ---------------------------------------------------------------- restaurant orders */

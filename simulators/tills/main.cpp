@@ -2,12 +2,14 @@
 // tillora-tills --show-kase FILE: prints table KASE of a second database, one receipt a line.
 // tillora-tills --show-goods FILE: prints a till database's goods as --show prints ITEMS.DBF's
 // first three columns (code, name, price).
-// tillora-tills FOLDER [SERVER] [--refuse-kvitsnr=N]: makes a fleet of three tills in FOLDER for
-// the back office: RIGA and CESIS with a day of sales and a Z report each (CESIS through the
-// Firebird server SERVER, "127.0.0.1/port", when one is given), JELGAVA unreachable; KASES.DBF, the
-// exchange tables ITEMS, KLIENTI, VALUTAS, USERS and NODALAS (what the demo till holds, as RIGA and
-// CESIS do) and the items file PRECES.DAT beside them; the second database tills/AD/AUTODIREKCIJA.GDB (for the alias "AD"), whose table KASE
-// refuses receipt N when asked to.
+// tillora-tills FOLDER [SERVER] [--refuse-kvitsnr=N] [--till=NAME=PATH]: makes a fleet of three
+// tills in FOLDER for the back office: RIGA and CESIS with a day of sales and a Z report each
+// (CESIS through the Firebird server SERVER, "127.0.0.1/port", when one is given), JELGAVA
+// unreachable; KASES.DBF, the exchange tables ITEMS, KLIENTI, VALUTAS, USERS and NODALAS (what the
+// demo till holds, as RIGA and CESIS do) and the items file PRECES.DAT beside them; the second
+// database tills/AD/AUTODIREKCIJA.GDB (for the alias "AD"), whose table KASE refuses receipt N when
+// asked to. --till puts a till of its own (the demo's) first in KASES.DBF, under NAME with its
+// database PATH, and the exchange tables and PRECES.DAT are written from what that till holds.
 #include "till_fleet.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -43,6 +46,18 @@ void showRows(const char* file, const platform::DatabaseLogin& login, const char
                                                                            : query.value(c).toString());
         std::printf("%s\n", qUtf8Printable(values.join(u'|')));
     }
+}
+
+// PRECES.DAT of two of the till's goods at their own prices (in hundredths): a pass over the till
+// shows the step and changes nothing it sells.
+void writePrecesDatOf(const QSqlDatabase& db, const std::filesystem::path& file) {
+    QSqlQuery goods(db);
+    if (!goods.exec(QStringLiteral("SELECT FIRST 2 ARTIKULS, CENA, GNOS FROM N_PRECE ORDER BY ISN")))
+        throw std::runtime_error(goods.lastError().text().toStdString());
+    std::ofstream out(file, std::ios::binary);
+    while (goods.next())
+        out << toCp1257(goods.value(0).toString().trimmed()) << ',' << std::llround(goods.value(1).toDouble() * 100) << ",\""
+            << toCp1257(goods.value(2).toString()) << "\",\r\n";
 }
 
 }  // namespace
@@ -81,11 +96,20 @@ int main(int argc, char** argv) {
         const std::filesystem::path folder = std::filesystem::absolute(argv[1]);
         std::string server;
         std::optional<int> refusedKvitsNr;
-        const std::string refuseSwitch = "--refuse-kvitsnr=";
+        std::optional<std::pair<QString, QString>> ownTill;
+        const std::string refuseSwitch = "--refuse-kvitsnr=", tillSwitch = "--till=";
         for (int i = 2; i < argc; ++i) {
             const std::string argument = argv[i];
-            if (argument.starts_with(refuseSwitch)) refusedKvitsNr = std::stoi(argument.substr(refuseSwitch.size()));
-            else server = argument;
+            if (argument.starts_with(refuseSwitch)) {
+                refusedKvitsNr = std::stoi(argument.substr(refuseSwitch.size()));
+            } else if (argument.starts_with(tillSwitch)) {
+                const QString value = QString::fromStdString(argument.substr(tillSwitch.size()));
+                const qsizetype eq = value.indexOf(u'=');
+                if (eq < 1 || eq + 1 == value.size()) throw std::runtime_error("--till wants NAME=PATH");
+                ownTill.emplace(value.left(eq), value.mid(eq + 1));
+            } else {
+                server = argument;
+            }
         }
         // The fleet's tills are made as the demo till is, and the exchange tables are written from
         // what the first holds: a pass sends the demo till's own goods, departments, customers,
@@ -105,13 +129,26 @@ int main(int argc, char** argv) {
             fleet.sell(till, 4, today, {{QStringLiteral("9999"), 2.50, 1, 0, 1, true}});
             fleet.zReport(till, 1, today);
         }
-        tills::WriteExchangeTablesOf(fleet.db(QStringLiteral("RIGA")), folder);
+        std::vector<std::vector<QString>> kases = {{QStringLiteral("RIGA"), kase1, QStringLiteral("F"), {}},
+                                                   {QStringLiteral("CESIS"), kase2, QStringLiteral("F"), {}},
+                                                   {QStringLiteral("JELGAVA"), tills::TillFleet::refusedServerPath(), QStringLiteral("F"), {}}};
+        if (ownTill) {
+            const QString& path = ownTill->second;
+            {
+                const QSqlDatabase own = platform::openDatabaseAt(platform::parseDatabaseLocation(path.toStdString()),
+                                                                  QStringLiteral("own"), platform::tillDatabaseLogin());
+                tills::WriteExchangeTablesOf(own, folder);
+                writePrecesDatOf(own, folder / "PRECES.DAT");
+            }
+            platform::closeDatabase(QStringLiteral("own"));
+            kases.insert(kases.begin(), {ownTill->first, path, QStringLiteral("F"), {}});
+        } else {
+            tills::WriteExchangeTablesOf(fleet.db(QStringLiteral("RIGA")), folder);
+            // Prices in hundredths, names quoted, Windows-1257 bytes ("\xE2" is ā).
+            std::ofstream(folder / "PRECES.DAT", std::ios::binary) << "1001,125,\"Maize rudzu\",\r\n2001,349,\"Kafija mal\xE2ta\",\r\n";
+        }
         fleet.closeConnections();
-        tills::TillFleet::WriteKases(folder, {{QStringLiteral("RIGA"), kase1, QStringLiteral("F"), {}},
-                                              {QStringLiteral("CESIS"), kase2, QStringLiteral("F"), {}},
-                                              {QStringLiteral("JELGAVA"), tills::TillFleet::refusedServerPath(), QStringLiteral("F"), {}}});
-        // Prices in hundredths, names quoted, Windows-1257 bytes ("\xE2" is ā).
-        std::ofstream(folder / "PRECES.DAT", std::ios::binary) << "1001,125,\"Maize rudzu\",\r\n2001,349,\"Kafija mal\xE2ta\",\r\n";
+        tills::TillFleet::WriteKases(folder, kases);
         std::printf("KASES.DBF and the exchange tables in %s\n", folder.c_str());
         std::printf("The second database: %s\n", (folder / "tills" / "AD" / "AUTODIREKCIJA.GDB").c_str());
         return 0;

@@ -193,12 +193,16 @@ void TillFleet::closeConnections() {
 }
 
 void TillFleet::sell(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines, bool isReturn,
-                     const QString& klKods, int apmVeids, const QString& citasZinas) {
+                     const QString& klKods, int apmVeids, const QString& citasZinas, const QString& paymentText) {
     const std::vector<TCekaRinda> rows = ReceiptLines(lines);
     ClosingReceipt receipt;
     receipt.lines = rows;
     for (const TCekaRinda& l : rows) receipt.CekaSumma += l.Cena * l.Daudzums * (1 - l.Atlaide / 100);
     receipt.Sanemts = receipt.CekaSumma;
+    if (paymentText.contains(u'=')) {
+        receipt.Sanemts = 0;
+        for (const QString& row : paymentText.split(u'/', Qt::SkipEmptyParts)) receipt.Sanemts += row.section(u'=', 1).toDouble();
+    }
     receipt.isReturn = isReturn;
     ReceiptRows stored;
     stored.CekaNr = cekaNr;
@@ -208,6 +212,7 @@ void TillFleet::sell(const QString& name, int cekaNr, const QDate& day, const st
     stored.ApmVeids = apmVeids - 1;
     stored.Kasieris = QStringLiteral("ADMIN");
     stored.CitasZinas = citasZinas;
+    stored.PaymentText = paymentText;
     // The till's fiscal memory has the rates the set-up program saved from its departments: each
     // line is printed at its slot's department's rate as the departments stand now (a voucher's at
     // its own department's).

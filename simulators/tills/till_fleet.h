@@ -96,9 +96,11 @@ public:
     QSqlDatabase db(const QString& name);
     void closeConnections();
 
-    // Journal rows as the till stores them. ApmVeids is the kind's number as REALIZ holds it.
+    // Journal rows as the till stores them. ApmVeids is the kind's number as REALIZ holds it;
+    // paymentText the text that closed the receipt ("/0=6.00/1=2.00"), the money received its
+    // rows' sum (the total when it has none).
     void sell(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines, bool isReturn = false,
-              const QString& klKods = {}, int apmVeids = 1, const QString& citasZinas = {});
+              const QString& klKods = {}, int apmVeids = 1, const QString& citasZinas = {}, const QString& paymentText = {});
     void annul(const QString& name, int cekaNr, const QDate& day, const std::vector<SoldLine>& lines);
     void zReport(const QString& name, int number, const QDate& day);
     // Adds these departments to the till's N_NODALAS.

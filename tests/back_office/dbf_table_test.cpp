@@ -160,4 +160,31 @@ TEST_F(DbfTableTest, RecordsAreRewrittenInPlaceAndFlaggedDeleted) {
     EXPECT_EQ(table.text(2, 0), "1003");
 }
 
+// A table written to says in its header the day it was written (year since 1900, month, day); a
+// table only read keeps the day it had.
+TEST_F(DbfTableTest, AWrittenTableCarriesTheDayInItsHeader) {
+    using namespace std::chrono;
+    const auto header = [&](const char* name) {
+        const std::string bytes = testsupport::readFile(dir() / name);
+        return std::vector<int>{static_cast<unsigned char>(bytes[1]), static_cast<unsigned char>(bytes[2]),
+                                static_cast<unsigned char>(bytes[3])};
+    };
+    clock().set(sys_days{year{2026} / 3 / 14} + hours{12});
+    {
+        DbfTable table = DbfTable::create(dir() / "R_ARTIK.DBF", {{"KASE", 'C', 10, 0}}, DbfTable::CodePage::Windows1257);
+        table.setText(table.append(), 0, "K1");
+    }
+    EXPECT_EQ(header("R_ARTIK.DBF"), (std::vector<int>{126, 3, 14}));
+    clock().set(sys_days{year{2026} / 4 / 2} + hours{12});
+    {
+        DbfTable table = DbfTable::open(dir() / "R_ARTIK.DBF");
+        table.setText(table.append(), 0, "K2");
+    }
+    EXPECT_EQ(header("R_ARTIK.DBF"), (std::vector<int>{126, 4, 2}));
+
+    writeDbf(dir() / "ITEMS.DBF", kFields, {std::string(" ") + "1001    " + "    1.20" + "20150201"});
+    EXPECT_EQ(DbfTable::open(dir() / "ITEMS.DBF").text(0, 0), "1001");
+    EXPECT_EQ(header("ITEMS.DBF"), (std::vector<int>{124, 5, 17}));
+}
+
 }  // namespace

@@ -133,8 +133,8 @@ TEST_F(LedvikProgramTest, ThePassSendsPrecesDatAndCollectsSunTxtAndKaseForEveryT
 // Two passes at once, as two schedules or a schedule and a hand-started run. The first is held in
 // KASE: another program's transaction holds receipt K1 15 there, uncommitted. The second finds the
 // first running, does nothing, says so and ends with its own status. Once the other program
-// commits, the first pass finds K1 15 taken and goes on: each receipt is one row of KASE, and the
-// key refuses a doubled row wherever it comes from.
+// commits, the first pass finds K1 15 taken and goes on: each receipt's part is one row of KASE,
+// and the key refuses a doubled row wherever it comes from.
 TEST_F(LedvikProgramTest, ASecondPassBesideOneInKaseIsRefusedAndNoReceiptIsDoubled) {
     fleet().addTill(QStringLiteral("K1"));
     fleet().addTill(QStringLiteral("K2"), !testsupport::testFirebirdServer().empty());
@@ -153,7 +153,8 @@ TEST_F(LedvikProgramTest, ASecondPassBesideOneInKaseIsRefusedAndNoReceiptIsDoubl
     QSqlDatabase other = fleet().secondDb();
     const auto insertReceipt = [&other, this](int kvitsNr) {
         QSqlQuery insert(other);
-        insert.prepare(QStringLiteral("INSERT INTO KASE (FILIALE_ID, KVITSNR, DATUMSAPM) VALUES ('K1', :NR, :DATUMS)"));
+        // The receipt's cash part: each of these receipts was paid in cash.
+        insert.prepare(QStringLiteral("INSERT INTO KASE (FILIALE_ID, KVITSNR, DATUMSAPM, PARSKAIT) VALUES ('K1', :NR, :DATUMS, 0)"));
         insert.bindValue(QStringLiteral(":NR"), kvitsNr);
         insert.bindValue(QStringLiteral(":DATUMS"), today.startOfDay());
         return insert.exec() ? QString() : insert.lastError().nativeErrorCode();

@@ -106,6 +106,11 @@ TEST_F(SecondDatabaseTest, EachReceiptIsOneRowWithItsGroupLetter) {
         {13, 2, "Pasūtījums Nr.312", "", "0|312|11.80|11.80|0.00|11.80|2015-02-10T00:00:00|0|S|RI|B"},
         // Without the dot the text marks no order.
         {1, 1, "Pasūtījums Nr 512", "", "0|0|11.80|11.80|1.80|10.00|2015-02-10T00:00:00|0| |RI|G"},
+        // The till's own text on the receipt that paid a restaurant order.
+        {1, 1, "Viesm.ANNA P.Nr 1 Galds 1", "", "0|1|11.80|11.80|1.80|10.00|2015-02-10T00:00:00|0|S|RI|A"},
+        {2, 2, "Viesm.Jānis Bērziņš P.Nr 512 Galds Terase 2", "", "0|512|11.80|11.80|0.00|11.80|2015-02-10T00:00:00|1|L|RI|D"},
+        // Text that only looks like it.
+        {1, 1, "Viesm.ANNA", "", "0|0|11.80|11.80|1.80|10.00|2015-02-10T00:00:00|0| |RI|G"},
     };
     QStringList expected;
     int kvitsNr = 0;
@@ -186,7 +191,7 @@ TEST_F(SecondDatabaseTest, KaseKeepsThePrintedTaxWhenARateChangesBeforeThePass) 
 
     testsupport::execSql(fleet().db(shop), QStringLiteral("UPDATE N_NODALAS SET NODOKLIS = 21 WHERE NODALA_NR = 3"));
     SanemAtdKase(context(QStringLiteral("1")), shop, fleet().path(shop));
-    EXPECT_EQ(kaseTax(), (QStringList{"0|0.00", "1|0.06", "2|0.68"}));
+    EXPECT_EQ(kaseTax(), (QStringList{"1|0.06", "2|0.68"}));
 
     tills::WriteExchangeTable(dbf() / "NODALAS.DBF", tills::NodalasTable(), {{"1", "Preces", "21"}, {"3", "Gramatas", "12"}});
     LedvikChecks checks;
@@ -197,7 +202,7 @@ TEST_F(SecondDatabaseTest, KaseKeepsThePrintedTaxWhenARateChangesBeforeThePass) 
     QSqlQuery rate = testsupport::execSql(fleet().db(shop), QStringLiteral("SELECT NODOKLIS FROM N_NODALAS WHERE NODALA_NR = 3"));
     ASSERT_TRUE(rate.next());
     EXPECT_EQ(rate.value(0).toInt(), 12);
-    EXPECT_EQ(kaseTax(), (QStringList{"0|0.00", "0|0.00", "1|0.06", "2|0.68", "3|0.06"}));
+    EXPECT_EQ(kaseTax(), (QStringList{"1|0.06", "2|0.68", "3|0.06"}));
 
     // Made before: no such column, its rows taxed at the department's rate as it stands.
     const QString old = QStringLiteral("RIGA2");
@@ -215,6 +220,88 @@ TEST_F(SecondDatabaseTest, KaseKeepsThePrintedTaxWhenARateChangesBeforeThePass) 
     EXPECT_EQ(QString::number(oldRow.value(0).toDouble(), 'f', 2), "0.12");
 }
 
+// A receipt paid in several kinds is booked by its parts: the cash (less the change) as cash, the
+// rest as a transfer, the parts' sums and tax adding up to the receipt's. A database whose key
+// allows one row per receipt gets the key on its parts first.
+TEST_F(SecondDatabaseTest, AReceiptPaidInSeveralKindsIsBookedByItsParts) {
+    addSecondDatabase();
+    testsupport::execSql(fleet().secondDb(), QStringLiteral("DROP INDEX KASE_RECEIPT_PART"));
+    testsupport::execSql(fleet().secondDb(), QStringLiteral("CREATE UNIQUE INDEX KASE_RECEIPT ON KASE (FILIALE_ID, KVITSNR, DATUMSAPM)"));
+    fleet().closeConnections();
+    struct Case {
+        std::vector<SoldLine> lines;
+        int apmVeids;
+        const char* paymentText;
+        std::vector<const char*> rows;  // from Summa on, as kase() shows them
+    };
+    const Case cases[] = {
+        // 7.50 at 18 % (1.14 tax) paid 6.00 cash + 2.00 card, 0.50 change.
+        {{{"1001", 7.50, 1, 0, 1}}, 2, "/0=6.00/1=2.00",
+         {"5.50|5.50|0.84|4.66|2015-02-10T00:00:00|0| |RI|G", "2.00|2.00|0.30|1.70|2015-02-10T00:00:00|1| |RI|I"}},
+        // Card first, then cash: the same parts.
+        {{{"1001", 7.50, 1, 0, 1}}, 1, "/1=2.00/0=5.50",
+         {"5.50|5.50|0.84|4.66|2015-02-10T00:00:00|0| |RI|G", "2.00|2.00|0.30|1.70|2015-02-10T00:00:00|1| |RI|I"}},
+        // Card and a further kind: one transfer part, no kind's letter.
+        {{{"1001", 10.00, 1, 0, 2}}, 1, "/0=3/1=2/3=5",
+         {"3.00|3.00|0.00|3.00|2015-02-10T00:00:00|0| |RI|H", "7.00|7.00|0.00|7.00|2015-02-10T00:00:00|1| |RI|?"}},
+        // Two cash rows: cash alone.
+        {{{"1001", 4.00, 1, 0, 2}}, 1, "/0=3.00/0=1.00", {"4.00|4.00|0.00|4.00|2015-02-10T00:00:00|0| |RI|H"}},
+        // Two card rows: a transfer alone.
+        {{{"1001", 4.00, 1, 0, 2}}, 2, "/1=3.00/1=1.00", {"4.00|4.00|0.00|4.00|2015-02-10T00:00:00|1| |RI|J"}},
+    };
+    QStringList expected;
+    for (int n = 1; n <= int(std::size(cases)); ++n) {
+        const Case& c = cases[n - 1];
+        fleet().sell(till, n, day, c.lines, false, {}, c.apmVeids, {}, QString::fromLatin1(c.paymentText));
+        for (const char* row : c.rows) expected << QString("%1|0|0|").arg(n) + QString::fromLatin1(row);
+    }
+    std::sort(expected.begin(), expected.end());
+    send();
+    QStringList rows = kase();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, expected);
+    // Sent again: each part is there already.
+    send();
+    rows = kase();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(lines().count(QStringLiteral("Saņem ATD KASE : OK")), 2) << lines().join(u'\n').toStdString();
+}
+
+// A further kind whose "Kases apmaksa" box the till's set-up ticked (table APM_VEIDI) is money in
+// the drawer, as the till's X report counts it: cash in KASE, alone or as a receipt's part. A kind
+// not ticked, and every kind of a till whose set-up has not said, is a transfer.
+TEST_F(SecondDatabaseTest, AKindTheTillCountsAsDrawerCashIsBookedAsCash) {
+    addSecondDatabase();
+    // Kind 2 (the first further kind) ticked, kind 3 not.
+    testsupport::execSql(fleet().db(till), QStringLiteral("INSERT INTO APM_VEIDI (ISN, GNOS, KASES_APMAKSA) VALUES (2, 'Kupons', 'T')"));
+    testsupport::execSql(fleet().db(till), QStringLiteral("INSERT INTO APM_VEIDI (ISN, GNOS, KASES_APMAKSA) VALUES (3, 'Dāvanu karte', 'F')"));
+    const std::vector<SoldLine> bread = {{"1001", 8.00, 1, 0, 2}};
+    fleet().sell(till, 1, day, bread, false, {}, 3);
+    fleet().sell(till, 2, day, bread, false, {}, 4);
+    fleet().sell(till, 3, day, bread, false, {}, 2, {}, QStringLiteral("/2=5.00/1=3.00"));
+    fleet().sell(till, 4, day, bread, false, {}, 2, {}, QStringLiteral("/2=5.00/0=3.00"));
+    send();
+    QStringList rows = kase();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QStringList{"1|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|0| |RI|H",
+                                 "2|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|1| |RI|?",
+                                 "3|0|0|3.00|3.00|0.00|3.00|2015-02-10T00:00:00|1| |RI|J",
+                                 "3|0|0|5.00|5.00|0.00|5.00|2015-02-10T00:00:00|0| |RI|H",
+                                 "4|0|0|8.00|8.00|0.00|8.00|2015-02-10T00:00:00|0| |RI|H"}));
+
+    // A till database made before the table: its set-up has not said, so kind 2 is a transfer.
+    const QString old = QStringLiteral("LIEPAJA");
+    fleet().addTill(old);
+    testsupport::execSql(fleet().db(old), QStringLiteral("DROP TABLE APM_VEIDI"));
+    fleet().closeConnections();
+    fleet().sell(old, 1, day, bread, false, {}, 3);
+    SanemAtdKase(context(), old, fleet().path(old));
+    QSqlQuery oldRow = testsupport::execSql(fleet().secondDb(), QStringLiteral("SELECT PARSKAIT FROM KASE WHERE FILIALE_ID = 'LI'"));
+    ASSERT_TRUE(oldRow.next());
+    EXPECT_EQ(oldRow.value(0).toInt(), 1);
+}
+
 TEST_F(SecondDatabaseTest, AnOrderNumberThatIsNoNumberSendsNothingOfTheTill) {
     addSecondDatabase();
     fleet().sell(till, 1, day, {{"1001", 1, 1}});
@@ -224,7 +311,7 @@ TEST_F(SecondDatabaseTest, AnOrderNumberThatIsNoNumberSendsNothingOfTheTill) {
     EXPECT_EQ(lines().last(), "Saņem ATD KASE : Nevarēju pieslēgties kasei ??? receipt 2: the order number \"312 galds 4\" is not a number");
 }
 
-TEST_F(SecondDatabaseTest, AReceiptsTaxGroupsAreSummedAndZRowsAreReceiptZero) {
+TEST_F(SecondDatabaseTest, AReceiptsTaxGroupsAreSummedAndZRowsSendNothing) {
     addSecondDatabase();
     fleet().sell(till, 1, day, {{"1001", 11.80, 1, 0, 1}, {"1002", 2.50, 2, 0, 2}, {"1003", 10.50, 1, 0, 3}});
     fleet().annul(till, 2, day, {{"1001", 5, 1}});
@@ -233,11 +320,10 @@ TEST_F(SecondDatabaseTest, AReceiptsTaxGroupsAreSummedAndZRowsAreReceiptZero) {
     fleet().zReport(till, 2, day.addMonths(2));
     send();
     const QStringList rows = kase();
-    ASSERT_EQ(rows.size(), 2) << rows.join(u'\n').toStdString();
-    // The Z row of the period's date: no amount, no payment kind.
-    EXPECT_EQ(rows[0], "0|0|0|0.00|0.00|0.00|0.00|2015-02-10T00:00:00|1| |RI|?");
+    // The Z reports are no receipts: no row of no amount and no payment kind.
+    ASSERT_EQ(rows.size(), 1) << rows.join(u'\n').toStdString();
     // 11.80 + 5.00 + 10.50; tax 1.80 + 0 + 0.87.
-    EXPECT_TRUE(rows[1].startsWith("1|0|0|27.30|27.30|2.67|24.63|2015-02-10T00:00:00|0| |RI|")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[0].startsWith("1|0|0|27.30|27.30|2.67|24.63|2015-02-10T00:00:00|0| |RI|")) << rows[0].toStdString();
 }
 
 // A pass run again over the same period or Z report, or over a later one, sends each receipt
@@ -251,17 +337,15 @@ TEST_F(SecondDatabaseTest, ARerunDoublesNoReceipt) {
     fleet().zReport(till, 2, day.addDays(1));
     send(QStringLiteral("1"));
     const QStringList first = kase();
-    EXPECT_EQ(first.size(), 3) << first.join(u'\n').toStdString();
+    EXPECT_EQ(first.size(), 2) << first.join(u'\n').toStdString();
     send(QStringLiteral("1"));
     EXPECT_EQ(kase(), first);
     send();
     send();
     send(QStringLiteral("2"));
     const QStringList all = kase();
-    ASSERT_EQ(all.size(), 5) << all.join(u'\n').toStdString();
-    EXPECT_TRUE(all[0].startsWith("0|0|0|0.00|0.00|0.00|0.00|2015-02-10T00:00:00|")) << all[0].toStdString();
-    EXPECT_TRUE(all[1].startsWith("0|0|0|0.00|0.00|0.00|0.00|2015-02-11T00:00:00|")) << all[1].toStdString();
-    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(all[n + 1].startsWith(QString("%1|0|0|%1.00|").arg(n))) << all[n + 1].toStdString();
+    ASSERT_EQ(all.size(), 3) << all.join(u'\n').toStdString();
+    for (int n = 1; n <= 3; ++n) EXPECT_TRUE(all[n - 1].startsWith(QString("%1|0|0|%1.00|").arg(n))) << all[n - 1].toStdString();
     EXPECT_EQ(lines().count(QStringLiteral("Saņem ATD KASE : OK")), 5);
 
     const QString other = QStringLiteral("LIEPAJA");
@@ -294,7 +378,7 @@ TEST_F(SecondDatabaseTest, ASecondDatabaseFoundWithoutTheKeyGetsItOrSendsNothing
         for (const std::string& statement : statements) answers.push_back(peer.run(statement));
         return answers;
     };
-    ASSERT_EQ(other({"DROP INDEX KASE_RECEIPT", doubled, doubled}), (std::vector<std::string>{"OK", "OK", "OK"}));
+    ASSERT_EQ(other({"DROP INDEX KASE_RECEIPT_PART", doubled, doubled}), (std::vector<std::string>{"OK", "OK", "OK"}));
     platform::defineAlias(platform::kAutoDirekcijaAlias, file);
     const auto rowCount = [&] { return other({"SELECT COUNT(*) FROM KASE"}).front(); };
 
@@ -303,7 +387,7 @@ TEST_F(SecondDatabaseTest, ASecondDatabaseFoundWithoutTheKeyGetsItOrSendsNothing
     EXPECT_EQ(rowCount(), "2");
     ASSERT_EQ(lines().size(), 2);
     EXPECT_TRUE(lines()[1].startsWith("Saņem ATD KASE : Nevarēju pieslēgties kasei ??? nothing sent: KASE has no key on till, receipt "
-                                      "number and date, and it cannot be made: "))
+                                      "number, date and Parskait, and it cannot be made: "))
         << lines()[1].toStdString();
     EXPECT_TRUE(lines()[1].contains("7")) << lines()[1].toStdString();
 
@@ -373,12 +457,11 @@ TEST_F(SecondDatabaseTest, AZNumberChoosesTheReceiptsAndOneTheTillLacksIsItsFail
         fleet().zReport(till, z, day);
     }
     send(QStringLiteral("2"));
-    ASSERT_EQ(kase().size(), 2);
-    EXPECT_TRUE(kase()[0].startsWith("0|")) << kase()[0].toStdString();
-    EXPECT_TRUE(kase()[1].startsWith("2|0|0|2.00|")) << kase()[1].toStdString();
+    ASSERT_EQ(kase().size(), 1);
+    EXPECT_TRUE(kase()[0].startsWith("2|0|0|2.00|")) << kase()[0].toStdString();
     clearLines();
     send(QStringLiteral("3"));
-    EXPECT_EQ(kase().size(), 2);
+    EXPECT_EQ(kase().size(), 1);
     EXPECT_EQ(lines(), (QStringList{"Saņem ATD KASE : Sāku procesu", "Saņem ATD KASE : kasē nav Z atskaites Nr. 3"}));
 }
 

@@ -67,21 +67,30 @@ TEST_F(SendStepsTest, TheLogoIsStoredAsAJpegStream) {
     }
 }
 
+// The name arrives as long as the till keeps it (60 characters); a sale period's day not given
+// stays empty.
 TEST_F(SendStepsTest, ItemsAreUpdatedByTheirTrimmedCodeOrInserted) {
     const QString path = fleet().addTill(QStringLiteral("K1"));
     testsupport::execSql(fleet().db("K1"), QStringLiteral("INSERT INTO N_PRECE (ISN, ARTIKULS, GNOS, CENA, SHORTKEY, KEY_BUTTON, "
                                                           "KEY_RADITCENU) VALUES (1, '1001', 'Old', 1, 'F5', 'A1', 'T')"));
     const std::string code30(30, '7'), code31(31, '8');
     const std::string name45 = "Rudzu maize ar s\xE7kl\xE2m un \xF0\xEE koku 45 z. garums";  // Windows-1257, 45 letters
+    const std::string name60 = "Biezpiena sieri\xF2\xF0 ar vani\xEFu un \xF0okol\xE2" "des glaz\xFBru 0,2 kg, 60b";
+    ASSERT_EQ(name60.size(), 60u);
+    ExchangeRow sale = ItemRow("3003", name60, 5);
+    sale[4] = "20150201";  // IZP_SAK_D
+    sale[6] = "20150228";  // IZP_BEIG_D
     tills::WriteExchangeTable(dbf() / "ITEMS.DBF", tills::ItemsTable(),
                               {ItemRow("1001", name45, 1.25, "kl\xB5"), ItemRow(code30, "Tr\xEEsdesmit", 2, "\xD8"), ItemRow(code31, "Skip", 3),
-                               ItemRow(" 2002", "Leading blank", 4, "\xD0\x80\x41")});
+                               ItemRow(" 2002", "Leading blank", 4, "\xD0\x80\x41"), sale});
     for (int pass = 0; pass < 2; ++pass) SutaPreces(context(), path, QStringLiteral("K1"));
-    EXPECT_EQ(rows("K1", QStringLiteral("SELECT ARTIKULS, GNOS, CENA, MERVIENIBA, SHORTKEY, KEY_BUTTON, KEY_RADITCENU, IZP_SAK_D FROM "
-                                        "N_PRECE ORDER BY ARTIKULS")),
-              (QStringList{QString::fromUtf8("1001|Rudzu maize ar sēklām un šī ko|1.25|klĀ|F5|A1|T|1899-12-30"),
-                           QString::fromUtf8("2002|Leading blank|4|Š€A||||1899-12-30"),
-                           QString::fromStdString(code30) + QString::fromUtf8("|Trīsdesmit|2|ī||||1899-12-30")}));
+    EXPECT_EQ(rows("K1", QStringLiteral("SELECT ARTIKULS, GNOS, CENA, MERVIENIBA, SHORTKEY, KEY_BUTTON, KEY_RADITCENU, IZP_SAK_D, "
+                                        "IZP_BEIG_D FROM N_PRECE ORDER BY ARTIKULS")),
+              (QStringList{QString::fromUtf8("1001|Rudzu maize ar sēklām un šī koku 45 z. garums|1.25|klĀ|F5|A1|T||"),
+                           QString::fromUtf8("2002|Leading blank|4|Š€A|||||"),
+                           QString::fromUtf8("3003|Biezpiena sieriņš ar vaniļu un šokolādes glazūru 0,2 kg, 60b|5|gab.|||"
+                                             "|2015-02-01|2015-02-28"),
+                           QString::fromStdString(code30) + QString::fromUtf8("|Trīsdesmit|2|ī|||||")}));
     EXPECT_EQ(lines(), (QStringList{"Sūta preces : Sāku procesu K1", "Suta preces : OK", "Sūta preces : Sāku procesu K1", "Suta preces : OK"}));
 }
 

@@ -282,6 +282,23 @@ TEST_F(SetupOnModule, ClosingRefusesABadNumberNamingItAndWritesNothing)
     EXPECT_TRUE(std::filesystem::is_directory(drive / "El_Kontr"));
 }
 
+// A kind's name record keeps 15 characters: the defaults of the kinds not in use, saved cut, show
+// whole when the form opens again; a name of 15 characters shows as typed.
+TEST_P(SetupTest, PaymentKindNamesShowWhole)
+{
+    ASSERT_TRUE(openForm());
+    form->Rinda[0]->setText(QStringLiteral("SIA Maizīte"));
+    form->edApmVeids[0]->setText(QStringLiteral("Dāvanu karte 15"));
+    ASSERT_TRUE(run([this] { form->BtSaveClick(); }));
+    ASSERT_TRUE(form->Saved);
+    form.reset();
+    EXPECT_EQ(record("APMVEID3").trimmed(), QStringLiteral("3. Apmaksas vei"));
+    ASSERT_TRUE(openForm());
+    EXPECT_EQ(form->edApmVeids[0]->text(), QStringLiteral("Dāvanu karte 15"));
+    EXPECT_EQ(form->edApmVeids[2]->text(), QStringLiteral("3. Apmaksas veids"));
+    EXPECT_EQ(form->edApmVeids[9]->text(), QStringLiteral("10. Apmaksas veids"));
+}
+
 // "Saglabāt" reads every numeric field before it writes anything: a value that the fiscal memory
 // or the till would not read as its number is named, and neither the fiscal memory nor the
 // settings store gets anything; the form stays open on the field's page.
@@ -289,8 +306,11 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
 {
     const QString whole = QStringLiteral("Laukā \"%1\" jābūt veselam skaitlim !!!");
     const QString decimal = QStringLiteral("Laukā \"%1\" jābūt skaitlim !!!");
-    // The voucher department names one of the fiscal memory's 24 department sums.
-    const QString department = QStringLiteral("Laukā \"Prepaid karšu nodaļa\" jābūt veselam skaitlim no 1 līdz 24 !!!");
+    // A comma in a decimal is told to be a "." instead.
+    const QString comma = QStringLiteral("Laukā \"%1\" jābūt skaitlim ar punktu \".\" (nevis komatu) starp veselo un daļu !!!");
+    // The voucher department and that of an unknown item name one of the fiscal memory's 24
+    // department sums.
+    const QString department = QStringLiteral("Laukā \"%1\" jābūt veselam skaitlim no 1 līdz 24 !!!");
     struct Case {
         QLineEdit* TSetup::*field;
         const char* text;
@@ -298,18 +318,20 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
     };
     const Case cases[] = {
         {&TSetup::edEUR_Kurss, "abc", decimal.arg("Kurss")},
-        {&TSetup::edEUR_Kurss, "1,422872", decimal.arg("Kurss")},
+        {&TSetup::edEUR_Kurss, "1,422872", comma.arg("Kurss")},
         {&TSetup::edEUR_Kurss, "", decimal.arg("Kurss")},
         {&TSetup::Z_Numurs, "5a", whole.arg("Nedzēšamais skaitītājs  -  Z. Nr :")},
-        {&TSetup::GrandTotal, "1,5", decimal.arg("Summa")},
+        {&TSetup::GrandTotal, "1,5", comma.arg("Summa")},
         {&TSetup::GrandPVN, "x", decimal.arg("PVN Summa")},
         {&TSetup::X_Numurs, "", whole.arg("X atskaites Nr")},
         {&TSetup::CekaNr, "x", whole.arg("Čeka Nr")},
-        {&TSetup::shPrepaidNodala, "70x", department},
-        {&TSetup::shPrepaidNodala, "70", department},
-        {&TSetup::shPrepaidNodala, "25", department},
-        {&TSetup::shPrepaidNodala, "0", department},
-        {&TSetup::shNeatrastaPreceNodala, "1.5", whole.arg("Neatrastās preces nodaļa")},
+        {&TSetup::shPrepaidNodala, "70x", department.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shPrepaidNodala, "70", department.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shPrepaidNodala, "25", department.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shPrepaidNodala, "0", department.arg("Prepaid karšu nodaļa")},
+        {&TSetup::shNeatrastaPreceNodala, "1.5", department.arg("Neatrastās preces nodaļa")},
+        {&TSetup::shNeatrastaPreceNodala, "25", department.arg("Neatrastās preces nodaļa")},
+        {&TSetup::shNeatrastaPreceNodala, "0", department.arg("Neatrastās preces nodaļa")},
         {&TSetup::edValutasKods, "EUR", whole.arg("Valūtas kods karšu operācijām")},
         {&TSetup::edIngePardosana, "", whole.arg("Pārdošanas operācija")},
         {&TSetup::edIngeAtgriesana, "77x", whole.arg("Atgriešanas operācija")},
@@ -346,6 +368,7 @@ TEST_P(SetupTest, SaveRefusesEveryNumericFieldThatHoldsNoNumber)
     form->chkEurSumma->setChecked(true);
     form->edEUR_Kurss->setText(QStringLiteral("1.422872"));
     form->shPrepaidNodala->setText(QStringLiteral("24"));
+    form->shNeatrastaPreceNodala->setText(QStringLiteral("24"));
     ASSERT_TRUE(run([this] { form->BtSaveClick(); }));
     EXPECT_TRUE(form->Saved);
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();

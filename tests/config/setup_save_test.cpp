@@ -121,7 +121,8 @@ TEST_P(SetupSave, DayCloseFieldsThatAreNotNumbersRefuseBeforeAnyWrite)
         f.Rinda[0]->setText(QStringLiteral("Jauns"));
         f.GrandPVN->setText(QStringLiteral("1,5"));
     }));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Laukā \"PVN Summa\" jābūt skaitlim !!!")});
+    EXPECT_EQ(messages().texts(),
+              QStringList{QStringLiteral("Laukā \"PVN Summa\" jābūt skaitlim ar punktu \".\" (nevis komatu) starp veselo un daļu !!!")});
     EXPECT_NE(record("CEKAGALVA1").trimmed(), QStringLiteral("Jauns"));
     EXPECT_FALSE(settings().valueExists(testsupport::kSetupKey, "Printeris"));
 }
@@ -288,6 +289,33 @@ TEST_P(SetupSave, FailingHeaderWriteStopsTheSaveThere)
     EXPECT_EQ(record("NOD_D_SUM").left(10), QStringLiteral("21     150"));
     EXPECT_EQ(dayCloseCount(), before);
     EXPECT_FALSE(settings().valueExists(testsupport::kSetupKey, "Printeris"));
+}
+
+// The further kinds go into the till database too (table APM_VEIDI, made in a database that lacks
+// it), where the back office reads which of them the till counts as drawer cash.
+TEST_P(SetupSave, PaymentKindsAndTheirDrawerCashBoxesGoIntoTheTillDatabase)
+{
+    exec(QStringLiteral("DROP TABLE APM_VEIDI"));
+    db().close();
+    for (bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged);
+        ASSERT_TRUE(save([flagged](TSetup& f) {
+            f.edApmVeids[0]->setText(QStringLiteral("Dāvanu karte"));
+            f.chkApmFlag[0]->setChecked(flagged);
+            f.chkApmFlag[9]->setChecked(true);
+        }));
+        ASSERT_TRUE(form->Saved);
+        EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('|').toStdString();
+        form.reset();
+        QSqlQuery kinds = exec(QStringLiteral("SELECT ISN, GNOS, KASES_APMAKSA FROM APM_VEIDI ORDER BY ISN"));
+        QStringList rows;
+        while (kinds.next()) rows << kinds.value(0).toString() + "|" + kinds.value(1).toString() + "|" + kinds.value(2).toString();
+        ASSERT_EQ(rows.size(), 10);
+        EXPECT_EQ(rows[0], flagged ? QStringLiteral("2|Dāvanu karte|T") : QStringLiteral("2|Dāvanu karte|F"));
+        EXPECT_EQ(rows[1], QStringLiteral("3|2. Apmaksas vei|F"));
+        EXPECT_EQ(rows[9], QStringLiteral("11|10. Apmaksas ve|T"));
+        db().close();
+    }
 }
 
 // The set-up program's own alias comes first; a database it cannot read refuses the save before

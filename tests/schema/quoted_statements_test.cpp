@@ -113,12 +113,15 @@ std::vector<Statement> statements() {
                  "                          WHERE datums >= :DATUMS_NO                             AND ANULETS!='T' AND ANULETS IS NOT NULL"
                  "                             AND KL_KODS=:KL_KODS                          GROUP BY NODOKLIS",
                  {{"DATUMS_NO", kMonthAgo}, {"KL_KODS", "K001"}}});
-    s.push_back({"ReturnReceiptTotal",
-                 "SELECT DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND " + kNotAnnulled, {{"CEKA_NR", 42}}});
-    s.push_back({"ReturnReceiptLines",
-                 "SELECT ARTIKULS, CENA, DAUDZUMS, ATLAIDE, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS "
-                 "FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND " + kNotAnnulled,
+    s.push_back({"ReturnReceiptRows",
+                 "SELECT DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, NODOKLIS, PVN_LIKME, "
+                 "KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND " +
+                     kNotAnnulled,
                  {{"CEKA_NR", 42}}});
+    s.push_back({"ReturnReceiptReturned",
+                 "SELECT ARTIKULS, SUM(-DAUDZUMS) DAUDZUMS FROM REALIZ WHERE ATGR_CEKA_NR=:ATGR_CEKA_NR AND " + kNotAnnulled +
+                     " GROUP BY ARTIKULS",
+                 {{"ATGR_CEKA_NR", 42}}});
     s.push_back({"AddOnArticles", "SELECT PIEVARTIK1, PIEVSUMMA1, PIEVARTIK2, PIEVSUMMA2, PIEVARTIK3, PIEVSUMMA3 FROM N_ISI"});
     s.push_back({"ItemName", "SELECT GNOS FROM N_PRECE WHERE ARTIKULS=:ARTIKULS", {{"ARTIKULS", "4750001000222"}}});
 

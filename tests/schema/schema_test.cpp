@@ -319,7 +319,8 @@ TEST(SqlScript, TillSchemaSplitsIntoItsStatements) {
         tables += s.rfind("CREATE TABLE", 0) == 0;
         triggers += s.rfind("CREATE TRIGGER", 0) == 0;
     }
-    EXPECT_EQ(tables, 8);
+    EXPECT_EQ(tables, 9);
+    // Every table's key from a trigger but APM_VEIDI's, the kind's number its writer gives.
     EXPECT_EQ(triggers, 8);
 }
 

@@ -31,11 +31,18 @@ QSqlDatabase TDatuModelis::STOCKARA() { return connected(kStockara); }
 void TDatuModelis::ConnectSTOCKARA() { STOCKARA(); }
 
 void TDatuModelis::OpenDati() {
-    // A till database made before the rows kept the tax rate their receipt printed gets the
-    // column before the first receipt is stored.
-    if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME")))
-        platform::runScript(platform::resolveAlias(kPosDb.toStdString()), "ALTER TABLE REALIZ ADD PVN_LIKME INTEGER;",
-                            platform::tillDatabaseLogin());
+    // A till database made before the rows kept the tax rate their receipt printed, or the number
+    // of the receipt a return by number returns, gets the column before the first receipt is
+    // stored.
+    const struct {
+        const char* column;
+        const char* script;
+    } added[] = {{"PVN_LIKME", "ALTER TABLE REALIZ ADD PVN_LIKME INTEGER;"},
+                 {"ATGR_CEKA_NR", "ALTER TABLE REALIZ ADD ATGR_CEKA_NR INTEGER;\n"
+                                  "CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);"}};
+    for (const auto& [column, script] : added)
+        if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column)))
+            platform::runScript(platform::resolveAlias(kPosDb.toStdString()), script, platform::tillDatabaseLogin());
     platform::ReadCommittedQuery(POS_DB(), QStringLiteral("SELECT ISN FROM REALIZ")).run({}, 1);
 }
 

@@ -28,8 +28,8 @@ public:
     QSqlDatabase STOCKARA();
     void ConnectSTOCKARA();
 
-    // Checks that the sales table REALIZ reads, giving it the column PVN_LIKME when the database was
-    // made without it. Like every read of this module it runs in a
+    // Checks that the sales table REALIZ reads, giving it the columns PVN_LIKME and ATGR_CEKA_NR
+    // when the database was made without them. Like every read of this module it runs in a
     // read-committed read-only transaction that ends at once: a transaction kept open for the
     // till's whole run would hold back Firebird's garbage collection for months.
     // Throws platform::DatabaseError with the database's text.

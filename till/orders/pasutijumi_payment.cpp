@@ -35,6 +35,12 @@ void TPasutijumi::ApmaksatPasutijumu() {
         }
     }
     for (const PayLine& line : lines) {
+        // A line of nothing (a joined addition and its correction) charges nothing and the sale
+        // window takes no such line: it is settled with the receipt that pays the rest.
+        if (RoundsToNothing(line.cena, line.daudzums)) {
+            w.OrderLines.push_back({pasutNr, line.isn});
+            continue;
+        }
         w.edAtlaide->setText(OrderLineDiscountText(line.atlaide));
         w.edArtikuls->setText(OrderLineEntryText(line));
         const int before = w.RinduSkaits;
@@ -44,6 +50,12 @@ void TPasutijumi::ApmaksatPasutijumu() {
         // it wherever it is paid.
         if (w.RinduSkaits <= before) return;
         w.OrderLines.push_back({pasutNr, line.isn});
+    }
+    // Nothing to charge: the payment text on an empty receipt would be taken as a customer's
+    // deposit.
+    if (w.RinduSkaits == 0) {
+        w.OrderLines.clear();
+        return;
     }
     w.edArtikuls->setText(shArtikuls->text());
     w.edArtikulsKeyPress(13);

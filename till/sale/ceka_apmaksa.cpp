@@ -37,6 +37,7 @@ const bool kMakerInstalled = [] {
 int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide) {
     int refused = 0;
     for (TCekaRinda& line : lines) {
+        if (line.NedotAtlaidi) continue;
         if (line.Atlaide + value > maxAtlaide) ++refused;
         else line.Atlaide += value;
     }

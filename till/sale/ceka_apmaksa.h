@@ -17,8 +17,9 @@
 class TPOSMain;
 struct TCekaRinda;
 
-// The summary discount: `value` is added to the discount of each line whose sum stays within the
-// cashier's maximum; the others keep theirs. Returns how many lines were refused.
+// The summary discount: `value` is added to the discount of each line that takes discounts and
+// whose discount stays within the cashier's maximum; the others keep theirs. Returns how many
+// lines were refused.
 int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide);
 
 class TCekaApmaksa : public QDialog {

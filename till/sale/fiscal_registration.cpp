@@ -74,19 +74,24 @@ std::optional<DayCounterChange> DayCounterRecords(
     const bool isReturn = receipt.isReturn;
     long long discountCents = 0, packagingCents = 0, correctionCount = 0, correctionCents = 0, receiptCents = 0;
     std::array<long long, kSlots + 1> deptCents{};
+    // Goods returned beside (or without) packaging: their departments and the returns go down as
+    // for any return; the packaging is paid out as packaging (ATGRTARA) alone.
+    bool returnsGoods = false;
     for (const TCekaRinda& line : receipt.lines) {
         const double units = line.Cena * line.Daudzums * line.Iepakojums;
         const long long net = cents((1 - 0.01 * line.Atlaide) * units);
         const long long discount = cents(0.01 * line.Atlaide * units);
+        const bool returnedPackaging = isReturn && line.Tara;
         if (!isReturn) {
             discountCents += discount;
         } else {
             discountCents -= discount;
-            if (line.Tara) packagingCents += net;
+            if (returnedPackaging) packagingCents += net;
+            else returnsGoods = true;
         }
         const int slot = DepartmentSlot(line.Nodala, settings.PrepaidNodala);
         if (slot < 1 || slot > kSlots) continue;
-        deptCents[std::size_t(slot)] += net;
+        if (!returnedPackaging) deptCents[std::size_t(slot)] += net;
         if (line.Daudzums * line.Iepakojums < 0) {
             ++correctionCount;
             correctionCents += net;
@@ -108,17 +113,17 @@ std::optional<DayCounterChange> DayCounterRecords(
         if (!isReturn) {
             newSums += entry.left(2) + book.field(daySumsName, old + deptCents[std::size_t(d)], 8);
             receiptCents += deptCents[std::size_t(d)];
-        } else if (packagingCents == 0) {
+        } else if (returnsGoods) {
             newSums += entry.left(2) + book.field(daySumsName, old - deptCents[std::size_t(d)], 8);
             receiptCents -= deptCents[std::size_t(d)];
         } else {
-            newSums += entry;  // a return of packaging changes no department
+            newSums += entry;  // a return of packaging alone changes no department
         }
     }
     book.set(daySumsName, newSums);
 
     const TApmaksas& rows = receipt.payments;
-    if (isReturn && packagingCents == 0) {
+    if (isReturn && returnsGoods) {
         // What the return paid out in cash and by card, whatever the order of its rows: the
         // reports take the card's part (BANKA_ATGR) off it and print the rest as the cash returned.
         long long paidOut = receiptCents;

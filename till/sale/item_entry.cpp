@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 std::optional<double> ParseEntryNumber(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
     const QString trimmed = text.trimmed();
@@ -113,4 +115,35 @@ bool TakeBackFits(double quantity, const QString& article, std::span<const TCeka
     for (const TCekaRinda& line : lines)
         if (line.Artikuls == article) onReceipt += line.Daudzums;
     return quantity <= onReceipt + 1e-9;
+}
+
+namespace {
+
+// Prices are typed and stored to at most four decimals (a return by number re-enters them so).
+bool SamePrice(double a, double b) { return std::fabs(a - b) < 0.00005; }
+bool SameDiscount(double a, double b) { return std::fabs(a - b) < 1e-6; }
+
+// Lines taken back from one another: the same article at the same price, discount and pack factor.
+bool SameGoods(const TCekaRinda& a, const TCekaRinda& b) {
+    return a.Artikuls == b.Artikuls && SamePrice(a.Cena, b.Cena) && SameDiscount(a.Atlaide, b.Atlaide) &&
+           a.Iepakojums == b.Iepakojums;
+}
+
+}  // namespace
+
+TakeBack FindTakeBack(double quantity, const QString& article, std::optional<double> typedPrice, double typedDiscount,
+                      std::span<const TCekaRinda> lines) {
+    bool priceAndDiscountMet = false;
+    for (const TCekaRinda& line : lines) {
+        if (line.Artikuls != article || line.Daudzums <= 0) continue;
+        if (typedPrice && !SamePrice(*typedPrice, line.Cena)) continue;
+        // The field's discount never reached a line that takes none; 0 is no discount typed.
+        if (typedDiscount != 0 && !line.NedotAtlaidi && !SameDiscount(typedDiscount, line.Atlaide)) continue;
+        priceAndDiscountMet = true;
+        double held = 0;
+        for (const TCekaRinda& other : lines)
+            if (SameGoods(line, other)) held += other.Daudzums;
+        if (quantity <= held + 1e-9) return {TakeBackRefusal::None, line};
+    }
+    return {priceAndDiscountMet ? TakeBackRefusal::Quantity : TakeBackRefusal::PriceOrDiscount, {}};
 }

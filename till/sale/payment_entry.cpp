@@ -245,6 +245,7 @@ ReceiptRows PaymentEntryFlow::ClosingRows(int number) const {
     rows.CitasZinas = customer.CitasZinas;
     rows.KlNosaukums = customer.Nosaukums;
     rows.KlRegNr = customer.RegNr;
+    if (w_.SaleMode() == 1) rows.AtgrCekaNr = w_.Ceks().returnedReceipt;
     return rows;
 }
 
@@ -382,6 +383,7 @@ void PaymentEntryFlow::ClearClosedReceipt() {
     r.RinduSkaits = 0;
     r.approvedCards.clear();
     r.refundOnCard = false;
+    r.returnedReceipt = 0;
     r.AtgriesanaPecCeka = false;
     w_.ClearSaleScreen();
     p_.SelectPaymentKind(kCashKind);

@@ -112,7 +112,7 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
                            {"KlKods", r.rows.KlKods},   {"ApmVeids", r.rows.ApmVeids},
                            {"Kasieris", r.rows.Kasieris}, {"PaymentText", r.rows.PaymentText},
                            {"CitasZinas", r.rows.CitasZinas}, {"KlNosaukums", r.rows.KlNosaukums},
-                           {"KlRegNr", r.rows.KlRegNr}, {"TaxRates", taxRates}};
+                           {"KlRegNr", r.rows.KlRegNr}, {"TaxRates", taxRates}, {"AtgrCekaNr", r.rows.AtgrCekaNr}};
     QJsonObject all{{"number", r.number},     {"isReturn", r.isReturn}, {"lines", lines},
                           {"payments", payments},   {"CekaSumma", r.CekaSumma}, {"Sanemts", r.Sanemts},
                           {"ApmValuta", r.ApmValuta}, {"valutasKurss", r.valutasKurss}, {"rows", rows},
@@ -255,6 +255,7 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     r.rows.CitasZinas = rows["CitasZinas"].toString();
     r.rows.KlNosaukums = rows["KlNosaukums"].toString();
     r.rows.KlRegNr = rows["KlRegNr"].toString();
+    r.rows.AtgrCekaNr = rows["AtgrCekaNr"].toInt();
     const QJsonArray taxRates = rows["TaxRates"].toArray();
     for (const QJsonValue& rate : taxRates) r.rows.TaxRates.push_back(rate.toInt());
     // A rate for each line, each one the fiscal memory's slot can hold; none in a file of an
@@ -286,7 +287,8 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
                     [&](const TApmaksasRinda& row) { return row.Veids == -1 || paymentKind(row.Veids); }) &&
         std::all_of(r.approvedCards.begin(), r.approvedCards.end(), cardKind) &&
         (!r.cardRequest || cardKind(*r.cardRequest)) && (!r.cancelRequest || cardKind(*r.cancelRequest)) && slipsHold &&
-        ratesHold && amountsHold(r) && paymentHolds(r);
+        ratesHold && r.rows.AtgrCekaNr >= 0 && (r.rows.AtgrCekaNr == 0 || r.isReturn) && amountsHold(r) &&
+        paymentHolds(r);
     if (!inRange) return std::nullopt;
     bool postingHolds = true;
     r.stockPosting = stockPostingIn(all, r, stockLines, postingHolds);

@@ -1,10 +1,12 @@
 // Taking back a stored receipt by its number: Enter in the return-number field (or the keypad's
-// Enter while that field is served) enters the receipt's lines again as return lines through the
-// item field, restores its customer and pays the return back the way the receipt was paid.
+// Enter while that field is served) puts the receipt's own lines (price, discount, department and
+// quantity as it sold them, less what earlier returns by its number took back) onto a return,
+// restores its customer and pays the return back the way the receipt was paid.
 #include "posmain.h"
 
 #include "datumodelis.h"
 #include "customer_choice.h"
+#include "fmproc.h"
 #include "receipt_return.h"
 
 #include "ui_services.h"
@@ -28,16 +30,36 @@ void TPOSMain::ReturnReceipt() {
         platform::ui::showMessage(kIepriekshejaisCeks);
         return;
     }
+    // A return printed but not stored yet is stored first: what it took back is then read.
+    if (!Pardosana().StoreUnstoredReceipt()) return edArtikuls->setFocus();
+    const int number = ReturnNumber(shAtgrnr->text());
     StoredReceipt receipt;
+    ReturnLines back;
     try {
-        receipt = ReadStoredReceipt(DatuModelis->POS_DB(), ReturnNumber(shAtgrnr->text()));
+        receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number);
+        if (Cents(receipt.total) <= 0) return edArtikuls->setFocus();
+        // Each line counted at the rate its receipt printed: the fiscal memory's rates as they are now.
+        QString taxRates;
+        if (!FMProc || !FMProc->FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) taxRates.clear();
+        back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums), {taxRates, PrepaidNodala});
+        for (TCekaRinda& line : back.lines) {
+            // Named as the item is named now; price, discount and department stay the receipt's.
+            const std::optional<TAtrastaPrece> item = Pardosana().FindPrece(line.Artikuls, line.Daudzums);
+            line.Nosaukums = item ? item->Nosaukums : QStringLiteral("---");
+            line.Mervieniba = item ? item->Mervieniba : QStringLiteral(" ");
+            line.Tara = item && item->Tara;
+        }
     } catch (const std::exception& error) {
         platform::ui::showMessage(QString::fromStdString(error.what()));
         return;
     }
+    if (!back.refusal.isEmpty()) {
+        platform::ui::showMessage(back.refusal);
+        shAtgrnr->clear();
+        return edArtikuls->setFocus();
+    }
     const double divisor = ReturnDivisor(receipt.datums);
-    if (receipt.total == 0) return edArtikuls->setFocus();
-    if (!AskYesNo(ReturnQuestion(receipt.total, divisor))) {
+    if (!AskYesNo(back.whole ? ReturnQuestion(receipt.total, divisor) : ReturnQuestion(ReceiptTotal(back.lines), 1))) {
         shAtgrnr->clear();
         return edArtikuls->setFocus();
     }
@@ -55,15 +77,14 @@ void TPOSMain::ReturnReceipt() {
     }
     KlCitasZinas->setText(first.citasZinas);
 
-    for (const ReturnRow& row : receipt.rows) {
-        edAtlaide->setText(QString::number(row.atlaide, 'g', 15));
-        edArtikuls->setText(ReturnEntryText(row, divisor));
-        edArtikulsKeyPress(13);
-    }
+    if (!Pardosana().EnterStoredLines(back.lines)) return edArtikuls->setFocus();
+    returnedReceipt = number;
 
-    // Paid back as it was paid: the receipt's own payment text, else its kind found by number.
+    // Paid back as it was paid: the receipt's own payment text, else its kind found by number. The
+    // text's amounts are the whole receipt's: what is left of one returned in part before is paid
+    // back in its kind.
     const ReturnRow& last = receipt.rows.back();
-    if (!last.apmRinda.isEmpty()) {
+    if (back.whole && !last.apmRinda.isEmpty()) {
         edArtikuls->setText(last.apmRinda);
         edArtikulsKeyPress(13);
         return edArtikuls->setFocus();

@@ -25,6 +25,11 @@ double RindasSumma(const TCekaRinda& line) {
     return double(RoundSumma(double(f * g), 2));
 }
 
+bool RoundsToNothing(double cena, double units) {
+    if (RoundSumma(units, 3) == 0) return true;
+    return cena != 0 && Cents(cena * units) == 0;
+}
+
 double ReceiptTotal(std::span<const TCekaRinda> lines) {
     double total = 0;
     for (const TCekaRinda& line : lines) total += RindasSumma(line);

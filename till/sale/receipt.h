@@ -23,6 +23,9 @@ struct TCekaRinda {
     int ApmVeids = 0;       // payment-kind list position when the line was entered, plus 1
     int Nodala = 0;         // department
     bool Tara = false;      // returnable packaging
+    // No discount may be given on the line: the item is marked so (NEDOT_ATL), or it is a voucher,
+    // which the service issues at its full value whatever the receipt charged.
+    bool NedotAtlaidi = false;
 };
 
 // One payment row; Veids -1 marks a row not in use.
@@ -49,6 +52,9 @@ struct ApprovedCard {
 inline const QString kApprovedSlipAmount = QStringLiteral("summa");
 
 inline constexpr int MaxCekaRindas = 500;
+
+// Departments 70 to 99 hold vouchers.
+inline bool IsVoucherDepartment(int nodala) { return nodala >= 70 && nodala <= 99; }
 inline constexpr int MaxApmaksas = 20;
 
 using TCekaRindas = std::array<TCekaRinda, MaxCekaRindas>;
@@ -72,6 +78,9 @@ double ChangeGiven(double sanemts, double cekaSumma);
 
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).
 double RindasSumma(const TCekaRinda& line);
+// Whether a line of `units` (quantity times pack factor) at `cena` would be nothing: no quantity
+// at the three decimals the receipt prints, or a priced line whose amount rounds to 0.00.
+bool RoundsToNothing(double cena, double units);
 // The receipt total: the line amounts summed in line order from 0, as the sale window shows it
 // and every record of the receipt keeps it.
 double ReceiptTotal(std::span<const TCekaRinda> lines);

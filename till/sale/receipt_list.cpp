@@ -30,6 +30,9 @@ bool DzestRindu(TCekasStavoklis& receipt, int index) {
               receipt.CekaRindas.begin() + index);
     --receipt.RinduSkaits;
     receipt.CekaRindas[std::size_t(receipt.RinduSkaits)] = TCekaRinda{};
+    // Emptied, a return by receipt number returns nothing of its receipt: what is entered next is
+    // a receipt of its own.
+    if (receipt.RinduSkaits == 0) receipt.returnedReceipt = 0;
     return true;
 }
 

@@ -277,6 +277,7 @@ void ReopenReceipt(const PendingReceipt& reopened, TCekasStavoklis& open) {
     std::copy_n(reopened.lines.begin(), lines, open.CekaRindas.begin());
     open.RinduSkaits = int(lines);
     open.PirkumsStorno = 1;
+    open.returnedReceipt = reopened.rows.AtgrCekaNr;
     open.approvedCards = reopened.approvedCards;
     open.OrderLines = reopened.orderLines;
     open.Sanemts = 0;

@@ -23,6 +23,9 @@ struct TCekasStavoklis {
     // A stored receipt returned by its number that the cashier puts back on the card: its card row
     // is refunded on the terminal as any return's is, while the payment text is read.
     bool refundOnCard = false;
+    // The open receipt is a return by receipt number: the number of the receipt it returns, kept
+    // with its rows (0: any other receipt).
+    int returnedReceipt = 0;
     // The last receipt's number, head texts, closing lines and stored lines.
     LastReceipt PedejaisCeks;
     // Order lines the orders window handed over onto the open receipt, each once it went on; they

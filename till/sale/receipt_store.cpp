@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME)";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR)";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -83,13 +83,18 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":KL_REG_NR"), text(payerRegNr));
             query.bindValue(QStringLiteral(":PVN_LIKME"),
                             i < rows.TaxRates.size() ? QVariant(rows.TaxRates[i]) : QVariant(QMetaType(QMetaType::Int)));
+            query.bindValue(QStringLiteral(":ATGR_CEKA_NR"),
+                            rows.AtgrCekaNr > 0 ? QVariant(rows.AtgrCekaNr) : QVariant(QMetaType(QMetaType::Int)));
             if (!query.exec()) failure = query.lastError();
         }
     }
     CommitReceiptRows(db, failure);
 }
 
-double LineStockChange(const TCekaRinda& line, bool isReturn) { return isReturn ? line.Daudzums : -line.Daudzums; }
+double LineStockChange(const TCekaRinda& line, bool isReturn) {
+    const double units = line.Daudzums * line.Iepakojums;
+    return isReturn ? units : -units;
+}
 
 void UpdateReceiptStock(const StockLink& stock, const ClosingReceipt& receipt, std::size_t from,
                         const std::function<void(const QString&)>& tell,

@@ -38,6 +38,9 @@ struct ReceiptRows {
     // the rows, as the database's departments may change before the rows are read. Empty when not
     // known (a receipt kept by an earlier version): its rows keep no rate.
     std::vector<int> TaxRates;
+    // A return by receipt number: the number of the receipt it returns (ATGR_CEKA_NR of each row);
+    // 0 for any other receipt (NULL).
+    int AtgrCekaNr = 0;
 };
 
 // The number the receipt was printed under, as the counter CEKANRCOUN holds it now. Empty when
@@ -58,9 +61,9 @@ QString NotYetStoredMessage(int number);
 // (NULL when not known).
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
 
-// What a receipt line changes its goods' balance by: its own quantity, taken off in a sale and put
-// back in a return (a void line carries it negative; the pack factor is the stock product's
-// business).
+// What a receipt line changes its goods' balance by: the units it books (its quantity times its
+// pack factor, as REALIZ keeps them), taken off in a sale and put back in a return (a void line
+// carries them negative).
 double LineStockChange(const TCekaRinda& line, bool isReturn);
 
 // Once the receipt's rows are committed, with the stock link on: each line's quantity from line

@@ -30,6 +30,19 @@ constexpr int kBeepPauseMs = 500;
 
 bool PrepaidNodala(int nodala) { return nodala >= 70 && nodala <= 79; }
 
+// The goods of a receipt line, as a take-back of it books them.
+TAtrastaPrece TakenBackGoods(const TCekaRinda& line) {
+    TAtrastaPrece p;
+    p.Artikuls = line.Artikuls;
+    p.Nosaukums = line.Nosaukums;
+    p.Mervieniba = line.Mervieniba;
+    p.Cena = line.Cena;
+    p.Iepakojums = line.Iepakojums;
+    p.Nodala = line.Nodala;
+    p.Tara = line.Tara;
+    return p;
+}
+
 QDate Today() {
     const auto now = platform::localNow();
     return QDate(now.year, now.month, now.day);
@@ -93,6 +106,9 @@ void SaleEngine::EnterText() {
     if (e.StarMinus) return w_.ShowDialog(kZvaigzneMinuss);
     if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast))
         return w_.ShowPazinojums(kRindasNemainamas);
+    // A return by receipt number holds that receipt's goods alone: its lines may be taken back or
+    // voided, but nothing it did not sell goes onto it.
+    if (r.returnedReceipt > 0 && e.Kind == EntryKind::Item && e.TakenBack <= 0) return w_.ShowPazinojums(kCitasPreces);
     if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
@@ -126,73 +142,126 @@ void SaleEngine::EnterText() {
     }
     if (e.Label && !e.LabelError.isEmpty()) return w_.ShowDialog(e.LabelError);
 
-    std::optional<TAtrastaPrece> prece;
-    try {
-        prece = FindPrece(e.Artikuls, daudzums);
-    } catch (const ItemLookupError& error) {
-        // What the application's error handler would show; the receipt and the field stay.
-        return w_.ShowDialog(QString::fromStdString(error.what()));
-    }
-    if (!prece && !e.TypedPrice) {
-        for (int i = 0; i < kNotFoundBeeps; ++i) {
-            w_.Beep();
-            platform::clock().sleepMs(kBeepPauseMs);
-        }
-        w_.ShowVaiParbaudijat(kParbaudijatCaption, ArtikulsNavAtrasts(e.Artikuls));
-        w_.SetEntryText(QString());
-        return;
-    }
-    TAtrastaPrece p;
-    if (prece) {
-        p = *prece;
-        if (p.Atlaide) atlaide = *p.Atlaide;
-    } else {
-        p.Artikuls = e.Artikuls;
-        p.Nodala = s.NeatrastaPreceNodala;
-        p.Iepakojums = 1.0;
-        p.Mervieniba = QStringLiteral(" ");
-        p.Nosaukums = QStringLiteral("---");
-    }
-    if (e.TypedPrice) p.Cena = e.Cena;
     // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
     // price): money comes off a receipt only as a take-back quantity, which the return check
     // bounds, or as a discount. A negative price would pay out what the receipt never took in.
-    if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
-    if (!e.TypedPrice && p.Cena != 0 && s.Svari.UzlimeIrSumma && e.LabelSumma != 0) daudzums = e.LabelSumma / p.Cena;
-    if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
-    if (p.NedotAtl == QStringLiteral("T")) atlaide = 0;
+    if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+    TAtrastaPrece p;
+    bool nedotAtlaidi = false;
+    if (daudzums < 0) {
+        // A take-back takes back what the receipt sold, at that line's own price and discount: a
+        // typed price or discount other than the line's would pay out what the receipt never took.
+        const TakeBack back = FindTakeBack(-daudzums, e.Artikuls, e.TypedPrice ? std::optional(e.Cena) : std::nullopt,
+                                           atlaide, r.OpenLines());
+        if (back.refusal == TakeBackRefusal::Quantity) return w_.ShowDialog(kAtgrieztNedrikst);
+        if (back.refusal == TakeBackRefusal::PriceOrDiscount) return w_.ShowPazinojums(kAtgrieztCitaCena);
+        p = TakenBackGoods(back.line);
+        atlaide = back.line.Atlaide;
+        nedotAtlaidi = back.line.NedotAtlaidi;
+    } else {
+        std::optional<TAtrastaPrece> prece;
+        try {
+            prece = FindPrece(e.Artikuls, daudzums);
+        } catch (const ItemLookupError& error) {
+            // What the application's error handler would show; the receipt and the field stay.
+            return w_.ShowDialog(QString::fromStdString(error.what()));
+        }
+        if (!prece && !e.TypedPrice) {
+            for (int i = 0; i < kNotFoundBeeps; ++i) {
+                w_.Beep();
+                platform::clock().sleepMs(kBeepPauseMs);
+            }
+            w_.ShowVaiParbaudijat(kParbaudijatCaption, ArtikulsNavAtrasts(e.Artikuls));
+            w_.SetEntryText(QString());
+            return;
+        }
+        if (prece) {
+            p = *prece;
+            if (p.Atlaide) atlaide = *p.Atlaide;
+        } else {
+            p.Artikuls = e.Artikuls;
+            p.Nodala = s.NeatrastaPreceNodala;
+            p.Iepakojums = 1.0;
+            p.Mervieniba = QStringLiteral(" ");
+            p.Nosaukums = QStringLiteral("---");
+        }
+        if (e.TypedPrice) p.Cena = e.Cena;
+        if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+        if (e.Label && s.Svari.UzlimeIrSumma) {
+            // The label's sum is what is charged: it becomes the quantity at the item's price. An
+            // item without a price cannot say how much that is.
+            if (p.Cena == 0) return w_.ShowPazinojums(kUzlimesSummaBezCenas);
+            daudzums = e.LabelSumma / p.Cena;
+        }
+        if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
+        nedotAtlaidi = p.NedotAtl == QStringLiteral("T") || IsVoucherDepartment(p.Nodala);
+        if (nedotAtlaidi) atlaide = 0;
+    }
 
-    const double summa = (1 - 0.01 * atlaide) * (p.Cena * daudzums * p.Iepakojums);
-    if (summa > kMaxRindasSumma) return w_.ShowPazinojums(SummaParLielu(s.Druka.CekaValutaKods));
-    if (PrepaidNodala(p.Nodala) && daudzums != 1.0) return w_.ShowDialog(kPrepaidDaudzums);
-    // A line below department 1 could be neither printed nor annulled.
-    if (p.Nodala < 1) return w_.ShowPazinojums(kNodalasNr);
-    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
-
-    TCekaRinda& line = r.CekaRindas[std::size_t(r.RinduSkaits)];
-    line = TCekaRinda{};
+    TCekaRinda line;
     line.Cena = p.Cena;
     line.Daudzums = daudzums;
     line.Iepakojums = p.Iepakojums;
     line.Artikuls = p.Artikuls;
     line.Atlaide = atlaide;
-    line.Bonuss = 0;
     line.Nosaukums = p.Nosaukums;
     line.Mervieniba = p.Mervieniba;
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
+    line.NedotAtlaidi = nedotAtlaidi;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
-    ++r.RinduSkaits;
+    if (RefusedLine(line)) return;
+    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
+    PutLine(line);
+    Tail();
+}
 
+bool SaleEngine::RefusedLine(const TCekaRinda& line) {
+    const double summa = (1 - 0.01 * line.Atlaide) * (line.Cena * line.Daudzums * line.Iepakojums);
+    if (summa > kMaxRindasSumma) {
+        w_.ShowPazinojums(SummaParLielu(w_.Iestatijumi().Druka.CekaValutaKods));
+    } else if (RoundsToNothing(line.Cena, line.Daudzums * line.Iepakojums)) {
+        w_.ShowPazinojums(kRindaBezSummas);
+    } else if (PrepaidNodala(line.Nodala) && line.Daudzums != 1.0) {
+        w_.ShowDialog(kPrepaidDaudzums);
+    } else if (line.Nodala < 1) {
+        // A line below department 1 could be neither printed nor annulled.
+        w_.ShowPazinojums(kNodalasNr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SaleEngine::PutLine(const TCekaRinda& line) {
+    TCekasStavoklis& r = w_.Ceks();
+    r.CekaRindas[std::size_t(r.RinduSkaits)] = line;
+    ++r.RinduSkaits;
     w_.SetStatusText(QString());
     if (TPrintClass* printer = w_.Printer()) {
-        const double f = 1 - 0.01 * atlaide;
-        printer->PrintUzDispleja(p.Nosaukums, DisplejaRinda(daudzums * p.Iepakojums, p.Cena * f,
-                                                            double(RoundSumma(f * (p.Cena * daudzums * p.Iepakojums), 2)),
-                                                            s.Druka.CenasDecimalzimes));
+        const double f = 1 - 0.01 * line.Atlaide;
+        const double units = line.Daudzums * line.Iepakojums;
+        printer->PrintUzDispleja(line.Nosaukums, DisplejaRinda(units, line.Cena * f, RindasSumma(line),
+                                                               w_.Iestatijumi().Druka.CenasDecimalzimes));
     }
     RefreshPirkumuSaraksts();
+}
+
+bool SaleEngine::EnterStoredLines(std::span<const TCekaRinda> lines) {
+    TCekasStavoklis& r = w_.Ceks();
+    if (r.RinduSkaits + std::ssize(lines) > MaxCekaRindas) {
+        w_.ShowPazinojums(kPilnsCeks);
+        return false;
+    }
+    for (const TCekaRinda& line : lines)
+        if (RefusedLine(line)) return false;
+    if (r.Sanemts > 0) ClearPreviousReceipt();
+    for (TCekaRinda line : lines) {
+        line.ApmVeids = w_.PaymentKindNumber() + 1;
+        PutLine(line);
+    }
     Tail();
+    return true;
 }
 
 bool SaleEngine::AnuletRindinu() {
@@ -211,6 +280,7 @@ bool SaleEngine::AnuletRindinu() {
     copy.ApmVeids = last.ApmVeids;
     copy.Nodala = last.Nodala;
     copy.Tara = last.Tara;
+    copy.NedotAtlaidi = last.NedotAtlaidi;
     r.CekaRindas[std::size_t(r.RinduSkaits)] = copy;
     ++r.RinduSkaits;
     RefreshPirkumuSaraksts();
@@ -231,6 +301,7 @@ void SaleEngine::AnuletCeku() {
     r.RinduSkaits = 0;
     r.AtgriesanaPecCeka = false;
     r.refundOnCard = false;
+    r.returnedReceipt = 0;
     r.approvedCards.clear();
     r.annulmentWaits = false;
     w_.ClearReceiptLists();

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 
 class TFMProc;
 class TPrintClass;
@@ -109,6 +110,14 @@ namespace sale_messages {
 inline const QString kZvaigzneMinuss = QStringLiteral("Nav pieļaujama simbolu kombinācija *- !!!");
 inline const QString kAtgrieztNedrikst =
     QStringLiteral("Atgriezt šo preci šajā čekā nedrīkst vai par lielu atgriežamais daudzums !!!");
+// A take-back at a price or discount that no line of the article on the receipt has.
+inline const QString kAtgrieztCitaCena =
+    QStringLiteral("Preci šajā čekā var atgriezt tikai par to cenu un atlaidi, par kādu tā čekā ievadīta !!!");
+// A weighed-goods label carrying its sum, on an item priced 0.00.
+inline const QString kUzlimesSummaBezCenas =
+    QStringLiteral("Precei nav cenas, uzlīmes summu nevar pārrēķināt daudzumā !!!");
+// A quantity so small that its line would be 0.00, or none at all.
+inline const QString kRindaBezSummas = QStringLiteral("Ar šo daudzumu rindas summa ir 0.00, rindu pievienot nedrīkst !!!");
 inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0");
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");
@@ -126,6 +135,8 @@ inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 
 inline const QString kRindasNemainamas = QStringLiteral(
     "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt vai dot atlaidi nedrīkst, "
     "kamēr čeks nav apmaksāts !!!");
+// An item line entered on an open return by receipt number.
+inline const QString kCitasPreces = QStringLiteral("Atgriešanā pēc čeka numura citas preces pievienot nedrīkst !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");
 inline const QString kAnulesanaGaida = QStringLiteral("Čeks vēl nav anulēts: fiskālo bloku lieto cita programma !!!");
 inline QString AnuletaisSaglabasVelak(int number) {
@@ -168,6 +179,10 @@ public:
     // unrefunded, money left to pay): it is never annulled, and stays open for the rest.
     std::optional<PartRefund> ReturnRefundedInPart() const;
 
+    // Lines read from a stored receipt (a return by its number) put onto the open receipt as they
+    // are, under the bounds every line keeps: none goes on when one is refused (the cashier told).
+    bool EnterStoredLines(std::span<const TCekaRinda> lines);
+
     // Appends the negative copy of the last line; false (nothing added) when the receipt is full.
     bool AnuletRindinu();
     // Annuls the open receipt: a receipt number of its own, printed as annulled, its lines stored
@@ -185,6 +200,7 @@ public:
     // takes the pending file and the marker: false (the cashier told) while the database still
     // refuses it.
     bool StoreUnstoredReceipt(VoucherSteps& vouchers);
+    bool StoreUnstoredReceipt() { return StoreUnstoredReceipt(w_.Vouchers()); }
 
     // Finishes a receipt whose closing was cut short (see receipt_recovery.h): at start-up, once
     // the printer has its first header, what an earlier run left; in the running till, what a
@@ -207,6 +223,11 @@ public:
 
 private:
     void EnterText();
+    // The bounds of a line about to go on (its amount, a voucher's quantity, its department): true
+    // when refused, the cashier told why.
+    bool RefusedLine(const TCekaRinda& line);
+    // The line appended, shown on the customer display and in the receipt list.
+    void PutLine(const TCekaRinda& line);
     void Tail();
     void ClearPreviousReceipt();
     void EndProgram(const QString& reason);

@@ -268,6 +268,61 @@ TEST_F(CardWindow, AReceiptReturnedByItsNumberIsRefundedOnTheTerminalOnce) {
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE APM_VEIDS = 2 AND ANULETS = 'F'").toInt(), 2);
 }
 
+// A receipt is returned by its number once: the return pays back its own payment text (the card
+// row refunded on the terminal, the cash row out of the drawer) with its rows keeping the number;
+// a second return of the same receipt is refused before the terminal is asked or anything is
+// printed. The terminal's refunds, the counters and REALIZ agree.
+TEST_F(CardWindow, AReceiptIsReturnedByItsNumberOnce) {
+    QTimer cashier;
+    processEveryCard(cashier);
+    enter("3*4750001000024");  // 4.47
+    enter("/0=2.47/1=2.00");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    const int sold = value("SELECT MAX(CEKA_NR) FROM REALIZ").toInt();
+    const auto refunds = [this] {
+        const std::vector<std::string> sent = terminal.requestsOfType("1");
+        return std::count_if(sent.begin(), sent.end(), [](const std::string& r) { return cardtest::field(r, 1) == "1"; });
+    };
+    const auto counter = [this](const char* name) {
+        QString text;
+        EXPECT_TRUE(w().FMProc->FMRead(name, text)) << name;
+        return text;
+    };
+
+    for (const int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        w().rdPirkumsStorno->SetItemIndex(1);
+        w().PirkumsStorno = 1;
+        const QString number = counter("CEKANRCOUN");
+        const std::size_t printed = paper().size();
+        messages().clear();
+        messages().answerNext(platform::ui::Yes);
+        w().shAtgrnr->setText(QString::number(sold));
+        w().ReturnReceipt();
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(refunds(), 1);
+        EXPECT_EQ(std::abs(counter("BANKA_ATGR").trimmed().toInt()), 200);
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :N", {{"N", sold}}).toInt(), 1);
+        EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 0, 1e-9);
+        if (attempt == 1) {
+            EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(4.47, 1)});
+            EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE ATGR_CEKA_NR = :N", {{"N", sold}}).toString(), "/0=2.47/1=2.00");
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList{AlreadyReturnedMessage(sold)});
+            EXPECT_EQ(counter("CEKANRCOUN"), number);
+            EXPECT_EQ(paper().size(), printed);
+        }
+    }
+    // The X report: nothing sold on balance, the card's refund once, the cash paid back once.
+    w().Xatskaite1Click();
+    const std::vector<std::string> p = paper();
+    const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& l) { return l.find("X atskaites Nr") != std::string::npos; });
+    ASSERT_NE(x, p.rend());
+    const std::vector<std::string> report(x.base(), p.end());
+    for (const char* line : {"Kopā realizēts=      0.00", "Bankas k.atgr.=      2.00", "Skaidra nauda =      0.00"})
+        EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line << "\n" << printer->paperText();
+}
+
 // A receipt's own card money goes to the terminal as the receipt books it: at the card dialog of a
 // return's card row, of a return by its number put back on the card, and of the cancellation of an
 // annulled receipt's approval, the cashier can change neither the operation nor the amount, and

@@ -64,14 +64,22 @@ TEST(DayCounters, DiscountOnSaleAndReturn) {
     EXPECT_EQ(out.at("STORNO_SUM"), "-225     ");
 }
 
-TEST(DayCounters, ReturnWithPackagingChangesNoDepartment) {
+// Returned packaging is paid out as packaging; the goods returned beside it go back out of their
+// departments and the returns as any returned goods do.
+TEST(DayCounters, ReturnedPackagingAndTheGoodsBesideIt) {
     Counters c;
     TCekaRinda bottle = Line("TARA", 0.10, 5, 3);
     bottle.Tara = true;
     const auto out = c.after(Receipt({Line("A", 2.00, 1, 3), bottle}, {{0, -2.50}}, true));
-    EXPECT_EQ(out.at("NOD_D_SUM"), c.records.at("NOD_D_SUM"));
-    EXPECT_EQ(out.count("STORNO_SUM"), 0u);
+    EXPECT_EQ(Entry(out.at("NOD_D_SUM"), 3), " 5    -200");
+    EXPECT_EQ(out.at("STORNO_SUM"), "-200     ");
     EXPECT_EQ(out.at("ATGRTARA"), "   1      50");
+
+    // Packaging alone changes no department and no returns.
+    const auto alone = c.after(Receipt({bottle}, {{0, -0.50}}, true));
+    EXPECT_EQ(alone.at("NOD_D_SUM"), c.records.at("NOD_D_SUM"));
+    EXPECT_EQ(alone.count("STORNO_SUM"), 0u);
+    EXPECT_EQ(alone.at("ATGRTARA"), "   1      50");
 }
 
 TEST(DayCounters, DepartmentSlots) {

@@ -135,6 +135,16 @@ TEST_F(ItemEntryTest, WeighedLabels) {
     }
     EXPECT_EQ(window.notices.size(), 2u);
     EXPECT_EQ(window.notices[0].second, ArtikulsNavAtrasts("200007770150"));
+
+    // A label's sum is charged, or the label refused: a sum of 0.00, or a sum on an item without
+    // a price, which no quantity can make.
+    addItem("000888", "Bez cenas", 0);
+    type("2000088801504");
+    expectRefused("2000088801504", 2);
+    EXPECT_EQ(window.pazinojumi.last(), kUzlimesSummaBezCenas);
+    type("2000077700004");
+    expectRefused("2000077700004", 2);
+    EXPECT_EQ(window.pazinojumi.last(), kRindaBezSummas);
 }
 
 // A weighed label with a minus in its weight field takes nothing back: in a sale the goods were
@@ -189,24 +199,26 @@ TEST_F(ItemEntryTest, UnknownCodeBeepsFiveTimesAndEmptiesTheField) {
 }
 
 TEST_F(ItemEntryTest, AmountLimitQuantityZeroAndPrepaidQuantity) {
+    // A line of 0.00 would move stock for no money.
     type("0*555");
-    ASSERT_EQ(lines(), 1);
-    EXPECT_DOUBLE_EQ(RindasSumma(line(0)), 0);
+    expectRefused("0*555", 0);
+    EXPECT_EQ(window.pazinojumi, QStringList{kRindaBezSummas});
+    window.pazinojumi.clear();
 
     type("100*SIMTS");  // exactly 10000
-    ASSERT_EQ(lines(), 2);
+    ASSERT_EQ(lines(), 1);
     type("SIMTS=10000.01");
-    expectRefused("SIMTS=10000.01", 2);
+    expectRefused("SIMTS=10000.01", 1);
     EXPECT_EQ(window.pazinojumi, QStringList{"Summa nedrīkst pārsniegt 10 000 EUR !!!"});
     type("-100*SIMTS");  // a return is not limited
-    EXPECT_EQ(lines(), 3);
+    EXPECT_EQ(lines(), 2);
 
     type("2*PRE");
-    expectRefused("2*PRE", 3);
+    expectRefused("2*PRE", 2);
     type("PRE");
-    ASSERT_EQ(lines(), 4);
+    ASSERT_EQ(lines(), 3);
     type("-1*PRE");
-    expectRefused("-1*PRE", 4);
+    expectRefused("-1*PRE", 3);
     EXPECT_EQ(window.dialogs, (QStringList{kPrepaidDaudzums, kPrepaidDaudzums}));
 }
 
@@ -359,6 +371,53 @@ TEST(ParseItemEntryTest, EveryNegativeQuantityIsATakeBack) {
     EXPECT_TRUE(TakeBackFits(2, "123", receipt));
     EXPECT_FALSE(TakeBackFits(3, "123", receipt));
     EXPECT_FALSE(TakeBackFits(1, "456", receipt));
+}
+
+// A take-back takes back a line the receipt holds, at its own price, discount and pack factor.
+TEST(ItemEntryTakeBackTest, TakesBackTheReceiptsOwnLine) {
+    const auto line = [](double cena, double daudzums, double atlaide = 0, bool nedot = false, double iepakojums = 1) {
+        TCekaRinda l;
+        l.Artikuls = "123";
+        l.Cena = cena;
+        l.Daudzums = daudzums;
+        l.Atlaide = atlaide;
+        l.Iepakojums = iepakojums;
+        l.NedotAtlaidi = nedot;
+        return l;
+    };
+    using R = TakeBackRefusal;
+    const struct {
+        const char* what;
+        std::vector<TCekaRinda> receipt;
+        double quantity;
+        std::optional<double> price;
+        double discount;
+        R refusal;
+        double cena, atlaide;
+    } cases[] = {
+        {"no price typed: the line's", {line(1.49, 1)}, 1, {}, 0, R::None, 1.49, 0},
+        {"its own price typed", {line(1.49, 1)}, 1, 1.49, 0, R::None, 1.49, 0},
+        {"a higher price", {line(1.49, 1)}, 1, 5, 0, R::PriceOrDiscount, 0, 0},
+        {"a lower price", {line(1.49, 1)}, 1, 0.01, 0, R::PriceOrDiscount, 0, 0},
+        {"the line's discount, none typed", {line(2.00, 2, 10)}, 1, {}, 0, R::None, 2.00, 10},
+        {"the line's discount typed", {line(2.00, 2, 10)}, 1, {}, 10, R::None, 2.00, 10},
+        {"another discount typed", {line(2.00, 2, 10)}, 1, {}, 50, R::PriceOrDiscount, 0, 0},
+        {"a discount on a line that takes none", {line(5.20, 1, 0, true)}, 1, {}, 10, R::None, 5.20, 0},
+        {"the second line's price", {line(1.49, 1), line(0.99, 1)}, 1, 0.99, 0, R::None, 0.99, 0},
+        {"more than the line at that price", {line(1.49, 1), line(0.99, 1)}, 2, 0.99, 0, R::Quantity, 0, 0},
+        {"the first line taken back already", {line(1.49, 1), line(1.49, -1), line(0.99, 1)}, 1, {}, 0, R::None, 0.99, 0},
+        {"two boxes of a receipt with one", {line(0.65, 1, 0, false, 12), line(0.65, 1)}, 2, {}, 0, R::Quantity, 0, 0},
+        {"another article", {line(1.49, 1)}, 1, {}, 0, R::PriceOrDiscount, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString article = std::string_view(c.what) == "another article" ? "456" : "123";
+        const TakeBack back = FindTakeBack(c.quantity, article, c.price, c.discount, c.receipt);
+        EXPECT_EQ(back.refusal, c.refusal);
+        if (c.refusal != R::None) continue;
+        EXPECT_DOUBLE_EQ(back.line.Cena, c.cena);
+        EXPECT_DOUBLE_EQ(back.line.Atlaide, c.atlaide);
+    }
 }
 
 TEST(ParseItemEntryTest, DecodesTheCommandLanguage) {

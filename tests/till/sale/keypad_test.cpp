@@ -61,4 +61,15 @@ TEST(Keypad, DeletingALineMovesTheLaterOnesWhole) {
     EXPECT_EQ(r.RinduSkaits, 4);
 }
 
+// A return by receipt number whose every line is deleted is no longer one.
+TEST(Keypad, DeletingEveryLineOfAReturnByNumberEndsIt) {
+    TCekasStavoklis r;
+    r.RinduSkaits = 2;
+    r.returnedReceipt = 7;
+    ASSERT_TRUE(DzestRindu(r, 0));
+    EXPECT_EQ(r.returnedReceipt, 7);
+    ASSERT_TRUE(DzestRindu(r, 0));
+    EXPECT_EQ(r.returnedReceipt, 0);
+}
+
 }  // namespace

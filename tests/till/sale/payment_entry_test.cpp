@@ -464,6 +464,24 @@ PendingReceipt cardSaleKeptBeforeItsNumber() {
     return kept;
 }
 
+// A return by receipt number keeps the number it returns in the pending file: the return a start
+// stores or brings back open keeps it with its rows.
+TEST_F(PaymentFlow, APendingReturnKeepsTheNumberItReturns) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    PendingReceipt kept = cardSaleKeptBeforeItsNumber();
+    kept.isReturn = true;
+    kept.payments[0].Summa = -15.50;
+    kept.approvedCards = {{-15.50, kCardKind, "000042"}};
+    kept.rows.AtgrCekaNr = 7;
+    ASSERT_TRUE(SavePendingReceipt(file, kept));
+    const std::optional<PendingReceipt> read = LoadPendingReceipt(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows.AtgrCekaNr, 7);
+    TCekasStavoklis open;
+    ReopenReceipt(*read, open);
+    EXPECT_EQ(open.returnedReceipt, 7);
+}
+
 // Each approval keeps its card slip in the pending file, so that a receipt brought back after a kill
 // prints it; a file written before slips were kept there reads as well, its approvals without one.
 TEST_F(PaymentFlow, APendingFileKeepsEachApprovalsSlip) {
@@ -641,6 +659,20 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
              all["number"] = 42;
              setFirst(all, "lines", "Cena", -2.50);
              all["CekaSumma"] = -5.00;
+         }},
+        // The number of the receipt a return by number returns.
+        {"a returned receipt's number below nothing",
+         [&](QJsonObject& all) {
+             refunded(all, -15.50, {-15.50});
+             QJsonObject rows = all["rows"].toObject();
+             rows["AtgrCekaNr"] = -7;
+             all["rows"] = rows;
+         }},
+        {"a sale returning a receipt",
+         [&](QJsonObject& all) {
+             QJsonObject rows = all["rows"].toObject();
+             rows["AtgrCekaNr"] = 7;
+             all["rows"] = rows;
          }},
     };
     for (const auto& c : cases) {

@@ -448,10 +448,15 @@ TEST(PaymentDialogRules, SummaryDiscountAgainstTheMaximum) {
         {{0, 3, 5}, 3, 6, {3, 6, 5}, 1},  // the maximum itself is allowed
         {{}, 5, 10, {}, 0},
         {{2}, 5, 0, {2}, 1},              // a cashier with no discount at all
+        // A line that takes no discount (marked so, or a voucher) keeps its 0, and is no refusal.
+        {{0, -1, 0}, 10, 20, {10, 0, 10}, 0},
     };
     for (const auto& c : cases) {
         std::vector<TCekaRinda> lines(c.before.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) lines[i].Atlaide = c.before[i];
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lines[i].NedotAtlaidi = c.before[i] < 0;
+            lines[i].Atlaide = std::max(c.before[i], 0.0);
+        }
         EXPECT_EQ(AddSummaryDiscount(lines, c.value, c.maximum), c.refused);
         for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_DOUBLE_EQ(lines[i].Atlaide, c.after[i]) << i;
     }

@@ -61,6 +61,18 @@ TEST_F(ReceiptStore, EachLineKeepsTheRateItWasPrintedAt) {
     for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(stored[i].value("PVN_LIKME").isNull()) << i;
 }
 
+// A return by receipt number keeps that number on each of its rows; other receipts keep none.
+TEST_F(ReceiptStore, AReturnByNumberKeepsTheNumberItReturns) {
+    ReceiptRows rows = Rows();
+    rows.AtgrCekaNr = 7;
+    StoreReceiptRows(db(), Receipt(true), rows);
+    StoreReceiptRows(db(), Receipt(true), Rows());
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 6u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stored[i].value("ATGR_CEKA_NR").toInt(), 7) << i;
+    for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(stored[i].value("ATGR_CEKA_NR").isNull()) << i;
+}
+
 TEST_F(ReceiptStore, SaleRowsCarryEveryColumn) {
     StoreReceiptRows(db(), Receipt(), Rows());
     const auto rows = Stored();

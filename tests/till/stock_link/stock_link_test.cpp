@@ -64,7 +64,8 @@ TEST_F(StockLinkTest, ReceiptLinesMoveTheBalanceByTheirOwnQuantity) {
         {"a sale of 2", {line("A", 2)}, false, 8},
         {"a return of 2", {line("A", 2)}, true, 12},
         {"a weighed 0.125", {line("A", 0.125)}, false, 9.875},
-        {"a box of 12 sold once", {line("A", 1, 12)}, false, 9},
+        {"a box of 12 sold once", {line("A", 1, 12)}, false, -2},
+        {"a box of 12 returned", {line("A", 1, 12)}, true, 22},
         {"a line and its void", {line("A", 3), line("A", -3)}, false, 10},
         {"a returned line and its void", {line("A", 3), line("A", -3)}, true, 10},
     };

@@ -185,6 +185,24 @@ TEST_F(OrderPayment, ALineAtANegativePriceIsRefusedAndStaysUnpaid) {
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "F"}));
 }
 
+// A line of nothing (quantity 0) charges nothing and is no receipt line: it is paid with the
+// receipt of the rest. An order of nothing alone is no receipt at all, and no customer's deposit.
+TEST_F(OrderPayment, ALineOfNothingIsPaidWithTheRest) {
+    line(10, "101", 1.80, 1, 0);
+    line(10, "102", 1.20, 0, 0);
+    open();
+    pay("/0=5");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(journalRows(), 1);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+
+    line(11, "102", 1.20, 0, 0);
+    pay("/0=5");
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(journalRows(), 1);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T", "F"}));
+}
+
 TEST_F(OrderPayment, AMarkingThatFailsIsToldAndTheReceiptStands) {
     line(9, "101", 1.80, 1, 0);
     exec("CREATE EXCEPTION ORDERS_LOCKED 'orders are locked'");

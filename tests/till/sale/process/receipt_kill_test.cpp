@@ -30,6 +30,7 @@
 #include "pending_file.h"
 #include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
+#include "receipt_return.h"
 #include "recovery_messages.h"
 #include "sale_engine.h"
 #include "report_fiscal_memory.h"
@@ -435,6 +436,55 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledWhileClosing,
                              for (char& c : name)
                                  if (c == '-') c = '_';
                              return name;
+                         });
+
+// A return by receipt number killed at a step of its close: the restart finishes it (annuls it
+// when it never printed) with its rows keeping the number they return, and the receipt is
+// returned by its number once: a second return of it is refused before anything is printed.
+// REALIZ and the department's counter agree, the day netting to nothing.
+class ReturnByNumberKilled : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, Kill>> {};
+
+TEST_P(ReturnByNumberKilled, TheReceiptIsReturnedOnce) {
+    const auto [kind, kill] = GetParam();
+    startOn(kind);
+    const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
+    ASSERT_EQ(runTill({"-", "0", kReceiptA}).first, 0);
+    const auto [killedCode, killedOutput] = runTill({kill.step, "1", byNumber});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+
+    const auto [code, output] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const QString message = kill.finished ? FinishedAfterInterruption(kNumberB) : AnnulledAfterInterruption(kNumberB);
+    EXPECT_EQ(output.count(message), 1) << output.toStdString();
+    // Finished, it is not returned again; annulled, it is returned now under the next number.
+    EXPECT_EQ(output.count(AlreadyReturnedMessage(kNumberA)), kill.finished ? 1 : 0) << output.toStdString();
+    const int returnNumber = kill.finished ? kNumberB : kNumberC;
+    const auto agree = [&] {
+        const testsupport::SqlParams returned{{":A", kNumberA}};
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", returned).toInt(), 1);
+        EXPECT_EQ(value("SELECT MAX(CEKA_NR) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", returned).toInt(), returnNumber);
+        EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble() * 100), 0);
+        closeDb();
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), returnNumber);
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    };
+    agree();
+
+    // A later start returns nothing more of it.
+    const auto [again, refused] = runTill({"-", "0", byNumber});
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(refused.count(AlreadyReturnedMessage(kNumberA)), 1) << refused.toStdString();
+    agree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReturnByNumberKilled,
+                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
+                                            ::testing::Values(Kill{"numbered", false}, Kill{"printed", true},
+                                                              Kill{"counted", true}, Kill{"stored", true})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Kind::Module ? "Module_" : "Usb_") +
+                                    std::get<1>(info.param).step;
                          });
 
 // The start-up's own recovery killed as it counts, then as it stores: the next start finishes
@@ -1219,6 +1269,7 @@ TEST_F(KilledWithTheStockLink, ABalanceAnotherTillMovedIsLeftForTheCashierToChec
     line.Artikuls = "4750001000024";
     line.Nosaukums = value("SELECT GNOS FROM N_PRECE WHERE ARTIKULS = '4750001000024'").toString();
     line.Daudzums = 1;
+    line.Iepakojums = 1;
     EXPECT_EQ(told.count(StockToCheckMessage(kNumberB, {line}, false)), 1) << told.toStdString();
     EXPECT_DOUBLE_EQ(balance(bread), 6);
     EXPECT_DOUBLE_EQ(balance(milk), 7);  // sale A's 1 and this receipt's 2

@@ -17,7 +17,8 @@
 //       "Maiņa/Inkasācija", counted as a receipt for <kill-receipt>; a receipt "pause" stops the process between receipts in the same way, and one without
 //       entries ("|" + payment text) pays the receipt left open again. A receipt "return:" + its
 //       entries and payment is a return: the cashier switches to return mode (F6) first. The
-//       payment "F12" is the card key: the whole total to the card.
+//       payment "F12" is the card key: the whole total to the card. A receipt "number:" + a
+//       receipt number is that receipt returned by its number: F6, the number, Enter.
 //   till_process <time> serve <kill-step> <kill-receipt>
 //       the same till in command-file mode: it serves command files until it is killed; the
 //       receipts counted are those the command files close.
@@ -146,6 +147,13 @@ int main(int argc, char** argv) {
             Pasutijumi->shArtikuls->setText(text.mid(1));
             ++receiptsClosing;
             Pasutijumi->shArtikulsKeyPress(13);
+            continue;
+        }
+        if (const QString text = QString::fromLocal8Bit(argv[i]); text.startsWith(QStringLiteral("number:"))) {
+            POSMain->PirkumsAtgrieana1Click();
+            POSMain->shAtgrnr->setText(text.mid(7));
+            ++receiptsClosing;
+            POSMain->shAtgrnrKeyPress(13);
             continue;
         }
         QString text = QString::fromLocal8Bit(argv[i]);

@@ -375,7 +375,8 @@ TEST_F(CustomerWindow, ReturnsByNumber) {
 
 TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     const QDate now(2024, 5, 10);
-    addStoredRow(601, now, "4750001000024", 1.49, 1, 2);  // paid by bank card
+    // Paid by bank card; each returned once.
+    for (const int number : {601, 602, 603}) addStoredRow(number, now, "4750001000024", 1.49, 1, 2);
 
     // "No" to the return itself.
     returnMode();
@@ -412,7 +413,7 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
         messages().clear();
         messages().answerNext(platform::ui::Yes);
         messages().answerNext(answer);
-        w().shAtgrnr->setText("601");
+        w().shAtgrnr->setText(answer == int(platform::ui::Yes) ? "601" : "602");
         w().ReturnReceipt();
         EXPECT_EQ(messages().texts().value(1), kUzliktUzKartes);
         EXPECT_EQ(counter(), before + 1);
@@ -425,11 +426,162 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     w().KartesAtgriesana = nullptr;
     returnMode();
     messages().clear();
-    w().shAtgrnr->setText("601");
+    w().shAtgrnr->setText("603");
     w().ReturnReceipt();
     EXPECT_TRUE(messages().shown(kKartesAtgriesanaNav));
     EXPECT_EQ(w().RinduSkaits, 1);
+    // Nothing the receipt did not sell goes onto its return; its own line may be taken back.
+    messages().clear();
+    enter("4750001000017");
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kCitasPreces});
+    EXPECT_EQ(w().RinduSkaits, 1);
+    enter("-1*4750001000024");
+    EXPECT_EQ(w().RinduSkaits, 2);
     click("btAnuletCeku");
+}
+
+// A return by receipt number pays back what the receipt took, whatever became of its items since:
+// each line at its own price, discount and department (so at the rate the receipt printed) with
+// the receipt's rounding, its rows keeping the number they return. The day nets to nothing:
+// REALIZ, the counters and the X report agree. A receipt holding a row at a negative price (an
+// earlier version's) is refused whole, before anything is printed.
+TEST_F(CustomerWindow, AReturnByNumberPaysBackWhatTheReceiptTook) {
+    // Department 3 at 5 %, the others at 21 %.
+    QString rates = testsupport::departmentRates(21);
+    rates.replace(20, 2, QStringLiteral(" 5"));
+    ASSERT_TRUE(w().FMProc->FMWrite("NOD_D_SUM", rates));
+    const auto item = [&](const char* code, double price, int department) {
+        exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES (:A, 'Prece', 'gab.', :N, :C)",
+             {{"A", code}, {"N", department}, {"C", price}});
+    };
+    item("7000000000011", 2.16, 1);
+    item("7000000000028", 1.23456, 1);
+    item("7000000000035", 10.00, 3);
+    // A sale through the window, paid in cash; its number.
+    const auto sell = [&](const char* discount, const QString& entry) {
+        w().edAtlaide->setText(discount);
+        enter(entry);
+        w().edAtlaide->clear();
+        enter(QString::asprintf("/0=%.2f", w().CekaSumma));
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        return counter();
+    };
+    const struct {
+        const char* name;
+        std::function<int()> receipt;  // sold and changed since; its number
+        long long cents;               // what the receipt took
+        QString refusal;
+    } cases[] = {
+        {"an item made no-discount since",
+         [&] {
+             const int number = sell("50", "7000000000011");
+             exec("UPDATE N_PRECE SET NEDOT_ATL='T' WHERE ARTIKULS='7000000000011'");
+             return number;
+         },
+         108, {}},
+        {"a price of five decimals",
+         [&] {
+             const int number = sell("", "1000*7000000000028");
+             exec("UPDATE N_PRECE SET CENA=1.2 WHERE ARTIKULS='7000000000028'");
+             return number;
+         },
+         123456, {}},
+        {"an item moved to another department",
+         [&] {
+             const int number = sell("", "7000000000035");
+             exec("UPDATE N_PRECE SET NODALA=1 WHERE ARTIKULS='7000000000035'");
+             return number;
+         },
+         1000, {}},
+        {"a row stored at a negative price",
+         [&] {
+             addStoredRow(701, QDate(2024, 5, 10), "4750001000017", 2.15, 1, 1);
+             addStoredRow(701, QDate(2024, 5, 10), "4750001000024", -2.00, 1, 1);
+             return 701;
+         },
+         15, NegativePriceRowMessage(701)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sold = c.receipt();
+        const auto soldRows = rowsOf(sold);
+        const int before = counter();
+        const std::size_t printedBefore = paper().size();
+        returnMode();
+        messages().clear();
+        messages().answerNext(platform::ui::Yes);
+        w().shAtgrnr->setText(QString::number(sold));
+        w().ReturnReceipt();
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(messages().texts(), QStringList{c.refusal});
+            EXPECT_EQ(counter(), before);
+            EXPECT_EQ(paper().size(), printedBefore);
+            w().rdPirkumsStorno->SetItemIndex(0);
+            continue;
+        }
+        EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(double(c.cents) / 100, 1)});
+        ASSERT_EQ(counter(), before + 1);
+        const auto back = rowsOf(before + 1);
+        ASSERT_EQ(back.size(), soldRows.size());
+        long long cents = 0;
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            const QSqlRecord& row = back[i];
+            cents += Cents(row.value("CENA").toDouble() * row.value("DAUDZUMS").toDouble() *
+                           (1 - row.value("ATLAIDE").toDouble() / 100));
+            EXPECT_EQ(row.value("DAUDZUMS").toDouble(), -soldRows[i].value("DAUDZUMS").toDouble());
+            for (const char* column : {"ATLAIDE", "NODOKLIS", "PVN_LIKME"})
+                EXPECT_EQ(row.value(column), soldRows[i].value(column)) << column;
+            EXPECT_EQ(row.value("ATGR_CEKA_NR").toInt(), sold);
+            EXPECT_TRUE(soldRows[i].value("ATGR_CEKA_NR").isNull());
+        }
+        EXPECT_EQ(cents, -c.cents);
+        // The day's X report: nothing sold on balance, no tax.
+        w().Xatskaite1Click();
+        const std::vector<std::string> p = paper();
+        const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& line) { return line.find("X atskaites Nr") != std::string::npos; });
+        ASSERT_NE(x, p.rend());
+        const std::vector<std::string> report(x.base(), p.end());
+        for (const char* line : {"Kopā realizēts=      0.00", "PVN summa     =      0.00"})
+            EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line << "\n" << printer->paperText();
+    }
+}
+
+// A receipt an earlier return by its number took part of back: the rest is returned, asked about
+// with its own sum and paid back in the receipt's kind; then nothing is left to return.
+TEST_F(CustomerWindow, WhatAReturnByNumberLeftIsReturnedOnce) {
+    const QDate now(2024, 5, 10);
+    addStoredRow(801, now, "4750001000017", 2.15, 3, 1, "/0=5.00/0=3.00");
+    addStoredRow(801, now, "4750001000024", 1.49, 1, 1, "/0=5.00/0=3.00");
+    addStoredRow(802, now, "4750001000017", 2.15, -1, 1);  // its earlier return of one loaf
+    exec("UPDATE REALIZ SET ATGR_CEKA_NR = 801 WHERE CEKA_NR = 802");
+    for (const int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        returnMode();
+        const int before = counter();
+        messages().clear();
+        messages().answerNext(platform::ui::Yes);
+        w().shAtgrnr->setText("801");
+        w().ReturnReceipt();
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        if (attempt == 2) {
+            EXPECT_EQ(messages().texts(), QStringList{AlreadyReturnedMessage(801)});
+            EXPECT_EQ(counter(), before);
+            continue;
+        }
+        EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(2 * 2.15 + 1.49, 1)});
+        ASSERT_EQ(counter(), before + 1);
+        const auto back = rowsOf(before + 1);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].value("ARTIKULS").toString(), "4750001000017");
+        EXPECT_DOUBLE_EQ(back[0].value("DAUDZUMS").toDouble(), -2);
+        EXPECT_DOUBLE_EQ(back[1].value("DAUDZUMS").toDouble(), -1);
+        for (const QSqlRecord& row : back) {
+            EXPECT_EQ(row.value("ATGR_CEKA_NR").toInt(), 801);
+            EXPECT_EQ(row.value("APM_VEIDS").toInt(), 1);
+            EXPECT_EQ(row.value("APM_RINDA").toString(), "");  // not the whole receipt's payment text
+        }
+    }
 }
 
 TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {

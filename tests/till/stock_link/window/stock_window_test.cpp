@@ -59,6 +59,21 @@ TEST_F(StockWindowTest, AStoredReceiptMovesTheBalanceAndCtrlTShowsIt) {
     EXPECT_EQ(w().shAtlikums->text(), "Atlik=  8.000");
 }
 
+// A box code's line moves the units REALIZ books (12 a box), and a line of 0.00 is refused and
+// moves nothing.
+TEST_F(StockWindowTest, ABoxCodeMovesTheUnitsTheReceiptBooks) {
+    const int water = addGoods("4750002000016");
+    addBalance(water, 100);
+    startWithLink(true);
+    enter("0*4750002000016");
+    EXPECT_TRUE(messages().shown(sale_messages::kRindaBezSummas)) << messages().texts().join(" | ").toStdString();
+    enter("14750002000013");  // a box of 12
+    enter("/0=10.00");
+    ASSERT_EQ(storedRows(), 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 12);
+    EXPECT_DOUBLE_EQ(changeable(water), 88);
+}
+
 // The till database refusing the receipt's rows rolls them back: the stock is not moved either.
 TEST_F(StockWindowTest, AReceiptTheTillDatabaseRefusesMovesNoStock) {
     startWithLink(true);

@@ -1,0 +1,193 @@
+// What the item field lets come back and what it lets on at all, on the real sale window offscreen:
+// a take-back within the receipt at its line's own price and discount, in a sale and in a return;
+// a return holding packaging; lines that would be 0.00; weighed-goods labels carrying their sum; the discount field and the
+// summary discount on goods that take none.
+#include "ceka_apmaksa.h"
+#include "fmproc.h"
+#include "posmain.h"
+
+#include "till_window.h"
+
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+using namespace sale_messages;
+
+const QString kRupjmaize = "4750001000017";   // 2.15
+const QString kBaltmaize = "4750001000024";   // 1.49
+const QString kVoucher = "4750000000001";     // 5.00, department 70
+const QString kDeposit = "DEP010";            // 0.10, packaging, no discount
+
+class TakeBackWindow : public testsupport::TillWindowTest {
+protected:
+    TakeBackWindow() : TillWindowTest({.display = false}) {}
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TillWindowTest::SetUp());
+        setupText("EFT", "3");
+        setupText("SvaruPrefix", "22");
+        setupInteger("UzlimeIrSumma", 1);
+        exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('000123', 'Siers', 'kg', 1, 2.00)");
+        exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA) VALUES ('000124', 'Bez cenas', 'kg', 1, 0)");
+        {
+            TFMProc fm;
+            ASSERT_TRUE(fm.FMWrite("NOD_D_SUM", testsupport::departmentRates(21)));
+        }
+        ASSERT_TRUE(startTill());
+        messages().clear();
+    }
+
+    void returnMode() {
+        if (w().rdPirkumsStorno->ItemIndex() == 0) w().PirkumsAtgrieana1Click();
+        ASSERT_EQ(w().rdPirkumsStorno->ItemIndex(), 1);
+    }
+    const TCekaRinda& lastLine() { return w().CekaRindas[std::size_t(w().RinduSkaits - 1)]; }
+    std::string told() { return messages().texts().join(" | ").toStdString(); }
+};
+
+// Each row: the lines entered first (with the discount field as given), then the take-back with
+// the discount field as given; either refused with its message, the receipt as it was and the text
+// kept, or booked at the line's own price and discount.
+TEST_F(TakeBackWindow, ATakeBackIsAtItsLinesOwnPriceAndDiscount) {
+    struct Case {
+        const char* what;
+        bool isReturn;
+        const char* saleDiscount;
+        const char* takeBack;
+        const char* takeBackDiscount;
+        const QString* refusal;  // none: taken back
+        double cena, atlaide;    // the take-back line's, when taken back
+        const char* total;
+    };
+    const Case cases[] = {
+        {"a sale, a higher price typed", false, "", "-1*4750001000024=5", "", &kAtgrieztCitaCena, 0, 0, "   7.94"},
+        {"a sale, a lower price typed", false, "", "-1*4750001000024=0.01", "", &kAtgrieztCitaCena, 0, 0, "   7.94"},
+        {"a return, a lower price typed", true, "", "-1*4750001000024=0.01", "", &kAtgrieztCitaCena, 0, 0, "   7.94"},
+        {"a sale, another discount typed", false, "", "-1*4750001000024", "50", &kAtgrieztCitaCena, 0, 0, "   7.94"},
+        {"a sale at 10 %, another discount", false, "10", "-1*4750001000024", "20", &kAtgrieztCitaCena, 0, 0, "   7.15"},
+        {"a sale, no price typed", false, "", "-1*4750001000024", "", nullptr, 1.49, 0, "   6.45"},
+        {"a sale, its own price typed", false, "", "-1*4750001000024=1.49", "", nullptr, 1.49, 0, "   6.45"},
+        {"a return, its own price typed", true, "", "-1*4750001000024=1.49", "", nullptr, 1.49, 0, "   6.45"},
+        {"a sale at 10 %, none typed", false, "10", "-1*4750001000024", "", nullptr, 1.49, 10, "   5.81"},
+        {"a sale at 10 %, 10 typed", false, "10", "-1*4750001000024", "10", nullptr, 1.49, 10, "   5.81"},
+        {"more than the receipt holds", false, "", "-2*4750001000024", "", &kAtgrieztNedrikst, 0, 0, "   7.94"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.isReturn) {
+            ASSERT_NO_FATAL_FAILURE(returnMode());
+        }
+        w().edAtlaide->setText(c.saleDiscount);
+        enter("3*" + kRupjmaize);
+        enter(kBaltmaize);
+        ASSERT_EQ(w().RinduSkaits, 2) << told();
+        messages().clear();
+        w().edAtlaide->setText(c.takeBackDiscount);
+        enter(c.takeBack);
+        if (c.refusal) {
+            EXPECT_TRUE(messages().shown(*c.refusal)) << told();
+            EXPECT_EQ(w().RinduSkaits, 2);
+            EXPECT_EQ(w().edArtikuls->text(), c.takeBack);
+        } else {
+            EXPECT_TRUE(messages().texts().isEmpty()) << told();
+            ASSERT_EQ(w().RinduSkaits, 3);
+            EXPECT_DOUBLE_EQ(lastLine().Cena, c.cena);
+            EXPECT_DOUBLE_EQ(lastLine().Atlaide, c.atlaide);
+            EXPECT_DOUBLE_EQ(lastLine().Daudzums, -1);
+        }
+        EXPECT_EQ(w().shCekaSumma->text(), c.total);
+        w().edAtlaide->clear();
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        messages().clear();
+    }
+}
+
+// A take-back paid: the counters, REALIZ and the paper carry the line's own price.
+TEST_F(TakeBackWindow, APaidTakeBackBooksTheLinesOwnPrice) {
+    enter("3*" + kRupjmaize);
+    enter(kBaltmaize);
+    enter("-1*" + kBaltmaize);
+    ASSERT_EQ(w().RinduSkaits, 3) << told();
+    enter("/0=6.45");
+    ASSERT_EQ(w().RinduSkaits, 0) << told();
+    EXPECT_EQ(record("KOREKCIJA").left(12), "   1    -149");
+    EXPECT_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 0);
+    EXPECT_EQ(value("SELECT MIN(CENA) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 1.49);
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "645");
+}
+
+// A return of a loaf and its bag's deposit pays out 2.25: the loaf out of its department and into
+// the returns, the deposit as packaging.
+TEST_F(TakeBackWindow, AReturnWithPackagingCountsTheGoodsBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(returnMode());
+    enter(kRupjmaize);
+    enter(kDeposit);
+    ASSERT_EQ(w().RinduSkaits, 2) << told();
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << told();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "-215");
+    EXPECT_EQ(record("NOD_D_SUM").mid(32, 8).trimmed(), "0");
+    EXPECT_EQ(record("STORNO_SUM").left(9).trimmed(), "-215");
+    EXPECT_EQ(record("ATGRTARA").left(12), "   1      10");
+}
+
+// A line that would be 0.00 is refused, whatever makes it so; an item priced 0.00 is still sold.
+// A label's sum is charged, or the label refused.
+TEST_F(TakeBackWindow, LinesOfNothingAndLabelSums) {
+    struct Case {
+        const char* entry;
+        const QString* refusal;
+        double daudzums;
+    };
+    const Case cases[] = {
+        {"0*4750001000017", &kRindaBezSummas, 0},
+        {"0.0004*4750001000017", &kRindaBezSummas, 0},
+        {"1e-9*4750001000017", &kRindaBezSummas, 0},
+        {"0.002*4750001000017", &kRindaBezSummas, 0},  // 0.0043 rounds to 0.00
+        {"0.003*4750001000017", nullptr, 0.003},       // 0.01
+        {"APK", nullptr, 1},                           // priced 0.00
+        {"2200012301505", nullptr, 0.75},              // 1.50 at 2.00 a kg
+        {"2200012300000", &kRindaBezSummas, 0},        // a label of 0.00
+        {"2200012400995", &kUzlimesSummaBezCenas, 0},  // 0.99 on an item without a price
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        messages().clear();
+        enter(c.entry);
+        if (c.refusal) {
+            EXPECT_TRUE(messages().shown(*c.refusal)) << told();
+            EXPECT_EQ(w().RinduSkaits, 0);
+            EXPECT_EQ(w().edArtikuls->text(), c.entry);
+            continue;
+        }
+        ASSERT_EQ(w().RinduSkaits, 1) << told();
+        EXPECT_DOUBLE_EQ(lastLine().Daudzums, c.daudzums);
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+    }
+}
+
+// The discount field (F9) and the payment dialog's summary discount reach no line marked
+// no-discount and no voucher: a 5.00 voucher is sold for 5.00.
+TEST_F(TakeBackWindow, NoDiscountOnNoDiscountGoodsOrVouchers) {
+    w().edAtlaide->setText("10");
+    enter(kRupjmaize);
+    enter(kDeposit);
+    enter(kVoucher);
+    ASSERT_EQ(w().RinduSkaits, 3) << told();
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, 10);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[1].Atlaide, 0);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[2].Atlaide, 0);
+    EXPECT_EQ(w().shCekaSumma->text(), "   7.04");
+
+    EXPECT_EQ(AddSummaryDiscount({w().CekaRindas.data(), std::size_t(w().RinduSkaits)}, 5, 100), 0);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, 15);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[1].Atlaide, 0);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[2].Atlaide, 0);
+}
+
+}  // namespace
