@@ -47,6 +47,12 @@ constexpr std::array<WorkingRecord, 54> kRecords = {{
 
 constexpr std::size_t kPaymentRecords = 30;
 
+// Records only the USB kind keeps, made by their first write: the second currency's cash, for
+// which the module has no counter of its own.
+constexpr std::array<WorkingRecord, 1> kUsbRecords = {{
+    {"APM_SUM11", 13, 13},
+}};
+
 }  // namespace
 
 std::span<const WorkingRecord> all() { return kRecords; }
@@ -57,9 +63,10 @@ std::span<const WorkingRecord> payment() { return all().last(kPaymentRecords); }
 
 std::optional<int> tableSize(std::string_view name)
 {
-    for (const WorkingRecord& record : kRecords)
-        if (record.tableSize > 0 && record.name == name)
-            return record.tableSize;
+    for (const auto& table : {std::span<const WorkingRecord>(kRecords), std::span<const WorkingRecord>(kUsbRecords)})
+        for (const WorkingRecord& record : table)
+            if (record.tableSize > 0 && record.name == name)
+                return record.tableSize;
     return std::nullopt;
 }
 

@@ -60,7 +60,8 @@ QString CommandInterpreter::CmdCashSummary(const CommandLine&) {
     out.append(QStringLiteral("Bankas k.atgr.  =") + FormatCents(cardReturns));
     out.append(QStringLiteral("Inkasācij.tara  =") + FormatCents(packaging));
 
-    for (int kind = 1; kind <= 10; ++kind) {
+    // The further kinds' counters, then the USB kind's own counter of the lats.
+    for (int kind = 1; kind <= 11; ++kind) {
         const auto total = till_.ReadPaymentKind(kind);
         if (!total) return messages::kNolasisanasKluda;
         if (total->cents == 0) continue;

@@ -77,7 +77,8 @@ public:
     virtual void OpenDrawer() = 0;
 
     // Fiscal memory: one named working record as text (false when unreadable; empty when never
-    // written, whatever `text` held before), and payment kind n (1..10) of the day counters, read
+    // written, whatever `text` held before), and payment kind n (1..10) of the day counters, or 11
+    // for the USB kind's counter of the lats (0 on the module), read
     // without zeroing (nullopt when unreadable).
     virtual bool ReadFiscalRecord(const QString& name, QString& text) = 0;
     // Before the counters are read for a report: a receipt whose closing was cut short is

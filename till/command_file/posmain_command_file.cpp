@@ -9,6 +9,7 @@
 #include "command_file_messages.h"
 #include "command_file_till.h"
 #include "datumodelis.h"
+#include "counter_fields.h"
 #include "day_counters.h"
 #include "karsu_autorizacija.h"
 #include "mainainkasacija.h"
@@ -83,9 +84,11 @@ public:
         case command_file::CustomerField::Address: w.shAdrese->setText(text); break;
         }
     }
-    // By the kind's own number: kinds not in use leave no gap in the list. A kind not in use
-    // selects nothing, and the item entry refuses its payment row.
-    void SelectPaymentKind(int number) override { w.cmbApmaksasVeids->setCurrentIndex(w.ApmaksasVeidi.positionOf(number)); }
+    // By the kind's own number: kinds not in use leave no gap in the list. A kind not in use leaves
+    // the list as it is, and the item entry refuses its payment row.
+    void SelectPaymentKind(int number) override {
+        if (const int position = w.ApmaksasVeidi.positionOf(number); position >= 0) w.cmbApmaksasVeids->setCurrentIndex(position);
+    }
     bool CardPaymentRefused() const override { return w.KartesRindaAtteikta(); }
     int LastStoredReceipt() const override { return w.PedejaisSaglabatais(); }
     QString ReturnLeftToPay() const override {
@@ -104,6 +107,13 @@ public:
     bool FinishPendingReceipt() override { return w.FinishPendingReceipt(); }
     bool FiscalStoreHeld() const override { return w.FMProc->FMStoreBusy(); }
     std::optional<command_file::PaymentKindTotal> ReadPaymentKind(int n) override {
+        if (n == kSecondCurrencyCounter + 1) {
+            // The USB kind's counter of the lats; the module has none (it counts them in the tenth).
+            QString text;
+            if (w.FMProc->FMTips != TFMProc::UsbDevice) return command_file::PaymentKindTotal{true, kSecondCurrencyLabel, 0};
+            if (!ReportFiscalMemory(*w.FMProc).read(kSecondCurrencyRecord, text)) return std::nullopt;
+            return command_file::PaymentKindTotal{true, kSecondCurrencyLabel, TrimmedCounterValue(text)};
+        }
         const QString nr = QString::number(n);
         long long sum = 0;
         QString name, flag;

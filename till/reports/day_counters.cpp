@@ -1,6 +1,7 @@
 #include "day_counters.h"
 
 #include "counter_fields.h"
+#include "fmproc.h"
 #include "payment_kinds.h"
 #include "report_fiscal_memory.h"
 
@@ -101,6 +102,12 @@ bool ReadDayCounters(ReportFiscalMemory& fm, bool withXNumber, DayCounters& c)
         const QString number = QString::number(n);
         if (ReadApmVeids(fm, "APM_SUM" + number, "APMVEID" + number, "APMFLAG" + number, kind.sum, kind.name, kind.flag) != 1)
             return false;
+    }
+    c.secondCurrencyRecord = fm.fmProc().FMTips == TFMProc::UsbDevice;
+    if (c.secondCurrencyRecord) {
+        if (!fm.read(kSecondCurrencyRecord, text))
+            return false;
+        c.secondCurrency = TrimmedCounterValue(text);
     }
     if (!readRecord(fm, "VALUT_D_S", text))
         return false;

@@ -42,6 +42,10 @@ struct DayCounters {
         QString flag;  // "T...": cash in the drawer
     };
     std::array<PaymentKind, kPaymentKinds> paymentKinds{};
+    // The USB kind keeps the second currency's cash in a counter of its own, APM_SUM11 (the module
+    // has none: it takes it into APM_SUM10).
+    bool secondCurrencyRecord = false;
+    long long secondCurrency = 0;
     struct CurrencySlot {
         QString code;
         long long sum = 0;
@@ -70,6 +74,9 @@ int ReadApmVeids(ReportFiscalMemory& fm, const QString& sumRecord, const QString
                  long long& sum, QString& name, QString& flag);
 int ReadApmVeids(TFMProc& fm, const QString& sumRecord, const QString& nameRecord, const QString& flagRecord,
                  long long& sum, QString& name, QString& flag);
+
+// The USB kind's counter of the second currency's cash.
+inline const QString kSecondCurrencyRecord = QStringLiteral("APM_SUM11");
 
 // Reads every counter the report prints, in the report's order; X_REPORTNR only when withXNumber.
 // False at the first failed read (reported by TFMProc).

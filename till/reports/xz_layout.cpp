@@ -142,6 +142,12 @@ XZReport BuildXZReport(int kind, const DayCounters& c, const XZLayoutSettings& s
               (cash ? QStringLiteral(" Nauda kasē") : QStringLiteral(" Bezs.nauda")));
         totals.amount(("APM_" + std::to_string(n)).c_str(), Units(double(k.sum)));
     }
+    // The USB kind's lats cash, printed as the module prints its counter of them.
+    if (c.secondCurrency != 0) {
+        print(kSecondCurrencyLabel.leftJustified(14, u' ', true) + QString::asprintf("=%10.2f", Units(double(c.secondCurrency))) +
+              QStringLiteral(" Nauda kasē"));
+        totals.amount("APM_11", Units(double(c.secondCurrency)));
+    }
     const long long B = nonCashCents(c);
     print(QString::asprintf("Skaidra nauda =%10.2f", Units(double(T - B - St))));
     totals.amount("APM_KASE", Units(double(T - B - St)));
@@ -234,5 +240,7 @@ std::vector<CounterText> ZeroedCounters(const DayCounters& c, long long nextOpen
     };
     for (int n = 1; n <= kPaymentKinds; ++n)
         zeroed.push_back({"APM_SUM" + QString::number(n), zeros(13)});
+    if (c.secondCurrencyRecord)
+        zeroed.push_back({kSecondCurrencyRecord, zeros(13)});
     return zeroed;
 }

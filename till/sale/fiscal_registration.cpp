@@ -123,11 +123,18 @@ std::optional<DayCounterChange> DayCounterRecords(
     book.set(daySumsName, newSums);
 
     const TApmaksas& rows = receipt.payments;
-    if (isReturn && returnsGoods && (rows[1].Veids == -1 || rows[0].Veids == kCashKind || rows[0].Veids == kCardKind)) {
+    if (isReturn && returnsGoods) {
+        // What the return paid out in cash and by card, whatever the order of its rows: the
+        // reports take the card's part (BANKA_ATGR) off it and print the rest as the cash returned.
+        long long paidOut = receiptCents;
+        for (const TApmaksasRinda& row : rows) {
+            if (row.Veids == -1) break;
+            if (!CashKind(row.Veids) && row.Veids != kCardKind) paidOut -= std::llround(row.Summa * 100.0);
+        }
         const auto storno = book.get(QStringLiteral("STORNO_SUM"));
         if (!storno) return std::nullopt;
         const QString name = QStringLiteral("STORNO_SUM");
-        const long long total = trimmedValue(storno->left(9)) + receiptCents;
+        const long long total = trimmedValue(storno->left(9)) + paidOut;
         book.field(name, total, 9);  // for its width check: this total stands at the left
         book.set(name, QString::number(total).leftJustified(9, ' ', true));
     }

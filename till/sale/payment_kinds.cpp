@@ -6,7 +6,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 QStringList PaymentKindList::texts() const {
     QStringList result;
@@ -37,9 +41,31 @@ bool PaymentKindInUse(const QString& name) {
     return !trimmed.isEmpty() && !trimmed.contains(QStringLiteral("Apmaksas v"));
 }
 
-int StoredPaymentKind(const TApmaksas& payments, int selected) {
-    const bool oneRow = payments[0].Veids != -1 && payments[1].Veids == -1;
-    return oneRow ? payments[0].Veids : selected;
+int StoredPaymentKind(const TApmaksas& payments, double cekaSumma, int selected) {
+    // Whole cents each kind paid, in the order of its first row; a return's rows count as paid out.
+    std::vector<std::pair<int, long long>> paid;
+    long long received = 0;
+    for (const TApmaksasRinda& row : payments) {
+        if (row.Veids == -1) break;
+        const long long cents = std::llabs(std::llround(row.Summa * 100.0));
+        received += cents;
+        const auto kind = std::find_if(paid.begin(), paid.end(), [&](const auto& p) { return p.first == row.Veids; });
+        if (kind == paid.end()) paid.emplace_back(row.Veids, cents);
+        else kind->second += cents;
+    }
+    if (paid.empty()) return selected;
+    // The change goes back out of the cash: the receipt's own currency first, then lats.
+    long long change = std::max(0LL, received - std::llabs(std::llround(cekaSumma * 100.0)));
+    for (const int cash : {kCashKind, kSecondCurrencyKind})
+        for (auto& [kind, cents] : paid)
+            if (kind == cash) {
+                const long long back = std::min(change, cents);
+                cents -= back;
+                change -= back;
+            }
+    // The earliest of the kinds that paid the most.
+    return std::max_element(paid.begin(), paid.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 PaymentKindList LoadApmaksasVeidi(TFMProc& fm, int cekaValuta) {

@@ -28,11 +28,13 @@ inline bool CashKind(int number) { return number == kCashKind || number == kSeco
 // default text "n. Apmaksas veids") leaves it out.
 bool PaymentKindInUse(const QString& name);
 
-// The kind a receipt is stored under (REALIZ.APM_VEIDS less one) and read back by: the kind of
-// its payment row when it was paid with one, whatever the list shows; the kind selected in the
-// list when no row names one, or several do (the payment dialog leaves its last row's selected;
-// APM_RINDA keeps them all).
-int StoredPaymentKind(const TApmaksas& payments, int selected);
+// The kind a receipt is stored under (REALIZ.APM_VEIDS less one) and read back by, a sale's and a
+// return's alike, whatever the list shows: the kind of its rows that paid the most of the total
+// (`cekaSumma`), a sale's change taken off its cash (the receipt currency's, then lats); of kinds
+// that paid as much, the one whose first row comes first. So a receipt paid in one row is stored
+// under that row's kind. The kind selected in the list only when no row names one (APM_RINDA
+// keeps every row).
+int StoredPaymentKind(const TApmaksas& payments, double cekaSumma, int selected);
 
 // One entry of the payment-kind list: its own number (the one payment texts carry) and its text,
 // the number, "-" and the name.

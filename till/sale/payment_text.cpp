@@ -170,13 +170,20 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     for (; !rest.isEmpty() && i < MaxApmaksas; ++i) {
         TApmaksasRinda& row = result.rows[std::size_t(i)];
         QString amountText;
-        if (!result.ApmValuta.isEmpty() || !rest.contains('=')) {
-            row.Veids = entry.selectedKind;
-            row.Teksts = selected ? selected->text : QString();
-            if (!result.ApmValuta.isEmpty())
-                amountText = rest.mid(3);  // a currency payment is always one row
-            else
-                amountText = rest.contains('/') ? rest.mid(rest.indexOf('/') + 1) : rest;
+        if (!result.ApmValuta.isEmpty()) {
+            // Foreign money is cash in that currency, whatever the list shows: it goes into the
+            // drawer, never to the card. A currency payment is always one row.
+            const std::optional<PaymentKind> cash = entry.kinds ? entry.kinds->find(kCashKind) : std::nullopt;
+            row.Veids = kCashKind;
+            row.Teksts = cash ? cash->text : QString();
+            amountText = rest.mid(3);
+            rest.clear();
+        } else if (!rest.contains('=')) {
+            // The list's kind, which must be one in use: a list showing none pays nothing.
+            if (!selected) return refuse(kWrongKindMessage, false);
+            row.Veids = selected->number;
+            row.Teksts = selected->text;
+            amountText = rest.contains('/') ? rest.mid(rest.indexOf('/') + 1) : rest;
             rest.clear();
         } else {
             const qsizetype eq = rest.indexOf('=');
@@ -232,9 +239,6 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // finer than a cent, each taken as its whole cents, must still cover the total.
     if (!entry.isReturn && (sanemts - due < -0.001 || sanemtsCents < Cents(due)))
         return refusal(kNotEnoughMessage);
-    if (entry.isReturn && refundedCents == 0 && sanemtsCents > 0 && entry.selectedKind == kCashKind &&
-        PosN("/", typed, 2) == 0)
-        return refusal(kReturnCashMessage);
     if (entry.isReturn) {
         // What the text's rows pay out, as they will be sent and booked (a row of 0 being the whole
         // rest).
@@ -247,12 +251,19 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         // Never more than the return has left to pay, whatever kind the list shows: neither the
         // card nor the drawer hands out money no line of the receipt books.
         if (PaysOutAboveLeft(paid, due)) return refusal(ReturnAboveLeftMessage(due));
+        // A return's one cash row pays out the whole return ("/" alone, or its very amount): a
+        // part of it typed as cash would book the whole return and hand out only that part.
+        if (refundedCents == 0 && result.rowCount == 1 && result.rows[0].Veids == kCashKind && sanemtsCents > 0 &&
+            paid != Cents(due))
+            return refusal(kReturnCashMessage);
         // The money given back is the whole return, however the rest was written: the window, the
         // display and the journal show it so.
         if (refundedCents > 0) sanemtsCents = refundedCents + paid;
     }
-    if (sanemtsCents != Cents(entry.CekaSumma) && entry.selectedKind > kCashKind &&
-        result.rows[0].Veids != kSecondCurrencyKind && !entry.isReturn && result.rowCount == 1)
+    // One row of a kind that gives no change pays the total exactly; cash of either currency may
+    // be more.
+    if (sanemtsCents != Cents(entry.CekaSumma) && !CashKind(result.rows[0].Veids) && !entry.isReturn &&
+        result.rowCount == 1)
         return refusal(kCardEqualMessage);
     if (!entry.isReturn) {
         long long nonCashCents = 0;

@@ -50,7 +50,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         QSqlQuery query(db);
         if (!query.prepare(QString::fromLatin1(kSaleInsert))) failure = query.lastError();
         const QString paymentText = PosN(QStringLiteral("/"), rows.PaymentText, 2) > 0 ? rows.PaymentText : QString();
-        const int apmVeids = StoredPaymentKind(receipt.payments, rows.ApmVeids) + 1;
+        const int apmVeids = StoredPaymentKind(receipt.payments, receipt.CekaSumma, rows.ApmVeids) + 1;
         const bool typedPayer = RealizKlKods(rows.KlKods).isEmpty();
         const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();

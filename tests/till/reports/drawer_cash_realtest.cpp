@@ -156,9 +156,9 @@ TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
 }
 
 // Cash taken in lats (kind 12, in euros at EUR_Kurss) is cash in the drawer: the X and Z reports
-// keep it in "Atlikums kasē" (the module counts it in the tenth kind's sum, which it names as the
-// lats; the USB device keeps it apart from the kinds the reports read), the Z report carries it
-// into the next day, and CASHSUM answers the same balance.
+// keep it in "Atlikums kasē" and show it as the lats (the module counts it in the tenth kind's sum,
+// the USB device in a counter of its own), the Z report carries it into the next day and zeroes
+// its counter, and CASHSUM answers the same.
 TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     setupInteger("FiskPrinteris", 1);
     setupInteger("CekaValuta", 1);
@@ -179,16 +179,15 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
         return lines;
     };
     const std::vector<std::string> cashLines = {"Skaidra n. LVL=", "Skaidra nauda =", "Atlikums kasē ="};
-    const std::vector<std::string> expected =
-        usb ? std::vector<std::string>{"Skaidra nauda =      8.60", "Atlikums kasē =     18.60"}
-            : std::vector<std::string>{"Skaidra n. LVL=     14.23 Nauda kasē", "Skaidra nauda =      8.60", "Atlikums kasē =     18.60"};
+    const std::vector<std::string> expected = {"Skaidra n. LVL=     14.23 Nauda kasē", "Skaidra nauda =      8.60",
+                                               "Atlikums kasē =     18.60"};
 
     std::size_t before = printedLines();
     sendCommands("X_REPORT:\r\nCASHSUM:\r\n");
     const QStringList reply = waitForReply();
     EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
     EXPECT_TRUE(reply.contains("Atlikums kasē   =18.60")) << reply.join(" | ").toStdString();
-    EXPECT_EQ(reply.contains("Skaidra n. LVL  =     14.23 Nauda kasē"), !usb) << reply.join(" | ").toStdString();
+    EXPECT_TRUE(reply.contains("Skaidra n. LVL  =     14.23 Nauda kasē")) << reply.join(" | ").toStdString();
     EXPECT_EQ(reply.last(), "OK");
 
     // The drawer holds the lats: what it holds can be taken out, not a cent more.
@@ -199,8 +198,15 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     sendCommands("Z_REPORT:\r\n");
     waitForReply();
     EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
+    // The next day starts with no lats taken.
+    before = printedLines();
+    sendCommands("X_REPORT:\r\n");
+    waitForReply();
+    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra nauda =      0.00", "Atlikums kasē =     18.60"}))
+        << printer->paperText();
     stopTill();
     EXPECT_EQ(record("ATLNOIEPR").trimmed(), "1860");
+    EXPECT_EQ(record(usb ? "APM_SUM11" : "APM_SUM10"), QString(13, u'0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DrawerCash, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -131,6 +132,40 @@ TEST(XZLayout, LatsCashInTheTenthKindIsCash)
         EXPECT_TRUE(HasLine(report, QString::fromUtf8(k.balance))) << k.name;
     }
     EXPECT_FALSE(DrawerCashKind(9, QStringLiteral("9. Apmaksas veids"), QStringLiteral("F")));
+}
+
+// The USB kind's own counter of the lats reads as the module's tenth kind does, and its Z zeroes it.
+TEST(XZLayout, TheUsbLatsCounterIsShownAsOnTheModuleAndZeroed)
+{
+    for (const bool usb : {false, true}) {
+        DayCounters c;
+        c.opening = 5000;
+        c.taxSlots[0] = {21, 870};
+        c.secondCurrencyRecord = usb;
+        if (usb)
+            c.secondCurrency = 1423;
+        else
+            c.paymentKinds[kSecondCurrencyCounter - 1] = {1423, QString(), QString()};
+        const XZReport report = BuildXZReport(kZReport, c, Settings());
+        EXPECT_TRUE(HasLine(report, QStringLiteral("Skaidra n. LVL=     14.23 Nauda kasē"))) << report.texts().join('\n').toStdString();
+        EXPECT_TRUE(HasLine(report, QStringLiteral("Atlikums kasē =     58.70"))) << usb;
+        const std::vector<CounterText> zeroed = ZeroedCounters(c, report.nextOpening, QString());
+        const auto lats = std::find_if(zeroed.begin(), zeroed.end(), [](const CounterText& t) { return t.name == "APM_SUM11"; });
+        EXPECT_EQ(lats != zeroed.end(), usb);
+        if (lats != zeroed.end()) { EXPECT_EQ(lats->text, QString(13, u'0')); }
+    }
+}
+
+// "Atgriezts sk." is the cash the returns paid out: what STORNO_SUM took of them (cash and card)
+// less the card's part.
+TEST(XZLayout, CashReturnedIsTheReturnsLessTheCard)
+{
+    DayCounters c;
+    c.returns = -941;      // 2.47 + 2.47 cash, 2.47 + 2.00 card
+    c.cardReturns = -447;
+    const XZReport report = BuildXZReport(kXReport, c, Settings());
+    EXPECT_TRUE(HasLine(report, QStringLiteral("Atgriezts sk. =      4.94")));
+    EXPECT_TRUE(HasLine(report, QStringLiteral("Bankas k.atgr.=      4.47")));
 }
 
 TEST(XZLayout, ForeignCashAndTheZeroedTexts)

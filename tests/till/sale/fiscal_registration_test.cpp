@@ -126,6 +126,29 @@ TEST(DayCounters, CardOnReturnAndFurtherKinds) {
     EXPECT_EQ(two.at("APM_SUM1"), "     300");
 }
 
+// A return's STORNO_SUM takes what it paid out in cash (either currency) and by card, whatever the
+// order of its rows; the reports take the card's part (BANKA_ATGR) off it as the cash returned.
+TEST(DayCounters, AReturnCountsItsCashAndCardWhateverTheOrderOfItsRows) {
+    const struct {
+        std::vector<std::pair<int, double>> rows;
+        const char* storno;
+    } cases[] = {
+        {{{0, -4.47}}, "-447     "},
+        {{{1, -4.47}}, "-447     "},
+        {{{2, -4.47}}, "0        "},
+        {{{2, -2.00}, {0, -2.47}}, "-247     "},
+        {{{2, -2.00}, {1, -2.47}}, "-247     "},
+        {{{0, -2.47}, {2, -2.00}}, "-247     "},
+        {{{12, -2.00}, {0, -2.47}}, "-447     "},
+        {{{1, -2.00}, {0, -2.47}}, "-447     "},
+    };
+    for (const auto& c : cases) {
+        Counters counters;
+        const auto out = counters.after(Receipt({Line("A", 4.47, 1, 1)}, c.rows, true));
+        EXPECT_EQ(out.at("STORNO_SUM"), c.storno) << "first row kind " << c.rows[0].first;
+    }
+}
+
 TEST(DayCounters, CurrencyPaymentInItsEntry) {
     Counters c;
     QString currencies = "EUR       0USD     150";

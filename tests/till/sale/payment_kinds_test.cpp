@@ -45,3 +45,44 @@ TEST_F(PaymentKinds, AddOnArticleByTotal) {
 }
 
 }  // namespace
+
+// One rule for the stored kind of a receipt paid in several rows, a sale's and a return's alike:
+// the kind that paid the most, a sale's change off its cash; of equals, the earlier row's.
+struct StoredKindCase {
+    std::vector<std::pair<int, double>> rows;  // kind, amount as typed (positive)
+    double total;
+    int stored;
+};
+
+TEST(StoredPaymentKindRule, TheKindThatPaidTheMost) {
+    const StoredKindCase cases[] = {
+        {{{0, 2.47}, {1, 2.00}}, 4.47, kCashKind},
+        {{{1, 2.00}, {0, 2.47}}, 4.47, kCashKind},
+        {{{2, 2.00}, {1, 2.47}}, 4.47, kCardKind},
+        {{{0, 2.00}, {1, 2.00}, {0, 0.47}}, 4.47, kCashKind},
+        {{{1, 1.00}, {1, 1.50}, {0, 1.97}}, 4.47, kCardKind},
+        // Change comes back out of the cash: 10.00 in cash paid 0.47 of it.
+        {{{0, 10.00}, {1, 4.00}}, 4.47, kCardKind},
+        {{{12, 3.00}, {0, 1.00}}, 4.00, kSecondCurrencyKind},
+        // Equal shares: the earlier row's kind.
+        {{{1, 2.00}, {2, 2.00}}, 4.00, kCardKind},
+        {{{2, 2.00}, {1, 2.00}}, 4.00, 2},
+        {{{4, 4.47}}, 4.47, 4},
+    };
+    for (const StoredKindCase& c : cases)
+        for (const bool isReturn : {false, true}) {
+            TApmaksas payments;
+            for (std::size_t i = 0; i < c.rows.size(); ++i)
+                payments[i] = {isReturn ? -c.rows[i].second : c.rows[i].second, QString(), c.rows[i].first};
+            // A return pays back its total exactly: no change.
+            const bool change = [&] {
+                double sum = 0;
+                for (const auto& row : c.rows) sum += row.second;
+                return sum > c.total + 0.001;
+            }();
+            if (isReturn && change) continue;
+            EXPECT_EQ(StoredPaymentKind(payments, isReturn ? -c.total : c.total, 7), c.stored)
+                << "row 1 kind " << c.rows[0].first << (isReturn ? " return" : " sale");
+        }
+    EXPECT_EQ(StoredPaymentKind(TApmaksas{}, 4.47, 7), 7);
+}

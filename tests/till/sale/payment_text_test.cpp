@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -102,6 +103,7 @@ TEST_F(PaymentText, AmountsAreJudgedInWholeCents) {
         // A return pays out its total at most, to the cent.
         {"/1=4.47", 4.47, 1, true, {}},
         {"/0=4.47", 4.47, 1, true, {}},
+        {"/0=4.47", 4.47, 0, true, {}},
         {"/1=4.474", 4.47, 1, true, {}},
         {"/1=4.48", 4.47, 1, true, ReturnAboveLeftMessage(4.47)},
         {"/0=4.48", 4.47, 1, true, ReturnAboveLeftMessage(4.47)},
@@ -397,15 +399,71 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/1=4.47/1=4.47", 4.47, 1, false, NonCashAboveTotalMessage(4.47), true},
         Refusal{"/1=4.00/1=4.00/1=4.00", 4.47, 1, false, NonCashAboveTotalMessage(4.47), true},
         Refusal{"/0=1/1=2.00/1=2.48", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
-        Refusal{"/1=10", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
         Refusal{"/1=4.47/2=0.01", 4.47, 0, false, NonCashAboveTotalMessage(4.47), true},
-        Refusal{"/2=20", 15.50, 0, false, NonCashAboveTotalMessage(15.50), true},
+        // One row of a kind other than cash pays a sale's total exactly, whatever the list shows.
+        Refusal{"/1=10", 4.47, 0, false, kCardEqualMessage, true},
+        Refusal{"/2=20", 15.50, 0, false, kCardEqualMessage, true},
+        Refusal{"/2=20", 15.50, 2, false, kCardEqualMessage, true},
         // A return below a cent, whatever pays it out: its refund would be booked as money taken in.
         Refusal{"/", 0, 1, true, MinimumTotalMessage("EUR", true), false},
         Refusal{"/1=0", -2.85, 1, true, MinimumTotalMessage("EUR", true), false},
         Refusal{"/1=0/1=0", -5, 1, true, MinimumTotalMessage("EUR", true), false},
         Refusal{"/0=0", 0.004, 0, true, MinimumTotalMessage("EUR", true), false}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return "Case" + std::to_string(info.index); });
+
+// Every check follows each row's own kind: the list gives a kind only to a row typed without one.
+struct RowKindCase {
+    const char* text;
+    double total;
+    int selectedKind;  // -1: the list shows no kind
+    bool isReturn;
+    QString refusal;             // empty: accepted
+    std::vector<int> kinds = {};  // the accepted rows' kinds
+};
+
+TEST_F(PaymentText, EachRowIsCheckedByItsOwnKind) {
+    const RowKindCase cases[] = {
+        // Foreign money is cash in that currency, whatever the list shows.
+        {"/USD6", 4.47, 1, false, {}, {0}},
+        {"/USD6", 4.47, 2, false, {}, {0}},
+        {"/USD6", 4.47, 0, false, {}, {0}},
+        // Cash gives change whatever the list shows; a kind other than cash does not.
+        {"/0=5", 4.47, 1, false, {}, {0}},
+        {"/0=5", 4.47, 2, false, {}, {0}},
+        {"/12=5", 4.47, 1, false, {}, {12}},
+        {"/1=5", 4.47, 0, false, kCardEqualMessage},
+        {"/5", 4.47, 1, false, kCardEqualMessage},
+        {"/5", 4.47, 0, false, {}, {0}},
+        // A list showing no kind (a host's kind not in use) pays nothing by itself.
+        {"/2.15", 2.15, -1, false, kWrongKindMessage},
+        {"/0=2.15", 2.15, -1, false, {}, {0}},
+        // A return's one cash row pays out the whole return, whatever the list shows.
+        {"/0=2.00", 4.47, 1, true, kReturnCashMessage},
+        {"/0=2.00", 4.47, 0, true, kReturnCashMessage},
+        {"/2.00", 4.47, 0, true, kReturnCashMessage},
+        {"/4.47", 4.47, 0, true, {}, {0}},
+        {"/1=2.00", 4.47, 0, true, {}, {1}},
+        {"/0=2.47/1=2.00", 4.47, 0, true, {}, {0, 1}},
+    };
+    for (const RowKindCase& c : cases) {
+        PaymentEntry entry = Entry(QString::fromUtf8(c.text), c.total);
+        entry.selectedKind = c.selectedKind;
+        entry.isReturn = c.isReturn;
+        bool charged = false;
+        entry.chargeCard = [&charged](const TApmaksasRinda&, const PaymentResult&) { return charged = true; };
+        const PaymentResult r = ParsePaymentText(entry);
+        EXPECT_EQ(r.verdict, c.refusal.isEmpty() ? PaymentResult::Accepted : PaymentResult::Refused)
+            << c.text << " list " << c.selectedKind;
+        EXPECT_EQ(r.message, c.refusal) << c.text << " list " << c.selectedKind;
+        if (!c.refusal.isEmpty()) continue;
+        std::vector<int> kinds;
+        for (int i = 0; i < r.rowCount; ++i) kinds.push_back(r.rows[std::size_t(i)].Veids);
+        EXPECT_EQ(kinds, c.kinds) << c.text << " list " << c.selectedKind;
+        EXPECT_EQ(charged, std::find(kinds.begin(), kinds.end(), kCardKind) != kinds.end())
+            << c.text << " list " << c.selectedKind;
+        if (kinds == std::vector<int>{0}) { EXPECT_EQ(r.rows[0].Teksts, "0-Skaidra nauda EUR") << c.text; }
+    }
+}
 
 TEST_F(PaymentText, TenThousandIsAccepted) {
     EXPECT_EQ(ParsePaymentText(Entry("/0=10000.00", 10000.00)).verdict, PaymentResult::Accepted);

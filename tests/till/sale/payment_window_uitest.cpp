@@ -122,6 +122,54 @@ TEST_F(PaymentWindow, AReturnPaidInCashWithTheListOnTheCardIsStoredAsCash) {
     EXPECT_EQ(value("SELECT DISTINCT APM_VEIDS FROM REALIZ").toInt(), 1);
 }
 
+// Whatever the payment-kind list shows, a row is booked and checked by its own kind: dollars are
+// cash in dollars, never the card; cash gives change; a row typed without a kind while the list
+// shows none is refused, and the list is left as it was.
+struct ListCase {
+    const char* name;
+    int listKind;  // -1: the list shows no kind
+    const char* text;
+    QString refusal;  // empty: paid
+    int bankaSum;          // BANKA_SUM after it, cents
+    const char* change;    // the change shown
+};
+
+TEST_F(PaymentWindow, TheListDoesNotDecideARowsKind) {
+    TPOSMain& w = *POSMain;
+    const ListCase cases[] = {
+        // 5.00 dollars at 0.92: 4.60 for 4.30, 0.30 back, and nothing on the card.
+        {"dollars with the list on the card", kCardKind, "/USD5", {}, 0, "   0.30"},
+        {"dollars to the cent, the list on the card", kCardKind, "/USD4.673913", {}, 0, "   0.00"},
+        {"cash with change, the list on the card", kCardKind, "/0=5", {}, 0, "   0.70"},
+        {"a row without a kind, the list showing none", -1, "/4.30", kWrongKindMessage, 0, nullptr},
+        {"the card row of its own kind", kCardKind, "/1=4.30", {}, 430, "   0.00"},
+    };
+    for (const ListCase& c : cases) {
+        enter("2*4750001000017");  // 4.30
+        ASSERT_EQ(w.RinduSkaits, 1) << c.name;
+        w.cmbApmaksasVeids->setCurrentIndex(c.listKind < 0 ? -1 : w.ApmaksasVeidi.positionOf(c.listKind));
+        messages().clear();
+        enter(c.text);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(w.RinduSkaits, 0) << c.name << ": " << messages().texts().join(" | ").toStdString();
+            EXPECT_EQ(w.shIzdot->text(), c.change) << c.name;
+        } else {
+            EXPECT_EQ(w.RinduSkaits, 1) << c.name;
+            EXPECT_TRUE(messages().texts().contains(c.refusal)) << c.name << ": " << messages().texts().join(" | ").toStdString();
+            EXPECT_EQ(w.cmbApmaksasVeids->currentIndex(), -1) << c.name;
+            w.cmbApmaksasVeids->setCurrentIndex(0);
+            enter("/0=4.30");
+            ASSERT_EQ(w.RinduSkaits, 0) << c.name;
+        }
+        EXPECT_EQ(record("BANKA_SUM").trimmed().toInt(), c.bankaSum) << c.name;
+    }
+    // Stored as cash, each but the last.
+    QSqlQuery kinds = exec("SELECT CEKA_NR, MAX(APM_VEIDS) FROM REALIZ GROUP BY CEKA_NR ORDER BY CEKA_NR");
+    std::vector<int> stored;
+    while (kinds.next()) stored.push_back(kinds.value(1).toInt());
+    EXPECT_EQ(stored, (std::vector<int>{1, 1, 1, 1, 2}));
+}
+
 TEST_F(PaymentWindow, CopyOfTheLastReceiptFromTheMenu) {
     TPOSMain& w = *POSMain;
     w.Iepriekjekakopija1Click();

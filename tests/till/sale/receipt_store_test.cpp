@@ -118,13 +118,13 @@ TEST_F(ReceiptStore, ReturnRowsAreNegativeAndSeveralPaymentRowsAreKept) {
     EXPECT_DOUBLE_EQ(Stored()[0].value("DAUDZUMS").toDouble(), -12);
 }
 
-// The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here); a
-// payment of several rows keeps the list's.
+// The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here); of a
+// payment of several rows that paid as much, the earlier row's (the list's only with no row).
 TEST_F(ReceiptStore, StoredKindIsTheKindPaidIn) {
     const struct {
         std::vector<int> rows;
         int apmVeids;
-    } cases[] = {{{}, 5}, {{0}, 1}, {{1}, 2}, {{12}, 13}, {{0, 1}, 5}, {{1, 0}, 5}};
+    } cases[] = {{{}, 5}, {{0}, 1}, {{1}, 2}, {{12}, 13}, {{0, 1}, 1}, {{1, 0}, 2}, {{2, 1, 0}, 3}};
     for (const auto& c : cases) {
         exec("DELETE FROM REALIZ");
         ClosingReceipt receipt = Receipt();
