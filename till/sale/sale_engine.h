@@ -4,6 +4,7 @@
 // SaleWindow.
 #pragma once
 
+#include "cashier_rights.h"
 #include "item_entry.h"
 #include "item_lookup.h"
 #include "payment_text.h"
@@ -34,7 +35,7 @@ struct SaleSettings {
     bool EkrNosaukDivasRindas = false;
     // The cashier.
     QString Kasieris;
-    bool VarAtgreizt = false;
+    HeldRights rights;
     double MaxAtlaide = 0;
     std::optional<StockLink> stock;  // the stock link, when it is on
     ClosingSettings closing;         // for a receipt the next start prints again
@@ -89,6 +90,8 @@ public:
     virtual void PaymentKey(int& key) = 0;
     virtual bool EnterPayment(const QString& lineText) = 0;
 
+    // The terminal can cancel an approved card row at the till's request (see CancelCard).
+    virtual bool CancelsCards() const { return false; }
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount),
     // calling `sending` just before the cancellation goes out; false when it did not go through.
     // Without a terminal nothing can be cancelled.
@@ -113,7 +116,6 @@ inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsn
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");
 inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
-inline const QString kNavTiesibuAtgriezt = QStringLiteral("Jums nav tiesības veikt atgiešanu !!!");
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
 inline const QString kNegativaCena =
     QStringLiteral("Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!");
@@ -220,6 +222,11 @@ private:
     // An annulment the fiscal memory's store held back, finished before the receipt takes
     // anything more; false while it still cannot be.
     bool FinishWaitingAnnulment();
+    // The customer walks away from a sale the terminal charged part of: each standing charge is
+    // cancelled on the terminal before the receipt is annulled, so no number is given up while
+    // the card still holds money. False when one is not cancelled (declined, its dialog closed):
+    // the receipt stays open with what still stands, and the cashier is told how to go on.
+    bool CancelStandingCharges();
 
     SaleWindow& w_;
     std::unique_ptr<TPrecuMekletajs> lookup_;
