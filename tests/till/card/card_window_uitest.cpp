@@ -910,6 +910,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
         EXPECT_EQ(requests("0"), std::vector<std::string>{"200"});
     }
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(w().StatusPanels[0]->text(), "");  // nothing stands any more
     QString banka;
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_SUM", banka));
     EXPECT_EQ(banka.trimmed().toLongLong(), cancelApproved ? 0 : 200);
