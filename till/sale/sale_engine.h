@@ -183,6 +183,12 @@ public:
     // stored yet.
     // Ends the program when the fiscal memory, the printer or the next receipt's header fails.
     void AnuletCeku();
+    // The customer walks away from a sale the terminal charged part of ("--", or the program's
+    // end): each standing charge is cancelled on the terminal before the receipt is annulled, so
+    // no number is given up while the card still holds money. False when one is not cancelled
+    // (declined, its dialog closed): the receipt stays open with what still stands, and the
+    // cashier is told how to go on.
+    bool CancelStandingCharges();
     // The receipt an earlier close or annulment could not store, stored now, before another one
     // takes the pending file and the marker: false (the cashier told) while the database still
     // refuses it.
@@ -222,11 +228,6 @@ private:
     // An annulment the fiscal memory's store held back, finished before the receipt takes
     // anything more; false while it still cannot be.
     bool FinishWaitingAnnulment();
-    // The customer walks away from a sale the terminal charged part of: each standing charge is
-    // cancelled on the terminal before the receipt is annulled, so no number is given up while
-    // the card still holds money. False when one is not cancelled (declined, its dialog closed):
-    // the receipt stays open with what still stands, and the cashier is told how to go on.
-    bool CancelStandingCharges();
 
     SaleWindow& w_;
     std::unique_ptr<TPrecuMekletajs> lookup_;

@@ -23,6 +23,7 @@
 #include "small_dialogs.h"
 #include "till_window.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QTest>
 #include <QRegularExpression>
@@ -914,6 +915,36 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
     QString banka;
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_SUM", banka));
     EXPECT_EQ(banka.trimmed().toLongLong(), cancelApproved ? 0 : 200);
+}
+
+// The program's end would annul the open sale as "--" does: the standing charge is cancelled
+// first, and with its dialog closed the till stays, the receipt open with the charge.
+TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
+    enter("3*4750001000024");
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
+        KarsuAutorizacija->btProcess->click();
+        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    });
+    enter("/1=2.00/1=2.47");
+    ASSERT_EQ(w().approvedCards.size(), 1u);
+    messages().clear();
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&w(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().approvedCards.size(), 1u);
+    EXPECT_FALSE(annulmentPrinted());
+    EXPECT_TRUE(requests("1").empty());
+    EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
+
+    // Cancelled, the end goes on.
+    processOnTheTerminal();
+    QCloseEvent again;
+    QCoreApplication::sendEvent(&w(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_TRUE(w().approvedCards.empty());
+    EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
 }
 
 INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowWalkAway, ::testing::Bool(),
