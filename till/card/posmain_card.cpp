@@ -176,9 +176,11 @@ std::optional<CardApproval> TillCardSteps::LastApproval() const {
     return std::nullopt;
 }
 
+bool TerminalCancelsCards(const TPOSMain& w) { return TerminalControlKind(w.EFT); }
+
 bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<void()>& sending) {
     // A refund taken back would be a new charge, which only the cashier may make.
-    if (!TerminalControlKind(w.EFT) || card.Summa <= 0) return false;
+    if (!TerminalCancelsCards(w) || card.Summa <= 0) return false;
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));

@@ -15,6 +15,8 @@ class TPOSMain;
 // the window, which then holds it as TPOSMain::OutsideTerminalLib for the Z report's end of day.
 ArccomTerminal& OutsideTerminalOf(TPOSMain& window);
 
+// The window's terminal takes the till's cancellation of a card row it approved (kinds 1 and 2).
+bool TerminalCancelsCards(const TPOSMain& window);
 // Cancels an approved card row on the terminal control (kinds 1 and 2): the payment's
 // cancellation with its amount, run through the card dialog. False when it was not approved; the
 // outside library of kind 3 has no cancellation with an amount. `sending` is called just before the

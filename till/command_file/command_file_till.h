@@ -3,6 +3,8 @@
 // reaches the receipt exactly as a cashier's keys do.
 #pragma once
 
+#include "cashier_rights.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,10 @@ public:
     // The Z report of this command closed its day (record appended, Z row stored, counters
     // zeroed), whatever happens after it.
     virtual bool ZReportClosedDay() const = 0;
+
+    // The cashier at work holds the right: empty; otherwise the refusal, the command's answer. A
+    // driving program reaches nothing the cashier at the till may not.
+    virtual QString RightRefused(CashierRight right) const = 0;
 
     // The open receipt: its number of lines (0: none open) and its sale (0) or return (1) mode.
     virtual int RinduSkaits() const = 0;

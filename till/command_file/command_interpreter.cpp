@@ -116,6 +116,7 @@ QString CommandInterpreter::CmdXReport(const CommandLine&) {
 }
 
 QString CommandInterpreter::CmdZReport(const CommandLine&) {
+    if (const QString refused = till_.RightRefused(CashierRight::ZReport); !refused.isEmpty()) return refused;
     if (till_.RinduSkaits() > 0) {
         // The refusal is the file's last reply line: nothing after it is served.
         endOfFile_ = true;

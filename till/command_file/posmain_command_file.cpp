@@ -58,6 +58,8 @@ public:
         ForgetAnsweredCashBooking(folder / kPendingCashFile);
     }
 
+    QString RightRefused(CashierRight right) const override { return RightRefusal(w.Rights(), right); }
+
     int RinduSkaits() const override { return w.RinduSkaits; }
     int SaleMode() const override { return w.rdPirkumsStorno->ItemIndex(); }
     void StartReceiptMode(int mode) override {

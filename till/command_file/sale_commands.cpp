@@ -47,6 +47,12 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
         if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return fixed;
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (quantity == 0) return messages::kNavDaudzuma;
+    if (mode == kReturn)
+        if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) {
+            // Refused as the item entry refuses a line: the file's payment pays nothing without it.
+            fileReceipt_.lineRefused = true;
+            return refused;
+        }
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
     fileReceipt_.linesEntered = true;
@@ -67,7 +73,11 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
 QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
     // Outside 1..100 (or none) the field is emptied, which ends the discount.
     const double percent = decimalOr(line.arguments, u"PRC", 0);
-    till_.SetDiscountText(percent >= 1 && percent <= 100 ? FormatGeneral(percent) : QString());
+    const bool given = percent >= 1 && percent <= 100;
+    // Ending a discount takes nothing off; giving one needs the cashier's right.
+    if (given)
+        if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) return refused;
+    till_.SetDiscountText(given ? FormatGeneral(percent) : QString());
     return messages::kOk;
 }
 

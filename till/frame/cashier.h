@@ -2,6 +2,8 @@
 // the sale window each right governs.
 #pragma once
 
+#include "cashier_rights.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -46,19 +48,23 @@ struct CashierData {
     bool VarMainitAtlaidi = false;
     bool VarDzest = false;
     double MaxAtlaide = 0;
+
+    HeldRights Rights() const { return {VarAtgreizt, VarZAtskaiti, VarMainitAtlaidi, VarDzest}; }
 };
 
 CashierData CashierFromLogin(const QString& userName, const CashierRights& rights);
 
-// The controls whose enabled state follows a right, in the order they are set.
+// The controls whose enabled state follows a right, in the order they are set: greyed, they show
+// the cashier what the right keeps; each road behind them still asks RightRefusal.
 struct RightControl {
     bool CashierData::*right;
     const char* control;
 };
-inline constexpr std::array<RightControl, 4> kRightControls{{
+inline constexpr std::array<RightControl, 5> kRightControls{{
     {&CashierData::VarMainitAtlaidi, "edAtlaide"},
     {&CashierData::VarAtgreizt, "rdPirkumsStorno"},
     {&CashierData::VarZAtskaiti, "MenuItem17"},
+    {&CashierData::VarZAtskaiti, "Zatskaitekoparanultajiemekiem1"},
     {&CashierData::VarDzest, "Dzstierakstu1"},
 }};
 

@@ -69,6 +69,12 @@ void TPOSMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Nor is a sale annulled while the card still holds what the terminal charged for it: the
+    // charge is cancelled first, and one that is not keeps the till open with it.
+    if (!Pardosana().CancelStandingCharges()) {
+        event->ignore();
+        return;
+    }
     if (PrintClass) {
         PrintClass->ClearDispleju();
         PrintClass->PrintDemoUzDispleja();

@@ -69,6 +69,9 @@ public:
     void LoadKasieris();
     // Sets each right's control enabled from the current cashier's rights.
     void ApplyRights();
+    // The cashier at work holds the right; otherwise its refusal is said (into a driving
+    // program's reply while one drives the till) and false returned.
+    bool CashierMay(CashierRight right);
 
     // ------------------------------------------------------------ messages and window routines
     void ShowPazinojums(const QString& text, bool force = false);

@@ -34,6 +34,13 @@ void TPOSMain::ApplyRights() {
         if (auto* discount = CekaApmaksa->findChild<QWidget*>("shAtlaide")) discount->setEnabled(VarMainitAtlaidi);
 }
 
+bool TPOSMain::CashierMay(CashierRight right) {
+    const QString refused = RightRefusal(Rights(), right);
+    if (refused.isEmpty()) return true;
+    ShowPazinojums(refused);
+    return false;
+}
+
 void TPOSMain::Kasieramaia1Click() {
     if (!PasswordDlg) PasswordDlg = new TPasswordDlg(this);
     // A cancelled change leaves the cashier at work and the open receipt as it is.

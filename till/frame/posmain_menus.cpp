@@ -46,6 +46,8 @@ void TPOSMain::Artikulaapstiprinana1Click() { edArtikulsKeyPress(13); }
 void TPOSMain::Klientadati1Click() { KlCitasZinas->setFocus(); }
 
 void TPOSMain::PirkumsAtgrieana1Click() {
+    // Back to a sale is always open; into a return only with the right.
+    if (rdPirkumsStorno->ItemIndex() == 0 && !CashierMay(CashierRight::Returns)) return;
     rdPirkumsStorno->setFocus();
     rdPirkumsStornoEnter();
     rdPirkumsStorno->SetItemIndex(rdPirkumsStorno->ItemIndex() != 0 ? 0 : 1);
@@ -72,6 +74,7 @@ void TPOSMain::Papildustaustii1Click() {
 }
 
 void TPOSMain::Dzstierakstu1Click() {
+    if (!CashierMay(CashierRight::Delete)) return;
     // Nothing is printed yet: the line only leaves the open receipt.
     const QListWidgetItem* row = PirkumuSaraksts->currentItem();
     if (!row || !DzestRindu(*this, RindasIndekss(row->text()))) return;

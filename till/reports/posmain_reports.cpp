@@ -88,7 +88,7 @@ void TPOSMain::Xatskaite1Click() {
 }
 
 void TPOSMain::Zatskaite1Click() {
-    if (!FinishPendingReceipt()) return;
+    if (!CashierMay(CashierRight::ZReport) || !FinishPendingReceipt()) return;
     ReportsOnWindow reports(*this);
     ReportFiscalMemory fm(*FMProc);
     std::function<void()> terminalDayEnd;
@@ -98,6 +98,8 @@ void TPOSMain::Zatskaite1Click() {
 }
 
 void TPOSMain::Zatskaitekoparanultajiemekiem1Click() {
+    // The Z report's right is the day close's, whichever item asks for it.
+    if (!CashierMay(CashierRight::ZReport)) return;
     Zatskaite1Click();
     PirkumuSaraksts->setFocus();
     Anultieeki1Click();

@@ -142,13 +142,14 @@ PaymentFields TCekaApmaksa::fields() const {
 void TCekaApmaksa::RefreshSummas() {
     shCekaSumma->setText(FixedText(w_->CekaSumma, 7, 2));
     Samaksats = PaymentDialogSum(fields(), w_->EUR_Kurss);
-    shVelJamaksa->setText(FixedText(w_->CekaSumma - Samaksats, 7, 2));
+    // A card charge standing on the receipt is paid already.
+    shVelJamaksa->setText(FixedText(w_->CekaSumma - w_->StandingCharge() - Samaksats, 7, 2));
 }
 
 bool TCekaApmaksa::cardAmountAccepted() {
     const std::optional<double> card = ParseAmount(edApmSum[1]->text());
     // Enter and leaving the field judge alike, in cents: the total is a sum of doubles.
-    if (!card || !ExceedsInCents(*card, w_->CekaSumma)) return true;
+    if (!card || !ExceedsInCents(*card + w_->StandingCharge(), w_->CekaSumma)) return true;
     platform::ui::showMessage(kCardAboveTotal);
     return false;
 }
@@ -176,6 +177,10 @@ void TCekaApmaksa::btOKClick() {
         // said: the cashier mends it here.
         if (unreadableAmountTold()) return;
         std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
+        // The charge standing on the receipt is its first card row, which the terminal's approval
+        // takes up: the amounts typed pay what is left.
+        if (const double charged = w_->StandingCharge(); !ApmaksasTeksts.isEmpty() && Cents(charged) > 0)
+            ApmaksasTeksts.prepend(PaymentTextRow(kCardKind, charged));
     }
     accept();
 }
@@ -189,6 +194,10 @@ void TCekaApmaksa::KeypadClick(const QString& pressed) {
 void TCekaApmaksa::shAtlaideExit() {
     const std::optional<double> value = ParseAmount(shAtlaide->text());
     if (!value || !(*value > 0 && *value < 100)) return;
+    if (!w_->CashierMay(CashierRight::Discount)) {
+        shAtlaide->setText(QStringLiteral("0"));
+        return;
+    }
     if (w_->LinesFixed()) {
         platform::ui::showMessage(sale_messages::kRindasNemainamas);
         shAtlaide->setText(QStringLiteral("0"));

@@ -19,7 +19,10 @@
 // in the pending file before the receipt is numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
 // printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its
-// rows not yet stored nor its card money given back).
+// rows not yet stored nor its card money given back), "walk-away-cancel-sent" (a sale's standing
+// charge, the cashier annulling it, out of the pending file's approvals and on it as the
+// cancellation asked for, which goes out next), "walk-away-cancelled" (that cancellation approved
+// and the charge gone from the pending file, nothing of the annulment numbered yet).
 // Recovery: "recovery-numbered" (a return its card refunded, never numbered, given its number,
 // pending file and marker, nothing of it printed), "recovery-printed" (a card-paid receipt
 // printed again in full), "recovery-counted",

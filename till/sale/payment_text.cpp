@@ -67,6 +67,17 @@ QString ReturnRestStatus(double refunded, double rest) {
     return QStringLiteral("Kartē jau atmaksāts %1, jāatmaksā vēl %2").arg(refunded, 0, 'f', 2).arg(rest, 0, 'f', 2);
 }
 
+QString StandingChargeStatus(double charged, double rest) {
+    return QStringLiteral("Ar karti jau samaksāts %1, jāmaksā vēl %2").arg(charged, 0, 'f', 2).arg(rest, 0, 'f', 2);
+}
+
+QString ChargeNotCancelledMessage(double charged, double rest) {
+    return QStringLiteral("Kartes maksājums %1 nav atcelts un paliek čekā: atceliet to vēlreiz ar \"--\" vai "
+                          "samaksājiet atlikušos %2 (skaidrā naudā vai ar karti) !!!")
+        .arg(charged, 0, 'f', 2)
+        .arg(rest, 0, 'f', 2);
+}
+
 std::optional<PartRefund> PartRefunded(double total, const std::vector<ApprovedCard>& cards) {
     long long refunded = 0;
     for (const ApprovedCard& card : cards) refunded -= Cents(card.Summa);

@@ -136,6 +136,11 @@ QString ReturnRestMessage(double refunded, double rest);
 // The same in the sale window's status line while the return waits for its rest (short enough for
 // the line on the smallest screen).
 QString ReturnRestStatus(double refunded, double rest);
+// A sale the terminal charged part of, in the status line while the charge stands on it.
+QString StandingChargeStatus(double charged, double rest);
+// The charge of a sale the customer walked away from, which the terminal did not cancel: the
+// receipt stays open with it, and the cashier either cancels it again or takes the rest.
+QString ChargeNotCancelledMessage(double charged, double rest);
 // An open return the terminal refunded part of: the card money it paid out and what is left to
 // pay, in the receipt currency.
 struct PartRefund {

@@ -26,6 +26,7 @@ void TPOSMain::shAtgrnrKeyPress(int key) {
 
 void TPOSMain::ReturnReceipt() {
     if (shAtgrnr->text().isEmpty() || rdPirkumsStorno->ItemIndex() != 1) return;
+    if (!CashierMay(CashierRight::Returns)) return;
     if (RinduSkaits > 0) {
         platform::ui::showMessage(kIepriekshejaisCeks);
         return;

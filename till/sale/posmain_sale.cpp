@@ -36,7 +36,7 @@ public:
         s.NedrukatAnuletosCekus = w.NedrukatAnuletosCekus;
         s.EkrNosaukDivasRindas = w.EkrNosaukDivasRindas;
         s.Kasieris = w.Kasieris;
-        s.VarAtgreizt = w.VarAtgreizt;
+        s.rights = w.Rights();
         s.MaxAtlaide = w.MaxAtlaide;
         s.closing = {w.PrepaidNodala, w.CekaValuta, w.CekaValutaKods, w.EUR_Kurss};
         // The connection made at start-up; one lost since is not opened again behind the cashier.
@@ -125,6 +125,7 @@ public:
 
     void PaymentKey(int& key) override { w.ApmaksasTaustins(key); }
     bool EnterPayment(const QString& lineText) override { return w.IevaditApmaksu(lineText); }
+    bool CancelsCards() const override { return TerminalCancelsCards(w); }
     bool CancelCard(const ApprovedCard& card, const std::function<void()>& sending) override {
         return CancelApprovedCard(w, card, sending);
     }

@@ -48,4 +48,11 @@ struct TCekasStavoklis {
     // lines stay as they are until it is paid. A line added, taken back, voided or discounted would
     // leave the terminal's money apart from what the receipt books (a refund above the total).
     bool LinesFixed() const { return RinduSkaits > 0 && !approvedCards.empty(); }
+    // The card money the terminal charged for the open sale and still holds (0 for none).
+    double StandingCharge() const {
+        long long cents = 0;
+        for (const ApprovedCard& card : approvedCards)
+            if (card.Summa > 0) cents += Cents(card.Summa);
+        return double(cents) / 100;
+    }
 };

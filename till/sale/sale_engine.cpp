@@ -43,6 +43,14 @@ TAtrastaPrece TakenBackGoods(const TCekaRinda& line) {
     return p;
 }
 
+// The entry takes something off the open receipt: its last line voided, the receipt annulled, or
+// a line taken back in a sale.
+bool TakesOff(const ItemEntry& e, double quantity, int saleMode, int lines) {
+    if (lines == 0) return false;
+    if (e.Kind == EntryKind::VoidLast || e.Kind == EntryKind::Annul) return true;
+    return e.Kind == EntryKind::Item && quantity < 0 && saleMode == 0;
+}
+
 QDate Today() {
     const auto now = platform::localNow();
     return QDate(now.year, now.month, now.day);
@@ -122,13 +130,22 @@ void SaleEngine::EnterText() {
     if (e.Semicolon) return w_.ShowPazinojums(kSemikols);
     if (!e.QuantityError.isEmpty()) w_.ShowPazinojums(kNepareizsDaudzums + e.QuantityError);
     double daudzums = e.Daudzums;
-    if (daudzums < 0 && !s.VarAtgreizt) return w_.ShowDialog(kNavTiesibuAtgriezt);
+    // The rights guard the item field whatever road its text came by (the keys, the keypad, a
+    // return by number, a driving program's lines).
+    if (const QString refused = RightRefusal(s.rights, CashierRight::Returns); !refused.isEmpty()) {
+        if (daudzums < 0) return w_.ShowDialog(refused);
+        if (e.Kind == EntryKind::Item && w_.SaleMode() == 1) return w_.ShowPazinojums(refused);
+    }
+    if (const QString refused = RightRefusal(s.rights, CashierRight::Delete);
+        !refused.isEmpty() && TakesOff(e, daudzums, w_.SaleMode(), r.RinduSkaits))
+        return w_.ShowPazinojums(refused);
 
     switch (e.Kind) {
     case EntryKind::Payment:
         if (w_.EnterPayment(e.LineText)) Tail();
         return;
     case EntryKind::Annul:
+        if (!CancelStandingCharges()) return Tail();
         AnuletCeku();
         return Tail();
     case EntryKind::VoidLast:
@@ -463,6 +480,52 @@ bool SaleEngine::RegisterRefundedReturn(TFMProc& fm) {
     return true;
 }
 
+bool SaleEngine::CancelStandingCharges() {
+    TCekasStavoklis& r = w_.Ceks();
+    // Without a terminal the till can ask, the annulment gives the charge to a person, as before.
+    if (r.RinduSkaits == 0 || w_.SaleMode() != 0 || !w_.CancelsCards()) return true;
+    const std::filesystem::path file = std::filesystem::current_path() / kPendingReceiptFile;
+    for (auto card = r.approvedCards.begin(); card != r.approvedCards.end();) {
+        if (card->Summa <= 0) {
+            ++card;
+            continue;
+        }
+        // The open receipt's record, kept since the charge was approved: the cancellation is on
+        // it the moment it may leave the till, the charge out of its approvals, so a till killed
+        // before the answer is read asks no second cancellation and tells a person to check.
+        std::optional<PendingReceipt> open = LoadPendingReceipt(file);
+        const ApprovedCard charge = *card;
+        const auto index = card - r.approvedCards.begin();
+        const bool cancelled = w_.CancelCard(charge, [&] {
+            if (!open) return;
+            open->approvedCards = r.approvedCards;
+            open->approvedCards.erase(open->approvedCards.begin() + index);
+            open->cancelRequest = charge;
+            KeepApprovedCards(file, *open);
+            ReachClosingStep("walk-away-cancel-sent");
+        });
+        if (!cancelled) {
+            // Declined or never sent: the charge stands on the open receipt, as it was kept.
+            if (open && open->cancelRequest) {
+                open->approvedCards = r.approvedCards;
+                open->cancelRequest.reset();
+                KeepApprovedCards(file, *open);
+            }
+            ShowSummas();
+            w_.ShowPazinojums(ChargeNotCancelledMessage(r.StandingCharge(), r.CekaSumma - r.StandingCharge()));
+            return false;
+        }
+        card = r.approvedCards.erase(r.approvedCards.begin() + index);
+        if (open) {
+            open->approvedCards = r.approvedCards;
+            open->cancelRequest.reset();
+            KeepApprovedCards(file, *open);
+        }
+        ReachClosingStep("walk-away-cancelled");
+    }
+    return true;
+}
+
 bool SaleEngine::FinishWaitingAnnulment() {
     if (!w_.Ceks().annulmentWaits) return true;
     AnuletCeku();
@@ -518,10 +581,14 @@ void SaleEngine::ShowSummas() {
     // A return the terminal refunded part of shows its refund as the money given back so far, and
     // what is left to pay beside it.
     const std::optional<PartRefund> part = ReturnRefundedInPart();
-    const double received = part ? part->refunded : r.Sanemts;
+    // A sale the terminal charged part of shows the charge as the money received so far, and
+    // what is left to pay beside it, until its payment goes through or the charge is cancelled.
+    const double charged = r.RinduSkaits > 0 && r.Sanemts == 0 ? r.StandingCharge() : 0;
+    const double received = part ? part->refunded : charged > 0 ? charged : r.Sanemts;
     const double change = std::max(ChangeGiven(received, r.CekaSumma), 0.0);
     w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2));
     if (part) w_.SetStatusText(ReturnRestStatus(part->refunded, part->rest));
+    else if (charged > 0) w_.SetStatusText(StandingChargeStatus(charged, r.CekaSumma - charged));
 }
 
 int SaleEngine::PrintCekaRinda(const PrintedLine& line) {

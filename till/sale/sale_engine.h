@@ -4,6 +4,7 @@
 // SaleWindow.
 #pragma once
 
+#include "cashier_rights.h"
 #include "item_entry.h"
 #include "item_lookup.h"
 #include "payment_text.h"
@@ -35,7 +36,7 @@ struct SaleSettings {
     bool EkrNosaukDivasRindas = false;
     // The cashier.
     QString Kasieris;
-    bool VarAtgreizt = false;
+    HeldRights rights;
     double MaxAtlaide = 0;
     std::optional<StockLink> stock;  // the stock link, when it is on
     ClosingSettings closing;         // for a receipt the next start prints again
@@ -90,6 +91,8 @@ public:
     virtual void PaymentKey(int& key) = 0;
     virtual bool EnterPayment(const QString& lineText) = 0;
 
+    // The terminal can cancel an approved card row at the till's request (see CancelCard).
+    virtual bool CancelsCards() const { return false; }
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount),
     // calling `sending` just before the cancellation goes out; false when it did not go through.
     // Without a terminal nothing can be cancelled.
@@ -122,7 +125,6 @@ inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsn
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");
 inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
-inline const QString kNavTiesibuAtgriezt = QStringLiteral("Jums nav tiesības veikt atgiešanu !!!");
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
 inline const QString kNegativaCena =
     QStringLiteral("Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!");
@@ -196,6 +198,12 @@ public:
     // stored yet.
     // Ends the program when the fiscal memory, the printer or the next receipt's header fails.
     void AnuletCeku();
+    // The customer walks away from a sale the terminal charged part of ("--", or the program's
+    // end): each standing charge is cancelled on the terminal before the receipt is annulled, so
+    // no number is given up while the card still holds money. False when one is not cancelled
+    // (declined, its dialog closed): the receipt stays open with what still stands, and the
+    // cashier is told how to go on.
+    bool CancelStandingCharges();
     // The receipt an earlier close or annulment could not store, stored now, before another one
     // takes the pending file and the marker: false (the cashier told) while the database still
     // refuses it.

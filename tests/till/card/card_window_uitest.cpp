@@ -4,6 +4,7 @@
 #include "card_test_support.h"
 
 #include "bank_report.h"
+#include "ceka_apmaksa.h"
 #include "closing_steps.h"
 #include "command_file_exchange.h"
 #include "fmproc.h"
@@ -22,7 +23,9 @@
 #include "small_dialogs.h"
 #include "till_window.h"
 
+#include <QCloseEvent>
 #include <QFile>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -878,6 +881,129 @@ TEST_F(CardWindow, ATopUpTheTerminalDeclinesIsNeverCounted) {
     EXPECT_EQ(sums.mid(2, 8).trimmed().toLongLong(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
 }
+
+// A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47": the terminal approves the
+// 2.00 and the cashier closes the second card dialog. The window shows the 2.00 as received and
+// what is left in the status line. "--" asks the terminal to cancel the 2.00 before anything of
+// the annulment is printed: its dialog closed, nothing is sent, the receipt stays open with the
+// charge standing and the cashier is told how to go on (no unknown outcome: nothing left the
+// till). Then either the cancellation approved annuls the receipt, terminal and books at 0, or
+// the payment dialog shows what is left after the charge and pays it in cash, the terminal asked
+// nothing more.
+class CardWindowWalkAway : public CardWindow, public ::testing::WithParamInterface<bool> {
+protected:
+    // The card requests of this type ("0" purchase, "1" cancellation), each as its amount.
+    std::vector<std::string> requests(const std::string& type) {
+        std::vector<std::string> amounts;
+        for (const std::string& request : terminal.requestsOfType("1"))
+            if (cardtest::field(request, 1) == type) amounts.push_back(cardtest::field(request, 2));
+        return amounts;
+    }
+    static void closeCardDialog() { KarsuAutorizacija->btCloseClick(); }
+    std::string sums() {
+        return QStringList{w().shCekaSumma->text().trimmed(), w().shSanemts->text().trimmed()}.join(" | ").toStdString();
+    }
+    bool annulmentPrinted() {
+        const std::vector<std::string> p = paper();
+        return std::any_of(p.begin(), p.end(), [](const std::string& l) { return l.find("ČEKS ANULĒTS") != std::string::npos; });
+    }
+};
+
+TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnTheOpenReceipt) {
+    const bool cancelApproved = GetParam();
+    enter("3*4750001000024");
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
+        KarsuAutorizacija->btProcess->click();
+        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    });
+    enter("/1=2.00/1=2.47");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    ASSERT_EQ(requests("0"), std::vector<std::string>{"200"});
+    EXPECT_EQ(sums(), "4.47 | 2.00");
+    EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
+
+    // The walk-away: the cancellation's dialog closed.
+    messages().clear();
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    enter("--");
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_FALSE(annulmentPrinted());
+    EXPECT_TRUE(requests("1").empty());
+    EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
+    EXPECT_EQ(sums(), "4.47 | 2.00");
+    EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->approvedCards.size(), 1u);
+    EXPECT_DOUBLE_EQ(kept->approvedCards[0].Summa, 2.00);
+    EXPECT_FALSE(kept->cancelRequest);
+    EXPECT_EQ(kept->number, 0);
+
+    if (cancelApproved) {
+        processOnTheTerminal();
+        enter("--");
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
+        EXPECT_TRUE(annulmentPrinted());
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+        EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        for (const QString& text : messages().texts()) EXPECT_FALSE(text.contains("NEZINĀMS")) << text.toStdString();
+    } else {
+        // The rest in cash through the payment dialog, which shows what the charge leaves.
+        QString left;
+        QTimer::singleShot(0, [&left] {
+            ASSERT_TRUE(CekaApmaksaForm && CekaApmaksaForm->isVisible());
+            left = CekaApmaksaForm->shVelJamaksa->text().trimmed();
+            CekaApmaksaForm->edApmSum[0]->setText("2.47");
+            CekaApmaksaForm->btOKClick();
+        });
+        w().edArtikuls->setFocus();
+        QTest::keyClick(w().edArtikuls, '/');
+        EXPECT_EQ(left, "2.47");
+        EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
+        EXPECT_TRUE(requests("1").empty());
+        EXPECT_EQ(requests("0"), std::vector<std::string>{"200"});
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(w().StatusPanels[0]->text(), "");  // nothing stands any more
+    QString banka;
+    ASSERT_TRUE(w().FMProc->FMRead("BANKA_SUM", banka));
+    EXPECT_EQ(banka.trimmed().toLongLong(), cancelApproved ? 0 : 200);
+}
+
+// The program's end would annul the open sale as "--" does: the standing charge is cancelled
+// first, and with its dialog closed the till stays, the receipt open with the charge.
+TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
+    enter("3*4750001000024");
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
+        KarsuAutorizacija->btProcess->click();
+        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    });
+    enter("/1=2.00/1=2.47");
+    ASSERT_EQ(w().approvedCards.size(), 1u);
+    messages().clear();
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&w(), &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().approvedCards.size(), 1u);
+    EXPECT_FALSE(annulmentPrinted());
+    EXPECT_TRUE(requests("1").empty());
+    EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
+
+    // Cancelled, the end goes on.
+    processOnTheTerminal();
+    QCloseEvent again;
+    QCoreApplication::sendEvent(&w(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_TRUE(w().approvedCards.empty());
+    EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowWalkAway, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "CancellationApproved" : "RestPaidInCash"); });
 
 }  // namespace
 

@@ -47,6 +47,7 @@ public:
     bool storeHeld = false;       // the last fiscal-memory call found the store held
     bool xDone = true;
     int zResult = 1;
+    HeldRights rights{true, true, true, true};  // the cashier at work
     QSqlDatabase db;
     // Runs inside EnterItemText, as the item entry would (raising messages, throwing).
     std::function<void(const QString&)> onEntry;
@@ -64,6 +65,7 @@ public:
     }
     bool ReceiptClosingPending() const override { return closingPending; }
     bool ZReportClosedDay() const override { return dayClosed; }
+    QString RightRefused(CashierRight right) const override { return RightRefusal(rights, right); }
     int RinduSkaits() const override { return lines; }
     int SaleMode() const override { return mode; }
     void StartReceiptMode(int m) override {

@@ -83,12 +83,12 @@ TEST_F(ItemEntryTest, ReturnWithinTheReceiptNeedsEnoughOnItAndTheRight) {
     EXPECT_EQ(window.dialogs.last(), kAtgrieztNedrikst);
 
     type("2*555");
-    window.settings.VarAtgreizt = false;
+    window.settings.rights.returns = false;
     type("-2*555");
     expectRefused("-2*555", 2);
-    EXPECT_EQ(window.dialogs.last(), kNavTiesibuAtgriezt);
+    EXPECT_EQ(window.dialogs.last(), RightRefusal({}, CashierRight::Returns));
 
-    window.settings.VarAtgreizt = true;
+    window.settings.rights.returns = true;
     type("-2*555");
     ASSERT_EQ(lines(), 3);
     EXPECT_DOUBLE_EQ(line(2).Daudzums, -2);

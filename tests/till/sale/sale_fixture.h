@@ -33,7 +33,7 @@ public:
     RecordingSaleWindow() {
         settings.Druka.CekaValutaKods = QStringLiteral("EUR");
         settings.Kasieris = QStringLiteral("ANNA");
-        settings.VarAtgreizt = true;
+        settings.rights = {true, true, true, true};
         settings.MaxAtlaide = 100;
     }
 

@@ -1651,6 +1651,51 @@ const RequestKill kRequestKills[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the
+// 2.00 and declining the 2.47; the cashier's "--" cancels the 2.00 on the terminal before anything
+// of the annulment is numbered or printed. Killed with that cancellation on record and about to go
+// out, the restart asks nothing again and has a person check the terminal; killed once it was
+// approved, the restart finds nothing to settle. Either way no number is used and nothing is
+// booked, on either fiscal-memory kind.
+struct WalkAwayKill {
+    const char* name;
+    const char* step;
+    Kind kind;
+    bool cancelled;  // the terminal took the cancellation before the kill
+};
+
+void PrintTo(const WalkAwayKill& kill, std::ostream* os) { *os << kill.name; }
+
+class WalkAwayCancellation : public CardReceiptKill, public ::testing::WithParamInterface<WalkAwayKill> {};
+
+TEST_P(WalkAwayCancellation, TheRestartNeitherCancelsTwiceNorBooksTheWalkAway) {
+    const WalkAwayKill kill = GetParam();
+    startCardTill(kill.kind);
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    const auto [killedCode, killedOutput] = runTill({kill.step, "2", "3*4750001000024|/1=2.00/1=2.47", "|--"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    EXPECT_FALSE(killedOutput.contains("ANUL")) << killedOutput.toStdString();
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(CancellationUnansweredMessage(2.00)), kill.cancelled ? 0 : 1) << output.toStdString();
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "247"}));
+    EXPECT_EQ(transactions("1"), kill.cancelled ? std::vector<std::string>{"200"} : std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), 0);  // no number used
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WalkAwayCancellation,
+                         ::testing::Values(WalkAwayKill{"cancel_sent", "walk-away-cancel-sent", Kind::Module, false},
+                                           WalkAwayKill{"cancelled", "walk-away-cancelled", Kind::Module, true},
+                                           WalkAwayKill{"Usb_cancel_sent", "walk-away-cancel-sent", Kind::Usb, false},
+                                           WalkAwayKill{"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A top-up is money in flight from the moment it is asked of the terminal: the till cut short
 // with no answer, killed as the terminal sends its confirmation, or once it read it and before it
 // kept it. The customer has no code, so the restart annuls the receipt and counts nothing; the

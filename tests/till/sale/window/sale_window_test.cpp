@@ -1,6 +1,8 @@
 // The sale engine in the real sale window, started offscreen on the demo database with the
 // fiscal-memory module on COM1 and the receipt printer on COM2: ringing up, voiding, refusals and
 // annulling.
+#include "cashier_rights.h"
+#include "command_file_exchange.h"
 #include "datumodelis.h"
 #include "fmproc.h"
 #include "password_dlg.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -195,5 +199,108 @@ TEST_F(SaleWindowTest, SellsWhatAnotherProgramChangedWhileTheTillRuns) {
         renamed = renamed || w().PirkumuSaraksts->item(i)->text().contains("Baltmaize jaunā");
     EXPECT_TRUE(renamed);
 }
+
+// A cashier without one right, every road to what it guards: each is refused with the right's
+// message and leaves the till as it was (nothing printed, the receipt and the mode unchanged).
+// The greyed controls show the cashier the same: without the Z right both Z items are greyed, so
+// Ctrl+Z reaches neither. A driving program's commands are answered with the refusal.
+struct RightRoad {
+    const char* name;
+    CashierRight right;
+    std::function<void(TPOSMain&)> before;  // with every right: the receipt the road acts on
+    std::function<void(TPOSMain&)> road;
+    const char* command;                     // a driving program's command file instead, or null
+};
+
+void PrintTo(const RightRoad& r, std::ostream* os) { *os << r.name; }
+
+class CashierRights : public SaleWindowTest, public ::testing::WithParamInterface<RightRoad> {};
+
+void enterText(TPOSMain& w, const QString& text) {
+    w.edArtikuls->setText(text);
+    w.edArtikulsKeyPress(13);
+}
+
+TEST_P(CashierRights, EveryRoadIsRefusedWithTheRightsMessage) {
+    const RightRoad& c = GetParam();
+    if (c.before) c.before(w());
+    const int lines = w().RinduSkaits;
+    const double total = w().CekaSumma;
+    const int mode = w().rdPirkumsStorno->ItemIndex();
+    const QString discount = w().edAtlaide->text();
+    printer->waitIdle(100);
+    const std::size_t paperBefore = printer->receipt().size();
+    switch (c.right) {
+    case CashierRight::Returns: w().VarAtgreizt = false; break;
+    case CashierRight::ZReport: w().VarZAtskaiti = false; break;
+    case CashierRight::Discount: w().VarMainitAtlaidi = false; break;
+    case CashierRight::Delete: w().VarDzest = false; break;
+    }
+    w().ApplyRights();
+    messages().clear();
+    const QString refusal = RightRefusal({}, c.right);
+    if (c.command) {
+        std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << c.command;
+        w().TimerFiskPrinterisTimer();
+        const std::string reply = testsupport::readFile(dir() / command_file::kReplyFileName);
+        EXPECT_NE(reply.find("Jums nav ties"), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("OK"), std::string::npos) << reply;
+    } else {
+        c.road(w());
+        EXPECT_TRUE(messages().shown(refusal)) << messages().texts().join(" | ").toStdString();
+    }
+    EXPECT_EQ(w().RinduSkaits, lines);
+    EXPECT_DOUBLE_EQ(w().CekaSumma, total);
+    EXPECT_EQ(w().rdPirkumsStorno->ItemIndex(), mode);
+    EXPECT_EQ(w().edAtlaide->text(), discount);
+    printer->waitIdle(100);
+    EXPECT_EQ(printer->receipt().size(), paperBefore) << printer->paperText();
+}
+
+const auto kLine = [](TPOSMain& w) { enterText(w, "3*4750001000185"); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, CashierRights,
+    ::testing::Values(
+        RightRoad{"ZFromItsItem", CashierRight::ZReport, nullptr, [](TPOSMain& w) { w.Zatskaite1Click(); }, nullptr},
+        RightRoad{"ZWithTheAnnulledReceipts", CashierRight::ZReport, nullptr,
+                  [](TPOSMain& w) {
+                      EXPECT_FALSE(w.findChild<QAction*>("Zatskaitekoparanultajiemekiem1")->isEnabled());
+                      w.Zatskaitekoparanultajiemekiem1Click();
+                  },
+                  nullptr},
+        RightRoad{"ZFromTheHost", CashierRight::ZReport, nullptr, nullptr, "Z_REPORT:\r\n"},
+        RightRoad{"ReturnByF6", CashierRight::Returns, nullptr, [](TPOSMain& w) { w.PirkumsAtgrieana1Click(); }, nullptr},
+        RightRoad{"ReturnByNumber", CashierRight::Returns, nullptr,
+                  [](TPOSMain& w) {
+                      // The switch reached before the right was taken away: the number still asks.
+                      w.rdPirkumsStorno->SetItemIndex(1);
+                      w.shAtgrnr->setText("1");
+                      w.ReturnReceipt();
+                      w.rdPirkumsStorno->SetItemIndex(0);
+                  },
+                  nullptr},
+        RightRoad{"ReturnLineTyped", CashierRight::Returns, nullptr,
+                  [](TPOSMain& w) {
+                      w.rdPirkumsStorno->SetItemIndex(1);
+                      enterText(w, "4750001000185");
+                      w.rdPirkumsStorno->SetItemIndex(0);
+                  },
+                  nullptr},
+        RightRoad{"ReturnFromTheHost", CashierRight::Returns, nullptr, nullptr,
+                  "RETURN:PLU=4750001000185;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.99;\r\n"},
+        RightRoad{"DiscountFromTheHost", CashierRight::Discount, nullptr, nullptr, "DISC:PRC=10;\r\n"},
+        RightRoad{"VoidTheLastLine", CashierRight::Delete, kLine, [](TPOSMain& w) { enterText(w, "-"); }, nullptr},
+        RightRoad{"VoidByTheKeypad", CashierRight::Delete, kLine, [](TPOSMain& w) { w.btAnuletRindinuClick(); }, nullptr},
+        RightRoad{"TakeBack", CashierRight::Delete, kLine, [](TPOSMain& w) { enterText(w, "-1*4750001000185"); }, nullptr},
+        RightRoad{"Annul", CashierRight::Delete, kLine, [](TPOSMain& w) { enterText(w, "--"); }, nullptr},
+        RightRoad{"AnnulByTheKeypad", CashierRight::Delete, kLine, [](TPOSMain& w) { w.btAnuletCekuClick(); }, nullptr},
+        RightRoad{"DeleteAnEntry", CashierRight::Delete, kLine,
+                  [](TPOSMain& w) {
+                      w.PirkumuSaraksts->setCurrentRow(0);
+                      w.Dzstierakstu1Click();
+                  },
+                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
