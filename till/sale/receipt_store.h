@@ -26,7 +26,7 @@ struct ReceiptRows {
     QString Laiks;         // "09:05:03"
     QString KlKods;        // the customer list's key ("0" and empty: none)
     int ApmVeids = 0;      // number of the kind selected in the payment-kind list
-    QString Kasieris;
+    QString Kasieris;      // the user name, as KASIERIS stores it
     QString PaymentText;   // the item field's text that closed the receipt
     QString CitasZinas;
     // The payer typed on the sale screen; stored only when the receipt has no customer code, as
@@ -38,6 +38,7 @@ struct ReceiptRows {
     // the rows, as the database's departments may change before the rows are read. Empty when not
     // known (a receipt kept by an earlier version): its rows keep no rate.
     std::vector<int> TaxRates;
+    QString KasierisFullName;  // the cashier's name as the receipt prints it (not stored in REALIZ)
 };
 
 // The number the receipt was printed under, as the counter CEKANRCOUN holds it now. Empty when
