@@ -321,7 +321,8 @@ bool SaleEngine::AnnulOpenReceipt() {
             EndProgram(QString());
             return false;
         }
-        if (result <= 0) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
+        // A line refused (its department) stopped the annulled receipt's printing.
+        if (result <= 0) w_.SetStatusText(PrintStoppedStatus(number.Numurs, false, true));
         fm->FMWhileStoreBusy([&] { return WriteReceiptMarker(*fm, {number.Numurs, ClosingStep::Printed}); });
         ReachClosingStep("annulment-printed");
     }
