@@ -138,6 +138,8 @@ public:
     void rdPirkumsStornoEnter();
     void rdPirkumsStornoClick();
     void SetPirkumsStorno();
+    // The captions of the sums: a return's (money given back, no change) or a sale's.
+    void ShowSumCaptions(bool returning);
     void AnuletCeku();
     void CheckNaudasLadi();
     bool LoadApmaksasVeidi();

@@ -157,7 +157,7 @@ void SaleEngine::EnterText() {
     // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
     // price): money comes off a receipt only as a take-back quantity, which the return check
     // bounds, or as a discount. A negative price would pay out what the receipt never took in.
-    if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+    if (p.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
     if (!e.TypedPrice && p.Cena != 0 && s.Svari.UzlimeIrSumma && e.LabelSumma != 0) daudzums = e.LabelSumma / p.Cena;
     if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
     if (p.NedotAtl == QStringLiteral("T")) atlaide = 0;
@@ -450,7 +450,11 @@ void SaleEngine::ShowSummas() {
     const std::optional<PartRefund> part = ReturnRefundedInPart();
     const double received = part ? part->refunded : r.Sanemts;
     const double change = std::max(ChangeGiven(received, r.CekaSumma), 0.0);
-    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2));
+    // The figures of a stored receipt stay on screen until the next entry, under its own captions
+    // (the switch is back on sale by then); otherwise they are the open receipt's, of its mode.
+    const bool closedFigures = r.RinduSkaits == 0 && (r.CekaSumma != 0 || r.Sanemts != 0);
+    const bool returnFigures = closedFigures ? r.PedejaisCeks.Atgriesana : w_.SaleMode() == 1;
+    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2), returnFigures);
     if (part) w_.SetStatusText(ReturnRestStatus(part->refunded, part->rest));
 }
 

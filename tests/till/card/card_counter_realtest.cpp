@@ -509,8 +509,9 @@ TEST_P(CardAtTheWindowRest, TheSumsShowTheRefundStandingThenTheWholeReturn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
     EXPECT_EQ(closeMessages(), 0);
     EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "4.47")) << sums();
-    EXPECT_EQ(sums(), "4.47 | 4.47 | 0.00");
-    EXPECT_EQ(shown("shSanetanaudaTXT"), "Saņemtā nauda :");
+    // The return's figures under its own captions while they stand.
+    EXPECT_EQ(sums(), "4.47 | 4.47 | hidden");
+    EXPECT_EQ(shown("shSanetanaudaTXT"), "Atgrieztā nauda :");
     EXPECT_EQ(shown("StatusPanel0"), "");
     stopTill();
     expectTwoRowReturnOnce({"200", "247"});

@@ -175,6 +175,13 @@ TEST_F(ItemEntryTest, ANegativePriceIsRefused) {
     EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 0.50);
     type("555=0");  // free of charge is no payout
     EXPECT_EQ(lines(), 2);
+
+    // In return mode the refusal says how a return takes goods back: not with a minus, which
+    // there takes back a line of this receipt.
+    window.saleMode = 1;
+    type("555=-5");
+    EXPECT_EQ(window.pazinojumi.last(), kNegativaCenaAtgriesana);
+    EXPECT_FALSE(window.pazinojumi.last().contains("-daudzums"));
 }
 
 TEST_F(ItemEntryTest, UnknownCodeBeepsFiveTimesAndEmptiesTheField) {

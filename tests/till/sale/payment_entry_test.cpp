@@ -44,8 +44,8 @@ public:
     void PaymentKey(int& key) override { flow->PaymentKey(key); }
     bool EnterPayment(const QString& lineText) override { return flow->EnterPayment(lineText); }
     int PaymentKindNumber() const override { return selected; }
-    void ShowSums(const QString& total, const QString& received, const QString& change) override {
-        RecordingSaleWindow::ShowSums(total, received, change);
+    void ShowSums(const QString& total, const QString& received, const QString& change, bool returnFigures) override {
+        RecordingSaleWindow::ShowSums(total, received, change, returnFigures);
         if (onSums) std::exchange(onSums, nullptr)();
     }
 
