@@ -393,6 +393,12 @@ TEST(ParseItemEntryTest, DecodesTheCommandLanguage) {
     labels.ArtikulaGarums = 5;
     labels.SvaraStart = 8;
     labels.SvaraGarums = 5;
+    // A code with blanks around it is the code ("nav atrasts" for " 4750001000031" after a key
+    // pressed in a closing dialog); a label after a blank is still a label.
+    EXPECT_EQ(ParseItemEntry(" 4750001000031", none).Artikuls, "4750001000031");
+    EXPECT_EQ(ParseItemEntry("2*  ABC  = 2.25", none).Artikuls, "ABC");
+    EXPECT_EQ(ParseItemEntry("4750001000031 ", none).Artikuls, "4750001000031");
+    EXPECT_TRUE(ParseItemEntry(" 2112345012345", labels).Label);
     const ItemEntry label = ParseItemEntry("2112345012345", labels);
     EXPECT_TRUE(label.Label);
     EXPECT_EQ(label.Artikuls, "11234");
