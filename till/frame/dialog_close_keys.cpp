@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace {
@@ -66,5 +67,9 @@ void DialogCloseKeys::aboutToWait() {
     const QWidget* active = QApplication::activeWindow();
     if (active && active != &window_) return;  // another window of the till has the keyboard
     if (!active) window_.activateWindow();
+    // A field the dialog's caller gave the keyboard to (the discount after its refusal, the
+    // return's receipt number) keeps it; a button or nothing at all is no place for the keys.
+    const QWidget* focus = window_.focusWidget();  // the window's, whether or not it is active yet
+    if (focus && focus != &itemField_ && qobject_cast<const QLineEdit*>(focus)) return;
     itemField_.setFocus(Qt::OtherFocusReason);
 }

@@ -11,8 +11,9 @@ class QWidget;
 // the dialog (a space on its focused "Aizvērt"), and each would otherwise land in the item field,
 // which has the focus by then: they go nowhere. Once the till reads the keyboard again the sale
 // window is given it, as the screen may have no window manager to do that, and the item field has
-// the focus, unless another dialog stands open by then. Keys a program sends to a widget (no key of
-// the keyboard behind them) are left alone.
+// the focus, unless another dialog stands open by then or the dialog's caller gave another field
+// of the window the keyboard. Keys a program sends to a widget (no key of the keyboard behind
+// them) are left alone.
 class DialogCloseKeys : public QObject {
 public:
     DialogCloseKeys(QWidget& window, QWidget& itemField);

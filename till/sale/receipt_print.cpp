@@ -82,7 +82,7 @@ QStringList CekaRindasTeksts(const LinePrintSettings& settings, const PrintedLin
         const QString tail = FormatC(QStringLiteral(" %3s %2i"), {settings.CekaValutaKods, line.Nodala});
         // The printer cuts a line longer than its paper at the end, where the department stands:
         // the name gives way instead, and the sum keeps its place before the currency.
-        const int w = std::min(layout.shortWidth, PaperWidth(settings.Printeris) - int(tail.size()));
+        const int w = std::min(layout.shortWidth, paper - int(tail.size()));
         out << (name + QString(40, u' ')).left(std::max(w - 1 - int(s.size()), 0)) + u' ' + s + tail;
     } else {
         out << Pieces(name + QString(100, u' '), layout.nameWidth);

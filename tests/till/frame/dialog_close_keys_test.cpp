@@ -49,8 +49,10 @@ protected:
         auto* layout = new QVBoxLayout(central);
         itemField = new QLineEdit(central);
         other = new QLineEdit(central);
+        button = new QPushButton("Bankas karte F12", central);
         layout->addWidget(itemField);
         layout->addWidget(other);
+        layout->addWidget(button);
         window.setCentralWidget(central);
         window.show();
         window.activateWindow();
@@ -75,6 +77,7 @@ protected:
     QMainWindow window;
     QLineEdit* itemField = nullptr;
     QLineEdit* other = nullptr;
+    QPushButton* button = nullptr;
     std::unique_ptr<DialogCloseKeys> keys;
 };
 
@@ -85,7 +88,7 @@ TEST_F(DialogCloseKeysTest, KeysPressedOnAClosingDialogGoNowhere) {
         itemField->setFocus();
         QueueKeyboardKey(itemField, Qt::Key_Space, " ");
         QueueKeyboardKey(itemField, Qt::Key_4, "4");
-        other->setFocus();
+        button->setFocus();
     });
     EXPECT_TRUE(RunUntil([&] { return QApplication::focusWidget() == itemField; }));
     EXPECT_EQ(itemField->text(), "");
@@ -96,11 +99,19 @@ TEST_F(DialogCloseKeysTest, KeysPressedOnAClosingDialogGoNowhere) {
     EXPECT_EQ(itemField->text(), "4");
 }
 
-TEST_F(DialogCloseKeysTest, TheItemFieldHasTheKeyboardWheneverADialogCloses) {
-    other->setFocus();
+// From a button (the keypad's "Bankas karte F12" clicked) the keyboard goes to the item field, the
+// window given it; a field the dialog's caller chose keeps it.
+TEST_F(DialogCloseKeysTest, TheItemFieldHasTheKeyboardOnceADialogCloses) {
+    button->setFocus();
     closeDialog([](QDialog&) {});
     EXPECT_TRUE(RunUntil([&] { return QApplication::focusWidget() == itemField; }));
     EXPECT_EQ(QApplication::activeWindow(), &window);
+
+    closeDialog([&](QDialog&) { other->setFocus(); });
+    QEventLoop settle;
+    QTimer::singleShot(50, &settle, &QEventLoop::quit);
+    settle.exec();
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
 TEST_F(DialogCloseKeysTest, AKeyAProgramSendsIsLeftAlone) {
