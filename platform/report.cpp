@@ -45,7 +45,6 @@ struct Sums {
     explicit Sums(std::size_t columns) : values(columns, 0.0) {}
     void add(const Report& report, const Row& row)
     {
-        if (!row.summed) return;
         for (std::size_t c = 0; c < report.columns.size() && c < row.values.size(); ++c)
             if (report.columns[c].summed) values[c] += row.values[c].toDouble();
     }

@@ -35,7 +35,6 @@ struct Row {
     std::vector<QVariant> values;  // one per column
     QStringList groupKeys;         // one per group level, outermost first
     QStringList groupTitles;       // header text per level, shown when the level's key changes
-    bool summed = true;            // false: printed, but adds nothing to footers and the summary
 };
 
 struct GroupLevel {

@@ -105,7 +105,7 @@ protected:
     QRect geometry(const QString& window);
     // A left click at the screen point.
     void clickAt(int x, int y);
-    // What the till's windows show now: the text of a visible label named "<window>/<label>"
+    // What the till's windows show now: the text of a visible label or line edit named "<window>/<name>"
     // ("POSMain/shSanemts", the status line's "POSMain/StatusPanel0"); none when none shows.
     std::optional<QString> shownText(const QString& label);
     // Waits until that label shows `text`, blanks around it aside; false after `timeout`.

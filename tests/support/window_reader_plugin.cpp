@@ -1,10 +1,11 @@
 // A Qt plugin the real till program's tests load into it (QT_QPA_GENERIC_PLUGINS, see
 // real_till.h) as "tillorawindowreader:<file>": it writes what the till's windows show, every
-// visible label with a name, into that file each time that changes, one label a line as
-// "<window's name>/<label's name>", a tab and its text (line ends written "\n").
+// visible label and line edit with a name, into that file each time that changes, one a line as
+// "<window's name>/<its name>", a tab and its text (line ends written "\n").
 #include <QApplication>
 #include <QGenericPlugin>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -22,10 +23,12 @@ private:
     void write() {
         QString shown;
         for (QWidget* widget : QApplication::allWidgets()) {
-            const auto* label = qobject_cast<QLabel*>(widget);
-            if (!label || label->objectName().isEmpty() || !label->isVisible()) continue;
-            QString text = label->text();
-            shown += label->window()->objectName() + u'/' + label->objectName() + u'\t' +
+            if (widget->objectName().isEmpty() || !widget->isVisible()) continue;
+            QString text;
+            if (const auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+            else if (const auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+            else continue;
+            shown += widget->window()->objectName() + u'/' + widget->objectName() + u'\t' +
                      text.replace(u'\n', QStringLiteral("\\n")) + u'\n';
         }
         if (shown == written_) return;

@@ -23,6 +23,7 @@ TPOSMain::~TPOSMain() {
     // while the window's children are taken down: the filter goes first.
     saleKeys_.reset();
     customerKeys_.reset();
+    dialogCloseKeys_.reset();
     // Nothing may leave a destructor: a receipt that cannot be annulled here is reported in the
     // log, the window still goes.
     try {

@@ -141,6 +141,8 @@ public:
     void rdPirkumsStornoEnter();
     void rdPirkumsStornoClick();
     void SetPirkumsStorno();
+    // The captions of the sums: a return's (money given back, no change) or a sale's.
+    void ShowSumCaptions(bool returning);
     void AnuletCeku();
     void CheckNaudasLadi();
     bool LoadApmaksasVeidi();
@@ -348,6 +350,8 @@ private:
     std::unique_ptr<QObject> saleKeys_;
     // The customer panel's focus and key filter, ended first for the same reason.
     std::unique_ptr<QObject> customerKeys_;
+    // Keys pressed on a closing dialog, and the item field's focus after it (dialog_close_keys.h).
+    std::unique_ptr<QObject> dialogCloseKeys_;
     QString baseCaption_;
     std::unique_ptr<SaleWindow> pardosanasLogs_;
     std::unique_ptr<SaleEngine> pardosana_;

@@ -6,6 +6,7 @@
 #include "command_file_exchange.h"
 #include "command_journal.h"
 #include "datumodelis.h"
+#include "dialog_close_keys.h"
 #include "drawer_limit.h"
 #include "fmproc.h"
 #include "klaviatura.h"
@@ -313,6 +314,7 @@ void TPOSMain::FormCreate() {
     LoadQuickKeys();
     if (EFT == 0) Bankaskaruatskaite1->setVisible(false);
     qApp->installEventFilter(this);
+    dialogCloseKeys_ = std::make_unique<DialogCloseKeys>(*this, *edArtikuls);
     if (ObjectMakers().ScanerThread) ScanerThread = ObjectMakers().ScanerThread(this);
     AktivaisEdit = edArtikuls;
 }

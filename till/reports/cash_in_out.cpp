@@ -22,6 +22,34 @@ long long CashCents(const QString& text, double rate)
     return amount ? (long long)RoundSumma(*amount * rate * 100.0, 0) : 0;
 }
 
+namespace {
+
+// A lats amount as the cashier typed it (not converted); a text that is not a number is 0.
+double LatsAsTyped(const QString& text) { return ParseAmount(text).value_or(0.0); }
+
+}  // namespace
+
+QStringList CashPrintoutLines(const CashAmounts& amounts, const QString& when, const QString& Kasieris, int width)
+{
+    const QString dashes(40, u'-');
+    QStringList out{dashes};
+    const std::pair<const char*, double> rows[] = {{"Ielikts    %10.2f", amounts.in},
+                                                   {"Ielikts LVL%10.2f", amounts.inLats},
+                                                   {"Izņemts    %10.2f", amounts.out},
+                                                   {"Izņemts LVL%10.2f", amounts.outLats}};
+    for (const auto& [format, amount] : rows)
+        if (amount != 0) out << QString::asprintf(format, amount);
+    out << dashes;
+    // The cashier's whole name: on a line of its own when it does not fit beside the time, and in
+    // pieces of the paper's width when it is longer than that.
+    const QString cashier = QStringLiteral("Kasieris:") + Kasieris;
+    const QString oneLine = when + QStringLiteral("  ") + cashier;
+    if (oneLine.size() <= width) return out << oneLine;
+    out << when;
+    for (qsizetype at = 0; at < cashier.size(); at += width) out << cashier.mid(at, width);
+    return out;
+}
+
 QString DrawerShortMessage(long long heldCents)
 {
     return QStringLiteral("Kasē ir %1, vairāk izņemt nevar !!!").arg(AmountText(Units(double(heldCents))));
@@ -86,20 +114,12 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::funct
     }
     booking.after = *after;
 
-    const QString dashes(40, u'-');
-    booking.printout << dashes;
-    if (fields[0].cents != 0)
-        booking.printout << QString::asprintf("Ielikts    %10.2f", Units(double(fields[0].cents)));
-    if (fields[1].cents != 0)
-        booking.printout << "Ielikts LVL " + entry.IeliktsLVL;
-    if (fields[2].cents != 0)
-        booking.printout << QString::asprintf("Izņemts    %10.2f", Units(double(fields[2].cents)));
-    if (fields[3].cents != 0)
-        booking.printout << "Izņemts LVL " + entry.IznemtsLVL;
-    booking.printout << dashes;
     const platform::LocalTime now = platform::localNow();
-    booking.printout << SystemDateText(now) + "  " + QString::asprintf("%d:%02d", now.hour, now.minute) +
-                            "  Kasieris:" + Kasieris;
+    const auto lats = [](const Field& field) { return field.cents != 0 ? LatsAsTyped(field.text) : 0.0; };
+    booking.printout = CashPrintoutLines({Units(double(fields[0].cents)), lats(fields[1]),
+                                          Units(double(fields[2].cents)), lats(fields[3])},
+                                         SystemDateText(now) + "  " + QString::asprintf("%d:%02d", now.hour, now.minute),
+                                         Kasieris, print.RindasGarums);
 
     // On record before the counter is written, so that whether it was written is never guessed.
     if (!SaveCashBooking(place.file, booking)) {

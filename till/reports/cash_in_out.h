@@ -5,6 +5,7 @@
 #include "fiscal_registration.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,15 @@ struct CashRecordPlace {
     std::filesystem::path file;
     bool answerOwed = false;
 };
+
+// The amounts of one operation as printed, in units; lats as typed, not converted.
+struct CashAmounts {
+    double in = 0, inLats = 0, out = 0, outLats = 0;
+};
+
+// The cash printout: between two rules each amount that is not 0, with two decimals, then the
+// date and time `when` and the cashier, all within `width` columns.
+QStringList CashPrintoutLines(const CashAmounts& amounts, const QString& when, const QString& Kasieris, int width);
 
 // Checks the amounts (a refusal is shown in a message box), books them in the counter, prints the
 // printout, opens the drawer and prints the next receipt's header. A take-out above the cash the

@@ -1,6 +1,8 @@
 #include "report_forms.h"
 
 #include "clock.h"
+#include "journal_lines.h"
+#include "receipt.h"
 #include "regional.h"
 
 #include <QHash>
@@ -8,7 +10,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <tuple>
 
 using platform::report::Column;
 using platform::report::GroupLevel;
@@ -77,7 +84,6 @@ private:
 
 NameLookup customers(const QSqlDatabase& db) { return {db, "SELECT GNOS FROM N_KLIENTI WHERE KODS=?"}; }
 NameLookup items(const QSqlDatabase& db) { return {db, "SELECT GNOS FROM N_PRECE WHERE ARTIKULS=?"}; }
-NameLookup departments(const QSqlDatabase& db) { return {db, "SELECT GNOS, NODOKLIS FROM N_NODALAS WHERE NODALA_NR=?"}; }
 
 Column text(const QString& title, int width = 10) { return {title, {}, width, false, {}}; }
 Column money(const QString& title, const QString& mask = QStringLiteral("#0.00"), int width = 8)
@@ -94,12 +100,94 @@ QString kindName(const ReportRequest& request, const QVariant& apmVeids)
     return kind ? kind->text : QString();
 }
 
-QVariant taxCell(double tax, const QVariant& rate)
+// A rate as the reports print it, nothing when the line's department has none.
+QVariant rateCell(std::optional<int> rate) { return rate ? QVariant(RateText(*rate)) : QVariant(); }
+
+QVariant taxCell(double tax, std::optional<int> rate)
 {
     // An untaxed row (or one whose department is unknown) prints no tax.
-    if (rate.isNull() || rate.toDouble() == -1) return {};
+    if (!rate || *rate == -1) return {};
     return tax;
 }
+
+// A stored sale or return line as the tax and payment reports count it.
+struct JournalLine {
+    int cekaNr = 0;
+    QDate datums;
+    int apmVeids = 0;
+    QString klNosaukums, klKods, piezimes;
+    int nodala = 0;
+    QString nodalasNosaukums;
+    std::optional<int> rate;  // the rate the receipt printed the line at
+    QString prece;
+    double daudzums = 0;
+    double amount = 0;  // rounded to cents, as the receipt printed it
+    double tax = 0;     // the tax the receipt printed for it
+    // Each payment kind's share of the line: the receipt's payment rows, the change off the cash.
+    std::vector<std::pair<int, double>> shares;  // APM_VEIDS (the kind's number plus one), fraction
+};
+
+// The period's sale and return lines, customer and goods filters applied. A line's rate is the one
+// its receipt printed (PVN_LIKME); a line stored before the till kept it takes the rate of its
+// department's tax slot as N_NODALAS gives it now (1 to 23 and the vouchers' 70 to 99 their own,
+// every other department 1's). A receipt paid with several rows (APM_RINDA) is shared among them
+// by its own total.
+std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportRequest& request, bool goodsFilter)
+{
+    QSqlQuery query = runReport(
+        db,
+        sql("SELECT R.CEKA_NR, R.DATUMS, R.APM_VEIDS, R.APM_RINDA, R.KL_NOSAUKUMS, R.KL_KODS, R.PIEZIMES, R.NODOKLIS, "
+            "D.GNOS, COALESCE(R.PVN_LIKME, S.NODOKLIS) LIKME, COALESCE(P.GNOS, R.ARTIKULS) PRECE, R.DAUDZUMS, "
+            "%AMOUNT% SUMMA, CASE WHEN R.APM_RINDA IS NULL OR R.APM_RINDA='' THEN NULL ELSE "
+            "(SELECT SUM(T.CENA*T.DAUDZUMS*(1-T.ATLAIDE/100)) FROM REALIZ T WHERE T.CEKA_NR=R.CEKA_NR "
+            "AND T.DATUMS=R.DATUMS AND T.DAUDZUMS IS NOT NULL AND T.ANULETS!='T' AND T.ANULETS IS NOT NULL) END CEKA_SUMMA "
+            "FROM REALIZ R LEFT OUTER JOIN N_NODALAS D ON D.NODALA_NR=R.NODOKLIS "
+            "LEFT OUTER JOIN N_NODALAS S ON S.NODALA_NR=CASE WHEN R.NODOKLIS<24 OR R.NODOKLIS BETWEEN 70 AND 99 "
+            "THEN R.NODOKLIS ELSE 1 END "
+            "LEFT OUTER JOIN N_PRECE P ON P.ISN=(SELECT MIN(I.ISN) FROM N_PRECE I WHERE I.ARTIKULS=R.ARTIKULS) WHERE ") +
+            kSaleRows,
+        QStringLiteral("ORDER BY R.DATUMS, R.CEKA_NR, R.ISN"), request, true, goodsFilter);
+    std::vector<JournalLine> lines;
+    while (query.next()) {
+        JournalLine line;
+        line.cekaNr = query.value(0).toInt();
+        line.datums = query.value(1).toDate();
+        line.apmVeids = query.value(2).toInt();
+        line.klNosaukums = query.value(4).toString();
+        line.klKods = query.value(5).toString();
+        line.piezimes = query.value(6).toString();
+        line.nodala = query.value(7).toInt();
+        line.nodalasNosaukums = query.value(8).toString();
+        if (!query.value(9).isNull()) line.rate = int(std::lround(query.value(9).toDouble()));
+        line.prece = query.value(10).toString();
+        line.daudzums = query.value(11).toDouble();
+        line.amount = double(RoundSumma(query.value(12).toDouble(), 2));
+        line.tax = PrintedLineTax(line.amount, line.rate);
+        const double total = double(RoundSumma(query.value(13).toDouble(), 2));
+        if (query.value(13).isNull() || std::abs(total) < 0.005) {
+            line.shares = {{line.apmVeids, 1.0}};
+        } else {
+            for (const PaymentPart& part : ReceiptPaymentParts(query.value(3).toString(), line.apmVeids, total))
+                line.shares.emplace_back(part.kind + 1, part.amount / total);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A rate as a sort key: lines without one first.
+int rateKey(std::optional<int> rate) { return rate.value_or(std::numeric_limits<int>::min()); }
+
+// Sums of a group of lines: with tax, the tax, the quantity.
+struct LineSums {
+    double withTax = 0, tax = 0, quantity = 0;
+    void add(const JournalLine& line, double share)
+    {
+        withTax += line.amount * share;
+        tax += line.tax * share;
+        quantity += line.daudzums * share;
+    }
+};
 
 Report realizPaKlientiem(const QSqlDatabase& db, const ReportRequest& request)
 {
@@ -168,25 +256,25 @@ Report realizPaKlientiemSummari(const QSqlDatabase& db, const ReportRequest& req
     Report report;
     report.columns = {text("Apmaksas veids", 14), text("Piezīmes"), text("Klients", 20), money("Summa bez PVN"),
                       text("Čeka Nr.", 7), text("Datums"), money("PVN summa"), money("Summa ar PVN")};
-    // Departments join outer: a line whose department has no row still counts (as untaxed).
-    QSqlQuery query = runReport(
-        db,
-        sql("SELECT R.CEKA_NR, R.DATUMS, R.APM_VEIDS, R.KL_NOSAUKUMS, R.KL_KODS, SUM(%AMOUNT%) SUMMAARPVN, "
-            "R.PIEZIMES, N.NODOKLIS FROM REALIZ R LEFT OUTER JOIN N_NODALAS N ON N.NODALA_NR=R.NODOKLIS WHERE ") +
-            kSaleRows,
-        QStringLiteral("GROUP BY R.CEKA_NR, R.DATUMS, R.APM_VEIDS, R.KL_NOSAUKUMS, R.KL_KODS, R.PIEZIMES, N.NODOKLIS "
-                       "ORDER BY R.CEKA_NR"),
-        request, true);
+    // One row per receipt, payment kind, notes and rate, in receipt order.
+    using Key = std::tuple<int, QDate, int, QString, QString, QString, int>;
+    std::map<Key, std::pair<const JournalLine*, LineSums>> groups;
+    const std::vector<JournalLine> lines = journalLines(db, request, false);
+    for (const JournalLine& line : lines)
+        for (const auto& [kind, share] : line.shares) {
+            auto& group = groups[{line.cekaNr, line.datums, kind, line.klNosaukums, line.klKods, line.piezimes,
+                                  rateKey(line.rate)}];
+            if (!group.first) group.first = &line;
+            group.second.add(line, share);
+        }
     NameLookup customerName = customers(db);
-    while (query.next()) {
-        const QString code = query.value(4).toString();
-        QString name = code.isEmpty() ? QString() : customerName.name(code);
-        if (name.isEmpty()) name = query.value(3).toString();
-        const QVariant rate = query.value(7);
-        const TaxSplit split = SplitTax(query.value(5).toDouble(), rate.isNull() ? -1 : rate.toDouble());
-        report.rows.push_back({{kindName(request, query.value(2)), query.value(6), name, split.withoutTax,
-                                query.value(0), ReportDateText(query.value(1).toDate()), taxCell(split.tax, rate),
-                                query.value(5)},
+    for (const auto& [key, group] : groups) {
+        const JournalLine& line = *group.first;
+        const LineSums& sums = group.second;
+        QString name = line.klKods.isEmpty() ? QString() : customerName.name(line.klKods);
+        if (name.isEmpty()) name = line.klNosaukums;
+        report.rows.push_back({{kindName(request, std::get<2>(key)), line.piezimes, name, sums.withTax - sums.tax,
+                                line.cekaNr, ReportDateText(line.datums), taxCell(sums.tax, line.rate), sums.withTax},
                                {},
                                {}});
     }
@@ -200,42 +288,29 @@ Report kopsavNodPreces(const QSqlDatabase& db, const ReportRequest& request)
                       money("Summa ar PVN"), money("Daudzums", QStringLiteral("#0.000"))};
     report.groups = {GroupLevel{true, true, QStringLiteral("Kopā apmaksas veidam")},
                      GroupLevel{false, true, QStringLiteral("Kopā PVN likmei %1")}};
-    // Items and departments join outer: typed-price lines and removed items keep their sums,
-    // named by their article.
-    const QString part = sql(
-        "SELECT %1 FLAG, R.APM_VEIDS, N.NODOKLIS, COALESCE(P.GNOS, R.ARTIKULS) PRECE, SUM(R.DAUDZUMS) SKAITS, "
-        "SUM(%AMOUNT%) SUMMAARPVN FROM REALIZ R "
-        "LEFT OUTER JOIN N_NODALAS N ON N.NODALA_NR=R.NODOKLIS "
-        "LEFT OUTER JOIN N_PRECE P ON P.ARTIKULS=R.ARTIKULS WHERE ") + kSaleRows + " AND %2";
-    QString filters;
-    if (!request.customers.empty()) filters += " AND " + request.customers.condition("R.KL_KODS", "KL");
-    if (!request.goods.empty()) filters += " AND " + request.goods.condition("R.ARTIKULS", "ART");
-    const QString group = QStringLiteral(" GROUP BY R.APM_VEIDS, N.NODOKLIS, COALESCE(P.GNOS, R.ARTIKULS)");
-    const QString text = part.arg(1).arg(QStringLiteral("(R.PIEZIMES IS NULL OR R.PIEZIMES='')")) + filters + group +
-                         " UNION ALL " +
-                         part.arg(2).arg(QStringLiteral("(R.PIEZIMES IS NOT NULL AND R.PIEZIMES<>'')")) + filters +
-                         group + " ORDER BY 1, 2, 3, 4";
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(text)) throw ReportError(query.lastError().text().toStdString());
-    query.bindValue(QStringLiteral(":DAT_NO"), request.from);
-    query.bindValue(QStringLiteral(":DAT_LIDZ"), request.to);
-    request.customers.bind(query, QStringLiteral("KL"));
-    request.goods.bind(query, QStringLiteral("ART"));
-    if (!query.exec()) throw ReportError(query.lastError().text().toStdString());
-    while (query.next()) {
-        const int flag = query.value(0).toInt();
-        const QVariant rate = query.value(2);
-        const TaxSplit split = SplitTax(query.value(5).toDouble(), rate.isNull() ? -1 : rate.toDouble());
-        const QString kindKey = QStringLiteral("%1/%2").arg(flag).arg(query.value(1).toInt());
+    // Lines with notes in PIEZIMES pay invoices (FLAG 2), the others goods and services (FLAG 1);
+    // typed-price lines and removed items keep their sums, named by their article.
+    using Key = std::tuple<int, int, int, QString>;  // FLAG, APM_VEIDS, rate, goods
+    std::map<Key, std::pair<std::optional<int>, LineSums>> groups;
+    for (const JournalLine& line : journalLines(db, request, true))
+        for (const auto& [kind, share] : line.shares) {
+            auto& group = groups[{line.piezimes.isEmpty() ? 1 : 2, kind, rateKey(line.rate), line.prece}];
+            group.first = line.rate;
+            group.second.add(line, share);
+        }
+    for (const auto& [key, group] : groups) {
+        const auto& [flag, kind, rateSort, prece] = key;
+        const std::optional<int> rate = group.first;
+        const LineSums& sums = group.second;
+        const QString kindKey = QStringLiteral("%1/%2").arg(flag).arg(kind);
+        const QString rateText = rate ? RateText(*rate) : QString();
         Row row;
-        row.values = {query.value(3), split.withoutTax, rate.isNull() ? QVariant() : QVariant(RateText(rate.toDouble())),
-                      taxCell(split.tax, rate), query.value(5), query.value(4)};
-        row.groupKeys = {kindKey, kindKey + "/" + (rate.isNull() ? QString() : RateText(rate.toDouble()))};
+        row.values = {prece, sums.withTax - sums.tax, rateCell(rate), taxCell(sums.tax, rate), sums.withTax, sums.quantity};
+        row.groupKeys = {kindKey, kindKey + "/" + rateText};
         row.groupTitles = {QStringLiteral("VEIDS : ") +
                                (flag == 1 ? QStringLiteral(" Preču/pakalpojumu apmaksa ") : QStringLiteral(" Apmaksa par rēķiniem ")) +
-                               QStringLiteral(" APMAKSAS VEIDS : ") + kindName(request, query.value(1)),
-                           rate.isNull() ? QString() : RateText(rate.toDouble())};
+                               QStringLiteral(" APMAKSAS VEIDS : ") + kindName(request, kind),
+                           rateText};
         report.rows.push_back(std::move(row));
     }
     return report;
@@ -245,23 +320,23 @@ Report paNodokluLikmem(const QSqlDatabase& db, const ReportRequest& request)
 {
     Report report;
     report.columns = {text("Nosaukums", 20), text("Likme", 6), money("Summa"), money("PVN summa")};
-    const QString part = sql("SELECT SUM(%AMOUNT%) SUMMA, R.NODOKLIS, %1 FLAG FROM REALIZ R WHERE ") + kSaleRows;
-    QSqlQuery query = runReport(db, part.arg(1) + " GROUP BY R.NODOKLIS UNION ALL " + part.arg(2) + " AND R.DAUDZUMS<0",
-                                QStringLiteral("GROUP BY R.NODOKLIS ORDER BY 3, 2"), request);
-    NameLookup department = departments(db);
-    while (query.next()) {
-        const QSqlRecord found = department(query.value(1));
-        const bool returns = query.value(2).toInt() == 2;
-        const double sum = query.value(0).toDouble();
-        const QVariant rate = found.isEmpty() ? QVariant() : found.value(1);
-        const double r = rate.isNull() ? -1 : rate.toDouble();
-        Row row;
-        row.values = {(returns ? QStringLiteral("Atgr. ") : QString()) + found.value(0).toString(),
-                      rate.isNull() ? QVariant() : QVariant(RateText(r)), sum,
-                      taxCell(r == -1 ? 0.0 : sum * r / (r + 100), rate)};
-        // The sales rows already hold the returns that the return rows show again.
-        row.summed = !returns;
-        report.rows.push_back(std::move(row));
+    // Sales, then returns (named "Atgr. "), by department and the rate each line was printed at: a
+    // department whose rate changed in the period shows a row per rate, and the rows add up to the
+    // period's net sales.
+    using Key = std::tuple<int, int, int>;  // sale 1 or return 2, department, rate
+    std::map<Key, std::pair<const JournalLine*, LineSums>> groups;
+    const std::vector<JournalLine> lines = journalLines(db, request, false);
+    for (const JournalLine& line : lines) {
+        auto& group = groups[{line.daudzums < 0 ? 2 : 1, line.nodala, rateKey(line.rate)}];
+        if (!group.first) group.first = &line;
+        group.second.add(line, 1.0);
+    }
+    for (const auto& [key, group] : groups) {
+        const JournalLine& line = *group.first;
+        report.rows.push_back({{(std::get<0>(key) == 2 ? QStringLiteral("Atgr. ") : QString()) + line.nodalasNosaukums,
+                                rateCell(line.rate), group.second.withTax, taxCell(group.second.tax, line.rate)},
+                               {},
+                               {}});
     }
     return report;
 }
@@ -324,12 +399,6 @@ QSqlQuery runOrder(const QSqlDatabase& db, const QString& statement, const char*
 }
 
 }  // namespace
-
-TaxSplit SplitTax(double withTax, double rate)
-{
-    if (rate == -1) return {withTax, 0};
-    return {withTax / (1 + rate * 0.01), withTax * rate / (rate + 100)};
-}
 
 QString ReportDateText(const QDate& date)
 {

@@ -40,12 +40,6 @@ enum class MenuReport {
 };
 platform::report::Report BuildMenuReport(MenuReport form, const QSqlDatabase& posDb, const ReportRequest& request);
 
-// The tax rule of the summary reports: rate -1 is untaxed.
-struct TaxSplit {
-    double withoutTax = 0;
-    double tax = 0;
-};
-TaxSplit SplitTax(double withTax, double rate);
 // A rate as the reports print it: "b/n" for -1.
 QString RateText(double rate);
 // A date as the reports print it: the short date format of the regional settings.

@@ -25,6 +25,7 @@ QStringList fileLines(const std::filesystem::path& file) {
 int PrintCekasGalvu(TPrintClass& print, int number, const QDate& today, bool isReturn, const QStringList& payerLines,
                     LastReceipt& last) {
     last.PedejaisCekaNr = number;
+    last.Atgriesana = isReturn;
     last.AtgriezGalvasRindas.clear();
     if (isReturn) last.AtgriezGalvasRindas << kAtgriesanasBanneris;
     last.MaksatajaRindas = payerLines;

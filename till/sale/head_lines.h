@@ -15,6 +15,7 @@ class TPrintClass;
 // What the copy of the last receipt prints again.
 struct LastReceipt {
     int PedejaisCekaNr = 0;
+    bool Atgriesana = false;          // a return
     QStringList AtgriezGalvasRindas;  // the return banner of its head
     QStringList MaksatajaRindas;      // its payer lines
     QStringList CekaBeiguRindas;      // its closing lines, as PrintAllCeks printed them

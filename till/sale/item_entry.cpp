@@ -70,11 +70,16 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
         return e;
     }
 
+    // A code with blanks before it (a key pressed before the scan, a pasted code) is the code; the
+    // blanks after it are cut below (a scale's label keeps its own length and fields).
+    qsizetype first = 0;
+    while (first < line.size() && line[first].isSpace()) ++first;
+    const QString item = line.mid(first);
     QString rest;
-    if (IsLabel(line, labels)) {
+    if (IsLabel(item, labels)) {
         e.Label = true;
-        e.Artikuls = line.mid(labels.ArtikulaStart - 1, labels.ArtikulaGarums);
-        const QString digits = line.mid(labels.SvaraStart - 1, labels.SvaraGarums);
+        e.Artikuls = item.mid(labels.ArtikulaStart - 1, labels.ArtikulaGarums);
+        const QString digits = item.mid(labels.SvaraStart - 1, labels.SvaraGarums);
         const auto value = LabelDigits(digits);
         if (!value) {
             e.LabelError = NumberConversionMessage(digits);
@@ -84,11 +89,12 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
         } else {
             e.Daudzums = *value * 0.001;
         }
-        rest = line.mid(labels.ArtikulaStart - 1 + labels.ArtikulaGarums);
+        rest = item.mid(labels.ArtikulaStart - 1 + labels.ArtikulaGarums);
     } else {
-        const qsizetype equals = line.indexOf(u'=');
-        e.Artikuls = equals < 0 ? line : line.left(equals);
-        rest = line.mid(e.Artikuls.size());
+        const qsizetype equals = item.indexOf(u'=');
+        e.Artikuls = equals < 0 ? item : item.left(equals);
+        rest = item.mid(e.Artikuls.size());
+        e.Artikuls = e.Artikuls.trimmed();
     }
     if (e.Artikuls.isEmpty()) {
         e.Kind = EntryKind::Nothing;

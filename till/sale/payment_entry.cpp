@@ -240,6 +240,7 @@ ReceiptRows PaymentEntryFlow::ClosingRows(int number) const {
     rows.KlKods = w_.CustomerListKey();
     rows.ApmVeids = p_.SelectedPaymentKind();
     rows.Kasieris = w_.Iestatijumi().Kasieris;
+    rows.KasierisFullName = p_.ClosingIestatijumi().KasierisFullName;
     rows.PaymentText = w_.EntryText();
     const CustomerBlock customer = w_.Customer();
     rows.CitasZinas = customer.CitasZinas;

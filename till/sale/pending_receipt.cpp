@@ -110,7 +110,8 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
     for (const int rate : r.rows.TaxRates) taxRates.append(rate);
     const QJsonObject rows{{"Datums", r.rows.Datums.toString(Qt::ISODate)}, {"Laiks", r.rows.Laiks},
                            {"KlKods", r.rows.KlKods},   {"ApmVeids", r.rows.ApmVeids},
-                           {"Kasieris", r.rows.Kasieris}, {"PaymentText", r.rows.PaymentText},
+                           {"Kasieris", r.rows.Kasieris}, {"KasierisFullName", r.rows.KasierisFullName},
+                           {"PaymentText", r.rows.PaymentText},
                            {"CitasZinas", r.rows.CitasZinas}, {"KlNosaukums", r.rows.KlNosaukums},
                            {"KlRegNr", r.rows.KlRegNr}, {"TaxRates", taxRates}, {"AtgrCekaNr", r.rows.AtgrCekaNr}};
     QJsonObject all{{"number", r.number},     {"isReturn", r.isReturn}, {"lines", lines},
@@ -251,6 +252,8 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
     r.rows.KlKods = rows["KlKods"].toString();
     r.rows.ApmVeids = rows["ApmVeids"].toInt();
     r.rows.Kasieris = rows["Kasieris"].toString();
+    // A file of an earlier version kept only the user name.
+    r.rows.KasierisFullName = rows["KasierisFullName"].toString(r.rows.Kasieris);
     r.rows.PaymentText = rows["PaymentText"].toString();
     r.rows.CitasZinas = rows["CitasZinas"].toString();
     r.rows.KlNosaukums = rows["KlNosaukums"].toString();

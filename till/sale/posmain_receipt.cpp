@@ -18,14 +18,19 @@ void TPOSMain::rdPirkumsStornoClick() { SetPirkumsStorno(); }
 void TPOSMain::SetPirkumsStorno() {
     // A started receipt keeps its mode.
     if (RinduSkaits > 0) rdPirkumsStorno->SetItemIndex(PirkumsStorno);
-    // A return gives no change: its caption goes, and the sum with it.
     const bool returning = rdPirkumsStorno->ItemIndex() == 1;
+    shAtgrnr->setVisible(returning);
+    if (returning) shAtgrnr->setFocus();
+    // The captions follow the mode, unless a stored receipt's figures still stand.
+    ShowSummas();
+}
+
+void TPOSMain::ShowSumCaptions(bool returning) {
+    // A return gives no change: its caption goes, and the sum with it.
     const QString money = returning ? "Atgrieztā nauda" : "Saņemtā nauda";
     shSanetanaudaTXT->setText(money + " :");
     Label4->setVisible(!returning);
     shIzdot->setVisible(!returning);
-    shAtgrnr->setVisible(returning);
-    if (returning) shAtgrnr->setFocus();
     // The customer getting money back reads the same on the second screen, whose captions go
     // without the colon.
     if (!::KlientLielaisEkrans) return;

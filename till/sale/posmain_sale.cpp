@@ -97,7 +97,8 @@ public:
         if (QListWidget* second = secondScreenList()) second->clear();
     }
 
-    void ShowSums(const QString& total, const QString& received, const QString& change) override {
+    void ShowSums(const QString& total, const QString& received, const QString& change, bool returnFigures) override {
+        w.ShowSumCaptions(returnFigures);
         const std::pair<QLabel*, QString> sums[] = {{w.shCekaSumma, total}, {w.shSanemts, received}, {w.shIzdot, change}};
         for (const auto& [label, text] : sums) {
             label->setText(text);

@@ -1,5 +1,5 @@
-// The printed lines of a receipt line and of a receipt's heading, for every printer type: type 4
-// is the 48-column printer with the wide layouts, every other type gets a narrow one.
+// The printed lines of a receipt line and of a receipt's heading, each printer type's layout
+// within its paper: type 4 is the 48-column printer with the wide layouts, the others narrow ones.
 #pragma once
 
 #include <QDate>

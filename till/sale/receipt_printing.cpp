@@ -117,6 +117,12 @@ QStringList ReceiptClosingLines(const ClosingReceipt& receipt, const ClosingSett
            QStringList{ShortDateText(now.date()) + "   " + TimeText(now.time()), "Kasieris : " + kasieris};
 }
 
+QString PrintStoppedStatus(int number, bool printerFailed, bool annulled) {
+    const QString receipt = (annulled ? QStringLiteral("Anulētais čeks Nr ") : QStringLiteral("Čeks Nr ")) +
+                            QString::number(number) + QStringLiteral(" nav izdrukāts līdz galam");
+    return printerFailed ? receipt + QStringLiteral(": printeris nedrukā") : receipt;
+}
+
 int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, const ClosingSettings& settings,
                  TPrintClass& print, TFMProc& fm, ClosingHost& host, LastReceipt& last) {
     last.CekaBeiguRindas.clear();
@@ -150,22 +156,22 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
     if (!number.ok())
         annulAndEnd(host, number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : kDarbsTiekPartraukts);
 
-    const auto lineFailed = [&](int rc) {
-        host.SetStatusText("PrintAllCeks = " + QString::number(rc));
+    const auto lineFailed = [&](bool printerFailed) {
+        host.SetStatusText(PrintStoppedStatus(number.Numurs, printerFailed));
         return kPrintAllCeksLineFailed;
     };
-    if (job.printingBegins && !job.printingBegins()) return lineFailed(kPrintAllCeksLineFailed);
-    if (const int rc = PrintCekasGalvu(print, number.Numurs, job.now.date(), receipt.isReturn, host.MaksatajaRindas(), last);
-        rc < 0)
-        return lineFailed(rc);
+    if (job.printingBegins && !job.printingBegins()) return lineFailed(false);
+    if (PrintCekasGalvu(print, number.Numurs, job.now.date(), receipt.isReturn, host.MaksatajaRindas(), last) < 0)
+        return lineFailed(true);
     ReachClosingStep("numbered");
     for (const TCekaRinda& line : receipt.lines) {
-        if (const int rc = host.PrintCekaRinda(line); rc <= 0) return lineFailed(rc);
+        // A line of a department below 1 is refused with its own message; anything else is the printer.
+        if (host.PrintCekaRinda(line) <= 0) return lineFailed(line.Nodala >= 1);
         if (&line == &receipt.lines.front()) ReachClosingStep("first-line");
     }
 
     for (const QString& line : ReceiptClosingLines(receipt, settings, taxRates, print, job.now, job.KasierisFullName)) {
-        if (const int rc = print.DrukaUzAbam(line, 1); rc < 0) return lineFailed(rc);
+        if (print.DrukaUzAbam(line, 1) < 0) return lineFailed(true);
         last.CekaBeiguRindas << line;
     }
     const QString feed = QStringLiteral("\n\n\n\n\n");

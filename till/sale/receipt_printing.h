@@ -63,6 +63,10 @@ QStringList PaymentRowLines(const ClosingReceipt& receipt, const ClosingSettings
 QStringList ReceiptClosingLines(const ClosingReceipt& receipt, const ClosingSettings& settings, const QString& taxRates,
                                 const TPrintClass& print, const QDateTime& now, const QString& kasieris);
 
+// What the status line says of a receipt numbered `number` that stopped printing part way (the
+// printer failed, or a line or the receipt's record was refused), in words a cashier reads.
+QString PrintStoppedStatus(int number, bool printerFailed, bool annulled = false);
+
 // Prints the receipt. Results: 1 printed; -1 no lines (after a message box; the drawer has
 // opened); -2 the tax rates (NOD_D_SUM) or a counter the receipt changes could not be read: the
 // receipt has been annulled; -3 a line was refused or could not be printed (the status bar says

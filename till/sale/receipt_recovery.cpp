@@ -90,7 +90,7 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
         if (printLine(ctx, line) < 0) return false;
     const QDateTime when(pending.rows.Datums, QTime::fromString(pending.rows.Laiks, QStringLiteral("HH:mm:ss")));
     for (const QString& line : ReceiptClosingLines(pending.closing(), ctx.closing, taxRates, ctx.print, when,
-                                                   pending.rows.Kasieris))
+                                                   pending.rows.KasierisFullName))
         if (ctx.print.DrukaUzAbam(line, 1) < 0) return false;
     if (slipsFollow(pending)) {
         ctx.print.DrukaUzCeka(QStringLiteral("\n\n"), false, 2);

@@ -26,7 +26,7 @@ struct ReceiptRows {
     QString Laiks;         // "09:05:03"
     QString KlKods;        // the customer list's key ("0" and empty: none)
     int ApmVeids = 0;      // number of the kind selected in the payment-kind list
-    QString Kasieris;
+    QString Kasieris;      // the user name, as KASIERIS stores it
     QString PaymentText;   // the item field's text that closed the receipt
     QString CitasZinas;
     // The payer typed on the sale screen; stored only when the receipt has no customer code, as
@@ -41,6 +41,7 @@ struct ReceiptRows {
     // A return by receipt number: the number of the receipt it returns (ATGR_CEKA_NR of each row);
     // 0 for any other receipt (NULL).
     int AtgrCekaNr = 0;
+    QString KasierisFullName;  // the cashier's name as the receipt prints it (not stored in REALIZ)
 };
 
 // The number the receipt was printed under, as the counter CEKANRCOUN holds it now. Empty when

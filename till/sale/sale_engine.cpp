@@ -162,7 +162,7 @@ void SaleEngine::EnterText() {
     // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
     // price): money comes off a receipt only as a take-back quantity, which the return check
     // bounds, or as a discount. A negative price would pay out what the receipt never took in.
-    if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+    if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
     TAtrastaPrece p;
     bool nedotAtlaidi = false;
     if (daudzums < 0) {
@@ -203,7 +203,7 @@ void SaleEngine::EnterText() {
             p.Nosaukums = QStringLiteral("---");
         }
         if (e.TypedPrice) p.Cena = e.Cena;
-        if (p.Cena < 0) return w_.ShowPazinojums(kNegativaCena);
+        if (p.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
         if (e.Label && s.Svari.UzlimeIrSumma) {
             // The label's sum is what is charged: it becomes the quantity at the item's price. An
             // item without a price cannot say how much that is.
@@ -409,7 +409,8 @@ bool SaleEngine::AnnulOpenReceipt() {
             EndProgram(QString());
             return false;
         }
-        if (result <= 0) w_.SetStatusText(QStringLiteral("PrintAllCeks = ") + QString::number(result));
+        // A line refused (its department) stopped the annulled receipt's printing.
+        if (result <= 0) w_.SetStatusText(PrintStoppedStatus(number.Numurs, false, true));
         fm->FMWhileStoreBusy([&] { return WriteReceiptMarker(*fm, {number.Numurs, ClosingStep::Printed}); });
         ReachClosingStep("annulment-printed");
     }
@@ -586,7 +587,11 @@ void SaleEngine::ShowSummas() {
     const double charged = r.RinduSkaits > 0 && r.Sanemts == 0 ? r.StandingCharge() : 0;
     const double received = part ? part->refunded : charged > 0 ? charged : r.Sanemts;
     const double change = std::max(ChangeGiven(received, r.CekaSumma), 0.0);
-    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2));
+    // The figures of a stored receipt stay on screen until the next entry, under its own captions
+    // (the switch is back on sale by then); otherwise they are the open receipt's, of its mode.
+    const bool closedFigures = r.RinduSkaits == 0 && (r.CekaSumma != 0 || r.Sanemts != 0);
+    const bool returnFigures = closedFigures ? r.PedejaisCeks.Atgriesana : w_.SaleMode() == 1;
+    w_.ShowSums(FixedText(r.CekaSumma, 7, 2), FixedText(received, 7, 2), FixedText(change, 7, 2), returnFigures);
     if (part) w_.SetStatusText(ReturnRestStatus(part->refunded, part->rest));
     else if (charged > 0) w_.SetStatusText(StandingChargeStatus(charged, r.CekaSumma - charged));
 }

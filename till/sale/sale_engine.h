@@ -75,7 +75,8 @@ public:
     // Screens.
     virtual void ShowReceiptList(const TPirkumuSaraksts& list) = 0;
     virtual void ClearReceiptLists() = 0;  // both screens' lists emptied
-    virtual void ShowSums(const QString& total, const QString& received, const QString& change) = 0;
+    // The sums on screen; `returnFigures` when they are a return's (the captions say so).
+    virtual void ShowSums(const QString& total, const QString& received, const QString& change, bool returnFigures) = 0;
     // After an annulment: customer fields, the text-copy tick, the customer list, the sale mode,
     // the return-number field, the discount field and the status text.
     virtual void ClearSaleScreen() = 0;
@@ -128,6 +129,10 @@ inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs koma
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
 inline const QString kNegativaCena =
     QStringLiteral("Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!");
+// The same refusal in return mode, where the mode itself takes the goods back: a minus there is
+// a take-back of this receipt's own line, not the way to return goods.
+inline const QString kNegativaCenaAtgriesana = QStringLiteral(
+    "Cena nedrīkst būt negatīva: atgriešanā preci ievada ar tās cenu un daudzumu bez mīnusa (daudzums*artikuls) !!!");
 inline const QString kParbaudijatCaption = QStringLiteral("Vai pārbaudījāt iepriekšējo preci ?");
 inline const QString kPrecesPazinojums = QStringLiteral("Preces paziņojums !!!");
 inline const QString kPrepaidDaudzums = QStringLiteral("Prepaid precēm daudzumam jābūt 1 !!!");

@@ -444,6 +444,38 @@ protected:
     static constexpr const char* kMessageBox = "^ $";
 };
 
+// A card sale at the window, the receipt printing for seconds after the approval (300 ms a line)
+// while the dialog still shows it: a space the cashier presses then is no key of the sale,
+// the item field stays empty and has the keyboard, and the next code typed is found (a blank
+// before it made it "nav atrasts").
+TEST_F(CardAtTheWindow, AKeyPressedOnTheClosingCardDialogStaysOutOfTheItemField) {
+    setupInteger("Printeris", 0);
+    ASSERT_TRUE(startTill());
+    typeText("4750001000031");
+    pressKeys({"Return"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/shCekaSumma").value_or("0.00").trimmed() != "0.00"; }, 5000));
+    const QString total = shownText("POSMain/shCekaSumma")->trimmed();
+    const std::size_t before = printer->receipt().size();
+    pressKeys({"F12"});  // "Bankas karte F12": the receipt's total by card
+    const QString dialog = waitForWindow(kCardDialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    giveKeyboard(dialog);
+    pressKeys({"space"});
+    // Approved: the receipt is printing, and the cashier presses space as the dialog goes (the
+    // keyboard back on the sale window, as a window manager gives it).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printer->receipt().size() > before + 2; }, 15000));
+    giveKeyboard(waitForWindow("^Tillora Te str"));
+    pressKeys({"space"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/edArtikuls") == QString(""); }, 5000))
+        << shownText("POSMain/edArtikuls").value_or("<none>").toStdString();
+    typeText("4750001000031");
+    pressKeys({"Return"});
+    EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", total)) << shownText("POSMain/shCekaSumma").value_or("").toStdString();
+    EXPECT_FALSE(windowShown(kMessageBox));  // no "nav atrasts"
+    stopTill();
+}
+
 TEST_F(CardAtTheWindow, AReturnRefundedInPartOutlivesTheProgramsEnd) {
     terminal.bookPurchase(200);
     ASSERT_TRUE(startTill());
@@ -509,8 +541,9 @@ TEST_P(CardAtTheWindowRest, TheSumsShowTheRefundStandingThenTheWholeReturn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 15000));
     EXPECT_EQ(closeMessages(), 0);
     EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "4.47")) << sums();
-    EXPECT_EQ(sums(), "4.47 | 4.47 | 0.00");
-    EXPECT_EQ(shown("shSanetanaudaTXT"), "Saņemtā nauda :");
+    // The return's figures under its own captions while they stand.
+    EXPECT_EQ(sums(), "4.47 | 4.47 | hidden");
+    EXPECT_EQ(shown("shSanetanaudaTXT"), "Atgrieztā nauda :");
     EXPECT_EQ(shown("StatusPanel0"), "");
     stopTill();
     expectTwoRowReturnOnce({"200", "247"});

@@ -682,7 +682,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundedEntry{"ReturnBelowACentInCash", true, 0, {"4750001000017", "-1*4750001000017"}, "/0=0",
                      MinimumTotalMessage("EUR", true)},
         // Money off a receipt at a negative price: beside a return, beside a sale, alone.
-        BoundedEntry{"NegativePriceOnAReturn", true, 1, {"4750001000017"}, "4750001000024=-5", sale_messages::kNegativaCena},
+        BoundedEntry{"NegativePriceOnAReturn", true, 1, {"4750001000017"}, "4750001000024=-5",
+                     sale_messages::kNegativaCenaAtgriesana},
         BoundedEntry{"NegativePriceBesideASale", false, 0, {"4750001000017"}, "4750001000024=-2.14", sale_messages::kNegativaCena},
         BoundedEntry{"NegativePriceAlone", false, 0, {}, "4750001000017=-20", sale_messages::kNegativaCena},
         // Three taken back of the one sold, a blank before the sign.
@@ -703,7 +704,7 @@ TEST_F(CardWindow, ANegativePriceOnAReturnIsRefusedAndTheRefundIsTheGoodsReturne
     w().PirkumsAtgrieana1Click();
     enter("4750001000017");
     enter("4750001000024=-5");
-    EXPECT_TRUE(messages().shown(sale_messages::kNegativaCena)) << messages().texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages().shown(sale_messages::kNegativaCenaAtgriesana)) << messages().texts().join(" | ").toStdString();
     EXPECT_EQ(w().edArtikuls->text(), "4750001000024=-5");
     ASSERT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(w().shCekaSumma->text().trimmed(), "2.15");

@@ -95,12 +95,12 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
     // is the payment of the file that asked for it, whatever it pays with; a return that nets to
     // nothing has nothing to pay out.
     const BadPayment lineRows[] = {
-        {"a negative price before the return, by card", kNegativeBeforeReturn, "PAYM:MEDIA=1;AMOUNT=0;", sale_messages::kNegativaCena,
-         "PAYM:MEDIA=1;AMOUNT=4.47;",
-         {sale_messages::kNegativaCena, command_file::messages::kRindaNavPievienota, "OK", command_file::messages::kCeksBezRindas}},
-        {"a negative price after the return, in cash", kReturnThenNegative, "PAYM:MEDIA=0;AMOUNT=0;", sale_messages::kNegativaCena,
-         "PAYM:MEDIA=0;AMOUNT=0;",
-         {"OK", sale_messages::kNegativaCena, command_file::messages::kRindaNavPievienota, command_file::messages::kCeksBezRindas}},
+        {"a negative price before the return, by card", kNegativeBeforeReturn, "PAYM:MEDIA=1;AMOUNT=0;",
+         sale_messages::kNegativaCenaAtgriesana, "PAYM:MEDIA=1;AMOUNT=4.47;",
+         {sale_messages::kNegativaCenaAtgriesana, command_file::messages::kRindaNavPievienota, "OK", command_file::messages::kCeksBezRindas}},
+        {"a negative price after the return, in cash", kReturnThenNegative, "PAYM:MEDIA=0;AMOUNT=0;",
+         sale_messages::kNegativaCenaAtgriesana, "PAYM:MEDIA=0;AMOUNT=0;",
+         {"OK", sale_messages::kNegativaCenaAtgriesana, command_file::messages::kRindaNavPievienota, command_file::messages::kCeksBezRindas}},
         {"a zero return by card", kZeroReturn, "PAYM:MEDIA=1;AMOUNT=0;", MinimumTotalMessage("EUR", true), nullptr,
          {"OK", "OK", MinimumTotalMessage("EUR", true), command_file::messages::kNavSummas}},
         {"a zero return in cash", kZeroReturn, "PAYM:MEDIA=0;AMOUNT=0;", MinimumTotalMessage("EUR", true), nullptr,

@@ -64,6 +64,30 @@ TEST(CashCents, RoundedToTheNearestCent)
     EXPECT_EQ(CashCents(QString()), 0);
 }
 
+// The printout within every paper's width: the cashier's name whole on a line of its own when it
+// does not fit beside the time ("Kasieris:Administrato" was all a 40-column paper kept), the
+// amounts with their cents ("Izņemts LVL 5" was the lats as typed).
+TEST(CashPrintout, WholeWithinEveryPaper)
+{
+    const QString when = QStringLiteral("02.03.2026  10:15");
+    const QString rule(40, u'-');
+    struct Case {
+        CashAmounts amounts;
+        QString cashier;
+        int width;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 5}, "Administrators", 42, {rule, "Izņemts LVL      5.00", rule, when + "  Kasieris:Administrators"}},
+        {{0, 0, 0, 5}, "Administrators", 40, {rule, "Izņemts LVL      5.00", rule, when, "Kasieris:Administrators"}},
+        {{12.5, 0, 0, 0}, "Anna", 36, {rule, "Ielikts         12.50", rule, when + "  Kasieris:Anna"}},
+        {{0, 7.25, 0, 0}, QString(40, u'Ā'), 36,
+         {rule, "Ielikts LVL      7.25", rule, when, "Kasieris:" + QString(27, u'Ā'), QString(13, u'Ā')}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CashPrintoutLines(c.amounts, when, c.cashier, c.width), c.lines) << c.width << " " << c.cashier.toStdString();
+}
+
 TEST_F(CashInOutTest, CashInOfFiftyAndCollectionOfTwentyFifty)
 {
     seed({{"IELIKTS", "   2    3000"}});
@@ -86,11 +110,11 @@ TEST_F(CashInOutTest, CashInOfFiftyAndCollectionOfTwentyFifty)
     EXPECT_EQ(printedSince(before2).at(1), "Izņemts         20.50");
     EXPECT_EQ(printer->drawerPulses(), 2);
 
-    // Lats are converted and rounded; the printout shows them as typed.
+    // Lats are converted and rounded; the printout shows them as typed, with their cents.
     const std::size_t before3 = paper().size();
     EXPECT_EQ(cash({{}, QStringLiteral("10"), {}, {}}).Statuss, 1);
     EXPECT_EQ(record("IELIKTS"), QStringLiteral("   4    9423 "));
-    EXPECT_EQ(printedSince(before3).at(1), "Ielikts LVL 10");
+    EXPECT_EQ(printedSince(before3).at(1), "Ielikts LVL     10.00");
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('\n').toStdString();
 }
 

@@ -1,5 +1,6 @@
 // The report forms over a real till database seeded with sales, returns, an annulled receipt,
 // typed-price lines and Z rows; the parameter dialog's filters; the receipt summary and its CSV.
+#include "journal_lines.h"
 #include "receipt_summary.h"
 #include "report_forms.h"
 #include "test_database.h"
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 using platform::report::Band;
 using platform::report::Report;
@@ -28,6 +32,8 @@ struct JournalRow {
             annulled = QStringLiteral("F");
     int kind = 1;  // APM_VEIDS: the kind's number plus one
     QString cashier = QStringLiteral("anna");
+    std::optional<int> printedRate = {};  // PVN_LIKME; none in a row of a till before it kept one
+    QString payments = QStringLiteral("");  // APM_RINDA
 };
 
 const QDate kDay1(2026, 3, 2), kDay2(2026, 3, 3), kDay3(2026, 3, 4);
@@ -54,11 +60,13 @@ protected:
     void add(const JournalRow& r)
     {
         exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, KL_NOSAUKUMS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, "
-             "ATLAIDE, APM_VEIDS, KASIERIS, PIEZIMES, ANULETS) VALUES (:NR, :D, :T, :KK, :KN, :A, :C, :N, :Q, :AT, :AV, "
-             ":KA, :P, :AN)",
+             "ATLAIDE, APM_VEIDS, KASIERIS, PIEZIMES, ANULETS, PVN_LIKME, APM_RINDA) VALUES (:NR, :D, :T, :KK, :KN, :A, :C, "
+             ":N, :Q, :AT, :AV, :KA, :P, :AN, :L, :AR)",
              {{":NR", r.receipt}, {":D", r.date}, {":T", r.time}, {":KK", r.customer}, {":KN", r.customerName},
               {":A", r.article}, {":C", r.price}, {":N", r.department}, {":Q", r.quantity}, {":AT", r.discount},
-              {":AV", r.kind}, {":KA", r.cashier}, {":P", r.notes}, {":AN", r.annulled}});
+              {":AV", r.kind}, {":KA", r.cashier}, {":P", r.notes}, {":AN", r.annulled},
+              {":L", r.printedRate ? QVariant(*r.printedRate) : QVariant(QMetaType(QMetaType::Int))},
+              {":AR", r.payments}});
     }
 
     void addZ(const QDate& date, int number, const QString& totals)
@@ -205,7 +213,7 @@ TEST_F(ReportFormsTest, HoursFallIntoTheirSlots)
     EXPECT_EQ(days[1].cells[17], "1.00");  // 23:50 return and 23:59:30 sale
 }
 
-TEST_F(ReportFormsTest, TaxRatesCountReturnsOnceAndUntaxedPrintsBn)
+TEST_F(ReportFormsTest, TaxRatesListSalesAndReturnsApartAndUntaxedPrintsBn)
 {
     seedJournal();
     const Report report = BuildMenuReport(MenuReport::PaNodokluLikmem, db(), period());
@@ -214,9 +222,108 @@ TEST_F(ReportFormsTest, TaxRatesCountReturnsOnceAndUntaxedPrintsBn)
     EXPECT_EQ(names, (QStringList{"PVN 21%", "Virtuve", "Bez PVN", "", "Atgr. PVN 21%"}));
     EXPECT_EQ(rates, (QStringList{"21", "10", "b/n", "", "21"}));
     EXPECT_EQ(taxes[2], "");  // untaxed: no tax
-    // Sales 3 + 4.40 - 2 at 21 %, 2.70 at 10 %; the return row is shown but not counted again.
-    EXPECT_EQ(bands(report, Band::Summary)[0].cells[3],
-              platform::report::formatMask(5.40 * 21 / 121 + 2.70 * 10 / 110, "0.00"));
+    // Sales 3 + 4.40 and the return -2 at 21 %, 2.70 at 10 %, each line's tax rounded as printed.
+    EXPECT_EQ(bands(report, Band::Summary)[0].cells[3], "1.18");
+}
+
+// After department 2's rate went from 12 % to 21 %, each line is taxed at the rate its receipt
+// printed (a row stored without one at its department's rate now), and a return is listed once,
+// so the rows add up to the report's own totals (a return counted in its sales row and listed
+// again beside it made the rows 2.15 short of "Kopā").
+TEST_F(ReportFormsTest, EachLineIsTaxedAtTheRateItsReceiptPrinted)
+{
+    exec("UPDATE N_NODALAS SET GNOS='Preces', NODOKLIS=21 WHERE NODALA_NR=2");
+    add({kDay1, "10:00:00", 10, "200", 11.20, 1, 0, 2, "", "", "", "F", 1, "anna", 12});
+    add({kDay2, "10:00:00", 11, "200", 12.10, 1, 0, 2, "", "", "", "F", 1, "anna", 21});
+    add({kDay2, "11:00:00", 12, "200", 1.12, -1, 0, 2, "", "", "", "F", 1, "anna", 12});
+    add({kDay2, "12:00:00", 13, "200", 2.42, 1, 0, 2});  // no printed rate kept: 21 % now
+    const auto details = [&](MenuReport form, std::vector<int> columns) {
+        QStringList cells;
+        for (const Band& band : bands(BuildMenuReport(form, db(), period()), Band::Detail)) {
+            QStringList row;
+            for (const int column : columns) row << band.cells[column];
+            cells << row.join('|');
+        }
+        return cells;
+    };
+    EXPECT_EQ(details(MenuReport::PaNodokluLikmem, {0, 1, 2, 3}),
+              (QStringList{"Preces|12|11.20|1.20", "Preces|21|14.52|2.52", "Atgr. Preces|12|-1.12|-0.12"}));
+    EXPECT_EQ(details(MenuReport::KopsavNodPreces, {0, 1, 2, 3, 4}),
+              (QStringList{"Zupa|9.00|12|1.08|10.08", "Zupa|12.00|21|2.52|14.52"}));
+    EXPECT_EQ(details(MenuReport::RealizPaKlientiemSummari, {4, 3, 6, 7}),
+              (QStringList{"10|10.00|1.20|11.20", "11|10.00|2.10|12.10", "12|-1.00|-0.12|-1.12", "13|2.00|0.42|2.42"}));
+    struct Columns {
+        MenuReport form;
+        int sum, tax;
+    };
+    for (const Columns& c : {Columns{MenuReport::PaNodokluLikmem, 2, 3}, Columns{MenuReport::KopsavNodPreces, 4, 3},
+                             Columns{MenuReport::RealizPaKlientiemSummari, 7, 6}}) {
+        const Report report = BuildMenuReport(c.form, db(), period());
+        double rows = 0;
+        for (const Band& band : bands(report, Band::Detail)) rows += band.cells[c.sum].toDouble();
+        const Band total = bands(report, Band::Summary)[0];
+        EXPECT_EQ(total.cells[c.sum], "24.60") << int(c.form);
+        EXPECT_EQ(platform::report::formatMask(rows, "0.00"), "24.60") << int(c.form);
+        EXPECT_EQ(total.cells[c.tax], "3.60") << int(c.form);  // 1.20 + 2.10 - 0.12 + 0.42, as printed
+    }
+}
+
+// A receipt of 7.50 paid 6.00 cash and 2.00 by card (0.50 change) is 5.50 cash and 2.00 card in the
+// reports by payment kind, not 7.50 of the kind the journal row names.
+TEST_F(ReportFormsTest, AReceiptPaidInSeveralKindsIsSplitByItsPaymentRows)
+{
+    add({kDay1, "10:00:00", 20, "100", 1.00, 5, 0, 1, "", "", "", "F", 2, "anna", 21, "/0=6.00/1=2.00"});
+    add({kDay1, "10:00:00", 20, "200", 2.50, 1, 0, 2, "", "", "", "F", 2, "anna", 10, "/0=6.00/1=2.00"});
+    const Report goods = BuildMenuReport(MenuReport::KopsavNodPreces, db(), period());
+    QStringList headings, kinds;
+    for (const Band& band : bands(goods, Band::GroupHeader))
+        if (band.level == 0) headings << band.cells[0];
+    for (const Band& band : bands(goods, Band::GroupFooter))
+        if (band.level == 0) kinds << band.cells[4];
+    EXPECT_EQ(headings, (QStringList{"VEIDS :  Preču/pakalpojumu apmaksa  APMAKSAS VEIDS : 0-Skaidra nauda",
+                                     "VEIDS :  Preču/pakalpojumu apmaksa  APMAKSAS VEIDS : 1-Bankas karte"}));
+    EXPECT_EQ(kinds, (QStringList{"5.50", "2.00"}));
+    EXPECT_EQ(bands(goods, Band::Summary)[0].cells[4], "7.50");
+
+    QStringList summary;
+    for (const Band& band : bands(BuildMenuReport(MenuReport::RealizPaKlientiemSummari, db(), period()), Band::Detail))
+        summary << band.cells[0] + "|" + band.cells[7];
+    EXPECT_EQ(summary, (QStringList{"0-Skaidra nauda|1.83", "0-Skaidra nauda|3.67", "1-Bankas karte|0.67",
+                                    "1-Bankas karte|1.33"}));
+}
+
+TEST(JournalLinesTest, APrintedLinesTax)
+{
+    EXPECT_DOUBLE_EQ(PrintedLineTax(11.20, 12), 1.20);
+    EXPECT_DOUBLE_EQ(PrintedLineTax(2.70, 10), 0.25);
+    EXPECT_DOUBLE_EQ(PrintedLineTax(-2.00, 21), -0.35);
+    EXPECT_DOUBLE_EQ(PrintedLineTax(5.00, -1), 0);
+    EXPECT_DOUBLE_EQ(PrintedLineTax(5.00, std::nullopt), 0);
+}
+
+TEST(JournalLinesTest, AReceiptsPartsByPaymentKind)
+{
+    struct Case {
+        QString payments;
+        int apmVeids;
+        double total;
+        std::vector<std::pair<int, double>> parts;
+    };
+    const Case cases[] = {
+        {"/0=6.00/1=2.00", 2, 7.50, {{0, 5.50}, {1, 2.00}}},  // the change comes off the cash
+        {"", 2, 7.50, {{1, 7.50}}},
+        {"/0=1.00/1=7.00", 2, 7.00, {{1, 7.00}}},  // all the cash given back
+        {"/1=5.00/4=2.50", 2, 7.50, {{1, 5.00}, {4, 2.50}}},
+        {"/0=-3.00/1=-2.00", 1, -5.00, {{0, -3.00}, {1, -2.00}}},
+        {"/0=abc/1=2.00", 1, 5.00, {{0, 5.00}}},              // unreadable: the stored kind
+        {"/1=4.00/4=4.00", 2, 6.00, {{1, 3.00}, {4, 3.00}}},  // above the total with no cash: scaled
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, double>> parts;
+        for (const PaymentPart& part : ReceiptPaymentParts(c.payments, c.apmVeids, c.total))
+            parts.emplace_back(part.kind, std::round(part.amount * 100) / 100);
+        EXPECT_EQ(parts, c.parts) << c.payments.toStdString();
+    }
 }
 
 TEST_F(ReportFormsTest, GoodsSummaryKeepsTypedPricesAndUnknownDepartments)

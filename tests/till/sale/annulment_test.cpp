@@ -171,7 +171,7 @@ TEST_F(AnnulmentTest, ALineThatCannotBePrintedIsStillStoredAnnulledUnderItsNumbe
     window.ceks.RinduSkaits = 2;
     sale().RefreshPirkumuSaraksts();  // as every writer of lines does: the total is theirs
     type("--");
-    EXPECT_EQ(window.status, "PrintAllCeks = -1");
+    EXPECT_EQ(window.status, "Anulētais čeks Nr 2 nav izdrukāts līdz galam");
     EXPECT_EQ(window.pazinojumi, QStringList{kNodalasNr});
     EXPECT_EQ(lines(), 0);
     EXPECT_EQ(rows(), 2);

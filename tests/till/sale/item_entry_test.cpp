@@ -185,6 +185,13 @@ TEST_F(ItemEntryTest, ANegativePriceIsRefused) {
     EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 0.50);
     type("555=0");  // free of charge is no payout
     EXPECT_EQ(lines(), 2);
+
+    // In return mode the refusal says how a return takes goods back: not with a minus, which
+    // there takes back a line of this receipt.
+    window.saleMode = 1;
+    type("555=-5");
+    EXPECT_EQ(window.pazinojumi.last(), kNegativaCenaAtgriesana);
+    EXPECT_FALSE(window.pazinojumi.last().contains("-daudzums"));
 }
 
 TEST_F(ItemEntryTest, UnknownCodeBeepsFiveTimesAndEmptiesTheField) {
@@ -445,6 +452,12 @@ TEST(ParseItemEntryTest, DecodesTheCommandLanguage) {
     labels.ArtikulaGarums = 5;
     labels.SvaraStart = 8;
     labels.SvaraGarums = 5;
+    // A code with blanks around it is the code ("nav atrasts" for " 4750001000031" after a key
+    // pressed in a closing dialog); a label after a blank is still a label.
+    EXPECT_EQ(ParseItemEntry(" 4750001000031", none).Artikuls, "4750001000031");
+    EXPECT_EQ(ParseItemEntry("2*  ABC  = 2.25", none).Artikuls, "ABC");
+    EXPECT_EQ(ParseItemEntry("4750001000031 ", none).Artikuls, "4750001000031");
+    EXPECT_TRUE(ParseItemEntry(" 2112345012345", labels).Label);
     const ItemEntry label = ParseItemEntry("2112345012345", labels);
     EXPECT_TRUE(label.Label);
     EXPECT_EQ(label.Artikuls, "11234");

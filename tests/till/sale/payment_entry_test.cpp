@@ -44,8 +44,8 @@ public:
     void PaymentKey(int& key) override { flow->PaymentKey(key); }
     bool EnterPayment(const QString& lineText) override { return flow->EnterPayment(lineText); }
     int PaymentKindNumber() const override { return selected; }
-    void ShowSums(const QString& total, const QString& received, const QString& change) override {
-        RecordingSaleWindow::ShowSums(total, received, change);
+    void ShowSums(const QString& total, const QString& received, const QString& change, bool returnFigures) override {
+        RecordingSaleWindow::ShowSums(total, received, change, returnFigures);
         if (onSums) std::exchange(onSums, nullptr)();
     }
 
@@ -699,6 +699,37 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
     }
 }
 
+// A receipt the start prints again names the cashier as the receipt did (the full name), not by
+// the user name REALIZ stores ("ADMIN" where the receipt said "Administrators").
+TEST_F(PaymentFlow, AReceiptPrintedAgainByTheStartNamesTheCashierAsPrinted) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    std::optional<PendingReceipt> kept;
+    window.afterPrinting = [&] { kept = LoadPendingReceipt(file); };
+    type("2*A");
+    type("/0=20.00");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->rows.KasierisFullName, "Anna Ozola");
+
+    // The next receipt, paid by card, cut before it was wholly printed.
+    const int number = record("CEKANRCOUN").toInt() + 1;
+    ASSERT_TRUE(fm->FMWrite("CEKANRCOUN", QString::number(number).rightJustified(11, u'0')));
+    kept->number = kept->rows.CekaNr = number;
+    kept->payments = {};
+    kept->payments[0] = {15.50, "1-Bankas karte", kCardKind};
+    kept->Sanemts = 15.50;
+    kept->approvedCards = {{15.50, kCardKind, "000043"}};
+    kept->rows.Kasieris = "ADMIN";
+    kept->rows.KasierisFullName = "Administrators";
+    ASSERT_TRUE(SavePendingReceipt(file, *kept));
+    ASSERT_TRUE(WriteReceiptMarker(*fm, {number, ClosingStep::Numbered}));
+    RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
+    EXPECT_EQ(RecoverPendingReceipt(context).outcome, ReceiptRecovery::Finished);
+    const auto p = paper();
+    EXPECT_NE(std::find(p.begin(), p.end(), "Čeks Nr " + std::to_string(number)), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), "Kasieris : Administrators"), p.end());
+    EXPECT_EQ(std::find(p.begin(), p.end(), "Kasieris : ADMIN"), p.end());
+}
+
 // The pending file's writer and its readers agree: what the till keeps reads back as kept, and a
 // receipt a reader would set aside as spoiled is never written (the file before it stays). A return
 // whose lines came below the refund the terminal paid out is one such.
@@ -804,7 +835,7 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         for (std::size_t i = 0; i < c.cardRows.size(); ++i) kept.payments[i] = {c.cardRows[i], "1-Bankas karte", 1};
         kept.CekaSumma = 15.50;
         kept.Sanemts = 15.50;
-        kept.rows = {kept.number, QDate(2026, 3, 2), "10:15:00", "", 1, "ADMIN", "/1=15.50", "", "", "", {}};
+        kept.rows = {kept.number, QDate(2026, 3, 2), "10:15:00", "", 1, "ADMIN", "/1=15.50", "", "", "", {}, "Administrators"};
         for (const double amount : c.approved) kept.approvedCards.push_back({amount, 1, "000042"});
         ASSERT_TRUE(SavePendingReceipt(file, kept));
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};

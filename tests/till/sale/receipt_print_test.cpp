@@ -1,10 +1,12 @@
-// Printed receipt lines by printer type (narrow, 48-column, type 5 and the rest), the one-line
+// Printed receipt lines on each printer type's paper, the one-line
 // layout for quantity 1, names over several lines, discount and correction lines.
 #include "receipt_print.h"
 
 #include "print_devices.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,18 +28,50 @@ PrintedLine Maize(double quantity) {
     return line;
 }
 
-TEST(ReceiptLinePrintTest, QuantityLineOfEveryPrinterFamily) {
+// The full layout on each printer type's paper, 0..7 and a type outside them: name pieces and the
+// quantity line within the paper, the unit's column what the figures leave of it.
+TEST(ReceiptLinePrintTest, QuantityLineOfEveryPrinterType) {
     struct Case {
         int printer;
-        QStringList lines;
+        int namePiece;
+        QString quantityLine;
     };
-    const QString name = "123 Maize";
-    for (const Case& c : {Case{0, {name.leftJustified(39), " gab.    2.000x    0.85=      1.70 EUR  1"}},
-                          Case{2, {name.leftJustified(39), " gab.    2.000x    0.85=      1.70 EUR  1"}},
-                          Case{4, {name.leftJustified(44), "     gab.      2.000x      0.85=      1.70 EUR  1"}},
-                          Case{5, {name.leftJustified(36), " gab.   2.000x   0.85=    1.70 EUR  1"}},
-                          Case{1, {name.leftJustified(39), " gab.   2.000x   0.85=    1.70 EUR  1"}}})
-        EXPECT_EQ(CekaRindasTeksts(Settings(c.printer), Maize(2)), c.lines) << "printer type " << c.printer;
+    const QString narrow = " gab.   2.000x    0.85=      1.70 EUR  1";
+    const QString shortLine = " gab.  2.000x   0.85=    1.70 EUR  1";
+    for (const Case& c : {Case{0, 39, narrow}, Case{1, 36, shortLine}, Case{2, 39, narrow},
+                          Case{3, 36, shortLine}, Case{4, 44, "     gab.     2.000x      0.85=      1.70 EUR  1"},
+                          Case{5, 36, shortLine}, Case{6, 39, "  gab.  2.000x   0.85=    1.70 EUR  1"},
+                          Case{7, 36, shortLine}, Case{8, 36, shortLine}})
+        EXPECT_EQ(CekaRindasTeksts(Settings(c.printer), Maize(2)),
+                  (QStringList{QStringLiteral("123 Maize").leftJustified(c.namePiece), c.quantityLine}))
+            << "printer type " << c.printer;
+}
+
+// No line is wider than its paper on any printer type: a long name goes into pieces of the paper's
+// width, and whatever the figures, the sum, the currency and a two-digit department end the
+// quantity line whole ("EUR  1" was all a 40-column paper showed of department 12).
+TEST(ReceiptLinePrintTest, EveryLineFitsItsPaper) {
+    PrintedLine dear = Maize(1234.5);
+    dear.Nodala = 12;
+    dear.Nosaukums = QString(100, u'Ž');
+    dear.Mervieniba = "kompl.";
+    dear.Cena = 8.1;
+    dear.Atlaide = 5;
+    for (int type = 0; type <= 8; ++type) {
+        const int paper = print::printerType(type).lineWidth;
+        for (const PrintedLine& line : {Maize(2), dear}) {
+            const QStringList printed = CekaRindasTeksts(Settings(type), line);
+            for (const QString& text : printed)
+                EXPECT_LE(text.size(), paper) << "printer type " << type << ": " << text.toStdString();
+            const double sum = double(qRound64(line.Cena * line.Daudzums * (100 - line.Atlaide))) / 100;
+            const QString end = QString::asprintf("%.2f EUR %2d", sum, line.Nodala);
+            EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), [&](const QString& text) { return text.endsWith(" " + end); }))
+                << "printer type " << type << ": " << printed.join(" | ").toStdString();
+        }
+        // Three pieces of the long name carry all of it that the paper's pieces hold.
+        const QStringList printed = CekaRindasTeksts(Settings(type), dear);
+        EXPECT_EQ(printed[0], "123 " + QString(std::min(paper, type == 4 ? 44 : 39) - 4, u'Ž')) << type;
+    }
 }
 
 TEST(ReceiptLinePrintTest, QuantityOneFitsOneLineWithTheSumAtItsEnd) {
@@ -112,12 +146,12 @@ TEST(ReceiptLinePrintTest, DiscountLinesAndPriceDecimals) {
 
     line.Atlaide = 100;
     const QStringList whole = CekaRindasTeksts(Settings(0), line);
-    EXPECT_EQ(whole[1], " gab.    3.000x    0.00=      0.00 EUR  1");
+    EXPECT_EQ(whole[1], " gab.   3.000x    0.00=      0.00 EUR  1");
     EXPECT_EQ(whole[2], "C.bez atl.=   2.00 Atl.100%=   6.000");
 
     LinePrintSettings three = Settings(0);
     three.CenasDecimalzimes = 3;
-    EXPECT_EQ(CekaRindasTeksts(three, Maize(2))[1], " gab.    2.000x   0.850=      1.70 EUR  1");
+    EXPECT_EQ(CekaRindasTeksts(three, Maize(2))[1], " gab.   2.000x   0.850=      1.70 EUR  1");
 }
 
 TEST(ReceiptLinePrintTest, ACorrectionOfANegativeLineIsMarked) {
@@ -125,7 +159,7 @@ TEST(ReceiptLinePrintTest, ACorrectionOfANegativeLineIsMarked) {
     line.Korekcija = true;
     const QStringList printed = CekaRindasTeksts(Settings(0), line);
     EXPECT_EQ(printed[0], kKludasLabojums);
-    EXPECT_EQ(printed[2], " gab.  -12.000x    0.85=    -10.20 EUR  1");
+    EXPECT_EQ(printed[2], " gab. -12.000x    0.85=    -10.20 EUR  1");
     line.Korekcija = false;
     EXPECT_NE(CekaRindasTeksts(Settings(0), line)[0], kKludasLabojums);
 }

@@ -180,7 +180,7 @@ TEST_F(ReceiptPrinting, RefusedLineStopsWithTheReceiptOpen) {
     ClosingReceipt receipt = Sale();
     lines[1].Nodala = 0;
     EXPECT_EQ(PrintAllCeks(Job(), receipt, Euros(), *print, *fm, window, last), kPrintAllCeksLineFailed);
-    EXPECT_EQ(window.status, QStringList{"PrintAllCeks = -1"});
+    EXPECT_EQ(window.status, QStringList{"Čeks Nr 42 nav izdrukāts līdz galam"});
     EXPECT_EQ(window.annulled, 0);
     EXPECT_EQ(Find(paper(), "Kasieris : Anna Ozola"), -1);
 }
@@ -191,7 +191,8 @@ TEST_F(ReceiptPrinting, PrinterGoneStopsWithTheReceiptOpen) {
     EXPECT_EQ(PrintAllCeks(Job(), Sale(), Euros(), *print, *fm, window, last), kPrintAllCeksLineFailed);
     EXPECT_EQ(window.annulled, 0);
     ASSERT_EQ(window.status.size(), 1);
-    EXPECT_TRUE(window.status[0].startsWith("PrintAllCeks = -"));
+    // In words, not the printing routine's code ("PrintAllCeks = -2").
+    EXPECT_EQ(window.status[0], "Čeks Nr 42 nav izdrukāts līdz galam: printeris nedrukā");
 }
 
 TEST_F(ReceiptPrinting, CounterThatIsNoNumberIsAFiscalFailure) {

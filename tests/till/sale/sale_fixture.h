@@ -20,6 +20,7 @@ public:
     CustomerBlock customer;
     int paymentKind = 0;
     int saleMode = 0;
+    bool sumsOfReturn = false;  // the sums shown are a return's
     QString status = QStringLiteral("(status)");
     QStringList pazinojumi, dialogs;
     std::vector<std::pair<QString, QString>> notices;  // TVaiParbaudijat caption and text
@@ -58,7 +59,10 @@ public:
         ++listsCleared;
         list = {};
     }
-    void ShowSums(const QString& total, const QString& received, const QString& change) override { sums = {total, received, change}; }
+    void ShowSums(const QString& total, const QString& received, const QString& change, bool returnFigures) override {
+        sums = {total, received, change};
+        sumsOfReturn = returnFigures;
+    }
     void ClearSaleScreen() override { ++screensCleared; }
     TPrintClass* Printer() override { return printer; }
     TFMProc* FiscalMemory() override { return fm; }

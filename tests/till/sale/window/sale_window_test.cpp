@@ -108,7 +108,9 @@ TEST_F(SaleWindowTest, ColumnHeadingsOverTheReceiptList) {
     EXPECT_EQ(header2->text().simplified(), kVirsraksts2DivasRindas.simplified());
 }
 
-TEST_F(SaleWindowTest, AClosedReturnPutsTheSaleCaptionsBack) {
+// A closed return puts the switch back on sale; the figures of a return paid back stay under the
+// return's captions (not "Saņemtā nauda 3.64") until the next entry, which shows a sale's.
+TEST_F(SaleWindowTest, AClosedReturnKeepsItsCaptionsWhileItsFiguresStand) {
     // Annulled, and paid back in cash (a lone "/" on a return).
     for (const QString& ending : {QStringLiteral("--"), QStringLiteral("/")}) {
         w().PirkumsAtgrieana1Click();
@@ -120,10 +122,17 @@ TEST_F(SaleWindowTest, AClosedReturnPutsTheSaleCaptionsBack) {
         enter(ending);
         ASSERT_EQ(w().RinduSkaits, 0) << ending.toStdString() << ": " << messages().texts().join(" | ").toStdString();
         EXPECT_EQ(w().rdPirkumsStorno->ItemIndex(), 0) << ending.toStdString();
-        EXPECT_EQ(w().shSanetanaudaTXT->text(), "Saņemtā nauda :") << ending.toStdString();
-        EXPECT_FALSE(w().Label4->isHidden()) << ending.toStdString();
         EXPECT_TRUE(w().shAtgrnr->isHidden()) << ending.toStdString();
+        const bool paidBack = ending == "/";
+        EXPECT_EQ(w().shCekaSumma->text().trimmed() != "0.00", paidBack) << ending.toStdString();  // the return's figures stand
+        EXPECT_EQ(w().shSanetanaudaTXT->text(), paidBack ? "Atgrieztā nauda :" : "Saņemtā nauda :") << ending.toStdString();
+        EXPECT_EQ(w().Label4->isHidden(), paidBack) << ending.toStdString();
     }
+    // The next entry is a sale's.
+    enter("4750001000031");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().shSanetanaudaTXT->text(), "Saņemtā nauda :");
+    EXPECT_FALSE(w().Label4->isHidden());
 }
 
 TEST_F(SaleWindowTest, ADatabaseErrorUnderTheSlashKeyIsShownAndTheReceiptStays) {
