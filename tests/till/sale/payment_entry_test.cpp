@@ -835,7 +835,7 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         for (std::size_t i = 0; i < c.cardRows.size(); ++i) kept.payments[i] = {c.cardRows[i], "1-Bankas karte", 1};
         kept.CekaSumma = 15.50;
         kept.Sanemts = 15.50;
-        kept.rows = {kept.number, QDate(2026, 3, 2), "10:15:00", "", 1, "ADMIN", "/1=15.50", "", "", "", {}, "Administrators"};
+        kept.rows = {kept.number, QDate(2026, 3, 2), "10:15:00", "", 1, "ADMIN", "/1=15.50", "", "", "", {}, 0, "Administrators"};
         for (const double amount : c.approved) kept.approvedCards.push_back({amount, 1, "000042"});
         ASSERT_TRUE(SavePendingReceipt(file, kept));
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
