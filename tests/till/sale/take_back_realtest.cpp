@@ -61,7 +61,7 @@ TEST_P(TakeBackReal, ATakeBackIsBookedAtItsLinesOwnPriceOrNotDone) {
     EXPECT_EQ(reply, (QStringList{"OK", "OK", "OK", "OK"}));
     const std::vector<std::string> printed = paper();
     EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
-                            [](const std::string& l) { return l.find(" gab.  -1.000x   1.49=   -1.49 EUR") != std::string::npos; }),
+                            [](const std::string& l) { return l.find(" gab. -1.000x   1.49=   -1.49 EUR") != std::string::npos; }),
               1)
         << printer->paperText();
     EXPECT_TRUE(std::none_of(printed.begin(), printed.end(),
