@@ -18,7 +18,7 @@
 
 long long CashCents(const QString& text, double rate)
 {
-    const std::optional<double> amount = ParseAmount(text);
+    const std::optional<double> amount = ParseEntryNumber(text);
     return amount ? (long long)RoundSumma(*amount * rate * 100.0, 0) : 0;
 }
 

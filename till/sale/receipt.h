@@ -72,6 +72,11 @@ double ChangeGiven(double sanemts, double cekaSumma);
 
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).
 double RindasSumma(const TCekaRinda& line);
+// The most a line's amount may be either way, in the receipt currency.
+inline constexpr double kMaxRindasSumma = 10000.0;
+// Whether the line's amount before rounding is within kMaxRindasSumma either way (an amount of
+// exactly 10000 is taken).
+bool LineAmountWithinBounds(const TCekaRinda& line);
 // The receipt total: the line amounts summed in line order from 0, as the sale window shows it
 // and every record of the receipt keeps it.
 double ReceiptTotal(std::span<const TCekaRinda> lines);

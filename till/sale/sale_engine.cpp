@@ -104,7 +104,8 @@ void SaleEngine::EnterText() {
         return;
     }
     if (e.Semicolon) return w_.ShowPazinojums(kSemikols);
-    if (!e.QuantityError.isEmpty()) w_.ShowPazinojums(kNepareizsDaudzums + e.QuantityError);
+    // A quantity that is not a number is refused, never taken as 1.
+    if (!e.QuantityError.isEmpty()) return w_.ShowPazinojums(e.QuantityError);
     double daudzums = e.Daudzums;
     if (daudzums < 0 && !s.VarAtgreizt) return w_.ShowDialog(kNavTiesibuAtgriezt);
 
@@ -125,6 +126,8 @@ void SaleEngine::EnterText() {
         break;
     }
     if (e.Label && !e.LabelError.isEmpty()) return w_.ShowDialog(e.LabelError);
+    // A typed price that is not a number is refused, never taken as 0.01 or the item's own.
+    if (!e.PriceError.isEmpty()) return w_.ShowPazinojums(e.PriceError);
 
     std::optional<TAtrastaPrece> prece;
     try {
@@ -162,15 +165,10 @@ void SaleEngine::EnterText() {
     if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
     if (p.NedotAtl == QStringLiteral("T")) atlaide = 0;
 
-    const double summa = (1 - 0.01 * atlaide) * (p.Cena * daudzums * p.Iepakojums);
-    if (summa > kMaxRindasSumma) return w_.ShowPazinojums(SummaParLielu(s.Druka.CekaValutaKods));
-    if (PrepaidNodala(p.Nodala) && daudzums != 1.0) return w_.ShowDialog(kPrepaidDaudzums);
-    // A line below department 1 could be neither printed nor annulled.
-    if (p.Nodala < 1) return w_.ShowPazinojums(kNodalasNr);
-    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
+    // A promotion's percentage is a discount like a typed one: above 100 it would pay out.
+    if (atlaide > 100 || atlaide < 0) return w_.ShowPazinojums(kAtlaidesRobezas);
 
-    TCekaRinda& line = r.CekaRindas[std::size_t(r.RinduSkaits)];
-    line = TCekaRinda{};
+    TCekaRinda line;
     line.Cena = p.Cena;
     line.Daudzums = daudzums;
     line.Iepakojums = p.Iepakojums;
@@ -182,6 +180,16 @@ void SaleEngine::EnterText() {
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
+    // A line's amount is bounded either way, a take-back's as a sale's, and the line as a whole
+    // (before its discount too) is one the pending receipt's file holds: a line the file refused
+    // would leave card money taken for it with nothing on record.
+    if (!LineAmountWithinBounds(line) || !LineWithinRecordBounds(line))
+        return w_.ShowPazinojums(SummaParLielu(s.Druka.CekaValutaKods));
+    if (PrepaidNodala(p.Nodala) && daudzums != 1.0) return w_.ShowDialog(kPrepaidDaudzums);
+    // A line below department 1 could be neither printed nor annulled.
+    if (p.Nodala < 1) return w_.ShowPazinojums(kNodalasNr);
+    if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
+    r.CekaRindas[std::size_t(r.RinduSkaits)] = line;
     ++r.RinduSkaits;
 
     w_.SetStatusText(QString());

@@ -112,7 +112,6 @@ inline const QString kAtgrieztNedrikst =
 inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0");
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");
-inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
 inline const QString kNavTiesibuAtgriezt = QStringLiteral("Jums nav tiesības veikt atgiešanu !!!");
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
 inline const QString kNegativaCena =
@@ -145,8 +144,6 @@ inline QString SummaParLielu(const QString& currency) {
     return QStringLiteral("Summa nedrīkst pārsniegt 10 000 ") + currency + QStringLiteral(" !!!");
 }
 }  // namespace sale_messages
-
-inline constexpr double kMaxRindasSumma = 10000.0;
 
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);
