@@ -138,9 +138,12 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
             const QString amountText = KeyValue(rest, u"AMOUNT").value_or(QString());
             const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
             value = read.value;
-            // The reason an amount is refused is told before the answer.
-            if (kind && !value) till_.ShowPazinojums(read.refusal);
-            if (kind && value) {
+            // The reason an amount is refused is told before the answer, once.
+            if (kind && !value) {
+                till_.ShowPazinojums(read.refusal);
+                return messages::kNavSummas;
+            }
+            if (kind) {
                 amount = *value;
                 payment += u'=' + amountText;
             }
