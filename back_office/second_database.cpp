@@ -9,6 +9,7 @@
 #include "closing_receipt.h"
 #include "database.h"
 #include "payment_kinds.h"
+#include "entry_number.h"
 #include "payment_text.h"
 #include "regional.h"
 #include "settings_store.h"
@@ -157,7 +158,7 @@ std::vector<PaymentPart> paymentParts(const QString& apmRinda, int apmVeids, lon
         const qsizetype eq = row.indexOf(u'=');
         bool isNumber = false;
         const int kind = row.left(eq).trimmed().toInt(&isNumber);
-        const std::optional<double> amount = eq > 0 ? ParseAmount(row.mid(eq + 1)) : std::nullopt;
+        const std::optional<double> amount = eq > 0 ? ParseEntryNumber(row.mid(eq + 1)) : std::nullopt;
         if (!isNumber || !amount) return whole;
         if (cash(kind + 1)) continue;
         transferCents += sign * std::llabs(std::llround(*amount * 100));

@@ -21,7 +21,7 @@ double KartesSummaCentos(const QString& itemText, int department, double amount,
     } else if (department <= 0 && card >= 0) {
         QString text = itemText.mid(card + 3);
         if (const qsizetype slash = text.indexOf('/'); slash >= 0) text.truncate(slash);
-        value = ParseAmount(text).value_or(0);
+        value = ParseEntryNumber(text).value_or(0);
     }
     // Amounts are in cents' precision: 12.30 x 100 is 1230, not 1229.9999.
     return std::round(value * 100);
@@ -32,7 +32,7 @@ QString KartesDisplejaSumma(const QString& currency, double summa) { return Form
 bool ParsniedzCekaSummu(double cents, double cekaSumma) { return std::llround(cents) > Cents(cekaSumma); }
 
 std::optional<double> ReadSumma(const QString& text) {
-    const std::optional<double> value = ParseAmount(text);
+    const std::optional<double> value = ParseEntryNumber(text);
     if (!value) return std::nullopt;
     return std::trunc(*value);
 }

@@ -149,7 +149,7 @@ QStringList MakeKartesCeks(int copy, const KartesCeksDati& d, TPrintClass& print
         }
         if (merchantT3) column(d.ValidDate);
         column(d.AID.trimmed());
-        double amount = 0.01 * ParseAmount(d.summa).value_or(0);
+        double amount = 0.01 * ParseEntryNumber(d.summa).value_or(0);
         if (d.operacija == KartesOperacija::Atcelsana) amount = -amount;
         if (amount == 0) amount = 0;  // no "-0.00"
         column("Summa : " + QString::number(amount, 'f', 2) + " EUR");

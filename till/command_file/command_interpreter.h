@@ -48,6 +48,8 @@ private:
     // line's answer. CASHSUM also writes its summary lines into the reply being served.
     QString CmdProgramPlu(const CommandLine& line);
     QString CmdDiscount(const CommandLine& line);
+    // A SALE or RETURN line put on the receipt: "OK", or why it is not on it.
+    QString EnterSaleLine(const CommandLine& line);
     QString CmdSaleLine(const CommandLine& line);  // SALE and RETURN
     QString CmdHeader(const CommandLine& line);
     QString CmdPayment(const CommandLine& line);

@@ -2,6 +2,8 @@
 #include "command_file_messages.h"
 #include "command_interpreter.h"
 
+#include "entry_number.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -30,9 +32,13 @@ QString CommandInterpreter::CmdProgramPlu(const CommandLine& line) {
     const QString unit = KeyValue(args, u"MERV").value_or(QString()).left(kMervienibaWidth);
     const QString name = KeyValue(args, u"GNOS").value_or(QString());
     const int department = ParseInteger(KeyValue(args, u"NODALA").value_or(QString())).value_or(1);
-    const double price = ParseDecimal(KeyValue(args, u"CENA").value_or(QString())).value_or(0);
+    const std::optional<QString> priceText = KeyValue(args, u"CENA");
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (name.isEmpty()) return messages::kNavNosaukuma;
+    // Read as the item field reads a price: text that is not a number is refused, never stored
+    // as 0. Without CENA the item has no price.
+    const EntryNumber price = priceText ? ReadEntryNumber(*priceText, NumberField::Price) : EntryNumber{0.0, QString()};
+    if (!price.value) return price.refusal;
 
     QSqlQuery query(till_.PosDb());
     prepare(query, QStringLiteral("SELECT ISN FROM N_PRECE WHERE ARTIKULS=:ARTIKULS"));
@@ -53,7 +59,7 @@ QString CommandInterpreter::CmdProgramPlu(const CommandLine& line) {
     query.bindValue(QStringLiteral(":GNOS"), name);
     query.bindValue(QStringLiteral(":MERVIENIBA"), unit);
     query.bindValue(QStringLiteral(":NODALA"), department);
-    query.bindValue(QStringLiteral(":CENA"), price);
+    query.bindValue(QStringLiteral(":CENA"), *price.value);
     run(query);
     return messages::kOk;
 }

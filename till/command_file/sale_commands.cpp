@@ -2,6 +2,8 @@
 #include "command_file_messages.h"
 #include "command_interpreter.h"
 
+#include "entry_number.h"
+
 #include <cmath>
 #include <utility>
 
@@ -14,12 +16,6 @@ constexpr int kReturn = 1;
 // Amounts compare with the till's money tolerance.
 constexpr double kZeroAmount = 0.001;
 
-double decimalOr(const QString& arguments, QStringView key, double fallback) {
-    const auto value = KeyValue(arguments, key);
-    if (!value) return fallback;
-    return ParseDecimal(*value).value_or(fallback);
-}
-
 // Drops the text up to and including its first ';'; nothing when there is none.
 void dropThroughSemicolon(QString& text) {
     const qsizetype at = text.indexOf(u';');
@@ -29,10 +25,18 @@ void dropThroughSemicolon(QString& text) {
 }  // namespace
 
 QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
+    // A line refused by any step is not on the receipt: the file's payment would close the receipt
+    // without it, so it is refused too (CmdPayment).
+    const QString answer = EnterSaleLine(line);
+    if (answer != messages::kOk) fileReceipt_.lineRefused = true;
+    return answer;
+}
+
+QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     const int mode = line.keyword == u"RETURN" ? kReturn : kSale;
     const QString plu = KeyValue(line.arguments, u"PLU").value_or(QString());
-    const double quantity = decimalOr(line.arguments, u"QNTY", 0);
-    const double price = decimalOr(line.arguments, u"CENA", 0);
+    const std::optional<QString> quantityText = KeyValue(line.arguments, u"QNTY");
+    const std::optional<QString> priceText = KeyValue(line.arguments, u"CENA");
 
     // A refused line changes nothing, not even the sale/return mode. An open receipt keeps its
     // mode, so a line of the other kind would be booked the wrong way round: it is refused.
@@ -46,37 +50,51 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
     if (receiptOpen)
         if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return fixed;
     if (plu.isEmpty()) return messages::kNavArtikula;
-    if (quantity == 0) return messages::kNavDaudzuma;
+    if (!quantityText || quantityText->isEmpty()) return messages::kNavDaudzuma;
+    // The quantity and the price are read as the item field reads them: text that is not a number
+    // is refused, never taken as 0 or the item's own price.
+    const EntryNumber quantity = ReadEntryNumber(*quantityText, NumberField::Quantity);
+    if (!quantity.value) return quantity.refusal;
+    if (*quantity.value == 0) return messages::kNavDaudzuma;
+    EntryNumber price{0.0, QString()};
+    if (priceText) price = ReadEntryNumber(*priceText, NumberField::Price);
+    if (!price.value) return price.refusal;
     if (mode == kReturn)
-        if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) {
-            // Refused as the item entry refuses a line: the file's payment pays nothing without it.
-            fileReceipt_.lineRefused = true;
-            return refused;
-        }
+        if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) return refused;
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
     fileReceipt_.linesEntered = true;
     fileReceipt_.otherReceiptOpen = false;
     QString entry;
-    if (quantity != 1) entry = FormatGeneral(quantity) + u'*';
+    if (*quantity.value != 1) entry = FormatGeneral(*quantity.value) + u'*';
     entry += plu;
-    if (price != 0) entry += u'=' + FormatGeneral(price);
+    // A price of 0 is the item's own.
+    if (*price.value != 0) entry += u'=' + FormatGeneral(*price.value);
     // Whatever the item entry refuses reaches the reply as its messages; a line it refused is not
     // on the receipt, and the answer says so.
-    if (!till_.EnterItemText(entry)) {
-        fileReceipt_.lineRefused = true;
-        return messages::kRindaNavPievienota;
-    }
+    if (!till_.EnterItemText(entry)) return messages::kRindaNavPievienota;
     return messages::kOk;
 }
 
 QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
+    // The discount is given to the lines entered after it; while the terminal's money stands on
+    // the receipt none may be, and the discount the host asked for would never be given: refused,
+    // and so is the file's payment.
+    if (till_.RinduSkaits() > 0)
+        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) {
+            fileReceipt_.lineRefused = true;
+            return fixed;
+        }
     // Outside 1..100 (or none) the field is emptied, which ends the discount.
-    const double percent = decimalOr(line.arguments, u"PRC", 0);
+    const double percent = ParseDecimal(KeyValue(line.arguments, u"PRC").value_or(QString())).value_or(0);
     const bool given = percent >= 1 && percent <= 100;
-    // Ending a discount takes nothing off; giving one needs the cashier's right.
+    // Ending a discount takes nothing off; giving one needs the cashier's right, and the discount
+    // refused would leave the file's payment paying a total the host did not ask for.
     if (given)
-        if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) return refused;
+        if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) {
+            fileReceipt_.lineRefused = true;
+            return refused;
+        }
     till_.SetDiscountText(given ? FormatGeneral(percent) : QString());
     return messages::kOk;
 }
@@ -128,8 +146,14 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
         std::optional<double> value;
         if (rest.contains(u"AMOUNT=")) {
             const QString amountText = KeyValue(rest, u"AMOUNT").value_or(QString());
-            value = ParseDecimal(amountText);
-            if (kind && value) {
+            const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
+            value = read.value;
+            // The reason an amount is refused is told before the answer, once.
+            if (kind && !value) {
+                till_.ShowPazinojums(read.refusal);
+                return messages::kNavSummas;
+            }
+            if (kind) {
                 amount = *value;
                 payment += u'=' + amountText;
             }

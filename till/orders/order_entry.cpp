@@ -16,9 +16,9 @@ OrderEntry ParseOrderEntry(const QString& text) {
     }
     QString rest = text;
     if (const qsizetype star = rest.indexOf(u'*'); star >= 0) {
-        const std::optional<double> q = ParseEntryNumber(rest.left(star));
-        e.quantityError = !q;
-        e.daudzums = q.value_or(1.0);
+        const EntryNumber q = ReadEntryNumber(rest.left(star), NumberField::Quantity);
+        e.refusal = q.refusal;
+        e.daudzums = q.value.value_or(1.0);
         rest = rest.mid(star + 1);
     }
     const qsizetype eq = rest.indexOf(u'=');
@@ -27,7 +27,11 @@ OrderEntry ParseOrderEntry(const QString& text) {
         e.typedPrice = true;
         const QString price = rest.mid(eq + 1).trimmed();
         e.serviceCharge = price == QStringLiteral("AP");
-        if (!e.serviceCharge) e.cena = ParseEntryNumber(price);
+        if (!e.serviceCharge) {
+            const EntryNumber read = ReadEntryNumber(price, NumberField::Price);
+            e.cena = read.value;
+            if (e.refusal.isEmpty()) e.refusal = read.refusal;
+        }
     }
     return e;
 }

@@ -14,14 +14,15 @@
 struct OrderEntry {
     enum Kind { Item, Pay, Customer } kind = Item;
     QString klKods;                 // Customer: the text after ">", untrimmed
-    // Item: the text before the first "*" (1 without one); QuantityError when it does not convert
-    // (the quantity is then 1).
+    // Item: the text before the first "*" (1 without one).
     double daudzums = 1.0;
-    bool quantityError = false;
     QString artikuls;               // up to the first "=", untrimmed
     bool typedPrice = false;        // "=" follows the code
     bool serviceCharge = false;     // the price text reads "AP"
     std::optional<double> cena;     // the price text as a number
+    // Why the quantity or the typed price is refused, read as the sale window reads them: the
+    // line is not entered.
+    QString refusal;
 };
 
 OrderEntry ParseOrderEntry(const QString& text);
@@ -44,6 +45,4 @@ struct NewOrderLine {
 // Inserts the line (unpaid) and returns the key the database gave it.
 int InsertOrderLine(const QSqlDatabase& db, const NewOrderLine& line);
 
-inline const QString kQuantityMessage =
-    QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
 inline const QString kDiscountOver100Message = QStringLiteral("Atlaide nedrīkst pārsniegt 100 %");

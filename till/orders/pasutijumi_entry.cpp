@@ -53,7 +53,8 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             cmbGalds->setFocus();
             return;
         }
-        if (entry.quantityError) Say(kQuantityMessage);
+        // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
+        if (!entry.refusal.isEmpty()) return Say(entry.refusal);
         double atlaide = OrderDiscount(shAtlaide->text());
         if (atlaide < kLowestDiscount) {
             Say(kDiscountOver100Message);
@@ -80,7 +81,7 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
                 if (const std::optional<double> percent = ParseEntryNumber(shApkalposana->text().trimmed()))
                     cena = OrderLinesSum(Db(), CurrentPasutNr(), shApkArtikuls->text()) * 0.01 * *percent;
             } else {
-                cena = entry.cena.value_or(0.01);
+                cena = *entry.cena;
             }
         } else if (!found) {
             Say(QStringLiteral("Artikuls ") + entry.artikuls + QStringLiteral(" nav atrasts !!!"));

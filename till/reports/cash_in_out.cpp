@@ -6,6 +6,7 @@
 #include "counter_fields.h"
 #include "day_counters.h"
 #include "fmproc.h"
+#include "entry_number.h"
 #include "payment_text.h"
 #include "printclass.h"
 #include "receipt.h"
@@ -18,14 +19,14 @@
 
 long long CashCents(const QString& text, double rate)
 {
-    const std::optional<double> amount = ParseAmount(text);
+    const std::optional<double> amount = ParseEntryNumber(text);
     return amount ? (long long)RoundSumma(*amount * rate * 100.0, 0) : 0;
 }
 
 namespace {
 
 // A lats amount as the cashier typed it (not converted); a text that is not a number is 0.
-double LatsAsTyped(const QString& text) { return ParseAmount(text).value_or(0.0); }
+double LatsAsTyped(const QString& text) { return ParseEntryNumber(text).value_or(0.0); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "journal_lines.h"
 
 #include "payment_kinds.h"
+#include "entry_number.h"
 #include "payment_text.h"
 #include "receipt.h"
 
@@ -27,7 +28,7 @@ std::vector<PaymentPart> readRows(const QString& apmRinda)
         if (equals < 0) return {};
         bool ok = false;
         const int kind = row.left(equals).trimmed().toInt(&ok);
-        const std::optional<double> amount = ParseAmount(row.mid(equals + 1));
+        const std::optional<double> amount = ParseEntryNumber(row.mid(equals + 1));
         if (!ok || !amount) return {};
         rows.push_back({kind, *amount});
     }

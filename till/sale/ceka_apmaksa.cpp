@@ -147,7 +147,7 @@ void TCekaApmaksa::RefreshSummas() {
 }
 
 bool TCekaApmaksa::cardAmountAccepted() {
-    const std::optional<double> card = ParseAmount(edApmSum[1]->text());
+    const std::optional<double> card = ParseEntryNumber(edApmSum[1]->text());
     // Enter and leaving the field judge alike, in cents: the total is a sum of doubles.
     if (!card || !ExceedsInCents(*card + w_->StandingCharge(), w_->CekaSumma)) return true;
     platform::ui::showMessage(kCardAboveTotal);
@@ -161,7 +161,7 @@ QString TCekaApmaksa::UnreadableAmountMessage(const QString& caption, const QStr
 bool TCekaApmaksa::unreadableAmountTold() {
     for (std::size_t kind = 0; kind < edApmSum.size(); ++kind) {
         QLineEdit* field = edApmSum[kind];
-        if (field->text().trimmed().isEmpty() || ParseAmount(field->text())) continue;
+        if (field->text().trimmed().isEmpty() || ParseEntryNumber(field->text())) continue;
         platform::ui::showMessage(UnreadableAmountMessage(captions[kind]->text(), field->text()));
         field->setFocus();
         field->selectAll();
@@ -192,7 +192,7 @@ void TCekaApmaksa::KeypadClick(const QString& pressed) {
 }
 
 void TCekaApmaksa::shAtlaideExit() {
-    const std::optional<double> value = ParseAmount(shAtlaide->text());
+    const std::optional<double> value = ParseEntryNumber(shAtlaide->text());
     if (!value || !(*value > 0 && *value < 100)) return;
     if (!w_->CashierMay(CashierRight::Discount)) {
         shAtlaide->setText(QStringLiteral("0"));

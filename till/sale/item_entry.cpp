@@ -4,16 +4,6 @@
 
 #include <cmath>
 
-std::optional<double> ParseEntryNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    return value;
-}
-
 QString NumberConversionMessage(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
 }
@@ -44,14 +34,13 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
     e.LineText = text;
     if (const qsizetype star = text.indexOf(u'*'); star >= 0) {
         const QString quantity = text.left(star);
-        if (const auto value = ParseEntryNumber(quantity)) {
-            e.Daudzums = *value;
+        if (const EntryNumber read = ReadEntryNumber(quantity, NumberField::Quantity); read.value) {
+            e.Daudzums = *read.value;
             // Read from the number, not the text: an order's line "  -3.000*..." takes back as
             // much as a typed "-3*...".
-            if (*value < 0) e.TakenBack = -*value;
+            if (*read.value < 0) e.TakenBack = -*read.value;
         } else {
-            e.Daudzums = 1.0;
-            e.QuantityError = NumberConversionMessage(quantity);
+            e.QuantityError = read.refusal;
         }
         e.LineText = text.mid(star + 1);
     }
@@ -103,7 +92,9 @@ ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels) 
     e.Kind = EntryKind::Item;
     if (const qsizetype equals = rest.indexOf(u'='); equals >= 0) {
         e.TypedPrice = true;
-        e.Cena = ParseEntryNumber(rest.mid(equals + 1)).value_or(0.01);
+        const EntryNumber read = ReadEntryNumber(rest.mid(equals + 1), NumberField::Price);
+        e.Cena = read.value.value_or(0.0);
+        e.PriceError = read.refusal;
     }
     return e;
 }

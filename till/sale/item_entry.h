@@ -2,6 +2,7 @@
 // labels, voiding the last line and annulling the receipt, decoded from the text as typed.
 #pragma once
 
+#include "entry_number.h"
 #include "receipt.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <optional>
 #include <span>
 
-// A number as the cashier types it: optional sign, "." as the decimal symbol, optional exponent,
-// blanks around it allowed. Nothing else converts (no locale, no "inf").
-std::optional<double> ParseEntryNumber(const QString& text);
 // The run-time library's text for a text that does not convert.
 QString NumberConversionMessage(const QString& text);
 
@@ -42,8 +40,8 @@ struct ItemEntry {
     // (q); 0 for none.
     double TakenBack = 0;
     bool Semicolon = false;         // begins with ";": refused
-    // Quantity: the text before the first "*" (1 without "*"); when that does not convert the
-    // quantity is 1 and QuantityError holds the conversion message.
+    // Quantity: the text before the first "*" (1 without "*"); when that is refused (not a number,
+    // or more than the records hold) QuantityError says why, and the entry stops.
     double Daudzums = 1.0;
     QString QuantityError;
     QString LineText;               // what follows the first "*" (the whole text without one)
@@ -51,7 +49,8 @@ struct ItemEntry {
     EntryKind Kind = EntryKind::Nothing;
     QString Artikuls;               // the code to look up
     bool TypedPrice = false;        // "=" after the code
-    double Cena = 0;                // the typed price; 0.01 when it does not convert
+    double Cena = 0;                // the typed price
+    QString PriceError;             // why the typed price is refused: the entry stops
     // Weighed-goods label: the quantity (weight) or the label sum replaces a typed quantity.
     bool Label = false;
     double LabelSumma = 0;

@@ -41,6 +41,11 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     TApmaksasRinda rest = row;
     rest.Summa = sign * double(RoundSumma(std::fabs(row.Summa) - taken, 2));
     if (Cents(rest.Summa) == 0) return true;
+    if (CountersOverflow(payment)) {
+        w_.ShowPazinojums(kCounterFullMessage);
+        cardRowRefused_ = true;
+        return false;
+    }
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
@@ -66,6 +71,23 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     if (!kept && charged && card.LastApproval()) hooks.approved();
     else if (!kept && sent) KeepOpenCards(std::nullopt, payment);
     return charged;
+}
+
+bool PaymentEntryFlow::CountersOverflow(const PaymentResult& payment) {
+    TFMProc* fm = w_.FiscalMemory();
+    if (!fm) return false;
+    ClosingReceipt receipt = Receipt();
+    receipt.payments = payment.rows;
+    receipt.Sanemts = payment.Sanemts;
+    receipt.ApmValuta = payment.ApmValuta;
+    receipt.valutasKurss = payment.valutasKurss;
+    const auto read = [fm](const QString& name) -> std::optional<QString> {
+        QString text;
+        if (!fm->FMRead(name, text)) return std::nullopt;
+        return text;
+    };
+    const std::optional<DayCounterChange> change = DayCounterRecords(receipt, p_.ClosingIestatijumi().closing, fm->FMTips, read);
+    return change && !change->full.isEmpty();
 }
 
 void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {

@@ -123,6 +123,11 @@ private:
     // Charges a card row of `payment`, less what earlier approvals of this receipt still cover
     // (`covered`, taken up as the rows use it); an approval is kept in the pending file at once.
     bool ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered);
+    // Whether the open receipt paid as `payment` would carry a day counter past its width. Asked
+    // before the terminal moves money for it: the close would refuse the receipt with the money
+    // moved (a refund paid out, a charge taken) and nothing to book it on. False when the counters
+    // cannot be read: the close reads them again and decides.
+    bool CountersOverflow(const PaymentResult& payment);
     // Adds a row the terminal approved to the open receipt's.
     void AddApproval(double amount, int kind);
     // The open receipt's approvals and its card request in flight (none: its answer is read),

@@ -23,16 +23,6 @@ int PosN(const QString& sub, const QString& text, int n) {
     }
 }
 
-std::optional<double> ParseAmount(const QString& text) {
-    std::string s = text.trimmed().toStdString();
-    if (!s.empty() && s.front() == '+') s.erase(0, 1);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 QString PaymentTextRow(int kind, double amount) {
     return "/" + QString::number(kind) + "=" + QString::number(double(RoundSumma(amount, 2)), 'f', 2);
 }
@@ -41,7 +31,7 @@ std::pair<QString, int> PaymentDialogText(const PaymentFields& fields) {
     QString text;
     int last = 0;
     for (int kind = 0; kind < int(fields.size()); ++kind) {
-        const std::optional<double> amount = ParseAmount(fields[std::size_t(kind)]);
+        const std::optional<double> amount = ParseEntryNumber(fields[std::size_t(kind)]);
         if (!amount || *amount == 0) continue;
         text += PaymentTextRow(kind, *amount);
         last = kind;
@@ -52,7 +42,7 @@ std::pair<QString, int> PaymentDialogText(const PaymentFields& fields) {
 double PaymentDialogSum(const PaymentFields& fields, double eurKurss) {
     double sum = 0;
     for (std::size_t kind = 0; kind < fields.size(); ++kind)
-        if (const std::optional<double> amount = ParseAmount(fields[kind]))
+        if (const std::optional<double> amount = ParseEntryNumber(fields[kind]))
             sum += kind == kSecondCurrencyKind ? *amount * eurKurss : *amount;
     return sum;
 }
@@ -132,6 +122,11 @@ PaymentResult notANumber(const QString& text, const char* what) {
     return refuse(kGuardMessage + "'" + text + "' is not a valid " + what + " value", false);
 }
 
+// A row whose whole cents are above what a payment may bring in all, refused before they are summed.
+bool aboveMostReceived(double amount) { return !(std::fabs(amount) * 100 < double(kMostReceivedCents) + 0.5); }
+
+QString mostReceivedMessage(const QString& currency) { return "Apmaksas summa nedrīkst būt lielāka par " + currency + " 10000"; }
+
 }  // namespace
 
 PaymentResult ParsePaymentText(const PaymentEntry& entry) {
@@ -150,12 +145,12 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
 
     if (entry.lineCount == 0) {
         if (!entry.customerChosen) return refuse(kChooseCustomerMessage, false);
-        const QString rest = work.mid(1);
-        const std::optional<double> amount = ParseAmount(rest);
-        if (!amount) return notANumber(rest, "floating point");
-        if (*amount < 0) return refuse(kNegativeAmountMessage, false);
+        const EntryNumber amount = ReadEntryNumber(work.mid(1), NumberField::Amount);
+        if (!amount.value) return refuse(kGuardMessage + amount.refusal, false);
+        if (*amount.value < 0) return refuse(kNegativeAmountMessage, false);
+        if (aboveMostReceived(*amount.value)) return refuse(mostReceivedMessage(entry.CekaValutaKods), false);
         result.verdict = PaymentResult::DepositLine;
-        result.depositAmount = *amount;
+        result.depositAmount = *amount.value;
         return result;
     }
 
@@ -218,8 +213,9 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
                 rest.clear();
             }
         }
-        const std::optional<double> amount = ParseAmount(amountText);
-        if (!amount) return notANumber(amountText, "floating point");
+        const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
+        if (!read.value) return refuse(kGuardMessage + read.refusal, false);
+        const std::optional<double>& amount = read.value;
         // The receipt's mode gives a row its sign.
         if (AgainstTheMode(entry.isReturn ? -*amount : *amount, entry.isReturn)) return refuse(kNegativeAmountMessage, false);
         if (!result.ApmValuta.isEmpty()) {
@@ -234,6 +230,9 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
             if (entry.CekaValuta != 1 || entry.EUR_Kurss <= 0) return refuse(kNoSecondCurrencyRateMessage, false);
             row.Summa = double(RoundSumma(row.Summa * entry.EUR_Kurss, 2));
         }
+        // Each row within what a payment may bring in all, before any sum: rows far above it would
+        // overflow the whole cents they are summed in and wrap to what looks like a payment.
+        if (aboveMostReceived(row.Summa)) return refuse(mostReceivedMessage(entry.CekaValutaKods), true);
         sanemts += row.Summa;
         row.Summa = WholeCents(row.Summa);
         sanemtsCents += Cents(row.Summa);
@@ -288,7 +287,7 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         // that is not cash) would be charged to the customer and handed back in cash.
         if (nonCashCents > Cents(entry.CekaSumma)) return refusal(NonCashAboveTotalMessage(entry.CekaSumma));
     }
-    if (sanemtsCents > kMostReceivedCents) return refusal("Apmaksas summa nedrīkst būt lielāka par " + entry.CekaValutaKods + " 10000");
+    if (sanemtsCents > kMostReceivedCents) return refusal(mostReceivedMessage(entry.CekaValutaKods));
 
     result.verdict = PaymentResult::Accepted;
     result.Sanemts = double(sanemtsCents) / 100;

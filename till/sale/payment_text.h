@@ -2,6 +2,7 @@
 // its rows, the money received, and the checks a payment must pass before the receipt closes.
 #pragma once
 
+#include "entry_number.h"
 #include "payment_kinds.h"
 #include "receipt.h"
 
@@ -17,10 +18,6 @@
 // The 1-based position of the n-th occurrence of `sub` in `text` (occurrences that do not
 // overlap, from the left); 0 when there are fewer.
 int PosN(const QString& sub, const QString& text, int n);
-
-// A number as the cashier types it: "." as the decimal point, an optional sign and exponent,
-// blanks around allowed. Empty for anything else.
-std::optional<double> ParseAmount(const QString& text);
 
 // One row of the payment text the payment dialog builds: "/", the kind, "=" and the amount in
 // cents' precision ("/0=20.00").

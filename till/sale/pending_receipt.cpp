@@ -1,5 +1,7 @@
 #include "pending_receipt.h"
 
+#include "entry_number.h"
+
 #include "answered_receipt.h"
 #include "fmproc.h"
 #include "payment_kinds.h"
@@ -145,18 +147,11 @@ namespace {
 // what the till lets a cashier enter (a line or a payment of 10000, on 500 lines) or count (a day
 // counter's field of 999999.99), and low enough that a whole receipt's amounts, summed in whole
 // cents, stay far from overflowing a long long and exact in a double.
-constexpr double kMostAmount = 1e9;
+constexpr double kMostAmount = kMostEntryNumber;
 constexpr long long kMostCents = (long long)(kMostAmount * 100);
 
 bool withinBounds(long double amount) { return std::fabs(amount) <= kMostAmount; }
 
-// Each number of the line, and what the line comes to before its discount and in its discount
-// (so its amount too), in the order of operations RindasSumma follows.
-bool lineWithinBounds(const TCekaRinda& line) {
-    const long double gross = (long double)line.Cena * line.Daudzums * line.Iepakojums;
-    return withinBounds(line.Cena) && withinBounds(line.Daudzums) && withinBounds(line.Iepakojums) &&
-           withinBounds(line.Atlaide) && withinBounds(gross) && withinBounds(0.01L * line.Atlaide * gross);
-}
 
 // The money the terminal approved for the receipt, each amount and all of it together within the
 // bounds, and its refunds no more than the receipt's total (which is within them).
@@ -188,7 +183,7 @@ bool slipHolds(const QJsonValue& card, bool approval) {
 // refunds no more than it: the file as SavePendingReceipt's callers make it, as a whole.
 bool amountsHold(const PendingReceipt& r) {
     const auto requestWithin = [](const std::optional<ApprovedCard>& request) { return !request || withinBounds(request->Summa); };
-    return std::all_of(r.lines.begin(), r.lines.end(), lineWithinBounds) &&
+    return std::all_of(r.lines.begin(), r.lines.end(), LineWithinRecordBounds) &&
            std::all_of(r.payments.begin(), r.payments.end(), [](const TApmaksasRinda& row) { return withinBounds(row.Summa); }) &&
            withinBounds(r.CekaSumma) && withinBounds(r.Sanemts) && withinBounds(r.Sanemts / r.valutasKurss) &&
            Cents(r.CekaSumma) == Cents(ReceiptTotal(r.lines)) && approvedCardsHold(r) && requestWithin(r.cardRequest) &&
@@ -301,6 +296,14 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
 }
 
 }  // namespace
+
+bool LineWithinRecordBounds(const TCekaRinda& line) {
+    // Each number of the line, and what the line comes to before its discount and in its discount
+    // (so its amount too), in the order of operations RindasSumma follows.
+    const long double gross = (long double)line.Cena * line.Daudzums * line.Iepakojums;
+    return withinBounds(line.Cena) && withinBounds(line.Daudzums) && withinBounds(line.Iepakojums) &&
+           withinBounds(line.Atlaide) && withinBounds(gross) && withinBounds(0.01L * line.Atlaide * gross);
+}
 
 bool PendingFileReadable(const QJsonObject& all) { return receiptIn(all).has_value(); }
 

@@ -108,6 +108,9 @@ bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt&
 // Whether the file's JSON holds only what its writers make (pending_file.h's RecordCheck): each
 // reader of the file reads it through this, and a start sets aside one that does not.
 bool PendingFileReadable(const QJsonObject& all);
+// Whether the file holds the line: each of its numbers, and its amount before and in its
+// discount, within the bounds every amount of the file keeps to.
+bool LineWithinRecordBounds(const TCekaRinda& line);
 std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file);
 // The open receipt's approved card rows and its card request in flight, kept before the request
 // is sent and before anything else happens after its answer; none of either removes a file that

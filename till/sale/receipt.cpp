@@ -19,10 +19,19 @@ double WholeCents(double amount) { return double(Cents(amount)) / 100; }
 
 double ChangeGiven(double sanemts, double cekaSumma) { return double(Cents(sanemts) - Cents(cekaSumma)) / 100; }
 
-double RindasSumma(const TCekaRinda& line) {
+namespace {
+long double unroundedAmount(const TCekaRinda& line) {
     const long double f = 1.0L - 0.01L * line.Atlaide;
     const long double g = (long double)line.Cena * line.Daudzums * line.Iepakojums;
-    return double(RoundSumma(double(f * g), 2));
+    return f * g;
+}
+}  // namespace
+
+double RindasSumma(const TCekaRinda& line) { return double(RoundSumma(double(unroundedAmount(line)), 2)); }
+
+bool LineAmountWithinBounds(const TCekaRinda& line) {
+    // Written so that an amount that is not a number is out of bounds too.
+    return std::fabs(double(unroundedAmount(line))) <= kMaxRindasSumma;
 }
 
 bool RoundsToNothing(double cena, double units) {

@@ -81,6 +81,11 @@ double RindasSumma(const TCekaRinda& line);
 // Whether a line of `units` (quantity times pack factor) at `cena` would be nothing: no quantity
 // at the three decimals the receipt prints, or a priced line whose amount rounds to 0.00.
 bool RoundsToNothing(double cena, double units);
+// The most a line's amount may be either way, in the receipt currency.
+inline constexpr double kMaxRindasSumma = 10000.0;
+// Whether the line's amount before rounding is within kMaxRindasSumma either way (an amount of
+// exactly 10000 is taken).
+bool LineAmountWithinBounds(const TCekaRinda& line);
 // The receipt total: the line amounts summed in line order from 0, as the sale window shows it
 // and every record of the receipt keeps it.
 double ReceiptTotal(std::span<const TCekaRinda> lines);

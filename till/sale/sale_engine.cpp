@@ -128,7 +128,8 @@ void SaleEngine::EnterText() {
         return;
     }
     if (e.Semicolon) return w_.ShowPazinojums(kSemikols);
-    if (!e.QuantityError.isEmpty()) w_.ShowPazinojums(kNepareizsDaudzums + e.QuantityError);
+    // A quantity that is not a number is refused, never taken as 1.
+    if (!e.QuantityError.isEmpty()) return w_.ShowPazinojums(e.QuantityError);
     double daudzums = e.Daudzums;
     // The rights guard the item field whatever road its text came by (the keys, the keypad, a
     // return by number, a driving program's lines).
@@ -158,6 +159,8 @@ void SaleEngine::EnterText() {
         break;
     }
     if (e.Label && !e.LabelError.isEmpty()) return w_.ShowDialog(e.LabelError);
+    // A typed price that is not a number is refused, never taken as 0.01 or the item's own.
+    if (!e.PriceError.isEmpty()) return w_.ShowPazinojums(e.PriceError);
 
     // Whatever road the line came by (typed, a driving program's, an order's, the item table's own
     // price): money comes off a receipt only as a take-back quantity, which the return check
@@ -215,6 +218,9 @@ void SaleEngine::EnterText() {
         if (nedotAtlaidi) atlaide = 0;
     }
 
+    // A promotion's percentage is a discount like a typed one: above 100 it would pay out.
+    if (atlaide > 100 || atlaide < 0) return w_.ShowPazinojums(kAtlaidesRobezas);
+
     TCekaRinda line;
     line.Cena = p.Cena;
     line.Daudzums = daudzums;
@@ -234,8 +240,10 @@ void SaleEngine::EnterText() {
 }
 
 bool SaleEngine::RefusedLine(const TCekaRinda& line) {
-    const double summa = (1 - 0.01 * line.Atlaide) * (line.Cena * line.Daudzums * line.Iepakojums);
-    if (summa > kMaxRindasSumma) {
+    // A line's amount is bounded either way, a take-back's as a sale's, and the line as a whole
+    // (before its discount too) is one the pending receipt's file holds: a line the file refused
+    // would leave card money taken for it with nothing on record.
+    if (!LineAmountWithinBounds(line) || !LineWithinRecordBounds(line)) {
         w_.ShowPazinojums(SummaParLielu(w_.Iestatijumi().Druka.CekaValutaKods));
     } else if (RoundsToNothing(line.Cena, line.Daudzums * line.Iepakojums)) {
         w_.ShowPazinojums(kRindaBezSummas);

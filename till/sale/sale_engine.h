@@ -125,7 +125,6 @@ inline const QString kRindaBezSummas = QStringLiteral("Ar šo daudzumu rindas su
 inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0");
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");
-inline const QString kNepareizsDaudzums = QStringLiteral("Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!");
 inline const QString kNesapratu = QStringLiteral("Nesapratu ???");
 inline const QString kNegativaCena =
     QStringLiteral("Cena nedrīkst būt negatīva, preci atgriež ar negatīvu daudzumu (-daudzums*artikuls) !!!");
@@ -163,8 +162,6 @@ inline QString SummaParLielu(const QString& currency) {
     return QStringLiteral("Summa nedrīkst pārsniegt 10 000 ") + currency + QStringLiteral(" !!!");
 }
 }  // namespace sale_messages
-
-inline constexpr double kMaxRindasSumma = 10000.0;
 
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);

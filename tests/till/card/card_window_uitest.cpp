@@ -627,6 +627,7 @@ struct BoundedEntry {
     std::vector<const char*> before;  // entered first
     const char* refused;
     QString message;
+    QString daySums = {};  // NOD_D_SUM as the day left it, when not as the till started
 };
 
 void PrintTo(const BoundedEntry& e, std::ostream* os) { *os << e.name; }
@@ -643,6 +644,9 @@ TEST_P(CardWindowBounds, IsRefusedWithNothingSentAndTheReceiptKept) {
     w().shKlientaNosaukums->setText("SIA Klients");
     for (const char* text : c.before) enter(QString::fromUtf8(text));
     w().cmbApmaksasVeids->setCurrentIndex(c.kind);
+    if (!c.daySums.isEmpty()) {
+        ASSERT_TRUE(w().FMProc->FMWrite("NOD_D_SUM", c.daySums));
+    }
     const int lines = w().RinduSkaits;
     const QString counter = record("CEKANRCOUN");
     messages().clear();
@@ -692,7 +696,25 @@ INSTANTIATE_TEST_SUITE_P(
         BoundedEntry{"CardRowsTogetherAboveTheSale", false, 1, {"3*4750001000024"}, "/1=4.47/1=4.47",
                      NonCashAboveTotalMessage(4.47)},
         // One card row pays the total exactly, whatever the list shows.
-        BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"4750001000017"}, "/1=99.00", kCardEqualMessage}),
+        BoundedEntry{"ACardRowAboveTheSaleTheListOnCash", false, 0, {"4750001000017"}, "/1=99.00", kCardEqualMessage},
+        // Card rows whose cents would overflow when summed, and a price or an amount that is not a
+        // number: never wrapped to a payment, nor read as 0.01.
+        BoundedEntry{"CardRowsThatWouldOverflow", false, 0, {"4750001000017"}, "/1=1e308/1=1e308/0=10.00",
+                     kGuardMessage + ReadEntryNumber("1e308", NumberField::Amount).refusal},
+        BoundedEntry{"AnAmountWithAComma", false, 0, {"4750001000017"}, "/0=2,15",
+                     kGuardMessage + ReadEntryNumber("2,15", NumberField::Amount).refusal},
+        BoundedEntry{"APriceOfLetters", false, 0, {"4750001000017"}, "4750001000024=abc",
+                     ReadEntryNumber("abc", NumberField::Price).refusal},
+        BoundedEntry{"APriceWithAComma", false, 0, {"4750001000017"}, "4750001000024=1,49",
+                     ReadEntryNumber("1,49", NumberField::Price).refusal},
+        BoundedEntry{"AQuantityAboveThePendingFiles", false, 0, {"4750001000017"}, "1e10*4750001000024=0",
+                     ReadEntryNumber("1e10", NumberField::Quantity).refusal},
+        BoundedEntry{"ATakeBackAtAHugePrice", false, 0, {"4750001000017"}, "-1*4750001000017=1e308",
+                     ReadEntryNumber("1e308", NumberField::Price).refusal},
+        // A card return its department's day counter cannot take: refused before the refund, which
+        // the close would refuse to book.
+        BoundedEntry{"AReturnPastItsDepartmentCounter", true, 1, {"4750001000017"}, "/1=2.15", kCounterFullMessage,
+                     QString(testsupport::departmentRates(21)).replace(0, 10, "21-9999900")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A return of a loaf at 2.15 with a loaf at -5.00 typed beside it, the list on the card: the line is

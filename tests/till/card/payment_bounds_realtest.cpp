@@ -10,6 +10,7 @@
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
+#include "entry_number.h"
 #include "payment_text.h"
 #include "pending_file.h"
 #include "pending_receipt.h"
@@ -39,6 +40,9 @@ const QString kNegativeBeforeReturn = "RETURN:PLU=4750001000017;QNTY=1;CENA=-5;\
 const QString kReturnThenNegative = kReturn + "RETURN:PLU=4750001000017;QNTY=1;CENA=-5;\r\n";
 // The return's three loaves taken back: 0.00.
 const QString kZeroReturn = kReturn + "RETURN:PLU=4750001000024;QNTY=-3;\r\n";
+
+// Why a payment's amount is not read, told before the answer.
+QString notAnAmount(const char* text) { return ReadEntryNumber(QString::fromUtf8(text), NumberField::Amount).refusal; }
 
 struct BadPayment {
     const char* name;
@@ -83,12 +87,12 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
         {"three card rows above the sale", kSale, "PAYM:MEDIA=1;AMOUNT=4.00;MEDIA=1;AMOUNT=4.00;MEDIA=1;AMOUNT=4.00;",
          NonCashAboveTotalMessage(4.47), "PAYM:MEDIA=1;AMOUNT=2.00;MEDIA=0;AMOUNT=5.00;"},
         // An amount that is not a number, never read as the kind's number.
-        {"an amount of letters on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=abc;", {}, "PAYM:MEDIA=1;AMOUNT=4.47;"},
-        {"an empty amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
-        {"a hexadecimal amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=0x10;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
-        {"nan on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=nan;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
-        {"a decimal comma on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=4,47;", {}, "PAYM:MEDIA=0;AMOUNT=0;"},
-        {"a second amount of letters on the sale", kSale, "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;", {},
+        {"an amount of letters on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=abc;", notAnAmount("abc"), "PAYM:MEDIA=1;AMOUNT=4.47;"},
+        {"an empty amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=;", notAnAmount(""), "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a hexadecimal amount on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=0x10;", notAnAmount("0x10"), "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"nan on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=nan;", notAnAmount("nan"), "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a decimal comma on the return", kReturn, "PAYM:MEDIA=1;AMOUNT=4,47;", notAnAmount("4,47"), "PAYM:MEDIA=0;AMOUNT=0;"},
+        {"a second amount of letters on the sale", kSale, "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;", notAnAmount("x"),
          "PAYM:MEDIA=0;AMOUNT=5;"},
     };
     // Money comes off a receipt only as a take-back: a line at a negative price is refused, and so

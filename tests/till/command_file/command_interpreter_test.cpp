@@ -2,6 +2,7 @@
 // asks of the till, in which order, and what the reply list holds.
 #include "command_file_messages.h"
 #include "command_interpreter.h"
+#include "entry_number.h"
 #include "fake_till.h"
 #include "ui_services.h"
 
@@ -59,7 +60,7 @@ TEST_F(Interpreter, SaleLineEntryTexts) {
         {"SALE:PLU=4750;QNTY=1;", "4750"},
         {"SALE:PLU=4750;QNTY=2.5;CENA=1.2;", "2.5*4750=1.2"},
         {"SALE:CENA=0.99;QNTY=3;PLU=A 1;", "3*A 1=0.99"},
-        {"SALE:PLU=4750;QNTY=1;CENA=x;", "4750"},
+        {"SALE:PLU=4750;QNTY=1;CENA=0;", "4750"},  // a price of 0 is the item's own
     };
     for (const Case& c : cases) {
         till.calls.clear();
@@ -72,7 +73,7 @@ TEST_F(Interpreter, SaleLineEntryTexts) {
 TEST_F(Interpreter, SaleWithoutQuantityIsRefusedAndChangesNothing) {
     till.mode = 1;
     for (const QString& line : {QStringLiteral("SALE:PLU=4750;"), QStringLiteral("SALE:PLU=4750;QNTY=2"),
-                                QStringLiteral("SALE:PLU=4750;QNTY=two;"), QStringLiteral("SALE:PLU=4750;QNTY=0;")}) {
+                                QStringLiteral("SALE:PLU=4750;QNTY=;"), QStringLiteral("SALE:PLU=4750;QNTY=0;")}) {
         EXPECT_EQ(serve({line}), QStringList{messages::kNavDaudzuma}) << line.toStdString();
     }
     EXPECT_TRUE(till.calls.isEmpty());
@@ -145,6 +146,69 @@ TEST_F(Interpreter, ALineTheItemEntryRefusedIsNotDoneAndItsFilesPaymentPaysNothi
     EXPECT_EQ(till.calls.filter("enter /"), (QStringList{"enter /1=4.47", "enter /0=0"}));
 }
 
+// A quantity or a price that is not a number, or more than the records hold, is refused naming
+// it, never read as 0, 1 or the item's own price; the line changes nothing.
+TEST_F(Interpreter, NumbersOfASaleLineThatAreNotNumbersAreRefused) {
+    const struct {
+        const char* line;
+        const char* text;
+        NumberField field;
+    } cases[] = {
+        {"SALE:PLU=4750;QNTY=1;CENA=abc;", "abc", NumberField::Price},
+        {"SALE:PLU=4750;QNTY=1;CENA=0,50;", "0,50", NumberField::Price},
+        {"SALE:PLU=4750;QNTY=1;CENA=1e308;", "1e308", NumberField::Price},
+        {"SALE:PLU=4750;QNTY=two;", "two", NumberField::Quantity},
+        {"SALE:PLU=4750;QNTY=1,5;", "1,5", NumberField::Quantity},
+        {"SALE:PLU=4750;QNTY=1e10;", "1e10", NumberField::Quantity},
+        {"RETURN:PLU=4750;QNTY=nan;", "nan", NumberField::Quantity},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        till.calls.clear();
+        till.mode = 1;
+        const QString refusal = ReadEntryNumber(QString::fromUtf8(c.text), c.field).refusal;
+        ASSERT_FALSE(refusal.isEmpty());
+        EXPECT_EQ(serve({c.line}), QStringList{refusal});
+        EXPECT_TRUE(till.calls.isEmpty());
+        EXPECT_EQ(till.mode, 1);
+    }
+}
+
+// A host line refused by any step, before the item entry as by it, leaves the receipt without a
+// line the file asked for: the file's payment is refused, nothing entered. So is a discount the
+// receipt's fixed lines cannot be given.
+TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
+    const QString fixed = QStringLiteral("Ar karti šim čekam jau samaksāts !!!");
+    const struct {
+        const char* name;
+        int openLines;  // of a sale left open before the file
+        bool linesFixed;
+        QStringList lines;
+        QStringList answers;
+    } cases[] = {
+        {"no article", 0, false, {"SALE:PLU=4750;QNTY=1;", "SALE:QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", messages::kNavArtikula, messages::kCeksBezRindas}},
+        {"quantity 0", 0, false, {"SALE:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=0;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", messages::kNavDaudzuma, messages::kCeksBezRindas}},
+        {"quantity not a number", 0, false, {"SALE:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=abc;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", ReadEntryNumber("abc", NumberField::Quantity).refusal, messages::kCeksBezRindas}},
+        {"a return among sales", 0, false, {"SALE:PLU=4750;QNTY=1;", "RETURN:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", messages::kJauktsCeks, messages::kCeksBezRindas}},
+        {"lines fixed", 1, true, {"SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"}, {fixed, messages::kCeksBezRindas}},
+        {"discount on fixed lines", 1, true, {"DISC:PRC=10;", "PAYM:MEDIA=0;AMOUNT=5;"}, {fixed, messages::kCeksBezRindas}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        till.calls.clear();
+        till.mode = 0;
+        till.lines = c.openLines;
+        till.linesFixed = c.linesFixed ? fixed : QString();
+        EXPECT_EQ(serve(c.lines), c.answers);
+        EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
+        EXPECT_TRUE(till.calls.filter("discount").isEmpty());
+    }
+}
+
 TEST_F(Interpreter, DiscountField) {
     struct Case {
         QString line;
@@ -176,10 +240,19 @@ TEST_F(Interpreter, PaymentKindThatIsNotANumberIsLeftOutWithItsAmount) {
 }
 
 TEST_F(Interpreter, PaymentOfZeroInSaleModeIsRefused) {
-    for (const QString& line : {QStringLiteral("PAYM:MEDIA=0;AMOUNT=0;"), QStringLiteral("PAYM:MEDIA=0;AMOUNT=x;"),
-                                QStringLiteral("PAYM:MEDIA=0;AMOUNT=5"), QStringLiteral("PAYM:")}) {
+    const QString notANumber = ReadEntryNumber("x", NumberField::Amount).refusal;
+    const struct {
+        QString line;
+        QStringList reply;
+    } cases[] = {
+        {"PAYM:MEDIA=0;AMOUNT=0;", {messages::kNavSummas}},
+        {"PAYM:MEDIA=0;AMOUNT=x;", {notANumber, messages::kNavSummas}},
+        {"PAYM:MEDIA=0;AMOUNT=5", {ReadEntryNumber("", NumberField::Amount).refusal, messages::kNavSummas}},  // not closed
+        {"PAYM:", {messages::kNavSummas}},
+    };
+    for (const auto& [line, reply] : cases) {
         till.calls.clear();
-        EXPECT_EQ(serve({line}), QStringList{messages::kNavSummas}) << line.toStdString();
+        EXPECT_EQ(serve({line}), reply) << line.toStdString();
         EXPECT_FALSE(till.calls.join('|').contains("enter")) << line.toStdString();
     }
     till.mode = 1;
@@ -193,11 +266,20 @@ TEST_F(Interpreter, PaymentOfZeroInSaleModeIsRefused) {
 TEST_F(Interpreter, PaymentAmountThatIsNotANumberIsRefusedInBothModes) {
     for (const int mode : {0, 1}) {
         till.mode = mode;
-        for (const char* line : {"PAYM:MEDIA=1;AMOUNT=abc;", "PAYM:MEDIA=1;AMOUNT=;", "PAYM:MEDIA=1;AMOUNT=0x10;",
-                                 "PAYM:MEDIA=1;AMOUNT=nan;", "PAYM:MEDIA=1;AMOUNT=inf;", "PAYM:MEDIA=1;AMOUNT=4,47;",
-                                 "PAYM:MEDIA=1;", "PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;"}) {
+        // Each amount that is not a number is named, a decimal comma told to be typed ".".
+        const struct {
+            const char* line;
+            const char* amount;  // none: no amount to name
+        } cases[] = {
+            {"PAYM:MEDIA=1;AMOUNT=abc;", "abc"}, {"PAYM:MEDIA=1;AMOUNT=;", ""},       {"PAYM:MEDIA=1;AMOUNT=0x10;", "0x10"},
+            {"PAYM:MEDIA=1;AMOUNT=nan;", "nan"}, {"PAYM:MEDIA=1;AMOUNT=inf;", "inf"}, {"PAYM:MEDIA=1;AMOUNT=4,47;", "4,47"},
+            {"PAYM:MEDIA=1;AMOUNT=1e308;", "1e308"}, {"PAYM:MEDIA=1;", nullptr}, {"PAYM:MEDIA=0;AMOUNT=5;MEDIA=1;AMOUNT=x;", "x"},
+        };
+        for (const auto& [line, amount] : cases) {
             till.calls.clear();
-            EXPECT_EQ(serve({line}), QStringList{messages::kNavSummas}) << mode << " " << line;
+            QStringList reply{messages::kNavSummas};
+            if (amount) reply.prepend(ReadEntryNumber(amount, NumberField::Amount).refusal);
+            EXPECT_EQ(serve({line}), reply) << mode << " " << line;
             EXPECT_FALSE(till.calls.join('|').contains("enter")) << mode << " " << line;
         }
     }
@@ -298,8 +380,8 @@ TEST_F(Interpreter, APaymentAfterALineRefusedForAnotherReceiptPaysNothing) {
           "PAYM:MEDIA=0;AMOUNT=2.47;"},
          {"OK", partly, mixed, mixed},
          {"enter /1=2.00/1=2.47"}},
-        {false, {"RETURN:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=0;"}, {"OK", mixed, "OK"},
-         {"enter /0=0"}},
+        {false, {"RETURN:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=0;"},
+         {"OK", mixed, messages::kCeksBezRindas}, {}},
         {true, {"PAYM:MEDIA=0;AMOUNT=0;"}, {"OK"}, {"enter /0=0"}},
     };
     for (const auto& c : cases) {

@@ -20,30 +20,30 @@ TEST(OrderEntryText, Decoded) {
         const char* text;
         OrderEntry::Kind kind;
         double daudzums;
-        bool quantityError;
+        const char* refusal;
         const char* artikuls;
         bool typedPrice, serviceCharge;
         std::optional<double> cena;
     } cases[] = {
-        {"2*101", OrderEntry::Item, 2, false, "101", false, false, {}},
-        {"101", OrderEntry::Item, 1, false, "101", false, false, {}},
-        {"2*101=4.5", OrderEntry::Item, 2, false, "101", true, false, 4.5},
-        {"2,5*101", OrderEntry::Item, 1, true, "101", false, false, {}},
-        {"101=abc", OrderEntry::Item, 1, false, "101", true, false, {}},
-        {"101= AP ", OrderEntry::Item, 1, false, "101", true, true, {}},
-        {"3*APK=AP", OrderEntry::Item, 3, false, "APK", true, true, {}},
-        {" 101 =1=2", OrderEntry::Item, 1, false, " 101 ", true, false, {}},
-        {"", OrderEntry::Item, 1, false, "", false, false, {}},
-        {"/0=20", OrderEntry::Pay, 1, false, "", false, false, {}},
-        {"t", OrderEntry::Pay, 1, false, "", false, false, {}},
-        {"s", OrderEntry::Pay, 1, false, "", false, false, {}},
-        {"S", OrderEntry::Item, 1, false, "S", false, false, {}},
+        {"2*101", OrderEntry::Item, 2, "", "101", false, false, {}},
+        {"101", OrderEntry::Item, 1, "", "101", false, false, {}},
+        {"2*101=4.5", OrderEntry::Item, 2, "", "101", true, false, 4.5},
+        {"2,5*101", OrderEntry::Item, 1, "Nepareizs daudzums '2,5': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!", "101", false, false, {}},
+        {"101=abc", OrderEntry::Item, 1, "Nepareiza cena 'abc': tas nav skaitlis !!!", "101", true, false, {}},
+        {"101= AP ", OrderEntry::Item, 1, "", "101", true, true, {}},
+        {"3*APK=AP", OrderEntry::Item, 3, "", "APK", true, true, {}},
+        {" 101 =1=2", OrderEntry::Item, 1, "Nepareiza cena '1=2': tas nav skaitlis !!!", " 101 ", true, false, {}},
+        {"", OrderEntry::Item, 1, "", "", false, false, {}},
+        {"/0=20", OrderEntry::Pay, 1, "", "", false, false, {}},
+        {"t", OrderEntry::Pay, 1, "", "", false, false, {}},
+        {"s", OrderEntry::Pay, 1, "", "", false, false, {}},
+        {"S", OrderEntry::Item, 1, "", "S", false, false, {}},
     };
     for (const auto& c : cases) {
         const OrderEntry e = ParseOrderEntry(c.text);
         EXPECT_EQ(e.kind, c.kind) << c.text;
         EXPECT_DOUBLE_EQ(e.daudzums, c.daudzums) << c.text;
-        EXPECT_EQ(e.quantityError, c.quantityError) << c.text;
+        EXPECT_EQ(e.refusal, QString::fromUtf8(c.refusal)) << c.text;
         EXPECT_EQ(e.artikuls, c.artikuls) << c.text;
         EXPECT_EQ(e.typedPrice, c.typedPrice) << c.text;
         EXPECT_EQ(e.serviceCharge, c.serviceCharge) << c.text;

@@ -96,7 +96,10 @@ TEST_F(ItemEntryTest, ReturnWithinTheReceiptNeedsEnoughOnItAndTheRight) {
 }
 
 TEST_F(ItemEntryTest, TypedPrices) {
-    type("555=");
+    type("555=");  // no price typed: refused, not sold at 0.01
+    expectRefused("555=", 0);
+    EXPECT_EQ(window.pazinojumi, QStringList{ReadEntryNumber("", NumberField::Price).refusal});
+    type("555=0.01");
     ASSERT_EQ(lines(), 1);
     EXPECT_DOUBLE_EQ(line(0).Cena, 0.01);
 
@@ -261,9 +264,59 @@ TEST_F(ItemEntryTest, SemicolonAndBadQuantity) {
     EXPECT_EQ(window.pazinojumi, QStringList{kSemikols});
 
     type("2,5*555");
-    ASSERT_EQ(lines(), 1);  // goes on with quantity 1
-    EXPECT_DOUBLE_EQ(line(0).Daudzums, 1);
-    EXPECT_EQ(window.pazinojumi.last(), kNepareizsDaudzums + "'2,5' is not a valid floating point value");
+    expectRefused("2,5*555", 0);  // never taken as 1
+    EXPECT_EQ(window.pazinojumi.last(), ReadEntryNumber("2,5", NumberField::Quantity).refusal);
+}
+
+// A quantity or a typed price that is not a number, or more than the records hold, is refused
+// with a message that names it (a decimal comma told to be typed "."), nothing added; never read
+// as 1, 0.01 or the item's own price.
+TEST_F(ItemEntryTest, NumbersThatAreNotNumbersAreRefusedNamingTheField) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"555=abc", "Nepareiza cena 'abc': tas nav skaitlis !!!"},
+        {"555=1,49", "Nepareiza cena '1,49': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!"},
+        {"999=2,15", "Nepareiza cena '2,15': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!"},
+        {"555=0x10", "Nepareiza cena '0x10': tas nav skaitlis !!!"},
+        {"555=1e308", "Nepareiza cena '1e308': skaitlis nedrīkst pārsniegt 1 000 000 000 !!!"},
+        {"abc*555", "Nepareizs daudzums 'abc': tas nav skaitlis !!!"},
+        {"1,5*555", "Nepareizs daudzums '1,5': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!"},
+        {"1e10*555=0", "Nepareizs daudzums '1e10': skaitlis nedrīkst pārsniegt 1 000 000 000 !!!"},
+        {"nan*555", "Nepareizs daudzums 'nan': tas nav skaitlis !!!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        window.pazinojumi.clear();
+        type(c.text);
+        expectRefused(c.text, 0);
+        EXPECT_EQ(window.pazinojumi, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(window.beeps, 0);
+    }
+}
+
+// A line's amount is bounded either way, a take-back's as a sale's, and so is what it comes to
+// before its discount: no total of -inf, no line the pending receipt's file refuses.
+TEST_F(ItemEntryTest, LineAmountsAreBoundedEitherWay) {
+    type("100*SIMTS");
+    ASSERT_EQ(lines(), 1);
+    const QString tooMuch = "Summa nedrīkst pārsniegt 10 000 EUR !!!";
+    for (const QString text : {"-1*SIMTS=1e9", "-100*SIMTS=100.01", "1e9*555=1e9"}) {
+        SCOPED_TRACE(text.toStdString());
+        window.pazinojumi.clear();
+        type(text);
+        expectRefused(text, 1);
+        EXPECT_EQ(window.pazinojumi, QStringList{tooMuch});
+    }
+    // A whole discount leaves an amount of 0, but not a line beyond what the file holds.
+    window.discount = "100";
+    type("1e9*555=2");
+    expectRefused("1e9*555=2", 1);
+    EXPECT_EQ(window.pazinojumi.last(), tooMuch);
+    type("1e5*555=2");
+    ASSERT_EQ(lines(), 2);
+    EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 10000);
 }
 
 TEST_F(ItemEntryTest, GraveAccentWorksLikeEnterAndIsSwallowed) {

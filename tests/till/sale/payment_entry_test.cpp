@@ -31,7 +31,7 @@ public:
     int dialogs = 0, drawerChecks = 0;
     bool textCopy = false, cardsDeclined = false;
     std::optional<QString> approval;  // the terminal's reference of a card row it approved
-    std::function<void()> afterPrinting, onSums;
+    std::function<void()> afterPrinting, onSums, onCharge;
     PaymentEntryFlow* flow = nullptr;
 
     PaymentSaleWindow() {
@@ -68,7 +68,10 @@ public:
         return s;
     }
     CardSteps& Card() override { return *this; }
-    bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks&) override { return !cardsDeclined; }
+    bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks&) override {
+        if (onCharge) onCharge();
+        return !cardsDeclined;
+    }
     std::optional<CardApproval> LastApproval() const override {
         if (!approval) return std::nullopt;
         return CardApproval{*approval, {}};
@@ -877,16 +880,18 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
 }
 
 // The cashier annuls a return whose refund the terminal paid out before the return got its number
-// (its close stopped there, here at a full counter): the customer has the money, so it is not
+// (its close stopped there, here at a counter found full by the close, after the refund): the
+// customer has the money, so it is not
 // annulled but registered under its number, printed, counted and stored as the return, and the
 // cashier is told why.
 TEST_F(PaymentFlow, AnnullingAReturnTheTerminalRefundedRegistersIt) {
     window.approval = "000042";
     window.saleMode = 1;
     type("2*A");
-    ASSERT_TRUE(fm->FMWrite("BANKA_ATGR", "-9999000"));
+    window.onCharge = [this] { ASSERT_TRUE(fm->FMWrite("BANKA_ATGR", "-9999000")); };
     window.selected = 1;
     type("/1=15.50");
+    window.onCharge = nullptr;
     ASSERT_EQ(window.ceks.RinduSkaits, 1);
     ASSERT_EQ(window.ceks.approvedCards.size(), 1u) << window.pazinojumi.join(" | ").toStdString();
     EXPECT_EQ(record("CEKANRCOUN"), "00000000041");

@@ -367,9 +367,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/ABC20", 15.50, 0, false, UnknownCurrencyMessage("ABC"), false},
         Refusal{"/7=5", 15.50, 0, false, kWrongKindMessage, false},
         // "x=5" reads as a currency code with an empty amount.
-        Refusal{"/x=5", 15.50, 0, false, kGuardMessage + "'' is not a valid floating point value", false},
+        Refusal{"/x=5", 15.50, 0, false, kGuardMessage + ReadEntryNumber("", NumberField::Amount).refusal, false},
         Refusal{"/0x=5", 15.50, 0, false, kGuardMessage + "'0x' is not a valid integer value", false},
-        Refusal{"/0=5,50", 5.50, 0, false, kGuardMessage + "'5,50' is not a valid floating point value", false},
+        Refusal{"/0=5,50", 5.50, 0, false,
+                kGuardMessage + "Nepareiza summa '5,50': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!", false},
+        // Rows far above what a payment may bring are refused each, before their cents are summed:
+        // they would wrap to a payment.
+        Refusal{"/1=1e308/1=1e308/0=10.00", 10.00, 0, false,
+                kGuardMessage + "Nepareiza summa '1e308': skaitlis nedrīkst pārsniegt 1 000 000 000 !!!", false},
+        Refusal{"/1=1e9/1=1e9/0=10.00", 10.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000", true},
+        Refusal{"/0=1e9/0=-1e9", 10.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000", true},
+        Refusal{"/USD1e9", 10.00, 0, false, "Apmaksas summa nedrīkst būt lielāka par EUR 10000", true},
         Refusal{"/16", 15.50, 1, false, kCardEqualMessage, true},
         Refusal{"/0=10/1=16", 15.50, 0, false, kCardBelowMessage, true},
         Refusal{"/5", 15.50, 0, true, kReturnCashMessage, true},
@@ -480,12 +488,12 @@ TEST(PaymentTextHelpers, PosNAndRows) {
     EXPECT_EQ(PosN("/", "/0=1", 2), 0);
     EXPECT_EQ(PaymentTextRow(0, 20), "/0=20.00");
     EXPECT_EQ(PaymentTextRow(1, 5.345), "/1=5.35");
-    EXPECT_EQ(ParseAmount(" 12.5 "), 12.5);
-    EXPECT_EQ(ParseAmount("1e2"), 100.0);
-    EXPECT_FALSE(ParseAmount("12,5"));
-    EXPECT_FALSE(ParseAmount(""));
+    EXPECT_EQ(ParseEntryNumber(" 12.5 "), 12.5);
+    EXPECT_EQ(ParseEntryNumber("1e2"), 100.0);
+    EXPECT_FALSE(ParseEntryNumber("12,5"));
+    EXPECT_FALSE(ParseEntryNumber(""));
     for (const char* text : {"nan", "-nan", "NAN", "inf", "-inf", "infinity", "0x10", "4,47", "abc", "1e999"})
-        EXPECT_FALSE(ParseAmount(text)) << text;
+        EXPECT_FALSE(ParseEntryNumber(text)) << text;
 }
 
 }  // namespace

@@ -105,8 +105,10 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"2*101", "", true, "101", 1.80, 2, 0, nullptr, ""},
         {"101", "15", true, "101", 1.80, 1, -15, nullptr, ""},
         {"2*101=4.5", "100", true, "101", 4.5, 2, -100, nullptr, ""},
-        {"2,5*101", "-5", true, "101", 1.80, 1, 5, "Lietots nepareizs komata atdalītājs, vai iavdīts nepareizs daudzums !!!", ""},
-        {"101=abc", "", true, "101", 0.01, 1, 0, nullptr, ""},
+        // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
+        {"2,5*101", "-5", false, "", 0, 0, 0, "Nepareizs daudzums '2,5': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!",
+         "2,5*101"},
+        {"101=abc", "", false, "", 0, 0, 0, "Nepareiza cena 'abc': tas nav skaitlis !!!", "101=abc"},
         {"999", "", false, "", 0, 0, 0, "Artikuls 999 nav atrasts !!!", ""},
         {"999=3", "15", true, "999", 3, 1, 0, nullptr, ""},
         {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 %", "101"},
