@@ -57,8 +57,11 @@ TEST_P(EntryNumbers, ARefusedNumberOrLineStopsItsFilesPaymentWithNothingAskedOfT
          {"OK", "Apmaksas summa nedrīkst būt lielāka par EUR 10000", messages::kNavSummas}},
         {"a take-back at a huge price", kLoaf + "SALE:PLU=4750001000024;QNTY=-1;CENA=1e308;\r\nPAYM:MEDIA=1;AMOUNT=0;\r\n",
          {"OK", refusal("1e308", NumberField::Price), messages::kCeksBezRindas}},
-        {"a take-back above 10000", kLoaf + "SALE:PLU=4750001000024;QNTY=-1;CENA=20000;\r\nPAYM:MEDIA=1;AMOUNT=0;\r\n",
+        {"a line above 10000", kLoaf + "SALE:PLU=4750001000024;QNTY=2;CENA=6000;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
          {"OK", tooMuch, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        // Above 10000 and above its line's own price: taken back at the line's price or not at all.
+        {"a take-back above 10000", kLoaf + "SALE:PLU=4750001000024;QNTY=-1;CENA=20000;\r\nPAYM:MEDIA=1;AMOUNT=0;\r\n",
+         {"OK", sale_messages::kAtgrieztCitaCena, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         // Lines refused before the item entry.
         {"no article", kLoaf + "SALE:QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n", {"OK", messages::kNavArtikula, messages::kCeksBezRindas}},
         {"quantity 0", kLoaf + "SALE:PLU=4750001000017;QNTY=0;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",

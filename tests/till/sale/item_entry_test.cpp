@@ -296,18 +296,27 @@ TEST_F(ItemEntryTest, NumbersThatAreNotNumbersAreRefusedNamingTheField) {
     }
 }
 
-// A line's amount is bounded either way, a take-back's as a sale's, and so is what it comes to
-// before its discount: no total of -inf, no line the pending receipt's file refuses.
+// A line's amount is bounded either way, and so is what it comes to before its discount: no total
+// of -inf, no line the pending receipt's file refuses. A take-back at a huge price never gets that
+// far: it is at its line's own price or not at all.
 TEST_F(ItemEntryTest, LineAmountsAreBoundedEitherWay) {
     type("100*SIMTS");
     ASSERT_EQ(lines(), 1);
     const QString tooMuch = "Summa nedrīkst pārsniegt 10 000 EUR !!!";
-    for (const QString text : {"-1*SIMTS=1e9", "-100*SIMTS=100.01", "1e9*555=1e9"}) {
-        SCOPED_TRACE(text.toStdString());
+    const struct {
+        QString text;
+        QString message;
+    } cases[] = {
+        {"-1*SIMTS=1e9", sale_messages::kAtgrieztCitaCena},
+        {"-100*SIMTS=100.01", sale_messages::kAtgrieztCitaCena},
+        {"1e9*555=1e9", tooMuch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
         window.pazinojumi.clear();
-        type(text);
-        expectRefused(text, 1);
-        EXPECT_EQ(window.pazinojumi, QStringList{tooMuch});
+        type(c.text);
+        expectRefused(c.text, 1);
+        EXPECT_EQ(window.pazinojumi, QStringList{c.message});
     }
     // A whole discount leaves an amount of 0, but not a line beyond what the file holds.
     window.discount = "100";
