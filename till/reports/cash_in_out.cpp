@@ -47,9 +47,11 @@ long long SecondCurrencyCoveredBy(long long cents, double rate)
 std::optional<TakeOutRefusal> RefuseTakeOut(const DrawerCash& held, long long cents, long long secondCurrencyCents,
                                             const CashCurrencies& currencies)
 {
-    if (cents > held.cents)
+    // Each currency's own bound, for the amount taken out of it: a drawer short of euros (change
+    // given for lats) still gives its lats.
+    if (cents > 0 && cents > held.cents)
         return TakeOutRefusal{DrawerShortMessage(Units(double(std::max(0LL, held.cents))), currencies.code)};
-    if (secondCurrencyCents > held.secondCurrencyCents) {
+    if (secondCurrencyCents > 0 && secondCurrencyCents > held.secondCurrencyCents) {
         const long long lats = SecondCurrencyCoveredBy(held.secondCurrencyCents, currencies.EUR_Kurss);
         return TakeOutRefusal{DrawerShortMessage(Units(double(lats)), QStringLiteral("LVL")), CashField::IznemtsLVL};
     }
