@@ -299,6 +299,73 @@ TEST_F(DayReport, ATakeOutIsBoundedByTheCashOfItsCurrencyInTheDrawer)
     EXPECT_EQ(takeOut(euros("12.85")).Statuss, 1);
 }
 
+// The lats part of the day's bookings counts while the counters hold it: not one of a booking not
+// done (its number past the counter's count) nor of the day before the last Z. The lats the day's
+// receipts took are the USB kind's own counter, or the module's unnamed tenth kind: a kind named
+// there shares it, and no lats are known apart.
+TEST(DrawerCashByCurrency, LatsOfTheBookingsTheCountersHoldToday)
+{
+    const std::vector<SecondCurrencyOperation> operations = {
+        {QStringLiteral("IELIKTS"), 6, 1, 285},  // 2.00 lats put in
+        {QStringLiteral("IZNEMTS"), 6, 1, 569},  // 4.00 lats taken out
+        {QStringLiteral("IZNEMTS"), 6, 3, 100},  // not done: the counter holds two
+        {QStringLiteral("IZNEMTS"), 5, 2, 500},  // the day before
+    };
+    DayCounters usb;
+    usb.last.nr = 6;
+    usb.opening = 5000;
+    usb.cashInCount = 1;
+    usb.cashIn = 285;
+    usb.cashOutCount = 2;
+    usb.cashOut = 569 + 1000;
+    usb.secondCurrencyRecord = true;
+    usb.secondCurrency = 1423;
+    DayCounters module = usb;
+    module.secondCurrencyRecord = false;
+    module.paymentKinds[9].sum = 1423;
+    DayCounters named = module;
+    named.paymentKinds[9].name = QStringLiteral("Kupons");
+    const auto rate = [](const QString&) { return 1.0; };
+    const struct {
+        const char* what;
+        const DayCounters& counters;
+        long long cents, lats;
+    } rows[] = {
+        {"usb", usb, 3716 - 1139, 1139},
+        {"module", module, 3716 - 1139, 1139},
+        {"module, tenth kind named", named, 3716 - 1423, 0},  // a kind paid not in cash
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const DrawerCash held = DrawerCashByCurrency(row.counters, rate, operations);
+        EXPECT_EQ(held.cents, row.cents);
+        EXPECT_EQ(held.secondCurrencyCents, row.lats);
+    }
+}
+
+// A lats file that does not read: set aside, the operation refused once with nothing booked, as
+// the lats the drawer holds are not known; the next one is booked.
+TEST_F(CashInOutTest, AnUnreadableLatsFileIsSetAsideAndTheOperationRefused)
+{
+    const std::filesystem::path file = dir() / kSecondCurrencyCashFile;
+    {
+        QFile spoiled(QString::fromStdString(file.string()));
+        ASSERT_TRUE(spoiled.open(QIODevice::WriteOnly));
+        spoiled.write(R"({"operations":[{"counter":"IZNEMTS","dayClose":1,"operation":-1,"cents":5}]})");
+    }
+    EXPECT_EQ(cash({QStringLiteral("50"), {}, {}, {}}).Statuss, 0);
+    EXPECT_EQ(messages().texts(), QStringList{kUnreadableSecondCurrencyMessage});
+    EXPECT_TRUE(std::filesystem::exists(file.string() + kUnreadableRecordSuffix));
+    EXPECT_EQ(record("IELIKTS").trimmed(), QString());
+    EXPECT_EQ(cash({QStringLiteral("50"), QStringLiteral("1"), {}, {}}).Statuss, 1);
+    EXPECT_EQ(record("IELIKTS"), QStringLiteral("   1    5142 "));
+    const auto kept = LoadSecondCurrencyOperations(file);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->front().cents, 142);
+    EXPECT_EQ(kept->front().operation, 1);
+}
+
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)
 {
     PrintLastZCopy(0, *print, window);
