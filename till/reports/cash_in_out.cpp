@@ -11,7 +11,6 @@
 #include "receipt.h"
 #include "report_fiscal_memory.h"
 #include "ui_services.h"
-#include "xz_layout.h"
 #include "z_row.h"
 
 #include <algorithm>
