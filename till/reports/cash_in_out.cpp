@@ -57,7 +57,8 @@ std::optional<TakeOutRefusal> RefuseTakeOut(const DrawerCash& held, long long ce
     return std::nullopt;
 }
 
-CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, const QString& Kasieris, ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place)
+CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, const QString& Kasieris,
+                      ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place)
 {
     struct Field {
         const QString& text;
@@ -104,7 +105,8 @@ CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, 
     // Nothing is taken out of a drawer that does not hold it, in either currency.
     if (out > 0) {
         const DrawerCash held = DrawerCashByCurrency(counters, currencies.valutasKurss, *operations);
-        if (const std::optional<TakeOutRefusal> refusal = RefuseTakeOut(held, fields[2].cents, fields[3].cents, currencies)) {
+        const std::optional<TakeOutRefusal> refusal = RefuseTakeOut(held, fields[2].cents, fields[3].cents, currencies);
+        if (refusal) {
             platform::ui::showMessage(refusal->message);
             return {0, refusal->focus};
         }

@@ -80,4 +80,5 @@ struct CashRecordPlace {
 // receipt's close waits (TFMProc::FMWhileStoreBusy); held past every wait, the operation is refused
 // (Statuss 0, TFMProc::FMStoreBusy) with the store's message, nothing booked or printed, and the
 // till goes on.
-CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, const QString& Kasieris, ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place);
+CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, const QString& Kasieris,
+                      ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place);

@@ -23,7 +23,8 @@ protected:
     }
     CashOutcome cash(const CashEntry& entry, ReportFiscalMemory& access)
     {
-        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, rates}, QStringLiteral("Anna Bērziņa"), access, *print, {pendingFile()});
+        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, rates}, QStringLiteral("Anna Bērziņa"), access, *print,
+                         {pendingFile()});
     }
     CashOutcome cash(const CashEntry& entry)
     {
@@ -245,8 +246,9 @@ TEST_F(DayReport, ATakeOutIsBoundedByTheCashOfItsCurrencyInTheDrawer)
     seed({{"APM_SUM10", "711"}});
     const auto takeOut = [this](const CashEntry& entry) {
         ReportFiscalMemory access(*fm);
-        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, [this](const QString& code) { return window.GetValutasKurss(code); }},
-                         job.KasierisFullName, access, *print, {dir() / kPendingCashFile});
+        const auto rate = [this](const QString& code) { return window.GetValutasKurss(code); };
+        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, rate}, job.KasierisFullName, access, *print,
+                         {dir() / kPendingCashFile});
     };
     const auto lats = [](const char* amount) { return CashEntry{{}, {}, {}, QString::fromLatin1(amount)}; };
     const auto euros = [](const char* amount) { return CashEntry{{}, {}, QString::fromLatin1(amount), {}}; };
@@ -260,7 +262,8 @@ TEST_F(DayReport, ATakeOutIsBoundedByTheCashOfItsCurrencyInTheDrawer)
     } steps[] = {
         {"lats above the lats taken", lats("5.01"), refusedLats.arg("5.00"), "   1    2050 "},
         {"euros above the euros", euros("289.61"), refusedEuros.arg("289.60"), "   1    2050 "},
-        {"euros and lats, the euros above", {{}, {}, QStringLiteral("289.61"), QStringLiteral("1")}, refusedEuros.arg("289.60"), "   1    2050 "},
+        {"euros and lats, the euros above", {{}, {}, QStringLiteral("289.61"), QStringLiteral("1")}, refusedEuros.arg("289.60"),
+         "   1    2050 "},
         {"the lats taken", lats("5"), {}, "   2    2761 "},
         {"a lats cent more", lats("0.01"), refusedLats.arg("0.00"), "   2    2761 "},
         {"the euros still there", euros("289.60"), {}, "   3   31721 "},
