@@ -134,6 +134,7 @@ public:
         form.PrintClass = w.PrintClass.get();
         form.FMProc = w.FMProc.get();
         form.EUR_Kurss = w.EUR_Kurss;
+        form.CekaValutaKods = w.CekaValutaKods;
         form.FormActivate();  // empty amounts and a cleared result, as when the form opens
         form.AnswerOwed = true;
         form.shIelikts->setText(putIn);

@@ -47,6 +47,8 @@ std::optional<QString> CashCounterWithOneMore(const QString& text, long long cen
     return QString::asprintf("%4lld%8lld", count + 1, total + cents);
 }
 
+long long CashOperationNumber(const QString& text) { return counterFields(text).first; }
+
 bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booking)
 {
     QJsonObject all;

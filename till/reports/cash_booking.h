@@ -36,6 +36,9 @@ struct CashBooking {
 // fields: a longer text would shift every field after it.
 std::optional<QString> CashCounterWithOneMore(const QString& text, long long cents);
 
+// The number of the operation the counter's text holds last (its count).
+long long CashOperationNumber(const QString& text);
+
 // Written whole beside the file and renamed over it (a kill leaves the old file or the new one).
 bool SaveCashBooking(const std::filesystem::path& file, const CashBooking& booking);
 // Whether the file's JSON holds a booking as SaveCashBooking writes it (pending_file.h's

@@ -12,9 +12,9 @@
 #include "receipt.h"
 #include "report_fiscal_memory.h"
 #include "ui_services.h"
-#include "xz_layout.h"
 #include "z_row.h"
 
+#include <algorithm>
 #include <optional>
 
 long long CashCents(const QString& text, double rate)
@@ -51,13 +51,43 @@ QStringList CashPrintoutLines(const CashAmounts& amounts, const QString& when, c
     return out;
 }
 
-QString DrawerShortMessage(long long heldCents)
+QString DrawerShortMessage(double held, const QString& currency)
 {
-    return QStringLiteral("Kasē ir %1, vairāk izņemt nevar !!!").arg(AmountText(Units(double(heldCents))));
+    return QStringLiteral("Kasē ir %1 %2, vairāk izņemt nevar !!!").arg(AmountText(held), currency);
 }
 
-CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::function<double(const QString&)>& valutasKurss,
-                      const QString& Kasieris, ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place)
+namespace {
+
+// The most lats, in lats cents, whose booking at `rate` the cents cover: what the cashier can type.
+long long SecondCurrencyCoveredBy(long long cents, double rate)
+{
+    if (rate <= 0 || cents <= 0)
+        return 0;
+    auto booked = [rate](long long lats) { return (long long)RoundSumma(double(lats) * rate, 0); };
+    long long lats = (long long)(double(cents) / rate) + 1;
+    while (lats > 0 && booked(lats) > cents)
+        --lats;
+    return lats;
+}
+
+}  // namespace
+
+std::optional<TakeOutRefusal> RefuseTakeOut(const DrawerCash& held, long long cents, long long secondCurrencyCents,
+                                            const CashCurrencies& currencies)
+{
+    // Each currency's own bound, for the amount taken out of it: a drawer short of euros (change
+    // given for lats) still gives its lats.
+    if (cents > 0 && cents > held.cents)
+        return TakeOutRefusal{DrawerShortMessage(Units(double(std::max(0LL, held.cents))), currencies.code)};
+    if (secondCurrencyCents > 0 && secondCurrencyCents > held.secondCurrencyCents) {
+        const long long lats = SecondCurrencyCoveredBy(held.secondCurrencyCents, currencies.EUR_Kurss);
+        return TakeOutRefusal{DrawerShortMessage(Units(double(lats)), QStringLiteral("LVL")), CashField::IznemtsLVL};
+    }
+    return std::nullopt;
+}
+
+CashOutcome CashInOut(const CashEntry& entry, const CashCurrencies& currencies, const QString& Kasieris,
+                      ReportFiscalMemory& fm, TPrintClass& print, const CashRecordPlace& place)
 {
     struct Field {
         const QString& text;
@@ -68,9 +98,9 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::funct
     };
     Field fields[] = {
         {entry.Ielikts, 1.0, CashField::None, kIeliktsNegativeMessage},
-        {entry.IeliktsLVL, EUR_Kurss, CashField::IeliktsLVL, kIeliktsNegativeMessage},
+        {entry.IeliktsLVL, currencies.EUR_Kurss, CashField::IeliktsLVL, kIeliktsNegativeMessage},
         {entry.Iznemts, 1.0, CashField::None, kIznemtsNegativeMessage},
-        {entry.IznemtsLVL, EUR_Kurss, CashField::IznemtsLVL, kIznemtsNegativeMessage},
+        {entry.IznemtsLVL, currencies.EUR_Kurss, CashField::IznemtsLVL, kIznemtsNegativeMessage},
     };
     for (Field& field : fields) {
         field.cents = CashCents(field.text, field.rate);
@@ -90,15 +120,24 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::funct
         return {};
     }
     TFMProc& store = fm.fmProc();
-    // Nothing is taken out of a drawer that does not hold it: the bound is the balance the X report
-    // prints (lats compared as they are booked), read as the report reads it.
+    // The lats part of the day's bookings and the day's counters: the bound of a take-out in each
+    // currency, and the day and operation number this booking's lats part is kept under.
+    const std::filesystem::path secondCurrencyFile = place.file.parent_path() / kSecondCurrencyCashFile;
+    const std::optional<std::vector<SecondCurrencyOperation>> operations = LoadSecondCurrencyOperations(secondCurrencyFile);
+    if (!operations) {
+        platform::ui::showMessage(kUnreadableSecondCurrencyMessage);
+        return {};
+    }
+    DayCounters counters;
+    if (!store.FMWhileStoreBusy([&] { return ReadDayCounters(fm, false, counters); }))
+        return {store.FMStoreBusy() ? 0 : -2, CashField::None};
+    // Nothing is taken out of a drawer that does not hold it, in either currency.
     if (out > 0) {
-        std::optional<long long> held;
-        if (!store.FMWhileStoreBusy([&] { return (held = DrawerHeldCents(fm, valutasKurss)).has_value(); }))
-            return {store.FMStoreBusy() ? 0 : -2, CashField::None};
-        if (out > *held) {
-            platform::ui::showMessage(DrawerShortMessage(*held));
-            return {0, fields[3].cents != 0 ? CashField::IznemtsLVL : CashField::None};
+        const DrawerCash held = DrawerCashByCurrency(counters, currencies.valutasKurss, *operations);
+        const std::optional<TakeOutRefusal> refusal = RefuseTakeOut(held, fields[2].cents, fields[3].cents, currencies);
+        if (refusal) {
+            platform::ui::showMessage(refusal->message);
+            return {0, refusal->focus};
         }
     }
     CashBooking booking;
@@ -122,8 +161,11 @@ CashOutcome CashInOut(const CashEntry& entry, double EUR_Kurss, const std::funct
                                          SystemDateText(now) + "  " + QString::asprintf("%d:%02d", now.hour, now.minute),
                                          Kasieris, print.RindasGarums);
 
-    // On record before the counter is written, so that whether it was written is never guessed.
-    if (!SaveCashBooking(place.file, booking)) {
+    // On record before the counter is written, so that whether it was written is never guessed:
+    // the lats part too, which counts once the counter holds its operation.
+    const SecondCurrencyOperation secondCurrency{booking.counter, counters.last.nr, CashOperationNumber(booking.after),
+                                                 in > 0 ? fields[1].cents : fields[3].cents};
+    if (!RecordSecondCurrencyOperation(secondCurrencyFile, secondCurrency) || !SaveCashBooking(place.file, booking)) {
         platform::ui::showMessage(kCashNotRecordedMessage);
         return {-2, CashField::None};
     }

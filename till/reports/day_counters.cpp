@@ -30,6 +30,14 @@ bool DrawerCashKind(int n, const QString& name, const QString& flag)
 
 QString PaymentKindLabel(int n, const QString& name) { return secondCurrencyCounter(n, name) ? kSecondCurrencyLabel : name; }
 
+long long SecondCurrencyTakenCents(const DayCounters& c)
+{
+    if (c.secondCurrencyRecord)
+        return c.secondCurrency;
+    const DayCounters::PaymentKind& tenth = c.paymentKinds[std::size_t(kSecondCurrencyCounter - 1)];
+    return secondCurrencyCounter(kSecondCurrencyCounter, tenth.name) ? tenth.sum : 0;
+}
+
 int ReadApmVeids(ReportFiscalMemory& fm, const QString& sumRecord, const QString& nameRecord, const QString& flagRecord,
                  long long& sum, QString& name, QString& flag)
 {

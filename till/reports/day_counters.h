@@ -75,6 +75,11 @@ int ReadApmVeids(ReportFiscalMemory& fm, const QString& sumRecord, const QString
 int ReadApmVeids(TFMProc& fm, const QString& sumRecord, const QString& nameRecord, const QString& flagRecord,
                  long long& sum, QString& name, QString& flag);
 
+// The second currency's cash the day's receipts took, in cents of the receipt currency: the USB
+// kind's counter of its own, the module's tenth kind's sum while no kind of its own is in use there
+// (then the module cannot tell the lats apart, and none are known).
+long long SecondCurrencyTakenCents(const DayCounters& counters);
+
 // The USB kind's counter of the second currency's cash.
 inline const QString kSecondCurrencyRecord = QStringLiteral("APM_SUM11");
 

@@ -85,8 +85,8 @@ void TMainaInkasacija::btDrukatClick() {
     ReportFiscalMemory fm(*FMProc);
     const auto rate = [](const QString& code) { return DatabaseRate(DatuModelis->POS_DB(), code); };
     const CashOutcome outcome =
-        CashInOut({shIelikts->text(), visibleText(shIeliktsLVL), shIznemts->text(), visibleText(shIznemtsLVL)}, EUR_Kurss,
-                  rate, Kasieris, fm, *PrintClass, {std::filesystem::current_path() / kPendingCashFile, AnswerOwed});
+        CashInOut({shIelikts->text(), visibleText(shIeliktsLVL), shIznemts->text(), visibleText(shIznemtsLVL)},
+                  {CekaValutaKods, EUR_Kurss, rate}, Kasieris, fm, *PrintClass, {std::filesystem::current_path() / kPendingCashFile, AnswerOwed});
     if (outcome.Statuss == 0) {
         if (outcome.focus == CashField::IeliktsLVL) shIeliktsLVL->setFocus();
         if (outcome.focus == CashField::IznemtsLVL) shIznemtsLVL->setFocus();

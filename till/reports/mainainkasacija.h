@@ -34,6 +34,7 @@ public:
     TPrintClass* PrintClass = nullptr;
     TFMProc* FMProc = nullptr;
     double EUR_Kurss = 0;
+    QString CekaValutaKods;  // the receipt currency's code, named when a take-out is refused
     // 0 after activation; 1 after a completed operation; -2 after a fiscal-memory failure.
     int Statuss = 0;
     // A command file asked for the operation and waits for its answer; cleared on activation.

@@ -162,6 +162,7 @@ void TPOSMain::MaiaInkascija1Click() {
     MainaInkasacija->PrintClass = PrintClass.get();
     MainaInkasacija->FMProc = FMProc.get();
     MainaInkasacija->EUR_Kurss = EUR_Kurss;
+    MainaInkasacija->CekaValutaKods = CekaValutaKods;
     MainaInkasacija->exec();
     CheckNaudasLadi();
     if (MainaInkasacija->Statuss == -2) {

@@ -56,7 +56,8 @@ XZReport BuildXZReport(int kind, const DayCounters& counters, const XZLayoutSett
 // counted at its rate, so not rounded): the opening balance and the sales, with cash put in, less
 // cash taken out, non-cash payments, packaging paid out and foreign cash taken. Cash in lats, the
 // second currency, is cash: it stays in. The reports print it as "Atlikums kasē" and the Z report
-// carries it into the next day; a take-out is bounded by it, and the command file's CASHSUM says it.
+// carries it into the next day; the command file's CASHSUM says it, and a take-out is bounded by its
+// parts (drawer_by_currency.h).
 double DrawerCashCents(const DayCounters& counters, const std::function<double(const QString&)>& valutasKurss);
 // The same in whole cents, the counters read now as the X report reads them; empty when one cannot
 // be read (TFMProc has told why).

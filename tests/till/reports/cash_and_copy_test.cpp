@@ -23,7 +23,8 @@ protected:
     }
     CashOutcome cash(const CashEntry& entry, ReportFiscalMemory& access)
     {
-        return CashInOut(entry, 1.422871, rates, QStringLiteral("Anna Bērziņa"), access, *print, {pendingFile()});
+        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, rates}, QStringLiteral("Anna Bērziņa"), access, *print,
+                         {pendingFile()});
     }
     CashOutcome cash(const CashEntry& entry)
     {
@@ -259,44 +260,137 @@ TEST_F(CashInOutTest, ABookingOfNoCashCounterOrAmountIsSetAsideAsUnreadable)
 }
 
 // The day of the X report's test holds 296.71 in the drawer (its "Atlikums kasē", foreign cash at
-// its rate): a take-out above it, in euros or in lats at the rate they are booked at, is refused
-// naming what the drawer holds, nothing counted, printed or put on record; exactly 296.71 is taken,
-// after which the drawer holds 0.00 and a cent more is refused.
-TEST_F(DayReport, ATakeOutIsBoundedByTheCashInTheDrawer)
+// its rate), 5.00 lats of it taken in a receipt (7.11, the module's unnamed tenth kind): a take-out
+// is bounded by what the drawer holds of its own currency, lats by the lats taken, put in and not
+// yet taken out, the receipt currency by the rest. One above it is refused naming the currency and
+// what the drawer holds of it, nothing counted, printed or put on record; exactly that is taken.
+// After a Z the lats of the day before are no more, whatever the new day's operations number.
+TEST_F(DayReport, ATakeOutIsBoundedByTheCashOfItsCurrencyInTheDrawer)
 {
+    seed({{"APM_SUM10", "711"}});
     const auto takeOut = [this](const CashEntry& entry) {
         ReportFiscalMemory access(*fm);
-        return CashInOut(entry, 1.422871, [this](const QString& code) { return window.GetValutasKurss(code); },
-                         job.KasierisFullName, access, *print, {dir() / kPendingCashFile});
+        const auto rate = [this](const QString& code) { return window.GetValutasKurss(code); };
+        return CashInOut(entry, {QStringLiteral("EUR"), 1.422871, rate}, job.KasierisFullName, access, *print,
+                         {dir() / kPendingCashFile});
     };
+    const auto lats = [](const char* amount) { return CashEntry{{}, {}, {}, QString::fromLatin1(amount)}; };
+    const auto euros = [](const char* amount) { return CashEntry{{}, {}, QString::fromLatin1(amount), {}}; };
+    const QString refusedLats = QStringLiteral("Kasē ir %1 LVL, vairāk izņemt nevar !!!");
+    const QString refusedEuros = QStringLiteral("Kasē ir %1 EUR, vairāk izņemt nevar !!!");
     const struct {
+        const char* what;
         CashEntry entry;
-        CashField focus;
-    } refused[] = {
-        {{{}, {}, QStringLiteral("296.72"), {}}, CashField::None},
-        {{{}, {}, QStringLiteral("1000"), {}}, CashField::None},
-        {{{}, {}, {}, QStringLiteral("208.54")}, CashField::IznemtsLVL},  // 296.73 booked
+        QString refusal;  // empty: done
+        QString taken;    // IZNEMTS after it
+    } steps[] = {
+        {"lats above the lats taken", lats("5.01"), refusedLats.arg("5.00"), "   1    2050 "},
+        {"euros above the euros", euros("289.61"), refusedEuros.arg("289.60"), "   1    2050 "},
+        {"euros and lats, the euros above", {{}, {}, QStringLiteral("289.61"), QStringLiteral("1")}, refusedEuros.arg("289.60"),
+         "   1    2050 "},
+        {"the lats taken", lats("5"), {}, "   2    2761 "},
+        {"a lats cent more", lats("0.01"), refusedLats.arg("0.00"), "   2    2761 "},
+        {"the euros still there", euros("289.60"), {}, "   3   31721 "},
+        {"a euro cent more", euros("0.01"), refusedEuros.arg("0.00"), "   3   31721 "},
     };
-    const std::size_t before = paper().size();
-    for (const auto& r : refused) {
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
         messages().clear();
-        const CashOutcome outcome = takeOut(r.entry);
-        EXPECT_EQ(outcome.Statuss, 0);
-        EXPECT_EQ(outcome.focus, r.focus);
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Kasē ir 296.71, vairāk izņemt nevar !!!")});
+        const std::size_t before = paper().size();
+        const CashOutcome outcome = takeOut(step.entry);
+        EXPECT_EQ(outcome.Statuss, step.refusal.isEmpty() ? 1 : 0);
+        if (!step.refusal.isEmpty()) {
+            EXPECT_EQ(messages().texts(), QStringList{step.refusal});
+            EXPECT_EQ(outcome.focus, step.refusal.contains("LVL") ? CashField::IznemtsLVL : CashField::None);
+            EXPECT_EQ(paper().size(), before);
+        }
+        EXPECT_EQ(record("IZNEMTS"), step.taken);
+        EXPECT_FALSE(std::filesystem::exists(dir() / kPendingCashFile));
     }
-    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   1    2050 "));
-    EXPECT_EQ(paper().size(), before);
-    EXPECT_EQ(printer->drawerPulses(), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingCashFile));
+    EXPECT_EQ(printer->drawerPulses(), 2);
 
+    // Lats put in are lats in the drawer, not euros.
+    EXPECT_EQ(takeOut({{}, QStringLiteral("2"), {}, {}}).Statuss, 1);  // 2.85 booked
     messages().clear();
-    EXPECT_EQ(takeOut({{}, {}, {}, QStringLiteral("208.53")}).Statuss, 1);  // 296.71 booked
-    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2   31721 "));
-    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join('\n').toStdString();
-    EXPECT_EQ(takeOut({{}, {}, QStringLiteral("0.01"), {}}).Statuss, 0);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Kasē ir 0.00, vairāk izņemt nevar !!!")});
-    EXPECT_EQ(record("IZNEMTS"), QStringLiteral("   2   31721 "));
+    EXPECT_EQ(takeOut(lats("2.01")).Statuss, 0);
+    EXPECT_EQ(takeOut(euros("0.01")).Statuss, 0);
+    EXPECT_EQ(messages().texts(), (QStringList{refusedLats.arg("2.00"), refusedEuros.arg("0.00")}));
+
+    // The Z carries the 2.00 lats into the next day's opening balance as cash of the receipt
+    // currency; the next day's first put-in has the number the lats put in had.
+    ASSERT_EQ(run(kZReport), kReportDone);
+    messages().clear();
+    EXPECT_EQ(takeOut({QStringLiteral("10"), {}, {}, {}}).Statuss, 1);
+    EXPECT_EQ(takeOut(lats("0.01")).Statuss, 0);
+    EXPECT_EQ(messages().texts(), QStringList{refusedLats.arg("0.00")});
+    EXPECT_EQ(takeOut(euros("12.85")).Statuss, 1);
+}
+
+// The lats part of the day's bookings counts while the counters hold it: not one of a booking not
+// done (its number past the counter's count) nor of the day before the last Z. The lats the day's
+// receipts took are the USB kind's own counter, or the module's unnamed tenth kind: a kind named
+// there shares it, and no lats are known apart.
+TEST(DrawerCashByCurrency, LatsOfTheBookingsTheCountersHoldToday)
+{
+    const std::vector<SecondCurrencyOperation> operations = {
+        {QStringLiteral("IELIKTS"), 6, 1, 285},  // 2.00 lats put in
+        {QStringLiteral("IZNEMTS"), 6, 1, 569},  // 4.00 lats taken out
+        {QStringLiteral("IZNEMTS"), 6, 3, 100},  // not done: the counter holds two
+        {QStringLiteral("IZNEMTS"), 5, 2, 500},  // the day before
+    };
+    DayCounters usb;
+    usb.last.nr = 6;
+    usb.opening = 5000;
+    usb.cashInCount = 1;
+    usb.cashIn = 285;
+    usb.cashOutCount = 2;
+    usb.cashOut = 569 + 1000;
+    usb.secondCurrencyRecord = true;
+    usb.secondCurrency = 1423;
+    DayCounters module = usb;
+    module.secondCurrencyRecord = false;
+    module.paymentKinds[9].sum = 1423;
+    DayCounters named = module;
+    named.paymentKinds[9].name = QStringLiteral("Kupons");
+    const auto rate = [](const QString&) { return 1.0; };
+    const struct {
+        const char* what;
+        const DayCounters& counters;
+        long long cents, lats;
+    } rows[] = {
+        {"usb", usb, 3716 - 1139, 1139},
+        {"module", module, 3716 - 1139, 1139},
+        {"module, tenth kind named", named, 3716 - 1423, 0},  // a kind paid not in cash
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const DrawerCash held = DrawerCashByCurrency(row.counters, rate, operations);
+        EXPECT_EQ(held.cents, row.cents);
+        EXPECT_EQ(held.secondCurrencyCents, row.lats);
+    }
+}
+
+// A lats file that does not read: set aside, the operation refused once with nothing booked, as
+// the lats the drawer holds are not known; the next one is booked.
+TEST_F(CashInOutTest, AnUnreadableLatsFileIsSetAsideAndTheOperationRefused)
+{
+    const std::filesystem::path file = dir() / kSecondCurrencyCashFile;
+    {
+        QFile spoiled(QString::fromStdString(file.string()));
+        ASSERT_TRUE(spoiled.open(QIODevice::WriteOnly));
+        spoiled.write(R"({"operations":[{"counter":"IZNEMTS","dayClose":1,"operation":-1,"cents":5}]})");
+    }
+    EXPECT_EQ(cash({QStringLiteral("50"), {}, {}, {}}).Statuss, 0);
+    EXPECT_EQ(messages().texts(), QStringList{kUnreadableSecondCurrencyMessage});
+    EXPECT_TRUE(std::filesystem::exists(file.string() + kUnreadableRecordSuffix));
+    EXPECT_EQ(record("IELIKTS").trimmed(), QString());
+    EXPECT_EQ(cash({QStringLiteral("50"), QStringLiteral("1"), {}, {}}).Statuss, 1);
+    EXPECT_EQ(record("IELIKTS"), QStringLiteral("   1    5142 "));
+    const auto kept = LoadSecondCurrencyOperations(file);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->front().cents, 142);
+    EXPECT_EQ(kept->front().operation, 1);
 }
 
 TEST_F(DayReport, ZCopyPrintsTheKeptReport)

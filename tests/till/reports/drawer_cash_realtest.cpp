@@ -72,7 +72,7 @@ TEST_P(DrawerCash, TheWindowRefusesToTakeOutMoreThanTheDrawerHolds) {
     typeText("100.00");
     pressKeys({"Return"});  // "Drukāt", the window's default button
     ASSERT_FALSE(waitForWindow(kMessageBox).isEmpty()) << "the take-out was not refused";
-    EXPECT_TRUE(waitForShownText("/qt_msgbox_label", "Kasē ir 33.60, vairāk izņemt nevar !!!"))
+    EXPECT_TRUE(waitForShownText("/qt_msgbox_label", "Kasē ir 33.60 EUR, vairāk izņemt nevar !!!"))
         << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
     giveKeyboard(waitForWindow(kMessageBox));
     pressKeys({"Return"});
@@ -127,7 +127,7 @@ TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
     // A fresh day: nothing in the drawer.
     std::size_t before = printedLines();
     sendCommands("INOUTCASH:SUM=-1000.00;\r\n");
-    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 0.00, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 0.00 EUR, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
     EXPECT_EQ(printedLines(), before);
     EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
     before = printedLines();
@@ -141,7 +141,7 @@ TEST_P(DrawerCash, ACommandFileTakeOutOfMoreThanTheDrawerHoldsIsNotDone) {
     EXPECT_EQ(waitForReply(), (QStringList{"OK", "OK"}));
     before = printedLines();
     sendCommands("INOUTCASH:SUM=-2.16;\r\n");
-    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 2.15, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 2.15 EUR, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
     EXPECT_EQ(printedLines(), before);
     sendCommands("INOUTCASH:SUM=-2.15;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
@@ -190,22 +190,29 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     EXPECT_TRUE(reply.contains("Skaidra n. LVL  =     14.23 Nauda kasē")) << reply.join(" | ").toStdString();
     EXPECT_EQ(reply.last(), "OK");
 
-    // The drawer holds the lats: what it holds can be taken out, not a cent more.
-    sendCommands("INOUTCASH:SUM=-18.61;\r\n");
-    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 18.60, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    // The drawer holds the lats, and 4.37 euros beside them (10.00 less the 5.63 given back): a
+    // take-out in euros is bounded by the euros alone, named so; what it holds is taken.
+    sendCommands("INOUTCASH:SUM=-4.38;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 4.37 EUR, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
+    sendCommands("INOUTCASH:SUM=-4.37;\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{"OK"});
+    sendCommands("INOUTCASH:SUM=-0.01;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"Kasē ir 0.00 EUR, vairāk izņemt nevar !!!", command_file::messages::kNepareizaSumma}));
 
     before = printedLines();
     sendCommands("Z_REPORT:\r\n");
     waitForReply();
-    EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
+    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra n. LVL=     14.23 Nauda kasē",
+                                                                       "Skaidra nauda =      8.60", "Atlikums kasē =     14.23"}))
+        << printer->paperText();
     // The next day starts with no lats taken.
     before = printedLines();
     sendCommands("X_REPORT:\r\n");
     waitForReply();
-    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra nauda =      0.00", "Atlikums kasē =     18.60"}))
+    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra nauda =      0.00", "Atlikums kasē =     14.23"}))
         << printer->paperText();
     stopTill();
-    EXPECT_EQ(record("ATLNOIEPR").trimmed(), "1860");
+    EXPECT_EQ(record("ATLNOIEPR").trimmed(), "1423");
     EXPECT_EQ(record(usb ? "APM_SUM11" : "APM_SUM10"), QString(13, u'0'));
 }
 

@@ -809,6 +809,52 @@ const WindowCashRow kWindowCashRows[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, WindowCashKilled, ::testing::ValuesIn(kWindowCashRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Lats taken out through the window, 6.00 of the 10.00 a receipt took (8.54 of 14.23 booked), the
+// till killed once the booking and its lats part are on record but before the counter is written,
+// or once it is: the next start settles the booking, and the lats the drawer then holds are those
+// the counter says were taken out, 4.00 or still 10.00 (a take-out of 10.01 is refused naming them).
+struct LatsCashRow {
+    const char* name;
+    Kind kind;
+    const char* step;
+    bool booked;
+};
+
+void PrintTo(const LatsCashRow& row, std::ostream* os) { *os << row.name; }
+
+class LatsCashKilled : public ReceiptKill, public ::testing::WithParamInterface<LatsCashRow> {};
+
+TEST_P(LatsCashKilled, TheLatsTakenOutCountAsTheCounterHoldsThem) {
+    const LatsCashRow row = GetParam();
+    startOn(row.kind);
+    setupInteger("CekaValuta", 1);
+    setupInteger("EUR_Summa", 1);
+    setupText("EUR_Kurss", "1.422872");
+    const auto [killedCode, killedOutput] = runTill({row.step, "2", "4750001000017|/12=10.00", "cashlvl:-6"});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    const auto [code, output] = runTill({"-", "0", "cashlvl:-10.01"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    const CashBooking booking = cashBooking("IZNEMTS", 854);
+    EXPECT_EQ(output.count(row.booked ? CashBookedAfterInterruption(booking) : CashNotBooked(booking)), 1)
+        << output.toStdString();
+    const QString held = row.booked ? QStringLiteral("4.00") : QStringLiteral("10.00");
+    EXPECT_EQ(output.count(QStringLiteral("Kasē ir %1 LVL, vairāk izņemt nevar !!!").arg(held)), 1) << output.toStdString();
+    const QString counter = fiscalRecord("IZNEMTS");
+    EXPECT_EQ(counter.mid(0, 4).trimmed().toLongLong(), row.booked ? 1 : 0) << counter.toStdString();
+    EXPECT_EQ(counter.mid(4, 8).trimmed().toLongLong(), row.booked ? 854 : 0) << counter.toStdString();
+    EXPECT_FALSE(fs::exists(dir() / kPendingCashFile));
+}
+
+const LatsCashRow kLatsCashRows[] = {
+    {"Module_KilledBeforeTheWrite", Kind::Module, "cash-recorded", false},
+    {"Module_KilledAfterTheWrite", Kind::Module, "cash-written", true},
+    {"Usb_KilledBeforeTheWrite", Kind::Usb, "cash-recorded", false},
+    {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, LatsCashKilled, ::testing::ValuesIn(kLatsCashRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // An order paid at the till from the orders window, its receipt killed once counted and once
 // stored: the restart finishes the receipt and marks the order's lines paid, so the order is not
 // offered for payment again.

@@ -14,7 +14,7 @@
 //       process there instead, until the test lets it go on (see pauseUntilResumed). A receipt
 //       "@" + payment text is the orders window's payment of the order its list shows last;
 //       "cash:+50.00" ("cash:-20.00") puts the amount in (takes it out) through the window's
-//       "Maiņa/Inkasācija", counted as a receipt for <kill-receipt>; a receipt "pause" stops the process between receipts in the same way, and one without
+//       "Maiņa/Inkasācija" ("cashlvl:" in its lats fields), counted as a receipt for <kill-receipt>; a receipt "pause" stops the process between receipts in the same way, and one without
 //       entries ("|" + payment text) pays the receipt left open again. A receipt "return:" + its
 //       entries and payment is a return: the cashier switches to return mode (F6) first. The
 //       payment "F12" is the card key: the whole total to the card. A receipt "number:" + a
@@ -130,12 +130,17 @@ int main(int argc, char** argv) {
             pauseUntilResumed("between receipts");
             continue;
         }
-        if (const QString text = QString::fromLocal8Bit(argv[i]); text.startsWith(QStringLiteral("cash:"))) {
-            // The cashier types the amount once the form shows and presses "Drukāt".
-            QTimer::singleShot(0, [amount = text.mid(5)] {
-                QLineEdit* field = amount.startsWith(u'-') ? MainaInkasacija->shIznemts : MainaInkasacija->shIelikts;
+        if (const QString text = QString::fromLocal8Bit(argv[i]);
+            text.startsWith(QStringLiteral("cash:")) || text.startsWith(QStringLiteral("cashlvl:"))) {
+            // The cashier types the amount once the form shows and presses "Drukāt"; a refused
+            // amount, its message answered, the cashier closes the form.
+            QTimer::singleShot(0, [amount = text.section(u':', 1), lats = text.startsWith(QStringLiteral("cashlvl:"))] {
+                TMainaInkasacija& form = *MainaInkasacija;
+                QLineEdit* field = amount.startsWith(u'-') ? (lats ? form.shIznemtsLVL : form.shIznemts)
+                                                           : (lats ? form.shIeliktsLVL : form.shIelikts);
                 field->setText(amount.mid(1));
-                MainaInkasacija->btDrukat->click();
+                form.btDrukat->click();
+                if (form.isVisible()) form.btCloseClick();
             });
             ++receiptsClosing;
             POSMain->MaiaInkascija1Click();
