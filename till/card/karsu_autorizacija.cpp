@@ -220,7 +220,12 @@ void TKarsuAutorizacija::btProcessClick() {
     btProcess->setEnabled(false);
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     c.SetText("TransactionID", QString());
-    if (Hooks.sending) Hooks.sending();
+    if (Hooks.sending && !Hooks.sending()) {
+        btProcess->setEnabled(true);
+        Message(kCardRequestNotRecorded);
+        reject();
+        return;
+    }
     c.TransactionRequest();
     const int result = c.Number("TransactionReturn");
     Apstiprinats = result == 0;

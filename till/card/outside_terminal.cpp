@@ -80,7 +80,11 @@ bool ArccomTerminal::ChargeCardRow(const OutsideTerminalSettings& settings, bool
         return false;
     }
     TerminalRequest request = CardRowRequest(settings, isReturn, amount);
-    if (hooks.sending) hooks.sending();
+    if (hooks.sending && !hooks.sending()) {
+        FreeLibrary();
+        platform::ui::showMessage(kCardRequestNotRecorded);
+        return false;
+    }
     const int result = ProcessOw(request);
     ReachClosingStep("card-answered");
     const bool charged = ApprovedResult(result);

@@ -184,7 +184,8 @@ bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::functi
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    ExecWithHooks(form, {sending, {}});
+    // The cancellation's own record decides; its writer reports no failure.
+    ExecWithHooks(form, {[&sending] { sending(); return true; }, {}});
     return form.Apstiprinats;
 }
 

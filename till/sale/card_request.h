@@ -10,11 +10,16 @@
 struct CardRequestHooks {
     // Called the moment the request may leave the till: the card dialog's "Veikt operāciju", the
     // outside library's call. A dialog that only waits for the cashier has sent nothing, so a
-    // till that ends there leaves no request in flight.
-    std::function<void()> sending;
+    // till that ends there leaves no request in flight. False when the request could not be put on
+    // record: it is then not sent (kCardRequestNotRecorded tells the cashier), as money taken
+    // with nothing on record could be neither booked nor cancelled after a kill.
+    std::function<bool()> sending;
     // Called the moment the terminal's approval is read, before anything else happens.
     std::function<void()> approved;
 };
+
+inline const QString kCardRequestNotRecorded =
+    QStringLiteral("Nevarēju pierakstīt kartes pieprasījumu, tas netika nosūtīts !!!");
 
 // What the terminal gave with an approval: its reference (the ticket number) and the values of the
 // card slip the till prints for it (empty when the till prints none).

@@ -55,8 +55,8 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     bool kept = false;
     CardRequestHooks hooks;
     hooks.sending = [&] {
-        KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
-        sent = true;
+        sent = KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
+        return sent;
     };
     hooks.approved = [&] {
         AddApproval(rest.Summa, rest.Veids);
@@ -90,7 +90,7 @@ bool PaymentEntryFlow::CountersOverflow(const PaymentResult& payment) {
     return change && !change->full.isEmpty();
 }
 
-void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {
+bool PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {
     const TCekasStavoklis& r = w_.Ceks();
     PendingReceipt open;
     open.isReturn = w_.SaleMode() == 1;
@@ -105,7 +105,7 @@ void PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request,
     open.orderLines = r.OrderLines;
     open.approvedCards = r.approvedCards;
     open.cardRequest = request;
-    KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
+    return KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
 }
 
 void PaymentEntryFlow::AddApproval(double amount, int kind) {

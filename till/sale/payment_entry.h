@@ -132,8 +132,9 @@ private:
     void AddApproval(double amount, int kind);
     // The open receipt's approvals and its card request in flight (none: its answer is read),
     // kept in the pending file with what its close needs of `payment` and the sale screen: a
-    // return the terminal refunded is finished from it at the next start.
-    void KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment);
+    // return the terminal refunded is finished from it at the next start. False when it could not
+    // be written.
+    bool KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment);
     [[noreturn]] void FiscalFailure();
 
     // ClosingHost

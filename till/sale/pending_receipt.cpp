@@ -315,14 +315,12 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     return r;
 }
 
-void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
-    if (open.holdsCardMoney() || open.number > 0) {
-        SavePendingReceipt(file, open);
-        return;
-    }
+bool KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open) {
+    if (open.holdsCardMoney() || open.number > 0) return SavePendingReceipt(file, open);
     // A receipt being closed under its number keeps its file for the next start, and reserved
     // vouchers keep theirs.
-    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return;
-    if (LoadPendingVouchers(file).empty()) DropPendingFile(file);
-    else SavePendingReceipt(file, open);
+    if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(file); kept && kept->number >= 1) return true;
+    if (!LoadPendingVouchers(file).empty()) return SavePendingReceipt(file, open);
+    DropPendingFile(file);
+    return true;
 }

@@ -114,5 +114,6 @@ bool LineWithinRecordBounds(const TCekaRinda& line);
 std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file);
 // The open receipt's approved card rows and its card request in flight, kept before the request
 // is sent and before anything else happens after its answer; none of either removes a file that
-// holds nothing else (a numbered receipt's file stays).
-void KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open);
+// holds nothing else (a numbered receipt's file stays). False when the file that had to be written
+// could not be.
+bool KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open);

@@ -33,7 +33,8 @@ public:
 
     std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) override {
         TKarsuAutorizacija& form = w.KartesForma();
-        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {sending, {}});
+        // The top-up's own record decides; its writer reports no failure.
+        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {[&sending] { sending(); return true; }, {}});
         if (!form.Apstiprinats) return std::nullopt;
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
         // Without the terminal on its port there is no slip.

@@ -141,6 +141,33 @@ TEST_F(CardWindow, ADeclinedCardLeavesTheReceiptOpen) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
 }
 
+// A card request goes out only once it is on record: a till killed while the terminal takes the
+// money cancels it at its next start from that record. One that cannot be written is not sent.
+TEST_F(CardWindow, ACardRequestThatCannotBeRecordedIsNeverSent) {
+    enter("4750001000017");
+    // A folder in the pending file's place: nothing can be written there.
+    ASSERT_TRUE(std::filesystem::create_directory(dir() / kPendingReceiptFile));
+    processOnTheTerminal();
+    w().ApmaksaArKartiEFTClick();
+
+    EXPECT_TRUE(terminal.requestsOfType("1").empty());
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().Sanemts, 0);
+    EXPECT_TRUE(messages().texts().contains(kCardRequestNotRecorded)) << messages().texts().join(" | ").toStdString();
+    QString banka;
+    ASSERT_TRUE(w().FMProc->FMRead("BANKA_SUM", banka));
+    EXPECT_EQ(banka.trimmed().toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+
+    // Once the file can be written, the same receipt is paid, once.
+    std::filesystem::remove(dir() / kPendingReceiptFile);
+    processOnTheTerminal();
+    w().ApmaksaArKartiEFTClick();
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+}
+
 TEST_F(CardWindow, TheCommandFilesCardPaymentDeclinedAnswersEftCancel) {
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
     processOnTheTerminal();
