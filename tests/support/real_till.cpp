@@ -336,6 +336,15 @@ std::vector<std::string> RealTillTest::paper() {
     return printer->receipt();
 }
 
+std::vector<std::string> RealTillTest::paperLinesStarting(const std::vector<std::string>& starts, std::size_t from) {
+    const std::vector<std::string> all = paper();
+    std::vector<std::string> lines;
+    for (std::size_t i = from; i < all.size(); ++i)
+        for (const std::string& start : starts)
+            if (all[i].starts_with(start)) lines.push_back(all[i]);
+    return lines;
+}
+
 QString RealTillTest::fiscalRecord(const char* name) { return moduleRecord(name); }
 
 void RealTillTest::closeDb() { QSqlDatabase::database(kTestConnection, false).close(); }

@@ -119,6 +119,8 @@ protected:
 
     // The printer's paper once it has been quiet a moment.
     std::vector<std::string> paper();
+    // The paper's lines from line `from` on that start with one of `starts`, in paper order.
+    std::vector<std::string> paperLinesStarting(const std::vector<std::string>& starts, std::size_t from = 0);
     // A named record of the fiscal-memory module (the till stopped).
     QString fiscalRecord(const char* name);
 

@@ -31,6 +31,15 @@ inline std::string field(const std::string& text, int n) {
     return text.substr(start, text.find('|', start) - start);
 }
 
+// The amounts of the terminal's transaction requests of one type ("0" purchase, "1" cancellation),
+// in the order it received them.
+inline std::vector<std::string> requestAmounts(const sim::PaymentTerminalSim& terminal, const std::string& type) {
+    std::vector<std::string> amounts;
+    for (const std::string& request : terminal.requestsOfType("1"))
+        if (field(request, 1) == type) amounts.push_back(field(request, 2));
+    return amounts;
+}
+
 // The money the terminal moved for the till, in cents: its approved purchases less its approved
 // cancellations (a return's refunds). Each transaction request is paired with the authorisation
 // answer the terminal sent for it, in order; a declined one moved nothing.

@@ -942,13 +942,6 @@ TEST_F(CardWindow, ATopUpTheTerminalDeclinesIsNeverCounted) {
 // nothing more.
 class CardWindowWalkAway : public CardWindow, public ::testing::WithParamInterface<bool> {
 protected:
-    // The card requests of this type ("0" purchase, "1" cancellation), each as its amount.
-    std::vector<std::string> requests(const std::string& type) {
-        std::vector<std::string> amounts;
-        for (const std::string& request : terminal.requestsOfType("1"))
-            if (cardtest::field(request, 1) == type) amounts.push_back(cardtest::field(request, 2));
-        return amounts;
-    }
     static void closeCardDialog() { KarsuAutorizacija->btCloseClick(); }
     std::string sums() {
         return QStringList{w().shCekaSumma->text().trimmed(), w().shSanemts->text().trimmed()}.join(" | ").toStdString();
@@ -968,7 +961,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
     });
     enter("/1=2.00/1=2.47");
     ASSERT_EQ(w().RinduSkaits, 1);
-    ASSERT_EQ(requests("0"), std::vector<std::string>{"200"});
+    ASSERT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"200"});
     EXPECT_EQ(sums(), "4.47 | 2.00");
     EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
 
@@ -978,7 +971,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
     enter("--");
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_FALSE(annulmentPrinted());
-    EXPECT_TRUE(requests("1").empty());
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
     EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
     EXPECT_EQ(sums(), "4.47 | 2.00");
     EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
@@ -993,7 +986,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
         processOnTheTerminal();
         enter("--");
         EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
-        EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
         EXPECT_TRUE(annulmentPrinted());
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
         EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
@@ -1012,8 +1005,8 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
         EXPECT_EQ(left, "2.47");
         EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
         EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-        EXPECT_TRUE(requests("1").empty());
-        EXPECT_EQ(requests("0"), std::vector<std::string>{"200"});
+        EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"200"});
     }
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(w().StatusPanels[0]->text(), "");  // nothing stands any more
@@ -1040,7 +1033,7 @@ TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(w().approvedCards.size(), 1u);
     EXPECT_FALSE(annulmentPrinted());
-    EXPECT_TRUE(requests("1").empty());
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
     EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
 
     // Cancelled, the end goes on.
@@ -1049,7 +1042,7 @@ TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
     QCoreApplication::sendEvent(&w(), &again);
     EXPECT_TRUE(again.isAccepted());
     EXPECT_TRUE(w().approvedCards.empty());
-    EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
 }
 
 INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowWalkAway, ::testing::Bool(),

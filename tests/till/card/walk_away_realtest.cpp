@@ -25,13 +25,6 @@ const char* const kMessageBox = "^ $";
 
 class WalkAwayTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {
 protected:
-    // The terminal's card requests of this type ("0" purchase, "1" cancellation), as amounts.
-    std::vector<std::string> requests(const std::string& type) {
-        std::vector<std::string> amounts;
-        for (const std::string& request : terminal.requestsOfType("1"))
-            if (cardtest::field(request, 1) == type) amounts.push_back(cardtest::field(request, 2));
-        return amounts;
-    }
     // The card dialog's next showing worked by the cashier ("Veikt operāciju" has the keyboard).
     void workCardDialog() {
         shownDialog_ = waitForWindow(kCardDialog, std::chrono::seconds(15), shownDialog_);
@@ -86,8 +79,8 @@ TEST_P(WalkAwayTill, AChargeStandingAtAKillIsCancelledByTheNextStart) {
         pressKeys({"Return"});
     }
     stopTill();
-    EXPECT_EQ(requests("0"), (std::vector<std::string>{"200", "247"}));
-    EXPECT_EQ(requests("1"), std::vector<std::string>{"200"});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), (std::vector<std::string>{"200", "247"}));
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
     closeDb();

@@ -170,14 +170,6 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     // 8.60 paid with 10 lats (14.23): 5.63 back in euros.
     sendCommands("SALE:PLU=4750001000017;QNTY=4;\r\nPAYM:MEDIA=12;AMOUNT=10.00;\r\n");
     ASSERT_EQ(waitForReply(), (QStringList{"OK", "OK"}));
-    const auto linesSince = [this](std::size_t from, const std::vector<std::string>& starts) {
-        const std::vector<std::string> all = paper();
-        std::vector<std::string> lines;
-        for (std::size_t i = from; i < all.size(); ++i)
-            for (const std::string& start : starts)
-                if (all[i].starts_with(start)) lines.push_back(all[i]);
-        return lines;
-    };
     const std::vector<std::string> cashLines = {"Skaidra n. LVL=", "Skaidra nauda =", "Atlikums kasē ="};
     const std::vector<std::string> expected = {"Skaidra n. LVL=     14.23 Nauda kasē", "Skaidra nauda =      8.60",
                                                "Atlikums kasē =     18.60"};
@@ -185,7 +177,7 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     std::size_t before = printedLines();
     sendCommands("X_REPORT:\r\nCASHSUM:\r\n");
     const QStringList reply = waitForReply();
-    EXPECT_EQ(linesSince(before, cashLines), expected) << printer->paperText();
+    EXPECT_EQ(paperLinesStarting(cashLines, before), expected) << printer->paperText();
     EXPECT_TRUE(reply.contains("Atlikums kasē   =18.60")) << reply.join(" | ").toStdString();
     EXPECT_TRUE(reply.contains("Skaidra n. LVL  =     14.23 Nauda kasē")) << reply.join(" | ").toStdString();
     EXPECT_EQ(reply.last(), "OK");
@@ -202,14 +194,14 @@ TEST_P(DrawerCash, CashInLatsIsCashOnTheReportsAndInTheCashSummary) {
     before = printedLines();
     sendCommands("Z_REPORT:\r\n");
     waitForReply();
-    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra n. LVL=     14.23 Nauda kasē",
+    EXPECT_EQ(paperLinesStarting(cashLines, before), (std::vector<std::string>{"Skaidra n. LVL=     14.23 Nauda kasē",
                                                                        "Skaidra nauda =      8.60", "Atlikums kasē =     14.23"}))
         << printer->paperText();
     // The next day starts with no lats taken.
     before = printedLines();
     sendCommands("X_REPORT:\r\n");
     waitForReply();
-    EXPECT_EQ(linesSince(before, cashLines), (std::vector<std::string>{"Skaidra nauda =      0.00", "Atlikums kasē =     14.23"}))
+    EXPECT_EQ(paperLinesStarting(cashLines, before), (std::vector<std::string>{"Skaidra nauda =      0.00", "Atlikums kasē =     14.23"}))
         << printer->paperText();
     stopTill();
     EXPECT_EQ(record("ATLNOIEPR").trimmed(), "1423");

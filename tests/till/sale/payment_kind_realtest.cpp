@@ -37,12 +37,6 @@ protected:
         }
         MEMORIX_CloseComPort();
     }
-    std::vector<std::string> printedStarting(const std::string& start) {
-        std::vector<std::string> lines;
-        for (const std::string& line : paper())
-            if (line.starts_with(start)) lines.push_back(line);
-        return lines;
-    }
 };
 
 TEST_P(PaymentKindByRow, AKindNotInUseLeavesTheListAndEveryRowKeepsItsKind) {
@@ -81,8 +75,8 @@ TEST_P(PaymentKindByRow, AKindNotInUseLeavesTheListAndEveryRowKeepsItsKind) {
     // Cash paid out by the returns: 2.47 and 2.47; the card's 2.47 and 2.00 are the bank's.
     sendCommands("X_REPORT:\r\n");
     waitForReply();
-    EXPECT_EQ(printedStarting("Atgriezts sk."), std::vector<std::string>{"Atgriezts sk. =      4.94"}) << printer->paperText();
-    EXPECT_EQ(printedStarting("Bankas k.atgr."), std::vector<std::string>{"Bankas k.atgr.=      4.47"});
+    EXPECT_EQ(paperLinesStarting({"Atgriezts sk."}), std::vector<std::string>{"Atgriezts sk. =      4.94"}) << printer->paperText();
+    EXPECT_EQ(paperLinesStarting({"Bankas k.atgr."}), std::vector<std::string>{"Bankas k.atgr.=      4.47"});
     stopTill();
 
     QSqlQuery rows = exec("SELECT CEKA_NR, MIN(APM_VEIDS), MAX(APM_VEIDS), MIN(NODALA), MAX(NODALA) FROM REALIZ "

@@ -30,12 +30,7 @@ protected:
         const std::size_t from = paper().size();
         sendCommands("X_REPORT:\r\n");
         waitForReply();
-        const std::vector<std::string> all = paper();
-        std::vector<std::string> lines;
-        for (std::size_t i = from; i < all.size(); ++i)
-            for (const std::string& start : starts)
-                if (all[i].starts_with(start)) lines.push_back(all[i]);
-        return lines;
+        return paperLinesStarting(starts, from);
     }
     // Department d's day sum in cents, as NOD_D_SUM holds it.
     QString department(int d) { return record("NOD_D_SUM").mid((d - 1) * 10 + 2, 8).trimmed(); }
