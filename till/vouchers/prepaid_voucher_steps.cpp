@@ -103,7 +103,7 @@ bool PrepaidVoucherSteps::KeepTopUps() {
     for (const TCekaRinda* line : voucherLines(host_.Ceks()))
         kept.push_back(
             {{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true, {}, RindasSumma(*line)});
-    if (keep(kept)) return true;
+    if (keep(kept) || kept.empty()) return true;
     // Unrecorded, no top-up may be sent, so the receipt is not numbered for them.
     say(kCardRequestNotRecorded);
     return false;
