@@ -116,7 +116,7 @@ void RealTillTest::SetUp() {
     copyFreshStockaraDatabase(dir() / "STOCKARA.GDB");
     platform::defineAlias("STOCKARA", (dir() / "STOCKARA.GDB").string(), settings());
     writeTillSetup(settings(), 6);
-    settings().writeText("Software\\TOVEL\\Tillora\\Password", "LastUser", "ADMIN");
+    logInAs("ADMIN", "1");
     memorix::setReadTimeoutMs(300);
     ASSERT_TRUE(startDevices(dir(), portsDir(), {.printerType = 6, .display = true, .openingRecord = true}));
     MEMORIX_CloseComPort();  // the till opens it as a started program does
@@ -198,9 +198,14 @@ bool RealTillTest::logIn() {
         return false;
     }
     giveKeyboard(login);
-    typeText("1");
+    typeText(password_);
     pressKeys({"Return"});
     return true;
+}
+
+void RealTillTest::logInAs(const QString& user, const QString& password) {
+    settings().writeText("Software\\TOVEL\\Tillora\\Password", "LastUser", user.toStdString());
+    password_ = password;
 }
 
 void RealTillTest::stopTill() {

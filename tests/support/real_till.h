@@ -70,8 +70,11 @@ protected:
     // Starts the till program as `program`, on the screen and in the folder of the test's till
     // (for a second copy beside it); true once it runs.
     bool startProgram(QProcess& program);
-    // Logs ADMIN in on the log-in form that comes up; false when none came.
+    // Logs the cashier in on the log-in form that comes up; false when none came.
     bool logIn();
+    // The cashier the starts log in (before startTill()): the demo's ADMIN unless a test chooses
+    // another, by the user name the log-in form comes up with and the password typed.
+    void logInAs(const QString& user, const QString& password);
     // Ends the till (SIGKILL), so its database and devices can be read, or it can be started again
     // on the same folder.
     void stopTill();
@@ -133,6 +136,7 @@ private:
     VirtualScreen screen_;
     QProcess till_;
     QString tillOutput_;
+    QString password_;  // of the cashier the starts log in
 };
 
 }  // namespace testsupport

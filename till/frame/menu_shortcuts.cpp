@@ -17,8 +17,22 @@ bool MenuShortcutsFirst::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QWidget*>(watched)->window() != &window_)
         return false;
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-    for (const QAction* item : window_.menuBar()->findChildren<QAction*>())
-        // Kept from the field and left unclaimed: the key goes to the menu item's shortcut.
+    // The menus' items and the window's own actions (the stand-ins of greyed items).
+    QList<QAction*> items = window_.menuBar()->findChildren<QAction*>();
+    items += window_.actions();
+    for (const QAction* item : items)
+        // Kept from the field and left unclaimed: the key goes to the item's shortcut.
         if (item->isEnabled() && item->isVisible() && item->shortcuts().contains(pressed)) return true;
     return false;
+}
+
+void KeepKeyWhileGreyed(QMainWindow& window, QAction& item) {
+    auto* standIn = new QAction(&window);
+    standIn->setShortcuts(item.shortcuts());
+    standIn->setShortcutContext(Qt::WindowShortcut);
+    standIn->setEnabled(!item.isEnabled());
+    window.addAction(standIn);
+    QObject::connect(&item, &QAction::enabledChanged, standIn, [standIn](bool enabled) { standIn->setEnabled(!enabled); });
+    // The item's own signal, which a greyed item does not emit for its key: its handler runs.
+    QObject::connect(standIn, &QAction::triggered, &item, &QAction::triggered);
 }

@@ -3,6 +3,7 @@
 
 #include <QObject>
 
+class QAction;
 class QMainWindow;
 
 // A field with the keyboard claims the keys it edits with (a line edit's Ctrl+Z undo, Ctrl+X
@@ -18,3 +19,10 @@ public:
 private:
     QMainWindow& window_;
 };
+
+// A greyed menu item's shortcut never fires, so its key would do nothing at all. For an item whose
+// handler itself refuses, with a message, what greys it (a right the cashier lacks), this gives the
+// window a stand-in with the item's key, enabled exactly while the item is greyed, that runs the
+// item's handler: the key is refused as the item would be. An enabled item has its own shortcut
+// alone, so the handler never runs twice.
+void KeepKeyWhileGreyed(QMainWindow& window, QAction& item);

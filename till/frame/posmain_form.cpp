@@ -365,6 +365,9 @@ void TPOSMain::BuildMenus() {
         }
     }
     new MenuShortcutsFirst(*this);
+    // Each handler of an item a right greys asks RightRefusal itself.
+    for (const auto& rc : kRightControls)
+        if (auto* item = bar->findChild<QAction*>(rc.control); item && !item->shortcuts().isEmpty()) KeepKeyWhileGreyed(*this, *item);
     MenuItem17 = findChild<QAction*>("MenuItem17");
     Bankaskaruatskaite1 = findChild<QAction*>("Bankaskaruatskaite1");
     Veidotekakopijufail1 = findChild<QAction*>("Veidotekakopijufail1");

@@ -31,10 +31,9 @@ public:
         return {w.PrepaidServVeids, w.ZudezoClientID, w.ZudezoPasword, w.ZudezoUserID, w.ZudezoLogo, w.EFT};
     }
 
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) override {
         TKarsuAutorizacija& form = w.KartesForma();
-        // The top-up's own record decides; its writer reports no failure.
-        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {[&sending] { sending(); return true; }, {}});
+        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {sending, {}});
         if (!form.Apstiprinats) return std::nullopt;
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
         // Without the terminal on its port there is no slip.

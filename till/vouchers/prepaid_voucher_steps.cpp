@@ -1,5 +1,6 @@
 #include "prepaid_voucher_steps.h"
 
+#include "card_request.h"
 #include "closing_steps.h"
 #include "pending_receipt.h"
 #include "pending_vouchers.h"
@@ -23,7 +24,7 @@ void say(const QString& text) { platform::ui::showMessage(text); }
 
 std::filesystem::path pendingFile() { return std::filesystem::current_path() / kPendingReceiptFile; }
 
-void keep(const std::vector<PendingVoucher>& kept) { KeepPendingVouchers(pendingFile(), kept); }
+bool keep(const std::vector<PendingVoucher>& kept) { return KeepPendingVouchers(pendingFile(), kept); }
 
 std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& reservation) {
     return std::size_t(std::find_if(kept.begin(), kept.end(), [&](const PendingVoucher& k) { return k.reservation == reservation; }) -
@@ -77,6 +78,12 @@ QString TopUpUnanswered(double amount) {
                                  .arg(amount, 0, 'f', 2);
 }
 
+QString TopUpAnswerNotRecorded(const QString& reference) {
+    return QStringLiteral("Nevarēju pierakstīt priekšapmaksas kartes %1 izsniegšanu: ja čeks netiek pabeigts, "
+                          "atceliet to terminālī !!!")
+        .arg(reference);
+}
+
 QString TopUpOfAnnulledReceipt(const QString& reference) {
     return kUnknownOutcome +
            QStringLiteral("Priekšapmaksas karte %1 izsniegta anulētam čekam: atceliet to terminālī !!!").arg(reference);
@@ -86,18 +93,20 @@ bool PrepaidVoucherSteps::ReserveVouchers() {
     settings_ = host_.Settings();
     if (settings_.PrepaidServVeids == 1) return host_.IsReturn() || ReserveWithDistributor();
     if (settings_.PrepaidServVeids == 2) return ReserveWithService();
-    if (topsUpOnTerminal(settings_) && !host_.IsReturn()) KeepTopUps();
-    return true;
+    return !topsUpOnTerminal(settings_) || host_.IsReturn() || KeepTopUps();
 }
 
-void PrepaidVoucherSteps::KeepTopUps() {
+bool PrepaidVoucherSteps::KeepTopUps() {
     // On record before the receipt is numbered: a start after a kill counts the receipt only when
     // the terminal confirmed every top-up of it.
     std::vector<PendingVoucher> kept;
     for (const TCekaRinda* line : voucherLines(host_.Ceks()))
         kept.push_back(
             {{}, line->PrepaidAtbilde, {}, !line->PrepaidAtbilde.isEmpty(), false, false, true, {}, RindasSumma(*line)});
-    keep(kept);
+    if (keep(kept) || kept.empty()) return true;
+    // Unrecorded, no top-up may be sent, so the receipt is not numbered for them.
+    say(kCardRequestNotRecorded);
+    return false;
 }
 
 void PrepaidVoucherSteps::AfterPrinting() {
@@ -122,11 +131,12 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         const bool onRecord = i < kept.size() && kept[i].topUp;
         // Money in flight from the moment the terminal may have it (not while the card dialog
         // waits for the cashier): a start that finds no answer kept has the cashier cancel it
-        // there.
+        // there. One that cannot be put on record is not sent, and the receipt is annulled as
+        // for a refused top-up.
         const auto sending = [&] {
-            if (!onRecord) return;
+            if (!onRecord) return false;
             kept[i].asked = true;
-            keep(kept);
+            return keep(kept);
         };
         const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line), sending);
         ReachClosingStep("top-up-answered");
@@ -138,7 +148,9 @@ void PrepaidVoucherSteps::TopUpEachLine() {
                 kept[i].slip = issued->slip;
                 kept[i].printed = false;
             }
-            keep(kept);
+            // The record still says asked: a start after a kill has the cashier check the
+            // terminal, and the cashier is told now which top-up that is.
+            if (!keep(kept) && confirmed) say(TopUpAnswerNotRecorded(issued->reference));
         }
         if (!confirmed) continue;
         line.PrepaidAtbilde = issued->reference;

@@ -42,8 +42,8 @@ public:
     virtual std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) = 0;
     // One top-up on the payment terminal for a voucher line of department `nodala` charging
     // `charge`: the terminal's reference and its slip's values when it approved it. `sending` is
-    // called just before the request goes to the terminal.
-    virtual std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) = 0;
+    // called just before the request goes to the terminal; false (not on record) sends nothing.
+    virtual std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) = 0;
     // A confirmed top-up's two voucher slips, each kept for the cashier's reprint whether or not
     // it printed; false when the printer failed.
     virtual bool PrintTopUpSlips(const QJsonObject& slip) = 0;
@@ -71,6 +71,8 @@ QString VoucherPurchaseNotCancelled(const QString& reservation);
 // A top-up the terminal confirmed for a receipt that was annulled, and one asked for whose answer
 // was lost (by its charge).
 QString TopUpOfAnnulledReceipt(const QString& reference);
+// A top-up the terminal confirmed whose confirmation could not be put on record.
+QString TopUpAnswerNotRecorded(const QString& reference);
 QString TopUpUnanswered(double amount);
 
 class PrepaidVoucherSteps : public VoucherSteps {
@@ -87,7 +89,7 @@ public:
 private:
     bool ReserveWithDistributor();
     bool ReserveWithService();
-    void KeepTopUps();
+    bool KeepTopUps();
     void TopUpEachLine();
     void PrintWithDistributor();
     void BuyFromService();

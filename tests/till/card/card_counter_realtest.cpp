@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
+using cardtest::kCardDialog;
 
 // 4750001000017 costs 2.15: 1.00 and 1.15 by card, then 1.00 kept on the card and 1.15 in cash.
 const QString kSplitCardPayment = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.00;MEDIA=1;AMOUNT=1.15;\r\n";
@@ -58,25 +58,11 @@ protected:
         return amounts;
     }
 
-    // The card dialog of each of `rows` card rows, shown one after the other, worked by the cashier
-    // ("Veikt operāciju" has the keyboard).
-    void workCardDialogs(int rows) {
-        QString dialog;
-        for (int row = 0; row < rows; ++row) {
-            dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-            ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-            giveKeyboard(dialog);
-            pressKeys({"space"});
-        }
-    }
-
     // The first of two card rows' dialogs worked (approved), then the till killed (a power cut)
     // while the second's waits for "Veikt operāciju", the customer still looking for a card.
     void killedAtTheSecondCardDialog() {
-        const QString first = waitForWindow(kCardDialog);
-        ASSERT_FALSE(first.isEmpty()) << "no card dialog for the first row";
-        giveKeyboard(first);
-        pressKeys({"space"});
+        QString first;
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, first));
         ASSERT_FALSE(waitForWindow(kCardDialog, std::chrono::seconds(15), first).isEmpty())
             << "no card dialog for the second row";
         stopTill();
@@ -112,16 +98,11 @@ protected:
     // The split payment's first try: 1.00 approved, 1.15 refused.
     void firstTry(Refusal refusal) {
         sendCommands(kSplitCardPayment);
-        // The card dialog, shown again for the second row.
-        const QString first = waitForWindow(kCardDialog);
-        ASSERT_FALSE(first.isEmpty()) << "no card dialog for the first row";
-        giveKeyboard(first);
-        pressKeys({"space"});  // "Veikt operāciju" has the keyboard: 1.00 approved
-        const QString second = waitForWindow(kCardDialog, std::chrono::seconds(15), first);
-        ASSERT_FALSE(second.isEmpty()) << "no card dialog for the second row";
-        giveKeyboard(second);
-        // 1.15 declined by the terminal, or the dialog closed by the cashier.
-        pressKeys({refusal == Refusal::Terminal ? "space" : "Escape"});
+        // The card dialog, shown again for the second row: 1.00 approved, then 1.15 declined by the
+        // terminal, or the dialog closed by the cashier.
+        QString dialog;
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog, refusal == Refusal::Terminal ? "space" : "Escape"));
         const QStringList reply = waitForReply();
         ASSERT_FALSE(reply.isEmpty()) << "no reply to the split payment";
         EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
@@ -147,10 +128,7 @@ TEST_P(CardAtTheCounter, TheResentPaymentIsAnsweredOkAndEachApprovalSettledAndSl
     sendCommands(QStringLiteral("PAYM:MEDIA=1;AMOUNT=1.00;MEDIA=%1;AMOUNT=1.15;\r\n").arg(c.secondKind));
     if (secondByCard) {
         // Only the 1.15 goes to the terminal: the kept 1.00 is not charged again.
-        const QString dialog = waitForWindow(kCardDialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the resent card row";
-        giveKeyboard(dialog);
-        pressKeys({"space"});
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
     }
     const QStringList reply = waitForReply();
     EXPECT_EQ(reply, QStringList{"OK"}) << reply.join(" | ").toStdString();
@@ -245,10 +223,7 @@ TEST_F(CardCounter, ADeclinedRefundLeavesTheReturnOpenWithNothingPrinted) {
     ASSERT_TRUE(startTill());
     const std::size_t paperBefore = paper().size();
     sendCommands("RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
-    const QString dialog = waitForWindow(kCardDialog);
-    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the refund";
-    giveKeyboard(dialog);
-    pressKeys({"space"});
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));  // the refund's
     const QStringList reply = waitForReply();
     ASSERT_FALSE(reply.isEmpty()) << "no reply to the return";
     EXPECT_EQ(reply.first(), "OK") << reply.join(" | ").toStdString();
@@ -457,10 +432,7 @@ TEST_F(CardAtTheWindow, AKeyPressedOnTheClosingCardDialogStaysOutOfTheItemField)
     const QString total = shownText("POSMain/shCekaSumma")->trimmed();
     const std::size_t before = printer->receipt().size();
     pressKeys({"F12"});  // "Bankas karte F12": the receipt's total by card
-    const QString dialog = waitForWindow(kCardDialog);
-    ASSERT_FALSE(dialog.isEmpty());
-    giveKeyboard(dialog);
-    pressKeys({"space"});
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
     // Approved: the receipt is printing, and the cashier presses space as the dialog goes (the
     // keyboard back on the sale window, as a window manager gives it).
     ASSERT_TRUE(QTest::qWaitFor([&] { return printer->receipt().size() > before + 2; }, 15000));
@@ -587,10 +559,7 @@ protected:
             if (frame.starts_with("5|000")) asConfirmed(till);
         });
         sendCommands(kTopUpSale);
-        const QString dialog = waitForWindow(kCardDialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the top-up";
-        giveKeyboard(dialog);
-        pressKeys({"space"});
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));  // the top-up's
         const bool ended = QTest::qWaitFor([&] { return !tillRunning(); }, 60000);
         terminal.whenSent({});
         ASSERT_TRUE(ended) << "the till did not end";

@@ -932,6 +932,47 @@ TEST_F(CardWindow, ATopUpTheTerminalDeclinesIsNeverCounted) {
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
 }
 
+// A top-up goes to the terminal only once it is on record. Kept before the receipt is numbered:
+// unwritable, the payment stops with the receipt open and unnumbered. Marked asked just before it
+// is sent: unwritable, nothing is sent and the printed receipt is annulled as for a declined one.
+TEST_F(CardWindow, ATopUpThatCannotBeRecordedIsNeverSent) {
+    enter("4750000000001");  // a top-up of 5.00, department 70
+    enter("4750001000017");
+    const std::filesystem::path pending = dir() / kPendingReceiptFile, aside = dir() / "pending-aside";
+    ASSERT_TRUE(std::filesystem::create_directory(pending));
+    enter("/0=10");
+    EXPECT_TRUE(messages().shown(kCardRequestNotRecorded)) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 2);
+    EXPECT_EQ(w().Sanemts, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    std::filesystem::remove(pending);
+
+    messages().clear();
+    SetClosingStepHook([&](std::string_view step) {
+        if (step == "printed") {
+            std::filesystem::rename(pending, aside);
+            std::filesystem::create_directory(pending);
+        } else if (step == "top-up-answered") {
+            std::filesystem::remove(pending);
+            std::filesystem::rename(aside, pending);
+        }
+    });
+    processOnTheTerminal();
+    enter("/0=10");
+    SetClosingStepHook({});
+
+    EXPECT_TRUE(terminal.requestsOfType("1").empty());
+    const QString told = messages().texts().join(u'\n');
+    EXPECT_TRUE(told.contains(kCardRequestNotRecorded)) << told.toStdString();
+    EXPECT_TRUE(told.contains(kTopUpNotIssuedMessage)) << told.toStdString();
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    QString sums;
+    ASSERT_TRUE(w().FMProc->FMRead("NOD_D_SUM", sums));
+    EXPECT_EQ(sums.mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_FALSE(std::filesystem::exists(pending));
+}
+
 // A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47": the terminal approves the
 // 2.00 and the cashier closes the second card dialog. The window shows the 2.00 as received and
 // what is left in the status line. "--" asks the terminal to cancel the 2.00 before anything of

@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace messages = command_file::messages;
+using cardtest::kCardDialog;
 
-const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
 // A loaf at 1.49.
 const QString kLoaf = "SALE:PLU=4750001000024;QNTY=1;\r\n";
 
@@ -103,13 +103,7 @@ TEST_P(EntryNumbers, AChargeStandingOnTheLargestQuantityIsCancelledByTheNextStar
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands("SALE:PLU=4750001000024;QNTY=1e9;CENA=1e-9;\r\nSALE:PLU=4750001000017;QNTY=1;CENA=9;\r\n"
                  "PAYM:MEDIA=1;AMOUNT=5.00;MEDIA=1;AMOUNT=5.00;\r\n");
-    QString dialog;
-    for (int row = 0; row < 2; ++row) {
-        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-        giveKeyboard(dialog);
-        pressKeys({"space"});
-    }
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));
     const QStringList paid = waitForReply();
     ASSERT_FALSE(paid.isEmpty());
     EXPECT_EQ(paid.mid(0, 2), (QStringList{"OK", "OK"})) << paid.join(" | ").toStdString();

@@ -25,8 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
+using cardtest::kCardDialog;
 
 // Three loaves at 1.49, returned: 4.47.
 const QString kReturn = "RETURN:PLU=4750001000024;QNTY=3;\r\n";
@@ -144,10 +143,7 @@ TEST_P(PaymentBounds, ARefusedPaymentMovesNoMoneyAndTheRightOneRegistersTheRecei
             if (card.hasMatch() && !isSale) terminal.bookPurchase(kReturnCents);  // the purchase returned was paid on it
             sendCommands(right + "\r\n");
             if (card.hasMatch()) {
-                const QString dialog = waitForWindow(kCardDialog);
-                ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the card row";
-                giveKeyboard(dialog);
-                pressKeys({"space"});
+                ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
                 ++cardAsked;
                 (isSale ? chargedCents : refundedCents) += std::llround(card.captured(1).toDouble() * 100);
             }
@@ -252,12 +248,7 @@ TEST_P(PaymentBounds, ALineOrAResetAfterAPartRefundIsRefusedAndTheRestPaysTheRet
     sendCommands("RETURN:PLU=4750001000017;QNTY=1;\r\nRETURN:PLU=4750001000024;QNTY=1;\r\n"
                  "PAYM:MEDIA=1;AMOUNT=2.15;MEDIA=1;AMOUNT=1.49;\r\n");
     QString dialog;
-    for (int row = 0; row < 2; ++row) {
-        dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for row " << row + 1;
-        giveKeyboard(dialog);
-        pressKeys({"space"});
-    }
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2, dialog));
     QStringList reply = waitForReply();
     ASSERT_FALSE(reply.isEmpty());
     EXPECT_EQ(reply.last(), leftOpen) << reply.join(" | ").toStdString();
@@ -277,10 +268,7 @@ TEST_P(PaymentBounds, ALineOrAResetAfterAPartRefundIsRefusedAndTheRestPaysTheRet
     fs::remove(dir() / command_file::kReplyFileName);
     terminal.bookPurchase(149);  // the customer's purchase of the 1.49, found
     sendCommands("PAYM:MEDIA=1;AMOUNT=0;\r\n");
-    dialog = waitForWindow(kCardDialog, std::chrono::seconds(15), dialog);
-    ASSERT_FALSE(dialog.isEmpty()) << "no card dialog for the rest";
-    giveKeyboard(dialog);
-    pressKeys({"space"});
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));  // the rest's
     EXPECT_EQ(waitForReply(), QStringList{"OK"});
     EXPECT_EQ(printedLines("Čeks Nr").size(), 1u);
     terminal.waitIdle(100, 5000);

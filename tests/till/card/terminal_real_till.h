@@ -9,8 +9,28 @@
 
 namespace cardtest {
 
+// The card dialog's window.
+inline const char* const kCardDialog = "^Norēķins ar magnētisko/chip karti$";
+
 class TerminalRealTill : public testsupport::RealTillTest {
 protected:
+    // The card dialogs of `rows` card rows as they show one after the other, each worked by the
+    // cashier with `key` (space: "Veikt operāciju", which has the keyboard; Escape: closed). A
+    // dialog shown again is a window of its own, told from the one worked before it: `last` names
+    // that one, if any, and then the last one worked here.
+    void workCardDialogs(int rows, QString& last, const QString& key = QStringLiteral("space")) {
+        for (int row = 0; row < rows; ++row) {
+            last = waitForWindow(kCardDialog, std::chrono::seconds(15), last);
+            ASSERT_FALSE(last.isEmpty()) << "no card dialog for row " << row + 1 << " of " << rows;
+            giveKeyboard(last);
+            pressKeys({key});
+        }
+    }
+    void workCardDialogs(int rows) {
+        QString last;
+        workCardDialogs(rows, last);
+    }
+
     void SetUp() override {
         RealTillTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

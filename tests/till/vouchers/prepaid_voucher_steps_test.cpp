@@ -53,9 +53,11 @@ protected:
     std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) override {
         return distributor.Call(method, arguments);
     }
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<void()>& sending) override {
-        sending();
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) override {
+        if (beforeSending) beforeSending();
+        if (!sending()) return std::nullopt;
         topUps.emplace_back(nodala, charge);
+        if (afterSending) afterSending();
         return IssuedTopUp{QString::number(topUps.size()), {}};  // the terminal's reference of an approved top-up
     }
     QString AskVoucherReference() override {
@@ -97,6 +99,7 @@ protected:
     int askedForReference = 0;
     int endedForPrinter = 0;
     std::vector<std::pair<int, double>> topUps;  // department and charge of each terminal top-up
+    std::function<void()> beforeSending, afterSending;  // what happens around a top-up's sending
     PrepaidVoucherSteps steps{*this};
 };
 
@@ -204,6 +207,45 @@ TEST_F(VoucherStepsTest, TheTerminalTopsUpEachVoucherLineOfASaleAfterPrinting) {
         AfterPrinting();
     }
     EXPECT_TRUE(topUps.empty());
+}
+
+// Nothing can be written where the pending file goes (a folder stands in its place).
+void BlockPendingFile() {
+    const auto pending = std::filesystem::current_path() / kPendingReceiptFile;
+    std::filesystem::remove(pending);
+    std::filesystem::create_directory(pending);
+}
+
+// A top-up goes to the terminal only once it is on record: not when the receipt's top-ups cannot
+// be kept before it is numbered (the payment stops), nor when its request cannot be marked asked
+// (it is not issued, so the receipt is not counted with it). An answer that cannot be kept is told.
+TEST_F(VoucherStepsTest, ATopUpThatCannotBeRecordedIsNeverSent) {
+    settings.PrepaidServVeids = 0;
+    settings.EFT = 2;
+    addLine("4750000000001", 5.00, 70);
+    const auto pending = std::filesystem::current_path() / kPendingReceiptFile;
+
+    BlockPendingFile();
+    EXPECT_FALSE(ReserveVouchers());
+    EXPECT_EQ(messages().texts(), QStringList{kCardRequestNotRecorded});
+    std::filesystem::remove(pending);
+
+    messages().clear();
+    ASSERT_TRUE(ReserveVouchers());
+    beforeSending = BlockPendingFile;
+    AfterPrinting();
+    EXPECT_TRUE(topUps.empty());
+    EXPECT_FALSE(steps.TopUpsIssued());
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join("|").toStdString();
+    std::filesystem::remove(pending);
+
+    ASSERT_TRUE(ReserveVouchers());
+    beforeSending = nullptr;
+    afterSending = BlockPendingFile;
+    AfterPrinting();
+    EXPECT_EQ(topUps.size(), 1u);
+    EXPECT_TRUE(steps.TopUpsIssued());
+    EXPECT_EQ(messages().texts(), QStringList{TopUpAnswerNotRecorded("1")});
 }
 
 TEST_F(VoucherStepsTest, AReturnCancelsTheTransactionByTheTypedReference) {
