@@ -690,7 +690,10 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         EXPECT_FALSE(LoadPendingReceipt(file));
         int cancelled = 0;
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
-        context.cancelCard = [&](const ApprovedCard&, const std::function<void()>&) { return ++cancelled > 0; };
+        context.cancelCard = [&](const ApprovedCard&, const std::function<bool()>&) {
+            ++cancelled;
+            return CardCancellation::Cancelled;
+        };
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
         EXPECT_EQ(recovery.outcome, ReceiptRecovery::Unsettled);
         EXPECT_EQ(recovery.message, kUnreadableUnmarkedReceiptMessage);
