@@ -12,8 +12,9 @@
 // or when the running till would annul it, and is finished as a numbered one. A return the terminal
 // refunded only part of comes back open, as it was, for the rest to be paid; of a refund
 // unanswered the cashier is told, the return not stored.
-// Each cancellation is kept as asked for before it is sent: a start that finds one asked with no
-// answer sends no other and tells the cashier to check the terminal.
+// Each cancellation is kept as asked for before it is sent (one that cannot be kept is not sent):
+// a start that finds one asked with no answer, or whose own gets none, sends no other and tells the
+// cashier to check the terminal.
 #pragma once
 
 #include "card_request.h"
