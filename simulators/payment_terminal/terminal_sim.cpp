@@ -279,6 +279,7 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
     }
     if (!answer.empty() && faults().take("eot")) answer = {raw({kEot})};
     keepApproval(text, answer);
+    if (type == "1" && faults().take("lost-answer")) answer = {raw({kEot})};
     for (auto& s : answer) steps_.push_back(std::move(s));
     pump();
 }

@@ -30,6 +30,9 @@ struct TerminalStep {
 //                 of its own; the frame sent again afterwards is taken;
 //   "bad-check" - the next frame the terminal sends carries wrong check characters;
 //   "eot"       - the next answer script is replaced by one EOT;
+//   "lost-answer" - the next transaction request (type "1") is done as its script or the default
+//                 says, a purchase approved or a cancellation given back, but its answer is
+//                 replaced by one EOT: the cash register reads no answer of what was done;
 //   "dc1", "dc2" - the next frame from the cash register is answered with DC1 (DC2) instead of an
 //                 acknowledgement and not taken.
 // Requests in the bridge library's "4.4.12" layouts get answers in that version's layouts.

@@ -56,6 +56,12 @@ QString OutcomeMessage(const QString& text, int statusCode, const QString& statu
     return text + "\n" + QString::number(statusCode) + "-" + statusMessage;
 }
 
+bool TerminalAnswered(int transactionReturn, int statusCode) {
+    constexpr int kFailedOrRefused = 1;
+    constexpr int kRefusalCode = 888;
+    return transactionReturn != kFailedOrRefused || statusCode == kRefusalCode;
+}
+
 QString ChipErrorText(int code) {
     switch (code) {
     case -1001:

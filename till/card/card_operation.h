@@ -65,6 +65,11 @@ std::optional<double> ReadSumma(const QString& text);
 QString TerminalStateText(int state);
 QString TransactionResultText(int result);
 QString OutcomeMessage(const QString& text, int statusCode, const QString& statusMessage);
+// Whether the terminal answered a transaction request, by what the control reports after it (the
+// caller zeroed StatusCode before the request, so a code left from an earlier one does not count):
+// an answer sets StatusCode to its response code, and a refusal "888" reads TransactionReturn 1 as
+// an exchange that failed or ended without an answer does, StatusCode then being a link code or 0.
+bool TerminalAnswered(int transactionReturn, int statusCode);
 
 // ------------------------------------------------------------------ the chip-card reader
 

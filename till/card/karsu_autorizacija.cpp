@@ -121,6 +121,7 @@ void TKarsuAutorizacija::FormActivate() {
     SetStatus(1, QString());
     shSumma->setText(QString::number(Summa, 'f', 0));
     Apstiprinats = false;
+    AnswerLost = false;
     // The keyboard is on "Veikt operāciju" at every showing, and Enter runs it too: the button was
     // disabled while the last operation ran, which moved the focus, and with it the default frame,
     // to "Aizvērt".
@@ -226,9 +227,12 @@ void TKarsuAutorizacija::btProcessClick() {
         reject();
         return;
     }
+    // The control keeps StatusCode from request to request; zeroed, it tells an answer from none.
+    c.SetNumber("StatusCode", 0);
     c.TransactionRequest();
     const int result = c.Number("TransactionReturn");
     Apstiprinats = result == 0;
+    AnswerLost = !TerminalAnswered(result, c.Number("StatusCode"));
     if (Apstiprinats && Hooks.approved) Hooks.approved();
     ReachClosingStep("card-answered");
     QApplication::processEvents();

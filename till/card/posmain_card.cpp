@@ -178,15 +178,15 @@ std::optional<CardApproval> TillCardSteps::LastApproval() const {
 
 bool TerminalCancelsCards(const TPOSMain& w) { return TerminalControlKind(w.EFT); }
 
-bool CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<void()>& sending) {
+CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<bool()>& sending) {
     // A refund taken back would be a new charge, which only the cashier may make.
-    if (!TerminalCancelsCards(w) || card.Summa <= 0) return false;
+    if (!TerminalCancelsCards(w) || card.Summa <= 0) return CardCancellation::NotCancelled;
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    // The cancellation's own record decides; its writer reports no failure.
-    ExecWithHooks(form, {[&sending] { sending(); return true; }, {}});
-    return form.Apstiprinats;
+    ExecWithHooks(form, {sending, {}});
+    if (form.Apstiprinats) return CardCancellation::Cancelled;
+    return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
 }
 
 bool TillCardSteps::CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) {

@@ -18,10 +18,10 @@ ArccomTerminal& OutsideTerminalOf(TPOSMain& window);
 // The window's terminal takes the till's cancellation of a card row it approved (kinds 1 and 2).
 bool TerminalCancelsCards(const TPOSMain& window);
 // Cancels an approved card row on the terminal control (kinds 1 and 2): the payment's
-// cancellation with its amount, run through the card dialog. False when it was not approved; the
-// outside library of kind 3 has no cancellation with an amount. `sending` is called just before the
-// cancellation goes to the terminal.
-bool CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const std::function<void()>& sending);
+// cancellation with its amount, run through the card dialog. The outside library of kind 3 has no
+// cancellation with an amount. `sending` is called just before the cancellation goes to the
+// terminal and says whether it is on record: when not, nothing is sent.
+CardCancellation CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const std::function<bool()>& sending);
 
 class TillCardSteps : public CardSteps {
 public:

@@ -18,6 +18,11 @@ struct CardRequestHooks {
     std::function<void()> approved;
 };
 
+// What came of a cancellation of an approved card charge asked of the terminal: the charge given
+// back; not given back (the terminal refused, or nothing was sent: its dialog closed, its record
+// not written); or sent with no answer read, when the terminal may have given it back or not.
+enum class CardCancellation { Cancelled, NotCancelled, Unanswered };
+
 inline const QString kCardRequestNotRecorded =
     QStringLiteral("Nevarēju pierakstīt kartes pieprasījumu, tas netika nosūtīts !!!");
 

@@ -127,7 +127,7 @@ public:
     void PaymentKey(int& key) override { w.ApmaksasTaustins(key); }
     bool EnterPayment(const QString& lineText) override { return w.IevaditApmaksu(lineText); }
     bool CancelsCards() const override { return TerminalCancelsCards(w); }
-    bool CancelCard(const ApprovedCard& card, const std::function<void()>& sending) override {
+    CardCancellation CancelCard(const ApprovedCard& card, const std::function<bool()>& sending) override {
         return CancelApprovedCard(w, card, sending);
     }
     void PrintCardSlip(int copy, const ApprovedCard& card) override { w.PrintKartesCeks(copy, ReadKartesCeksJson(card.slip)); }

@@ -109,19 +109,20 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
 // once answered: a kill here cancels nothing twice, a kill before it went out asks it again at the
 // next start, and a cancellation an earlier start asked with no answer is not asked again.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    double cancelled = 0, notCancelled = 0, refunded = 0, unanswered = 0, cancelUnanswered = 0;
-    if (const std::optional<ApprovedCard> asked = pending.cancelRequest) {
-        cancelUnanswered = asked->Summa;
-        pending.cancelRequest.reset();
-        KeepApprovedCards(file, pending);
-    }
+    double cancelled = 0, notCancelled = 0, refunded = 0, unanswered = 0;
+    double cancelUnanswered = SettleUnansweredCancellation(pending, file);
     const auto cancel = [&](const ApprovedCard& card) {
-        const bool done = ctx.cancelCard(card, [&] {
+        const CardCancellation done = ctx.cancelCard(card, [&] {
             pending.cancelRequest = card;
-            KeepApprovedCards(file, pending);
+            return KeepApprovedCards(file, pending);
         });
-        pending.cancelRequest.reset();
-        KeepApprovedCards(file, pending);
+        // One whose answer is lost now is settled as one an earlier start found so.
+        if (done == CardCancellation::Unanswered) {
+            cancelUnanswered += SettleUnansweredCancellation(pending, file);
+        } else {
+            pending.cancelRequest.reset();
+            KeepApprovedCards(file, pending);
+        }
         ReachClosingStep("recovery-card-cancelled");
         return done;
     };
@@ -129,7 +130,9 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
         const ApprovedCard card = pending.approvedCards.front();
         pending.approvedCards.erase(pending.approvedCards.begin());
         if (card.Summa > 0) {
-            (cancel(card) ? cancelled : notCancelled) += card.Summa;
+            const CardCancellation done = cancel(card);
+            if (done == CardCancellation::Cancelled) cancelled += card.Summa;
+            else if (done == CardCancellation::NotCancelled) notCancelled += card.Summa;
             continue;
         }
         // A refund approved for a return that is not counted stays paid out; the cashier is told.
@@ -139,9 +142,10 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     }
     if (const std::optional<ApprovedCard> request = pending.cardRequest) {
         pending.cardRequest.reset();
-        if (request->Summa > 0 && cancel(*request)) {
+        const CardCancellation done = request->Summa > 0 ? cancel(*request) : CardCancellation::NotCancelled;
+        if (done == CardCancellation::Cancelled) {
             cancelled += request->Summa;
-        } else {
+        } else if (done == CardCancellation::NotCancelled) {
             unanswered = request->Summa;
             if (request->Summa < 0) {
                 KeepApprovedCards(file, pending);
@@ -158,6 +162,18 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
     return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
+
+}  // namespace
+
+double SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file) {
+    const std::optional<ApprovedCard> asked = open.cancelRequest;
+    if (!asked) return 0;
+    open.cancelRequest.reset();
+    KeepApprovedCards(file, open);
+    return asked->Summa;
+}
+
+namespace {
 
 ReceiptRecovery failed(int number, RecoveryFault cause) {
     return {ReceiptRecovery::Failed, number, RecoveryFailedMessage(cause)};

@@ -12,10 +12,12 @@
 // or when the running till would annul it, and is finished as a numbered one. A return the terminal
 // refunded only part of comes back open, as it was, for the rest to be paid; of a refund
 // unanswered the cashier is told, the return not stored.
-// Each cancellation is kept as asked for before it is sent: a start that finds one asked with no
-// answer sends no other and tells the cashier to check the terminal.
+// Each cancellation is kept as asked for before it is sent (one that cannot be kept is not sent):
+// a start that finds one asked with no answer, or whose own gets none, sends no other and tells the
+// cashier to check the terminal.
 #pragma once
 
+#include "card_request.h"
 #include "closing_receipt.h"
 #include "pending_receipt.h"
 #include "receipt_print.h"
@@ -75,11 +77,11 @@ struct RecoveryContext {
     std::optional<StockLink> stock = {};  // the stock link, when it is on
     std::function<void(const QString&)> tell = [](const QString&) {};  // a stock change or order marking refused
     // Printing a card-paid receipt again in full: the closing settings and the card cancellation
-    // on the terminal (false when it did not go through), which calls `sending` just before the
-    // cancellation goes out.
+    // on the terminal, which calls `sending` just before the cancellation goes out and sends
+    // nothing when it returns false (the cancellation not on record).
     ClosingSettings closing = {};
-    std::function<bool(const ApprovedCard&, const std::function<void()>& sending)> cancelCard =
-        [](const ApprovedCard&, const std::function<void()>&) { return false; };
+    std::function<CardCancellation(const ApprovedCard&, const std::function<bool()>& sending)> cancelCard =
+        [](const ApprovedCard&, const std::function<bool()>&) { return CardCancellation::NotCancelled; };
     // The running close knows the receipt was wholly printed although its marker may not say so
     // (the module did not take the mark): it is finished as paid all the same.
     bool whollyPrinted = false;
@@ -89,6 +91,12 @@ struct RecoveryContext {
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
+// A cancellation the record keeps as asked for with no answer read (a kill before its answer, or
+// an answer lost): the terminal may have given the charge back or not, so it is neither asked again
+// nor booked. It leaves the record (its charge left the approvals when it was asked for) and its
+// amount is returned, for CancellationUnansweredMessage to tell a person to check the terminal;
+// 0 when the record keeps none.
+double SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);

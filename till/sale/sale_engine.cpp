@@ -501,20 +501,23 @@ bool SaleEngine::CancelStandingCharges() {
         }
         // The open receipt's record, kept since the charge was approved: the cancellation is on
         // it the moment it may leave the till, the charge out of its approvals, so a till killed
-        // before the answer is read asks no second cancellation and tells a person to check.
+        // before the answer is read asks no second cancellation and tells a person to check. One
+        // that cannot be put on record is not sent: asked with nothing on record, the next start
+        // would ask it again or book a charge given back.
         std::optional<PendingReceipt> open = LoadPendingReceipt(file);
         const ApprovedCard charge = *card;
         const auto index = card - r.approvedCards.begin();
-        const bool cancelled = w_.CancelCard(charge, [&] {
-            if (!open) return;
+        const CardCancellation outcome = w_.CancelCard(charge, [&] {
+            if (!open) return false;
             open->approvedCards = r.approvedCards;
             open->approvedCards.erase(open->approvedCards.begin() + index);
             open->cancelRequest = charge;
-            KeepApprovedCards(file, *open);
+            if (!KeepApprovedCards(file, *open)) return false;
             ReachClosingStep("walk-away-cancel-sent");
+            return true;
         });
-        if (!cancelled) {
-            // Declined or never sent: the charge stands on the open receipt, as it was kept.
+        if (outcome == CardCancellation::NotCancelled) {
+            // Refused or never sent: the charge stands on the open receipt, as it was kept.
             if (open && open->cancelRequest) {
                 open->approvedCards = r.approvedCards;
                 open->cancelRequest.reset();
@@ -525,6 +528,14 @@ bool SaleEngine::CancelStandingCharges() {
             return false;
         }
         card = r.approvedCards.erase(r.approvedCards.begin() + index);
+        if (outcome == CardCancellation::Unanswered) {
+            // Sent and its answer lost: given back or not, it is settled as a start settles one it
+            // finds asked with no answer, neither asked again nor kept on the receipt, and a person
+            // checks the terminal. Booked as standing, it could be taken a second time as the rest.
+            if (open) SettleUnansweredCancellation(*open, file);
+            w_.ShowPazinojums(CancellationUnansweredMessage(charge.Summa));
+            continue;
+        }
         if (open) {
             open->approvedCards = r.approvedCards;
             open->cancelRequest.reset();
@@ -566,7 +577,7 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
     RecoveryContext context{*fm, *printer, w_.PosDb(), folder, s.Druka,
                             !s.NedrukatAnuletosCekus, Today(), s.stock,
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
-                            [this](const ApprovedCard& card, const std::function<void()>& sending) {
+                            [this](const ApprovedCard& card, const std::function<bool()>& sending) {
                                 return w_.CancelCard(card, sending);
                             }, whollyPrinted,
                             [this](int copy, const ApprovedCard& card) { w_.PrintCardSlip(copy, card); }};

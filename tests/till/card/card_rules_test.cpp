@@ -92,6 +92,22 @@ TEST(CardTexts, StatesResultsAndReaderCodes) {
     for (const auto& [code, text] : reader) EXPECT_EQ(ChipErrorText(code), QString::fromUtf8(text)) << code;
 }
 
+// What the control reports after a request, StatusCode zeroed before it: the terminal's answers
+// (approved, "888", another code) apart from an exchange that failed (a link code) or ended with no
+// answer (StatusCode still 0).
+TEST(CardTexts, AnAnswerOfTheTerminalIsToldFromNone) {
+    struct Case {
+        int transactionReturn, statusCode;
+        bool answered;
+    };
+    const Case cases[] = {
+        {0, 0, true},     {1, 888, true},  {5, 51, true},   {5, 12, true},
+        {1, 0, false},    {1, 2102, false}, {1, 2105, false}, {1, 2111, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalAnswered(c.transactionReturn, c.statusCode), c.answered) << c.transactionReturn << "/" << c.statusCode;
+}
+
 class CardLog : public testsupport::TestEnvironment {};
 
 TEST_F(CardLog, OneLineAtATimeWithDateAndTime) {

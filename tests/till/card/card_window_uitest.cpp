@@ -18,6 +18,7 @@
 #include "prepaid_voucher_steps.h"
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
+#include "recovery_messages.h"
 #include "receipt_return.h"
 #include "sale_engine.h"
 #include "small_dialogs.h"
@@ -981,9 +982,19 @@ TEST_F(CardWindow, ATopUpThatCannotBeRecordedIsNeverSent) {
 // till). Then either the cancellation approved annuls the receipt, terminal and books at 0, or
 // the payment dialog shows what is left after the charge and pays it in cash, the terminal asked
 // nothing more.
-class CardWindowWalkAway : public CardWindow, public ::testing::WithParamInterface<bool> {
+class WalkAwayWindow : public CardWindow {
 protected:
     static void closeCardDialog() { KarsuAutorizacija->btCloseClick(); }
+    // A sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the 2.00, the second card
+    // dialog closed: the 2.00 stands on the open receipt.
+    void chargeStanding() {
+        enter("3*4750001000024");
+        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
+            KarsuAutorizacija->btProcess->click();
+            cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+        });
+        enter("/1=2.00/1=2.47");
+    }
     std::string sums() {
         return QStringList{w().shCekaSumma->text().trimmed(), w().shSanemts->text().trimmed()}.join(" | ").toStdString();
     }
@@ -991,16 +1002,22 @@ protected:
         const std::vector<std::string> p = paper();
         return std::any_of(p.begin(), p.end(), [](const std::string& l) { return l.find("ČEKS ANULĒTS") != std::string::npos; });
     }
+    bool toldUnknownOutcome() {
+        const QStringList said = messages().texts();
+        return std::any_of(said.begin(), said.end(), [](const QString& text) { return text.contains("NEZINĀMS"); });
+    }
+    long long cardCounter() {
+        QString banka;
+        if (!w().FMProc->FMRead("BANKA_SUM", banka)) ADD_FAILURE() << "BANKA_SUM not read";
+        return banka.trimmed().toLongLong();
+    }
 };
+
+class CardWindowWalkAway : public WalkAwayWindow, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnTheOpenReceipt) {
     const bool cancelApproved = GetParam();
-    enter("3*4750001000024");
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
-        KarsuAutorizacija->btProcess->click();
-        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
-    });
-    enter("/1=2.00/1=2.47");
+    chargeStanding();
     ASSERT_EQ(w().RinduSkaits, 1);
     ASSERT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"200"});
     EXPECT_EQ(sums(), "4.47 | 2.00");
@@ -1059,12 +1076,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
 // The program's end would annul the open sale as "--" does: the standing charge is cancelled
 // first, and with its dialog closed the till stays, the receipt open with the charge.
 TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
-    enter("3*4750001000024");
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [] {
-        KarsuAutorizacija->btProcess->click();
-        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
-    });
-    enter("/1=2.00/1=2.47");
+    chargeStanding();
     ASSERT_EQ(w().approvedCards.size(), 1u);
     messages().clear();
     cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
@@ -1088,6 +1100,130 @@ TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
 
 INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowWalkAway, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "CancellationApproved" : "RestPaidInCash"); });
+
+// The walk-away's cancellation goes out only once it is on record: a till killed before its answer
+// then asks no second one and books nothing of it. With the record unreadable when "--" is pressed,
+// or unwritable when the cashier sends the cancellation, nothing is sent: the dialog says so and the
+// receipt stays open with the charge standing, on record as before, to be cancelled once the
+// record can be written.
+class CardWindowUnrecordedCancellation : public WalkAwayWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardWindowUnrecordedCancellation, IsNeverSentAndLeavesTheChargeStanding) {
+    const bool unwritableWhenSent = GetParam();
+    chargeStanding();
+    ASSERT_EQ(w().approvedCards.size(), 1u);
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    const std::string kept = testsupport::readFile(file);
+    ASSERT_FALSE(kept.empty());
+    // A folder in the record's place: it can be neither read nor written.
+    const auto folderInItsPlace = [file] {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+    };
+    if (!unwritableWhenSent) folderInItsPlace();
+    messages().clear();
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&] {
+        if (unwritableWhenSent) folderInItsPlace();
+        KarsuAutorizacija->btProcess->click();
+    });
+    enter("--");
+
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().approvedCards.size(), 1u);
+    EXPECT_FALSE(annulmentPrinted());
+    EXPECT_EQ(messages().texts(), (QStringList{kCardRequestNotRecorded, ChargeNotCancelledMessage(2.00, 2.47)}));
+    EXPECT_EQ(sums(), "4.47 | 2.00");
+
+    // The record back as it was kept: the same charge is cancelled, once, and the receipt annulled.
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << kept;
+    processOnTheTerminal();
+    enter("--");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowUnrecordedCancellation, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "UnwritableWhenSent" : "Unreadable"); });
+
+// What the terminal makes of the walk-away's cancellation decides what stands. Given back: the
+// receipt is annulled. Refused by the terminal (its "888", or another code): the receipt stays open
+// with the charge, on record, the cashier told how to go on, no unknown outcome. Sent and its answer
+// lost (the terminal gave the 2.00 back, the till read nothing): the till cannot tell whether the
+// card holds the money, so it settles the charge as a start settles a cancellation found asked with
+// no answer: neither asked again nor kept on the receipt to be paid beside, the receipt annulled,
+// the cashier told to check the terminal.
+struct CancellationAnswer {
+    const char* name;
+    std::function<void(sim::PaymentTerminalSim&)> terminalDoes;
+    bool annulled;
+    bool unknownOutcome;
+};
+
+void PrintTo(const CancellationAnswer& row, std::ostream* os) { *os << row.name; }
+
+class CardWindowCancellationAnswer : public WalkAwayWindow, public ::testing::WithParamInterface<CancellationAnswer> {};
+
+TEST_P(CardWindowCancellationAnswer, DecidesWhetherTheChargeStands) {
+    const CancellationAnswer& row = GetParam();
+    chargeStanding();
+    ASSERT_EQ(w().approvedCards.size(), 1u);
+    row.terminalDoes(terminal);
+    messages().clear();
+    processOnTheTerminal();
+    enter("--");
+
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+    const QStringList said = messages().texts();
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    if (row.annulled) {
+        EXPECT_EQ(w().RinduSkaits, 0) << said.join(" | ").toStdString();
+        EXPECT_TRUE(w().approvedCards.empty());
+        EXPECT_TRUE(annulmentPrinted());
+        EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+        EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    } else {
+        EXPECT_EQ(w().RinduSkaits, 1);
+        EXPECT_FALSE(annulmentPrinted());
+        EXPECT_TRUE(said.contains(ChargeNotCancelledMessage(2.00, 2.47))) << said.join(" | ").toStdString();
+        EXPECT_EQ(sums(), "4.47 | 2.00");
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->approvedCards.size(), 1u);
+        EXPECT_DOUBLE_EQ(kept->approvedCards[0].Summa, 2.00);
+        EXPECT_FALSE(kept->cancelRequest);
+    }
+    EXPECT_EQ(toldUnknownOutcome(), row.unknownOutcome) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.contains(CancellationUnansweredMessage(2.00)), row.unknownOutcome) << said.join(" | ").toStdString();
+    // Nothing is booked while the charge stands or after it went back or was left to a person.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(cardCounter(), 0);
+    if (row.annulled) return;
+    // The charge left standing is cancelled by the next "--", once.
+    processOnTheTerminal();
+    enter("--");
+    EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"200", "200"}));
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WalkAway, CardWindowCancellationAnswer,
+    ::testing::Values(CancellationAnswer{"GivenBack", [](sim::PaymentTerminalSim&) {}, true, false},
+                      CancellationAnswer{"RefusedWith888",
+                                         [](sim::PaymentTerminalSim& t) {
+                                             t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("888"))});
+                                         },
+                                         false, false},
+                      CancellationAnswer{"RefusedWithItsCode",
+                                         [](sim::PaymentTerminalSim& t) {
+                                             t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+                                         },
+                                         false, false},
+                      CancellationAnswer{"AnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

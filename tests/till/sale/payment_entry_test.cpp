@@ -467,6 +467,56 @@ PendingReceipt cardSaleKeptBeforeItsNumber() {
     return kept;
 }
 
+// A start cancels the approved card charge of a sale that never got its number. The cancellation
+// goes out only once the file has it as asked for; one whose record cannot be written is not sent
+// (the charge left to a person, as one the terminal refuses), and one sent whose answer is lost is
+// settled as a cancellation an earlier start found asked: not asked again, the cashier told to check
+// the terminal. The terminal's side is played by what the cancellation reports.
+TEST_F(PaymentFlow, AStartsCancellationIsSentOnRecordAndItsLostAnswerLeftToAPerson) {
+    const std::filesystem::path file = dir() / kPendingReceiptFile;
+    const struct {
+        const char* name;
+        bool recordWritable;
+        CardCancellation terminal;  // what came of it once sent
+        QString message;
+    } cases[] = {
+        {"given back", true, CardCancellation::Cancelled, CardsCancelledAfterInterruption(15.50)},
+        {"refused", true, CardCancellation::NotCancelled, CardNotCancelledMessage(15.50)},
+        {"answer lost", true, CardCancellation::Unanswered, CancellationUnansweredMessage(15.50)},
+        {"record unwritable", false, CardCancellation::Cancelled, CardNotCancelledMessage(15.50)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingReceipt kept = cardSaleKeptBeforeItsNumber();
+        kept.approvedCards = {{15.50, kCardKind, "000042"}};
+        ASSERT_TRUE(SavePendingReceipt(file, kept));
+        int sent = 0;
+        std::optional<ApprovedCard> onRecord;
+        RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
+        context.cancelCard = [&](const ApprovedCard&, const std::function<bool()>& sending) {
+            if (!c.recordWritable) {
+                std::filesystem::remove(file);
+                std::filesystem::create_directory(file);
+            }
+            if (!sending()) return CardCancellation::NotCancelled;  // as the card dialog: nothing sent
+            ++sent;
+            const std::optional<PendingReceipt> asked = LoadPendingReceipt(file);
+            if (asked) onRecord = asked->cancelRequest;
+            return c.terminal;
+        };
+        const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        EXPECT_EQ(recovery.outcome, ReceiptRecovery::CardsCancelled);
+        EXPECT_EQ(recovery.message, c.message);
+        EXPECT_EQ(sent, c.recordWritable ? 1 : 0);
+        if (c.recordWritable) {
+            ASSERT_TRUE(onRecord);
+            EXPECT_DOUBLE_EQ(onRecord->Summa, 15.50);
+        }
+        std::filesystem::remove_all(file);
+        EXPECT_EQ(rows(), 0);
+    }
+}
+
 // A return by receipt number keeps the number it returns in the pending file: the return a start
 // stores or brings back open keeps it with its rows.
 TEST_F(PaymentFlow, APendingReturnKeepsTheNumberItReturns) {
@@ -690,7 +740,10 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         EXPECT_FALSE(LoadPendingReceipt(file));
         int cancelled = 0;
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
-        context.cancelCard = [&](const ApprovedCard&, const std::function<void()>&) { return ++cancelled > 0; };
+        context.cancelCard = [&](const ApprovedCard&, const std::function<bool()>&) {
+            ++cancelled;
+            return CardCancellation::Cancelled;
+        };
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
         EXPECT_EQ(recovery.outcome, ReceiptRecovery::Unsettled);
         EXPECT_EQ(recovery.message, kUnreadableUnmarkedReceiptMessage);

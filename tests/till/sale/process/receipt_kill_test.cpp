@@ -1702,12 +1702,15 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kReques
 // of the annulment is numbered or printed. Killed with that cancellation on record and about to go
 // out, the restart asks nothing again and has a person check the terminal; killed once it was
 // approved, the restart finds nothing to settle. Either way no number is used and nothing is
-// booked, on either fiscal-memory kind.
+// booked, on either fiscal-memory kind. The terminal giving the 2.00 back with its answer lost on
+// the way, the running till settles it as that restart would, at once: the cashier told to check
+// the terminal, the receipt annulled, and its restart has nothing left to ask or say.
 struct WalkAwayKill {
     const char* name;
-    const char* step;
+    const char* step;  // "-": not killed
     Kind kind;
     bool cancelled;  // the terminal took the cancellation before the kill
+    bool answerLost = false;
 };
 
 void PrintTo(const WalkAwayKill& kill, std::ostream* os) { *os << kill.name; }
@@ -1719,27 +1722,42 @@ TEST_P(WalkAwayCancellation, TheRestartNeitherCancelsTwiceNorBooksTheWalkAway) {
     startCardTill(kill.kind);
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
-    const auto [killedCode, killedOutput] = runTill({kill.step, "2", "3*4750001000024|/1=2.00/1=2.47", "|--"});
-    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
-    EXPECT_FALSE(killedOutput.contains("ANUL")) << killedOutput.toStdString();
+    // The cancellation's answer lost: the next request once the 2.47 is declined.
+    if (kill.answerLost)
+        terminal.whenSent([this](const std::string& frame) {
+            if (frame.starts_with("5|051")) terminal.faults().arm("lost-answer");
+        });
+    const bool killed = std::string(kill.step) != "-";
+    const auto [firstCode, firstOutput] = runTill({kill.step, "2", "3*4750001000024|/1=2.00/1=2.47", "|--"});
+    terminal.whenSent({});
+    ASSERT_EQ(firstCode, killed ? -1 : 0) << firstOutput.toStdString();
+    if (killed) {
+        EXPECT_FALSE(firstOutput.contains("ANUL")) << firstOutput.toStdString();
+    }
 
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(CancellationUnansweredMessage(2.00)), kill.cancelled ? 0 : 1) << output.toStdString();
+    const QString unanswered = CancellationUnansweredMessage(2.00);
+    EXPECT_EQ(firstOutput.count(unanswered), kill.answerLost ? 1 : 0) << firstOutput.toStdString();
+    EXPECT_EQ(output.count(unanswered), kill.cancelled || kill.answerLost ? 0 : 1) << output.toStdString();
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "247"}));
-    EXPECT_EQ(transactions("1"), kill.cancelled ? std::vector<std::string>{"200"} : std::vector<std::string>{});
+    EXPECT_EQ(transactions("1"), kill.cancelled || kill.answerLost ? std::vector<std::string>{"200"} : std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
     closeDb();
     EXPECT_EQ(cardCounter(), 0);
-    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), 0);  // no number used
+    if (killed) {
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), 0);  // no number used
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, WalkAwayCancellation,
                          ::testing::Values(WalkAwayKill{"cancel_sent", "walk-away-cancel-sent", Kind::Module, false},
                                            WalkAwayKill{"cancelled", "walk-away-cancelled", Kind::Module, true},
                                            WalkAwayKill{"Usb_cancel_sent", "walk-away-cancel-sent", Kind::Usb, false},
-                                           WalkAwayKill{"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true}),
+                                           WalkAwayKill{"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true},
+                                           WalkAwayKill{"answer_lost", "-", Kind::Module, false, true},
+                                           WalkAwayKill{"Usb_answer_lost", "-", Kind::Usb, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A top-up is money in flight from the moment it is asked of the terminal: the till cut short
