@@ -1327,6 +1327,33 @@ TEST_F(CardWindow, TheCommandFilesCardPaymentWithItsAnswerLostAnswersTheUnknownO
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
 }
 
+// A return's refund whose answer is lost may have been paid out: it is neither sent again nor
+// annulled away by the till. The return stays open, nothing booked, and the cashier is told to
+// check the terminal.
+TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
+    w().rdPirkumsStorno->SetItemIndex(1);
+    w().PirkumsStorno = 1;
+    enter("4750001000017");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    const long long cents = std::lround(w().CekaSumma * 100);
+    terminal.bookPurchase(cents);
+    terminal.faults().arm("lost-answer");
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().ApmaksaArKartiEFTClick();
+
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.chargedCents(), 0);  // paid out
+    const QStringList said = messages().texts();
+    EXPECT_TRUE(said.contains(RefundUnansweredMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_TRUE(w().approvedCards.empty());
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    EXPECT_FALSE(kept && kept->holdsCardMoney());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    QString returned;
+    EXPECT_TRUE(!w().FMProc->FMRead("BANKA_ATGR", returned) || returned.trimmed().toInt() == 0) << returned.toStdString();
+}
 
 }  // namespace
 
