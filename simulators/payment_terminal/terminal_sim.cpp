@@ -139,6 +139,13 @@ void PaymentTerminalSim::bookPurchase(long long cents) {
     approved_.push_back(cents);
 }
 
+long long PaymentTerminalSim::chargedCents() const {
+    std::lock_guard lock(const_cast<std::mutex&>(stateMutex_));
+    long long left = 0;
+    for (const long long cents : approved_) left += cents;
+    return left;
+}
+
 void PaymentTerminalSim::whenSent(std::function<void(const std::string&)> hook) {
     std::lock_guard lock(stateMutex_);
     sentHook_ = std::move(hook);

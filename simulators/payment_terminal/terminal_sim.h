@@ -65,6 +65,10 @@ public:
     void setPrintLines(std::vector<std::string> lines);
     // A purchase of `cents` this terminal approved before (one a return now cancels).
     void bookPurchase(long long cents);
+    // What the cards hold of the purchases this terminal approved or had booked, less what it gave
+    // back (cancellations, a return's refunds), in cents: whether or not the cash register read
+    // the answers.
+    long long chargedCents() const;
     // Called on the simulator's thread right after each frame of its own is sent, with the frame
     // as "|" text (a test stops the cash register there; empty: none).
     void whenSent(std::function<void(const std::string&)> hook);

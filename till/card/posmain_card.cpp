@@ -156,6 +156,8 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHo
         if (!isReturn) w_.edArtikuls->clear();
         return false;
     }
+    // Read of this request only: a refund handed elsewhere shows no dialog.
+    if (KarsuAutorizacija) KarsuAutorizacija->AnswerLost = false;
     // A return's row goes back to the card as the payment's cancellation with its amount, before the
     // return is numbered: a refusal leaves it open with nothing printed.
     if (row.Summa < 0 && TerminalControlKind(w_.EFT)) return w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa, hooks);
@@ -174,6 +176,10 @@ std::optional<CardApproval> TillCardSteps::LastApproval() const {
         return CardApproval{slip.TicketNumber, KartesCeksJson(slip)};
     }
     return std::nullopt;
+}
+
+bool TillCardSteps::AnswerLost() const {
+    return TerminalControlKind(w_.EFT) && KarsuAutorizacija && KarsuAutorizacija->AnswerLost;
 }
 
 bool TerminalCancelsCards(const TPOSMain& w) { return TerminalControlKind(w.EFT); }

@@ -28,6 +28,7 @@ public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
     bool ChargeCardRow(const TApmaksasRinda& row, const CardRequestHooks& hooks) override;
     std::optional<CardApproval> LastApproval() const override;
+    bool AnswerLost() const override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;
     void PrintCardSlip(int copy) override;
 

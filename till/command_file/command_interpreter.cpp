@@ -13,9 +13,11 @@ namespace {
 
 // A command done that left money for a person to settle (a message of unknown outcome among those
 // it raised) is answered so itself: the driving program acts on the answer line, and "OK" after
-// such a message would have it go on as if all were settled.
+// such a message would have it go on as if all were settled. So is a payment whose card row came
+// back with no answer the till could read: "EFT - Cancel" would have the program take the amount
+// again while the card may hold it.
 QString AnswerOfItsClass(const QString& answer, const QStringList& raised) {
-    if (answer != messages::kOk) return answer;
+    if (answer != messages::kOk && answer != messages::kEftCancel) return answer;
     for (const QString& message : raised)
         for (const QString& line : message.split(u'\n'))
             if (line.startsWith(kUnknownOutcome)) return line;

@@ -11,6 +11,7 @@
 #include "receipt_number.h"
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
+#include "recovery_messages.h"
 #include "receipt_store.h"
 #include "closing_steps.h"
 #include "sale_engine.h"
@@ -69,6 +70,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     const bool charged = card.ChargeCardRow(rest, hooks);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) hooks.approved();
+    else if (!kept && sent && !charged && card.AnswerLost()) SettleLostAnswer({rest.Summa, rest.Veids, QString()}, payment);
     else if (!kept && sent) KeepOpenCards(std::nullopt, payment);
     return charged;
 }
@@ -90,7 +92,24 @@ bool PaymentEntryFlow::CountersOverflow(const PaymentResult& payment) {
     return change && !change->full.isEmpty();
 }
 
+void PaymentEntryFlow::SettleLostAnswer(const ApprovedCard& request, const PaymentResult& payment) {
+    // Taken as declined, the row could be paid a second time with the customer's card charged (or
+    // the return refunded) already. The record holds the request as it went out.
+    PendingReceipt open = OpenCards(request, payment);
+    SettledCards settled;
+    SettleCardRequest(open, std::filesystem::current_path() / kPendingReceiptFile,
+                      [this](const ApprovedCard& card, const std::function<bool()>& sending) { return w_.CancelCard(card, sending); },
+                      "lost-answer", settled);
+    QStringList said = LeftToAPersonMessages(settled);
+    if (settled.cancelled != 0) said << LostAnswerCancelledMessage(settled.cancelled);
+    w_.ShowPazinojums(JoinMessages(said));
+}
+
 bool PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {
+    return KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, OpenCards(request, payment));
+}
+
+PendingReceipt PaymentEntryFlow::OpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) const {
     const TCekasStavoklis& r = w_.Ceks();
     PendingReceipt open;
     open.isReturn = w_.SaleMode() == 1;
@@ -105,7 +124,7 @@ bool PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request,
     open.orderLines = r.OrderLines;
     open.approvedCards = r.approvedCards;
     open.cardRequest = request;
-    return KeepApprovedCards(std::filesystem::current_path() / kPendingReceiptFile, open);
+    return open;
 }
 
 void PaymentEntryFlow::AddApproval(double amount, int kind) {

@@ -9,6 +9,7 @@
 #include "marked_closing.h"
 #include "payment_kinds.h"
 #include "payment_text.h"
+#include "pending_receipt.h"
 #include "voucher_steps.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ public:
     // After a charge that went through: the terminal's reference and slip when a terminal approved
     // it (money taken), none when no terminal was asked.
     virtual std::optional<CardApproval> LastApproval() const { return std::nullopt; }
+    // After a charge or refund that did not go through: its request went out and no answer of the
+    // terminal was read, so the terminal may have moved the money or not.
+    virtual bool AnswerLost() const { return false; }
     // Asked only for a receipt that holds terminal approvals (`approvals`), made in this payment or
     // kept from earlier, refused tries or a run the till did not outlive: true when their card slips
     // follow the receipt on its paper (the approved payments have been settled).
@@ -135,6 +139,11 @@ private:
     // return the terminal refunded is finished from it at the next start. False when it could not
     // be written.
     bool KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment);
+    // The open receipt's record as KeepOpenCards writes it.
+    PendingReceipt OpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) const;
+    // A card row's request whose answer was lost, settled at once as a start settles one it finds
+    // in flight: the row is not paid, and the cashier is told what became of the money.
+    void SettleLostAnswer(const ApprovedCard& request, const PaymentResult& payment);
     [[noreturn]] void FiscalFailure();
 
     // ClosingHost

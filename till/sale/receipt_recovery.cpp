@@ -101,65 +101,59 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
     return ctx.print.DrukaCekaGalvu() >= 0;
 }
 
+// Each cancellation moves from the record's approvals (or its request) to the record as asked for
+// the moment it is sent (not while its dialog waits for the cashier), and leaves it once answered:
+// a kill here cancels nothing twice, a kill before it went out asks it again at the next start, and
+// a cancellation asked with no answer is not asked again. `steps` names the steps it reaches: one
+// about to go out ("-cancel-sent"), one answered ("-cancelled").
+CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::path& file, const ApprovedCard& card,
+                                const CardCanceller& cancelCard, std::string_view steps, SettledCards& settled) {
+    const std::string prefix(steps);
+    const CardCancellation done = cancelCard(card, [&] {
+        pending.cancelRequest = card;
+        if (!KeepApprovedCards(file, pending)) return false;
+        ReachClosingStep(prefix + "-cancel-sent");
+        return true;
+    });
+    // One whose answer is lost now is settled as one an earlier start found so.
+    if (done == CardCancellation::Unanswered) {
+        settled.cancelUnanswered += SettleUnansweredCancellation(pending, file);
+    } else {
+        pending.cancelRequest.reset();
+        KeepApprovedCards(file, pending);
+    }
+    ReachClosingStep(prefix + "-cancelled");
+    return done;
+}
+
+constexpr std::string_view kRecoverySteps = "recovery-card";
+
 // A receipt never numbered: nothing of it was printed or counted, so the card's money goes back,
 // and a payment whose answer was lost is cancelled too (the terminal refuses the cancellation of
 // one it never approved). A refund is never taken back: that would be a new charge, which only the
-// cashier may make. Each cancellation moves from the file's approvals (or its request) to the file
-// as asked for the moment it is sent (not while its dialog waits for the cashier), and leaves it
-// once answered: a kill here cancels nothing twice, a kill before it went out asks it again at the
-// next start, and a cancellation an earlier start asked with no answer is not asked again.
+// cashier may make.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    double cancelled = 0, notCancelled = 0, refunded = 0, unanswered = 0;
-    double cancelUnanswered = SettleUnansweredCancellation(pending, file);
-    const auto cancel = [&](const ApprovedCard& card) {
-        const CardCancellation done = ctx.cancelCard(card, [&] {
-            pending.cancelRequest = card;
-            return KeepApprovedCards(file, pending);
-        });
-        // One whose answer is lost now is settled as one an earlier start found so.
-        if (done == CardCancellation::Unanswered) {
-            cancelUnanswered += SettleUnansweredCancellation(pending, file);
-        } else {
-            pending.cancelRequest.reset();
-            KeepApprovedCards(file, pending);
-        }
-        ReachClosingStep("recovery-card-cancelled");
-        return done;
-    };
+    SettledCards settled;
+    settled.cancelUnanswered = SettleUnansweredCancellation(pending, file);
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
         pending.approvedCards.erase(pending.approvedCards.begin());
         if (card.Summa > 0) {
-            const CardCancellation done = cancel(card);
-            if (done == CardCancellation::Cancelled) cancelled += card.Summa;
-            else if (done == CardCancellation::NotCancelled) notCancelled += card.Summa;
+            const CardCancellation done = cancelOnRecord(pending, file, card, ctx.cancelCard, kRecoverySteps, settled);
+            if (done == CardCancellation::Cancelled) settled.cancelled += card.Summa;
+            else if (done == CardCancellation::NotCancelled) settled.notCancelled += card.Summa;
             continue;
         }
         // A refund approved for a return that is not counted stays paid out; the cashier is told.
-        refunded += card.Summa;
+        settled.refunded += card.Summa;
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
     }
-    if (const std::optional<ApprovedCard> request = pending.cardRequest) {
-        pending.cardRequest.reset();
-        const CardCancellation done = request->Summa > 0 ? cancel(*request) : CardCancellation::NotCancelled;
-        if (done == CardCancellation::Cancelled) {
-            cancelled += request->Summa;
-        } else if (done == CardCancellation::NotCancelled) {
-            unanswered = request->Summa;
-            if (request->Summa < 0) {
-                KeepApprovedCards(file, pending);
-                ReachClosingStep("recovery-card-cancelled");
-            }
-        }
-    }
+    SettleCardRequest(pending, file, ctx.cancelCard, kRecoverySteps, settled);
     QStringList said;
-    if (notCancelled != 0) said << CardNotCancelledMessage(notCancelled);
-    else if (cancelled != 0) said << CardsCancelledAfterInterruption(cancelled);
-    if (cancelUnanswered != 0) said << CancellationUnansweredMessage(cancelUnanswered);
-    if (refunded != 0) said << RefundOfUnfinishedReturnMessage(refunded);
-    if (unanswered > 0) said << CardRequestNotCancelledMessage(unanswered);
-    if (unanswered < 0) said << RefundUnansweredMessage(unanswered);
+    if (settled.notCancelled != 0) said << CardNotCancelledMessage(settled.notCancelled);
+    else if (settled.cancelled != 0) said << CardsCancelledAfterInterruption(settled.cancelled);
+    said << LeftToAPersonMessages(settled);
     return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
 
@@ -171,6 +165,33 @@ double SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem:
     open.cancelRequest.reset();
     KeepApprovedCards(file, open);
     return asked->Summa;
+}
+
+void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, const CardCanceller& cancelCard,
+                       std::string_view steps, SettledCards& settled) {
+    const std::optional<ApprovedCard> request = open.cardRequest;
+    if (!request) return;
+    open.cardRequest.reset();
+    const CardCancellation done =
+        request->Summa > 0 ? cancelOnRecord(open, file, *request, cancelCard, steps, settled) : CardCancellation::NotCancelled;
+    if (done == CardCancellation::Cancelled) {
+        settled.cancelled += request->Summa;
+    } else if (done == CardCancellation::NotCancelled) {
+        settled.requestLeft = request->Summa;
+        if (request->Summa < 0) {
+            KeepApprovedCards(file, open);
+            ReachClosingStep(std::string(steps) + "-cancelled");
+        }
+    }
+}
+
+QStringList LeftToAPersonMessages(const SettledCards& settled) {
+    QStringList said;
+    if (settled.cancelUnanswered != 0) said << CancellationUnansweredMessage(settled.cancelUnanswered);
+    if (settled.refunded != 0) said << RefundOfUnfinishedReturnMessage(settled.refunded);
+    if (settled.requestLeft > 0) said << CardRequestNotCancelledMessage(settled.requestLeft);
+    if (settled.requestLeft < 0) said << RefundUnansweredMessage(settled.requestLeft);
+    return said;
 }
 
 namespace {

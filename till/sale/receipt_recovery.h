@@ -27,13 +27,30 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class TFMProc;
 class TPrintClass;
+
+// Cancels an approved card charge on the terminal, calling `sending` just before the cancellation
+// goes out; nothing is sent when it returns false (the cancellation not on record).
+using CardCanceller = std::function<CardCancellation(const ApprovedCard&, const std::function<bool()>& sending)>;
+
+// The card money of an unfinished receipt once settled without it, in amounts.
+struct SettledCards {
+    double cancelled = 0;         // charges the terminal gave back
+    double notCancelled = 0;      // approved charges it did not give back
+    double cancelUnanswered = 0;  // cancellations sent whose answer was never read
+    double refunded = 0;          // refunds approved, left paid out (negative)
+    // The request in flight when it was neither given back nor answered: a charge the terminal
+    // did not give back (or its cancellation not sent), or a refund (negative).
+    double requestLeft = 0;
+};
 
 // What a start-up's recovery did.
 struct ReceiptRecovery {
@@ -80,8 +97,7 @@ struct RecoveryContext {
     // on the terminal, which calls `sending` just before the cancellation goes out and sends
     // nothing when it returns false (the cancellation not on record).
     ClosingSettings closing = {};
-    std::function<CardCancellation(const ApprovedCard&, const std::function<bool()>& sending)> cancelCard =
-        [](const ApprovedCard&, const std::function<bool()>&) { return CardCancellation::NotCancelled; };
+    CardCanceller cancelCard = [](const ApprovedCard&, const std::function<bool()>&) { return CardCancellation::NotCancelled; };
     // The running close knows the receipt was wholly printed although its marker may not say so
     // (the module did not take the mark): it is finished as paid all the same.
     bool whollyPrinted = false;
@@ -91,6 +107,16 @@ struct RecoveryContext {
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
+// The card request `open` keeps in flight whose answer was never read (a kill before it was read,
+// or an answer lost on the way) settled, once, by a start as by the running till: a charge is
+// cancelled on the terminal, the cancellation on record in its place the moment it may go out and
+// settled as one asked with no answer when its own answer is lost; a refund is never asked again
+// nor taken back (that would be a new charge). Either way the request leaves the record, what
+// became of it added to `settled`; `steps` names the closing steps it reaches.
+void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, const CardCanceller& cancelCard,
+                       std::string_view steps, SettledCards& settled);
+// What is left to a person of settled card money, each telling what to check on the terminal.
+QStringList LeftToAPersonMessages(const SettledCards& settled);
 // A cancellation the record keeps as asked for with no answer read (a kill before its answer, or
 // an answer lost): the terminal may have given the charge back or not, so it is neither asked again
 // nor booked. It leaves the record (its charge left the approvals when it was asked for) and its

@@ -30,6 +30,12 @@ QString CardRequestNotCancelledMessage(double amount) {
                                  .arg(amount, 0, 'f', 2);
 }
 
+QString LostAnswerCancelledMessage(double amount) {
+    return QStringLiteral("Termināļa atbilde par kartes maksājumu %1 netika saņemta: maksājums atcelts terminālī, "
+                          "čeku var apmaksāt vēlreiz !!!")
+        .arg(amount, 0, 'f', 2);
+}
+
 QString RefundOfUnfinishedReturnMessage(double amount) {
     // Paid out and not registered: sent again, the return would be refunded a second time.
     return kUnknownOutcome +

@@ -28,6 +28,9 @@ inline const QString kTopUpNotConfirmedMessage =
 // approved it, or could not be reached), and a return's refund whose answer was lost (the return
 // is not stored).
 QString CardRequestNotCancelledMessage(double amount);
+// A card payment whose answer the running till did not read, cancelled on the terminal at once:
+// the receipt is open to be paid again.
+QString LostAnswerCancelledMessage(double amount);
 QString RefundUnansweredMessage(double amount);
 // A refund the terminal approved for a return that never got its number and is not finished (it
 // was annulled, or the terminal refunded only part of it).

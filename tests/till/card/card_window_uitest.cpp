@@ -6,6 +6,7 @@
 #include "bank_report.h"
 #include "ceka_apmaksa.h"
 #include "closing_steps.h"
+#include "codepage_1257.h"
 #include "command_file_exchange.h"
 #include "fmproc.h"
 #include "item_entry.h"
@@ -1224,6 +1225,135 @@ INSTANTIATE_TEST_SUITE_P(
                                          false, false},
                       CancellationAnswer{"AnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A card row's purchase the terminal approves, its answer lost on the way: the till cannot tell a
+// charge from none, so it cancels the amount on the terminal at once, as a start cancels a request
+// it finds in flight, and never takes the row as paid. What the terminal makes of the cancellation
+// decides what the cashier is told: given back, the receipt may be paid again; refused, not sent
+// (its dialog closed) or itself unanswered, a person checks the terminal before the amount is taken
+// again. Either way the receipt stays open with no money booked and no request left on record.
+struct LostCharge {
+    const char* name;
+    std::function<void(sim::PaymentTerminalSim&)> terminalDoes;
+    bool cancellationClosed;  // the cashier closes the cancellation's dialog
+    bool stillCharged;        // the card holds the charge once it is settled
+    QString (*told)(double);
+};
+
+void PrintTo(const LostCharge& row, std::ostream* os) { *os << row.name; }
+
+class CardWindowLostCharge : public WalkAwayWindow, public ::testing::WithParamInterface<LostCharge> {};
+
+TEST_P(CardWindowLostCharge, IsCancelledAtOnceAndNeverTakenAsPaid) {
+    const LostCharge& row = GetParam();
+    enter("4750001000017");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    const long long cents = std::lround(w().CekaSumma * 100);
+    terminal.faults().arm("lost-answer");
+    row.terminalDoes(terminal);
+    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&row] {
+        KarsuAutorizacija->btProcess->click();
+        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&row] {
+            if (row.cancellationClosed) closeCardDialog();
+            else KarsuAutorizacija->btProcess->click();
+        });
+    });
+    w().ApmaksaArKartiEFTClick();
+
+    const std::string amount = std::to_string(cents);
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{amount});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"),
+              row.cancellationClosed ? std::vector<std::string>{} : std::vector<std::string>{amount});
+    EXPECT_EQ(terminal.chargedCents(), row.stillCharged ? cents : 0);
+    const QStringList said = messages().texts();
+    EXPECT_TRUE(said.contains(row.told(double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().Sanemts, 0);
+    EXPECT_TRUE(w().approvedCards.empty());
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    EXPECT_FALSE(kept && (kept->holdsCardMoney()));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LostAnswer, CardWindowLostCharge,
+    ::testing::Values(LostCharge{"GivenBack", [](sim::PaymentTerminalSim&) {}, false, false, LostAnswerCancelledMessage},
+                      LostCharge{"NotGivenBack",
+                                 [](sim::PaymentTerminalSim& t) {
+                                     t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+                                     t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+                                 },
+                                 false, true, CardRequestNotCancelledMessage},
+                      LostCharge{"CancellationNotSent", [](sim::PaymentTerminalSim&) {}, true, true, CardRequestNotCancelledMessage},
+                      LostCharge{"CancellationAnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer", 2); },
+                                 false, false, CancellationUnansweredMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Given back after its answer was lost, the charge leaves the receipt to be paid again, once.
+TEST_F(WalkAwayWindow, AChargeGivenBackAfterItsAnswerWasLostIsPaidAgainOnce) {
+    enter("4750001000017");
+    const long long cents = std::lround(w().CekaSumma * 100);
+    terminal.faults().arm("lost-answer");
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().ApmaksaArKartiEFTClick();
+    ASSERT_EQ(w().RinduSkaits, 1);
+    w().ApmaksaArKartiEFTClick();
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(terminal.chargedCents(), cents);
+    EXPECT_EQ(cardCounter(), cents);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+}
+
+// A host's card payment whose answer is lost and whose cancellation the terminal refuses is not
+// answered "EFT - Cancel", which would have the program take the amount again, nor "OK": the answer
+// is the unknown outcome, for a person to check the terminal.
+TEST_F(CardWindow, TheCommandFilesCardPaymentWithItsAnswerLostAnswersTheUnknownOutcome) {
+    terminal.faults().arm("lost-answer");
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    QTimer cashier;
+    processEveryCard(cashier);
+    std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
+        << "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
+    w().TimerFiskPrinterisTimer();
+    const std::string reply = testsupport::readFile(dir() / "ret.pos");
+    const QStringList lines = fromCp1257(reply).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty()) << reply;
+    EXPECT_EQ(lines.back().toStdString(), CardRequestNotCancelledMessage(2.15).toStdString()) << reply;
+    EXPECT_FALSE(lines.contains(QStringLiteral("EFT - Cancel"))) << reply;
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
+}
+
+// A return's refund whose answer is lost may have been paid out: it is neither sent again nor
+// annulled away by the till. The return stays open, nothing booked, and the cashier is told to
+// check the terminal.
+TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
+    w().rdPirkumsStorno->SetItemIndex(1);
+    w().PirkumsStorno = 1;
+    enter("4750001000017");
+    ASSERT_EQ(w().RinduSkaits, 1);
+    const long long cents = std::lround(w().CekaSumma * 100);
+    terminal.bookPurchase(cents);
+    terminal.faults().arm("lost-answer");
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().ApmaksaArKartiEFTClick();
+
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.chargedCents(), 0);  // paid out
+    const QStringList said = messages().texts();
+    EXPECT_TRUE(said.contains(RefundUnansweredMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_TRUE(w().approvedCards.empty());
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    EXPECT_FALSE(kept && kept->holdsCardMoney());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    QString returned;
+    EXPECT_TRUE(!w().FMProc->FMRead("BANKA_ATGR", returned) || returned.trimmed().toInt() == 0) << returned.toStdString();
+}
 
 }  // namespace
 

@@ -1628,13 +1628,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
 // "card-waiting"); kept by the payment ("card-approved"), the receipt not yet numbered. The restart
 // cancels the request or approval on the terminal, once, whose answer tells whether it had been
 // approved, and says so; the card is charged at most once, and only for a moment, and the next
-// receipt takes the number B would have had.
+// receipt takes the number B would have had. The approval lost on its way, the running till
+// settles the request at once as that restart would, by the same steps: killed with its
+// cancellation on record and about to go out, the restart asks nothing again and has a person
+// check the terminal; killed once the cancellation was answered, the restart has nothing to settle.
 struct RequestKill {
     const char* name;
     const char* step;         // the till's own step it is killed at, "-" for none
     bool killedByTerminal;    // killed as the terminal sends its approval
     bool unanswered;          // the terminal never answers the purchase
     bool approved;            // the terminal approved the purchase
+    bool answerLost = false;  // the terminal's approval is lost on its way to the till
+    Kind kind = Kind::Module;
 };
 
 void PrintTo(const RequestKill& kill, std::ostream* os) { *os << kill.name; }
@@ -1645,6 +1650,7 @@ protected:
     void runKilled(const RequestKill& kill, const QStringList& arguments) {
         closeDb();
         if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
+        if (kill.answerLost) terminal.faults().arm("lost-answer");
         TillProcess till(arguments, true);
         if (kill.killedByTerminal)
             terminal.whenSent([pid = till.pid()](const std::string& frame) {
@@ -1657,23 +1663,35 @@ protected:
         EXPECT_EQ(till.finish(), -1);
         terminal.whenSent({});
     }
+    // Killed with the running till's cancellation on record, not yet sent.
+    static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
+    // Killed once the running till had settled the request: the restart finds nothing of it.
+    static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
+    // The cancellations the terminal took: one, or none when the kill came before it went out (it
+    // is never asked again: the card keeps the 2.98 for a person to give back).
+    static std::vector<std::string> cancellations(const RequestKill& kill) {
+        return cancellationAsked(kill) ? std::vector<std::string>{} : std::vector<std::string>{"298"};
+    }
     QString restartMessage(const RequestKill& kill) {
+        if (cancellationAsked(kill)) return CancellationUnansweredMessage(2.98);
         return kill.approved ? CardsCancelledAfterInterruption(2.98) : CardRequestNotCancelledMessage(2.98);
     }
 };
 
 TEST_P(CardRequestInFlight, TheRestartCancelsItOnTheTerminalAndSaysSo) {
     const RequestKill kill = GetParam();
-    startCardTill(Kind::Module);
+    startCardTill(kill.kind);
     runKilled(kill, {kill.step, "2", kReceiptA, kCardReceiptB});
-    ASSERT_TRUE(fs::exists(dir() / kPendingReceiptFile));
+    EXPECT_EQ(fs::exists(dir() / kPendingReceiptFile), !settledBefore(kill));
 
     const auto [code, output] = runTill({"-", "0", kReceiptC});
     ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(restartMessage(kill)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(restartMessage(kill)), settledBefore(kill) ? 0 : 1) << output.toStdString();
+    EXPECT_EQ(output.contains(kUnknownOutcome), cancellationAsked(kill) || !kill.approved) << output.toStdString();
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     // Asked once; the terminal takes it only for a purchase it approved.
-    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
+    EXPECT_EQ(transactions("1"), cancellations(kill));
+    EXPECT_EQ(terminal.chargedCents(), cancellationAsked(kill) ? 298 : 0);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
@@ -1683,7 +1701,7 @@ TEST_P(CardRequestInFlight, TheRestartCancelsItOnTheTerminalAndSaysSo) {
 
     const auto [again, quiet] = runTill({"-", "0"});
     EXPECT_EQ(again, 0);
-    EXPECT_EQ(transactions("1").size(), 1u);
+    EXPECT_EQ(transactions("1"), cancellations(kill));
 }
 
 const RequestKill kRequestKills[] = {
@@ -1692,6 +1710,10 @@ const RequestKill kRequestKills[] = {
     {"card_answered", "card-answered", false, false, true},
     {"card_waiting", "card-waiting", false, false, true},
     {"card_approved", "card-approved", false, false, true},
+    {"lost_answer_cancel_sent", "lost-answer-cancel-sent", false, false, true, true},
+    {"lost_answer_cancelled", "lost-answer-cancelled", false, false, true, true},
+    {"Usb_lost_answer_cancel_sent", "lost-answer-cancel-sent", false, false, true, true, Kind::Usb},
+    {"Usb_lost_answer_cancelled", "lost-answer-cancelled", false, false, true, true, Kind::Usb},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
@@ -1813,10 +1835,11 @@ INSTANTIATE_TEST_SUITE_P(Steps, TopUpInFlight,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same purchase driven by a command file: the restart answers the taken file with what it did
-// to the card, never "OK", so the program does not take the sale for paid.
+// to the card, never "OK", so the program does not take the sale for paid; a payment the running
+// till settled before the kill did nothing, and is answered so.
 TEST_P(CardRequestInFlight, TheDrivingProgramIsAnsweredWithTheCancellation) {
     const RequestKill kill = GetParam();
-    startCardTill(Kind::Module);
+    startCardTill(kill.kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     const QString saleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=2.98;\r\n";
@@ -1827,11 +1850,12 @@ TEST_P(CardRequestInFlight, TheDrivingProgramIsAnsweredWithTheCancellation) {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
-                  (QStringList{"OK", restartMessage(kill), restartMessage(kill)}));
+                  (settledBefore(kill) ? QStringList{"OK", command_file::messages::kNeizpildita}
+                                       : QStringList{"OK", restartMessage(kill), restartMessage(kill)}));
         till.kill();
     }
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
-    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
+    EXPECT_EQ(transactions("1"), cancellations(kill));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     closeDb();
     EXPECT_EQ(cardCounter(), 0);
