@@ -58,6 +58,11 @@ QString xReportText(const QString& field)
     return QString::number(wholeNumber(field).value_or(1)) + QString(kCounterWidth, QLatin1Char(' '));
 }
 
+bool kindNameFits(const QString& name)
+{
+    return name.size() <= kKindNameWidth || name.left(kKindNameWidth).contains(QStringLiteral("Apmaksas v"));
+}
+
 QString departmentTable(const QString& oldRecord, const std::function<std::optional<int>(int)>& taxRate)
 {
     QString table;

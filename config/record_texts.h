@@ -21,6 +21,13 @@ inline constexpr int kSavedDepartments = 24;  // the save writes these; the last
 inline constexpr int kCurrencySlotWidth = 11;
 inline constexpr int kCurrencySlots = 30;
 inline constexpr int kCounterWidth = 11;
+// APMVEID1 .. APMVEID10: a further payment kind's name.
+inline constexpr int kKindNameWidth = 15;
+
+// Whether a kind's name typed into its field is kept whole by its record: at most 15 characters,
+// or a text whose first 15 still mark the kind as not in use ("Apmaksas v", as the form's default
+// "1. Apmaksas veids" does), which the till leaves out of its list whatever follows.
+bool kindNameFits(const QString& name);
 
 // A whole number typed into a field (blanks around it allowed), else nothing.
 std::optional<int> wholeNumber(const QString& text);

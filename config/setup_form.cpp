@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -50,6 +51,17 @@ QLineEdit* wideEnoughFor(const QString& sample, QLineEdit* e)
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(sample) + frameAndMargins);
     return e;
 }
+
+// A further payment kind's name: the fiscal memory keeps its first 15 characters, and the till would
+// show a longer one cut. The field takes no character beyond what the record keeps.
+class KindNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return setuprecords::kindNameFits(input) ? Acceptable : Invalid;
+    }
+};
 
 // The counters: a serial number, a day-close number or a grand total.
 const QString kCounterSample = QStringLiteral("0000000.00");
@@ -138,7 +150,10 @@ void TSetup::buildGeneralPage()
     auto* kindsLayout = new QGridLayout(kinds);
     for (int i = 0; i < 10; ++i) {
         kindsLayout->addWidget(new QLabel(QString::number(i + 1), kinds), i, 0);
-        kindsLayout->addWidget(edApmVeids[std::size_t(i)] = edit(QStringLiteral("%1. Apmaksas veids").arg(i + 1), kinds), i, 1);
+        QLineEdit* name = edit(QStringLiteral("%1. Apmaksas veids").arg(i + 1), kinds);
+        name->setValidator(new KindNameValidator(name));
+        name->setToolTip(QStringLiteral("Ne vairāk kā %1 zīmes: tik glabā fiskālais bloks").arg(setuprecords::kKindNameWidth));
+        kindsLayout->addWidget(edApmVeids[std::size_t(i)] = name, i, 1);
         kindsLayout->addWidget(chkApmFlag[std::size_t(i)] = new QCheckBox(QStringLiteral("Kases apmaksa"), kinds), i, 2);
     }
 
@@ -300,12 +315,11 @@ void TSetup::readWorkingRecords()
     read(QStringLiteral("VID_ID"), VidID);
     // A kind's name record keeps 15 characters, so the form's own default of a kind not in use
     // ("3. Apmaksas veids") comes back cut: it is shown whole again, as the form first showed it.
-    constexpr int kKindNameRecordWidth = 15;
     for (int i = 0; i < 10; ++i) {
         QLineEdit* name = edApmVeids[std::size_t(i)];
         const QString kindDefault = name->text();
         read(QStringLiteral("APMVEID%1").arg(i + 1), name);
-        if (name->text().trimmed() == kindDefault.left(kKindNameRecordWidth).trimmed())
+        if (name->text().trimmed() == kindDefault.left(setuprecords::kKindNameWidth).trimmed())
             name->setText(kindDefault);
     }
     for (int i = 0; i < 10; ++i) {

@@ -16,6 +16,20 @@ TEST(RecordTexts, AmountsInTheGeneralFormat)
         EXPECT_EQ(generalNumber(value), QString::fromLatin1(text)) << text;
 }
 
+TEST(RecordTexts, AKindsNameFitsItsRecordOrMarksTheKindNotInUse)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"Dāvanu karte un", true},          // 15
+        {"Dāvanu karte un ", false},        // 16, a blank counts
+        {"1. Apmaksas veids", true},        // the default: not in use
+        {"10. Apmaksas veids", true},       // cut to "10. Apmaksas ve", still not in use
+        {"1. KarApmaksas veids", false},    // cut, the mark lost: a kind in use named as not typed
+        {"Dāvanu karte un kupons", false}};
+    for (const auto& [name, fits] : cases)
+        EXPECT_EQ(kindNameFits(QString::fromUtf8(name)), fits) << name;
+}
+
 TEST(RecordTexts, TypedAmountsBecomeWholeCents)
 {
     const std::pair<const char*, double> cases[] = {{"1.15", 115}, {"12.5", 1250}, {" 0.07 ", 7}, {"-2.5", -250}, {"0", 0}};

@@ -75,6 +75,26 @@ TEST_P(SetupTest, WorkingRecordsAndTheLastDayCloseFillTheForm)
     EXPECT_EQ(f.LastGrandTotal, 114.99);
 }
 
+// The fiscal memory keeps 15 characters of a kind's name: its field takes none beyond them, typed
+// one by one or pasted whole, and the till never shows a name other than the one entered. Its
+// default, which marks the kind as not in use, stays whole and can be typed over.
+TEST_F(SetupOnModule, AKindsNameTakesNoMoreThanItsRecordKeeps)
+{
+    ASSERT_TRUE(openForm());
+    QLineEdit* name = form->edApmVeids[0];
+    EXPECT_EQ(name->text(), QStringLiteral("1. Apmaksas veids"));
+    name->selectAll();
+    for (const QChar c : QStringLiteral("Dāvanu karte un kupons"))
+        name->insert(QString(c));
+    EXPECT_EQ(name->text(), QStringLiteral("Dāvanu karte un"));
+    name->clear();
+    name->insert(QStringLiteral("Dāvanu karte un kupons"));
+    EXPECT_EQ(name->text(), QString());
+    name->insert(QStringLiteral("Dāvanu karte"));
+    EXPECT_EQ(name->text(), QStringLiteral("Dāvanu karte"));
+    EXPECT_FALSE(name->toolTip().isEmpty());
+}
+
 TEST_F(SetupOnModule, GrandTotalOf250CentsShows2Point5)
 {
     appendDayClose(3, QDate(2026, 3, 1), 250);

@@ -88,11 +88,16 @@ QString CommandInterpreter::ServeLine(const CommandLine& line) {
         } catch (const platform::ui::ProgramEnded&) {
             throw;  // a fatal failure ends the program here as anywhere else
         } catch (const std::exception& error) {
+            fileReceipt_.lineRefused = true;
             return QString::fromUtf8(error.what());
         } catch (...) {
+            fileReceipt_.lineRefused = true;
             return messages::kKluda;
         }
     }
+    // What the driving program meant by it is not known (a "Sale:" line among others): the file's
+    // payment would close the receipt without it.
+    fileReceipt_.lineRefused = true;
     return messages::kNezinamaKomanda;
 }
 

@@ -73,9 +73,9 @@ private:
         // A line of the file was refused because a receipt holding none of its lines is open, and
         // no line was entered since: the payment that follows is not that receipt's.
         bool otherReceiptOpen = false;
-        // A line of the file since its last PAYM or RESET was refused by the item entry: the
-        // receipt open is not the one the file asks for, and its payment would close it without
-        // that line.
+        // A line of the file since its last PAYM or RESET was not done (refused, by the item
+        // entry or before it; of a keyword no command knows; ended by an error): the receipt open
+        // is not the one the file asks for, and its payment would close it without that line.
         bool lineRefused = false;
     };
     FileReceipt fileReceipt_;

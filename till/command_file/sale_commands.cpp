@@ -38,6 +38,14 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     const std::optional<QString> quantityText = KeyValue(line.arguments, u"QNTY");
     const std::optional<QString> priceText = KeyValue(line.arguments, u"CENA");
 
+    // A line refused for a reason the item field would give the cashier (a number it cannot read,
+    // fixed lines, a right not held) is answered as one the item entry refused: the reason among
+    // the messages, then the answer. So every refused line answers from the command's own short
+    // list, and a driving program finds the answer line without knowing the till's every text.
+    const auto notEntered = [this](const QString& reason) {
+        till_.ShowPazinojums(reason);
+        return messages::kRindaNavPievienota;
+    };
     // A refused line changes nothing, not even the sale/return mode. An open receipt keeps its
     // mode, so a line of the other kind would be booked the wrong way round: it is refused.
     const bool receiptOpen = till_.RinduSkaits() > 0;
@@ -45,22 +53,21 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
         if (!fileReceipt_.linesEntered) fileReceipt_.otherReceiptOpen = true;
         return messages::kJauktsCeks;
     }
-    // Nor does a line go onto a receipt the terminal's money stands on: it is refused, the reason
-    // its answer.
+    // Nor does a line go onto a receipt the terminal's money stands on.
     if (receiptOpen)
-        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return fixed;
+        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return notEntered(fixed);
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (!quantityText || quantityText->isEmpty()) return messages::kNavDaudzuma;
     // The quantity and the price are read as the item field reads them: text that is not a number
     // is refused, never taken as 0 or the item's own price.
     const EntryNumber quantity = ReadEntryNumber(*quantityText, NumberField::Quantity);
-    if (!quantity.value) return quantity.refusal;
+    if (!quantity.value) return notEntered(quantity.refusal);
     if (*quantity.value == 0) return messages::kNavDaudzuma;
     EntryNumber price{0.0, QString()};
     if (priceText) price = ReadEntryNumber(*priceText, NumberField::Price);
-    if (!price.value) return price.refusal;
+    if (!price.value) return notEntered(price.refusal);
     if (mode == kReturn)
-        if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) return refused;
+        if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) return notEntered(refused);
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
     fileReceipt_.linesEntered = true;

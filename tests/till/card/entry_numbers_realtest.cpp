@@ -43,20 +43,20 @@ TEST_P(EntryNumbers, ARefusedNumberOrLineStopsItsFilesPaymentWithNothingAskedOfT
     } rows[] = {
         // Numbers that are not numbers.
         {"a price of letters", "SALE:PLU=4750001000024;QNTY=1;CENA=abc;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
-         {refusal("abc", NumberField::Price), messages::kCeksBezRindas}},
+         {refusal("abc", NumberField::Price), messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"a price with a comma", "SALE:PLU=4750001000024;QNTY=1;CENA=0,50;\r\nPAYM:MEDIA=1;AMOUNT=0.50;\r\n",
-         {refusal("0,50", NumberField::Price), messages::kCeksBezRindas}},
+         {refusal("0,50", NumberField::Price), messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"an amount with a comma", kLoaf + "PAYM:MEDIA=1;AMOUNT=1,49;\r\n",
          {"OK", refusal("1,49", NumberField::Amount), messages::kNavSummas}},
         // Numbers beyond what the records hold.
         {"a quantity above the pending file's", "SALE:PLU=4750001000024;QNTY=1e10;CENA=1e-10;\r\nPAYM:MEDIA=1;AMOUNT=1.00;\r\n",
-         {refusal("1e10", NumberField::Quantity), messages::kCeksBezRindas}},
+         {refusal("1e10", NumberField::Quantity), messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"card rows that would overflow", kLoaf + "PAYM:MEDIA=1;AMOUNT=1e308;MEDIA=1;AMOUNT=1e308;MEDIA=0;AMOUNT=10.00;\r\n",
          {"OK", refusal("1e308", NumberField::Amount), messages::kNavSummas}},
         {"card rows far above a payment", kLoaf + "PAYM:MEDIA=1;AMOUNT=1e9;MEDIA=1;AMOUNT=1e9;MEDIA=0;AMOUNT=10.00;\r\n",
          {"OK", "Apmaksas summa nedrīkst būt lielāka par EUR 10000", messages::kNavSummas}},
         {"a take-back at a huge price", kLoaf + "SALE:PLU=4750001000024;QNTY=-1;CENA=1e308;\r\nPAYM:MEDIA=1;AMOUNT=0;\r\n",
-         {"OK", refusal("1e308", NumberField::Price), messages::kCeksBezRindas}},
+         {"OK", refusal("1e308", NumberField::Price), messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"a line above 10000", kLoaf + "SALE:PLU=4750001000024;QNTY=2;CENA=6000;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
          {"OK", tooMuch, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         // Above 10000 and above its line's own price: taken back at the line's price or not at all.
@@ -67,7 +67,7 @@ TEST_P(EntryNumbers, ARefusedNumberOrLineStopsItsFilesPaymentWithNothingAskedOfT
         {"quantity 0", kLoaf + "SALE:PLU=4750001000017;QNTY=0;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
          {"OK", messages::kNavDaudzuma, messages::kCeksBezRindas}},
         {"a quantity of letters", kLoaf + "SALE:PLU=4750001000017;QNTY=abc;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
-         {"OK", refusal("abc", NumberField::Quantity), messages::kCeksBezRindas}},
+         {"OK", refusal("abc", NumberField::Quantity), messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"a return among sales", kLoaf + "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
          {"OK", messages::kJauktsCeks, messages::kCeksBezRindas}},
         // A price the host programs is read as the item field reads one.
@@ -109,12 +109,10 @@ TEST_P(EntryNumbers, AChargeStandingOnTheLargestQuantityIsCancelledByTheNextStar
     EXPECT_EQ(paid.mid(0, 2), (QStringList{"OK", "OK"})) << paid.join(" | ").toStdString();
     EXPECT_EQ(paid.last(), messages::kEftCancel) << paid.join(" | ").toStdString();
 
-    const QStringList fixed[] = {
-        serve("SALE:PLU=4750001000024;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
-        serve("DISC:PRC=10;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
-    };
-    for (const QStringList& reply : fixed)
-        EXPECT_EQ(reply, (QStringList{sale_messages::kRindasNemainamas, messages::kCeksBezRindas})) << reply.join(" | ").toStdString();
+    EXPECT_EQ(serve("SALE:PLU=4750001000024;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
+              (QStringList{sale_messages::kRindasNemainamas, messages::kRindaNavPievienota, messages::kCeksBezRindas}));
+    EXPECT_EQ(serve("DISC:PRC=10;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
+              (QStringList{sale_messages::kRindasNemainamas, messages::kCeksBezRindas}));
     terminal.waitIdle(100, 2000);
     EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
     fs::remove(dir() / command_file::kReplyFileName);

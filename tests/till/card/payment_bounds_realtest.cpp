@@ -239,8 +239,9 @@ TEST_P(PaymentBounds, ALineOrAResetAfterAPartRefundIsRefusedAndTheRestPaysTheRet
         const char* file;
         QStringList reply;
     } refused[] = {
-        {"take-back", "RETURN:PLU=4750001000017;QNTY=-1;\r\nRESET:\r\n", {sale_messages::kRindasNemainamas, notAnnulled, leftOpen}},
-        {"new line", "RETURN:PLU=4750001000024;QNTY=1;\r\n", {sale_messages::kRindasNemainamas}},
+        {"take-back", "RETURN:PLU=4750001000017;QNTY=-1;\r\nRESET:\r\n",
+         {sale_messages::kRindasNemainamas, command_file::messages::kRindaNavPievienota, notAnnulled, leftOpen}},
+        {"new line", "RETURN:PLU=4750001000024;QNTY=1;\r\n", {sale_messages::kRindasNemainamas, command_file::messages::kRindaNavPievienota}},
         {"reset", "RESET:\r\n", {notAnnulled, leftOpen}},
     };
     terminal.bookPurchase(215);

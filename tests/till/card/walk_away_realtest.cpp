@@ -50,7 +50,7 @@ TEST_P(WalkAwayTill, AHostReachesNothingTheCashierMayNot) {
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands("DISC:PRC=10;\r\nRETURN:PLU=4750001000024;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.49;\r\n");
     EXPECT_EQ(waitForReply(), (QStringList{RightRefusal({}, CashierRight::Discount), RightRefusal({}, CashierRight::Returns),
-                                           command_file::messages::kCeksBezRindas}));
+                                           command_file::messages::kRindaNavPievienota, command_file::messages::kCeksBezRindas}));
     EXPECT_FALSE(onPaper("atskaite")) << printer->paperText();
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);

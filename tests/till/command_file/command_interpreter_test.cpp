@@ -103,13 +103,14 @@ TEST_F(Interpreter, LineOfTheOtherKindOnAnOpenReceiptIsRefused) {
 }
 
 // Money the terminal moved stands on the open receipt: a line of either sign is refused, the
-// till's reason its answer, and nothing reaches the item field.
+// till's reason told before the answer, and nothing reaches the item field.
 TEST_F(Interpreter, ALineOnAReceiptWhoseLinesAreFixedIsRefused) {
     till.lines = 2;
     till.mode = 1;
     till.linesFixed = "fixed";
-    EXPECT_EQ(serve({"RETURN:PLU=4750;QNTY=-1;", "RETURN:PLU=4751;QNTY=1;"}), (QStringList{"fixed", "fixed"}));
-    EXPECT_TRUE(till.calls.isEmpty());
+    EXPECT_EQ(serve({"RETURN:PLU=4750;QNTY=-1;", "RETURN:PLU=4751;QNTY=1;"}),
+              (QStringList{"fixed", messages::kRindaNavPievienota, "fixed", messages::kRindaNavPievienota}));
+    EXPECT_EQ(till.calls, (QStringList{"message fixed", "message fixed"}));
 }
 
 TEST_F(Interpreter, MessagesRaisedByACommandStandBeforeItsAnswer) {
@@ -147,7 +148,8 @@ TEST_F(Interpreter, ALineTheItemEntryRefusedIsNotDoneAndItsFilesPaymentPaysNothi
 }
 
 // A quantity or a price that is not a number, or more than the records hold, is refused naming
-// it, never read as 0, 1 or the item's own price; the line changes nothing.
+// it, never read as 0, 1 or the item's own price; the line changes nothing. It is answered as a
+// line the item entry refused: the reason, then "Rinda čekam nav pievienota !!!".
 TEST_F(Interpreter, NumbersOfASaleLineThatAreNotNumbersAreRefused) {
     const struct {
         const char* line;
@@ -168,8 +170,8 @@ TEST_F(Interpreter, NumbersOfASaleLineThatAreNotNumbersAreRefused) {
         till.mode = 1;
         const QString refusal = ReadEntryNumber(QString::fromUtf8(c.text), c.field).refusal;
         ASSERT_FALSE(refusal.isEmpty());
-        EXPECT_EQ(serve({c.line}), QStringList{refusal});
-        EXPECT_TRUE(till.calls.isEmpty());
+        EXPECT_EQ(serve({c.line}), (QStringList{refusal, messages::kRindaNavPievienota}));
+        EXPECT_EQ(till.calls, QStringList{"message " + refusal});
         EXPECT_EQ(till.mode, 1);
     }
 }
@@ -191,10 +193,11 @@ TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
         {"quantity 0", 0, false, {"SALE:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=0;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {"OK", messages::kNavDaudzuma, messages::kCeksBezRindas}},
         {"quantity not a number", 0, false, {"SALE:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=abc;", "PAYM:MEDIA=0;AMOUNT=5;"},
-         {"OK", ReadEntryNumber("abc", NumberField::Quantity).refusal, messages::kCeksBezRindas}},
+         {"OK", ReadEntryNumber("abc", NumberField::Quantity).refusal, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"a return among sales", 0, false, {"SALE:PLU=4750;QNTY=1;", "RETURN:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {"OK", messages::kJauktsCeks, messages::kCeksBezRindas}},
-        {"lines fixed", 1, true, {"SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"}, {fixed, messages::kCeksBezRindas}},
+        {"lines fixed", 1, true, {"SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {fixed, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"discount on fixed lines", 1, true, {"DISC:PRC=10;", "PAYM:MEDIA=0;AMOUNT=5;"}, {fixed, messages::kCeksBezRindas}},
     };
     for (const auto& c : cases) {
@@ -207,6 +210,51 @@ TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
         EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
         EXPECT_TRUE(till.calls.filter("discount").isEmpty());
     }
+}
+
+// A line no command knows (a keyword written in lower case, an empty line) may be one the driving
+// program meant for the receipt: it is answered "Nezināma komanda !!!" and its file's payment is
+// refused as after any line not entered, nothing selected or entered. A RESET after it starts the
+// file's next receipt, whose payment pays.
+TEST_F(Interpreter, ALineOfAKeywordNoCommandKnowsStopsItsFilesPayment) {
+    const struct {
+        const char* name;
+        QStringList lines;
+        QStringList answers;
+    } cases[] = {
+        {"lower case", {"SALE:PLU=4750;QNTY=1;", "Sale:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
+        {"first", {"Sale:PLU=4751;QNTY=1;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {messages::kNezinamaKomanda, "OK", messages::kCeksBezRindas}},
+        {"an empty line", {"SALE:PLU=4750;QNTY=1;", "", "PAYM:MEDIA=0;AMOUNT=5;"}, {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
+        {"no colon", {"SALE:PLU=4750;QNTY=1;", "SALE PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        till.calls.clear();
+        till.lines = 0;
+        EXPECT_EQ(serve(c.lines), c.answers);
+        EXPECT_EQ(till.calls, (QStringList{"mode 0", "enter 4750"}));
+    }
+    // Only the payment after it in the same receipt: a RESET between, or the next file, pays.
+    till.calls.clear();
+    till.lines = 0;
+    EXPECT_EQ(serve({"Sale:PLU=4751;QNTY=1;", "RESET:", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"}),
+              (QStringList{messages::kNezinamaKomanda, "OK", "OK", "OK"}));
+    EXPECT_EQ(serve({"PAYM:MEDIA=0;AMOUNT=5;"}), QStringList{"OK"});
+    EXPECT_EQ(till.calls.filter("enter /"), (QStringList{"enter /0=5", "enter /0=5"}));
+}
+
+// A line whose command ended in an error may or may not be on the receipt: its file's payment is
+// refused.
+TEST_F(Interpreter, ALineEndedByAnErrorStopsItsFilesPayment) {
+    till.onEntry = [](const QString& text) {
+        if (text == QStringLiteral("4751")) throw std::runtime_error("Datu bāzes kļūda");
+    };
+    EXPECT_EQ(serve({"SALE:PLU=4750;QNTY=1;", "SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"}),
+              (QStringList{"OK", "Datu bāzes kļūda", messages::kCeksBezRindas}));
+    EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
 }
 
 TEST_F(Interpreter, DiscountField) {

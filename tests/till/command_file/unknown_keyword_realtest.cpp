@@ -1,0 +1,94 @@
+// A driving program's line of a keyword no command knows ("Sale:" in lower case) among a receipt's
+// lines, on the real till program, the terminal (kind 2) on its serial line, on both fiscal-memory
+// kinds: the line is answered "Nezināma komanda !!!" and the file's payment is refused, nothing
+// asked of the terminal, paid or numbered. The program then annuls the open receipt and sends the
+// file put right: each loaf is booked once. A line whose number is not one is answered as one the
+// item entry refused: its reason, then "Rinda čekam nav pievienota !!!".
+#include "fiscal_kind_till.h"
+#include "terminal_real_till.h"
+
+#include "command_file_exchange.h"
+#include "command_file_messages.h"
+#include "entry_number.h"
+#include "sale_engine.h"
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace messages = command_file::messages;
+using cardtest::kCardDialog;
+
+// Loaves A (2.15) and B (1.49) of the demo database's department 1, paid on the card.
+const QString kMistyped = "SALE:PLU=4750001000017;QNTY=1;\r\nSale:PLU=4750001000024;QNTY=1;\r\n"
+                          "PAYM:MEDIA=1;AMOUNT=3.64;\r\n";
+const QString kPutRight = "SALE:PLU=4750001000017;QNTY=1;\r\nSALE:PLU=4750001000024;QNTY=1;\r\n"
+                          "PAYM:MEDIA=0;AMOUNT=3.64;\r\n";
+
+class UnknownKeyword : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {
+protected:
+    // Serves the file and returns its reply.
+    QStringList serve(const QString& file) {
+        fs::remove(dir() / command_file::kReplyFileName);
+        sendCommands(file);
+        return waitForReply();
+    }
+    // The paper's lines that hold `text`.
+    long printed(const std::string& text) {
+        const std::vector<std::string> lines = paper();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+};
+
+TEST_P(UnknownKeyword, StopsItsFilesPaymentAndTheFilePutRightIsBookedOnce) {
+    ASSERT_TRUE(startTill());
+    QStringList reply = serve(kMistyped);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kNezinamaKomanda, messages::kCeksBezRindas})) << reply.join(" | ").toStdString();
+    EXPECT_FALSE(windowShown(kCardDialog));
+    EXPECT_EQ(printed("Čeks Nr"), 0) << printer->paperText();
+
+    // Not told "OK", the program annuls what the file left open and sends the file put right.
+    EXPECT_EQ(serve("RESET:\r\n"), QStringList{messages::kOk});
+    reply = serve(kPutRight);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk, messages::kOk})) << reply.join(" | ").toStdString();
+    terminal.waitIdle(100, 2000);
+    EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal was asked";
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 3.64);
+    closeDb();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 364);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
+}
+
+// A number the reader refuses and a line the item entry refuses answer in one shape: the reason,
+// then "Rinda čekam nav pievienota !!!"; the file's payment is refused after either.
+TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredAsALineNotEntered) {
+    const struct {
+        const char* name;
+        QString file;
+        QStringList reply;
+    } rows[] = {
+        {"a price of letters", "SALE:PLU=4750001000017;QNTY=1;CENA=abc;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
+         {ReadEntryNumber("abc", NumberField::Price).refusal, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        {"a decimal comma", "SALE:PLU=4750001000017;QNTY=1,5;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
+         {ReadEntryNumber("1,5", NumberField::Quantity).refusal, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        {"refused by the item entry", "SALE:PLU=4750001000017;QNTY=1;CENA=-5;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
+         {sale_messages::kNegativaCena, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+    };
+    ASSERT_TRUE(startTill());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList reply = serve(row.file);
+        EXPECT_EQ(reply, row.reply) << reply.join(" | ").toStdString();
+    }
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKeyword, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
+
+}  // namespace
