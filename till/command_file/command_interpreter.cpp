@@ -51,9 +51,18 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
     journal_ = journal;
     endOfFile_ = false;
     fileReceipt_ = {};
+    // The file sent again after its payment was refused for a line not entered: the lines it did
+    // enter are on the receipt still open, and are not entered a second time.
+    const QList<int> onReceipt = journal ? journal->EnteredBefore(till_.RinduSkaits()) : QList<int>();
     for (current_ = 0; current_ < lines.size(); ++current_) {
         // Done when the file was served before: sent again, it is not done twice.
         if (journal && journal->DoneBefore(current_)) {
+            reply.append(messages::kOk);
+            continue;
+        }
+        if (onReceipt.contains(current_)) {
+            fileReceipt_.linesEntered = true;
+            fileReceipt_.entered << current_;
             reply.append(messages::kOk);
             continue;
         }
@@ -73,6 +82,10 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         reply.append(given);
         if (lasting && answer == messages::kOk) journal->Done(current_, reply, given == messages::kOk);
         if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
+        if (line.keyword == u"PAYM") {
+            if (lasting && answer == messages::kCeksBezRindas) journal->LeftUnpaid(fileReceipt_.entered, till_.RinduSkaits());
+            fileReceipt_.entered.clear();  // the lines after it make the file's next receipt
+        }
         if (endOfFile_) break;
     }
     reply_ = nullptr;

@@ -23,8 +23,9 @@ public:
     // each line the messages it raised, CASHSUM's own lines, then its answer. An error thrown
     // inside a command becomes that line's answer and serving goes on; only the program's end
     // passes through. A Z report refused because a receipt is open ends the file. With a journal,
-    // the lines it holds as done are answered "OK" unserved, and each command's lasting work is
-    // kept in it as it starts and once it is done.
+    // the lines it holds as done, or as left on the receipt open by the file's refused payment, are
+    // answered "OK" unserved, and each command's lasting work is kept in it as it starts and once
+    // it is done.
     void Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal = nullptr);
     // Whether the command being served has done its work (a receipt stored, a day closed): a
     // program that ends inside it answers it "OK", for the driving program would otherwise send
@@ -77,6 +78,8 @@ private:
         // entry or before it; of a keyword no command knows; ended by an error): the receipt open
         // is not the one the file asks for, and its payment would close it without that line.
         bool lineRefused = false;
+        // The lines of the file since its last PAYM or RESET that are on the open receipt.
+        QList<int> entered;
     };
     FileReceipt fileReceipt_;
     int current_ = 0;

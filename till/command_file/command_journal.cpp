@@ -67,6 +67,8 @@ struct JournalRecord {
     QStringList resendLines;
     QList<int> resendDone;
     QList<int> resendLeftOpen;
+    QList<int> resendUnpaidEntered;
+    int resendUnpaidLines = 0;
     QList<int> doneBefore;
 };
 
@@ -90,15 +92,21 @@ std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     r.serving.answered = serving["answered"].toBool(true);
     r.serving.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
     r.serving.leftOpen = numbersOf(serving["leftOpen"]);
+    r.serving.unpaidEntered = numbersOf(serving["unpaidEntered"]);
+    r.serving.unpaidLines = serving["unpaidLines"].toInt();
     r.resendLines = listOf(all["resendLines"]);
     r.resendDone = numbersOf(all["resendDone"]);
     r.resendLeftOpen = numbersOf(all["resendLeftOpen"]);
+    r.resendUnpaidEntered = numbersOf(all["resendUnpaidEntered"]);
+    r.resendUnpaidLines = all["resendUnpaidLines"].toInt();
     r.doneBefore = numbersOf(all["doneBefore"]);
     const qsizetype lines = r.serving.lines.size(), kept = r.resendLines.size();
     const bool inRange = r.serving.at >= -1 && r.serving.at < lines && r.serving.replied >= 0 &&
                          r.serving.replied <= lines && (r.serving.at == -1 || r.serving.at == r.serving.replied) &&
                          linesOf(r.serving.done, lines) && linesOf(r.serving.leftOpen, lines) && linesOf(r.doneBefore, lines) &&
-                         linesOf(r.resendDone, kept) && linesOf(r.resendLeftOpen, kept);
+                         linesOf(r.serving.unpaidEntered, lines) && r.serving.unpaidLines >= 0 &&
+                         linesOf(r.resendDone, kept) && linesOf(r.resendLeftOpen, kept) &&
+                         linesOf(r.resendUnpaidEntered, kept) && r.resendUnpaidLines >= 0;
     if (!inRange) return std::nullopt;
     return r;
 }
@@ -132,6 +140,8 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     resendLines_ = record->resendLines;
     resendDone_ = record->resendDone;
     resendLeftOpen_ = record->resendLeftOpen;
+    resendUnpaidEntered_ = record->resendUnpaidEntered;
+    resendUnpaidLines_ = record->resendUnpaidLines;
     doneBefore_ = record->doneBefore;
 }
 
@@ -143,11 +153,15 @@ bool CommandJournal::save() const {
                               {"replied", serving_.replied},
                               {"answered", serving_.answered},
                               {"storedAfterItsAnswer", serving_.storedAfterItsAnswer},
-                              {"leftOpen", arrayOf(serving_.leftOpen)}};
+                              {"leftOpen", arrayOf(serving_.leftOpen)},
+                              {"unpaidEntered", arrayOf(serving_.unpaidEntered)},
+                              {"unpaidLines", serving_.unpaidLines}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
                           {"resendLeftOpen", arrayOf(resendLeftOpen_)},
+                          {"resendUnpaidEntered", arrayOf(resendUnpaidEntered_)},
+                          {"resendUnpaidLines", resendUnpaidLines_},
                           {"doneBefore", arrayOf(doneBefore_)}};
     // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
     // disk: it is written between the reply's lines, and stands for nothing the reply file itself
@@ -157,18 +171,23 @@ bool CommandJournal::save() const {
 
 bool CommandJournal::Take(const QStringList& lines) {
     const bool sentAgain = !resendLines_.isEmpty() && resendLines_ == lines;
-    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}};
+    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}, {}, 0};
     doneBefore_.clear();
+    enteredBefore_.clear();
     if (sentAgain) {
         serving_.done = doneBefore_ = resendDone_;
         // Its receipt's lines stay entered however its payment fares this time.
         serving_.leftOpen = resendLeftOpen_;
+        enteredBefore_ = resendUnpaidEntered_;
+        openLinesBefore_ = resendUnpaidLines_;
     } else if (!onlyResets(lines)) {
         // The driving program went on to other work: the file left undone was given up, and the
         // same lines from now on are a new request.
         resendLines_.clear();
         resendDone_.clear();
         resendLeftOpen_.clear();
+        resendUnpaidEntered_.clear();
+        resendUnpaidLines_ = 0;
     }
     return save();
 }
@@ -204,6 +223,18 @@ void CommandJournal::LeftOpen(int line) {
     save();
 }
 
+void CommandJournal::LeftUnpaid(const QList<int>& entered, int openLines) {
+    serving_.unpaidEntered = entered;
+    serving_.unpaidLines = openLines;
+    save();
+}
+
+QList<int> CommandJournal::EnteredBefore(int openLines) const {
+    // A receipt annulled since (by a RESET between, the cashier, a start) or changed holds other
+    // lines: the file's are entered again.
+    return openLines > 0 && openLines == openLinesBefore_ ? enteredBefore_ : QList<int>();
+}
+
 void CommandJournal::OpenReceiptStored() {
     const int own = serving_.answered ? -1 : lastPayment(serving_.lines, serving_.at);
     if (own >= 0) {
@@ -231,6 +262,8 @@ void CommandJournal::Answered() {
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();
         resendLeftOpen_ = undone ? serving_.leftOpen : QList<int>();
+        resendUnpaidEntered_ = undone ? serving_.unpaidEntered : QList<int>();
+        resendUnpaidLines_ = undone ? serving_.unpaidLines : 0;
     }
     // A journal not written leaves the file unanswered on record: a start finds the reply file
     // there and answers nothing again.

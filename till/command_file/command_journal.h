@@ -43,6 +43,10 @@ struct ServedFile {
     // Payments that left their receipt open with card money the terminal refunded for it: the
     // receipt's lines stay on it, and the file sent again does not enter them a second time.
     QList<int> leftOpen;
+    // The last payment refused because a line of its receipt was not entered left the receipt open
+    // with the lines of the file it did enter, `unpaidLines` lines in all.
+    QList<int> unpaidEntered;
+    int unpaidLines = 0;
 };
 
 class CommandJournal {
@@ -69,6 +73,13 @@ public:
     void Done(int line, const QStringList& reply, bool answeredOk = true);
     // Payment line `line` left its receipt open, a return the terminal refunded part of.
     void LeftOpen(int line);
+    // A payment was refused because a line of its receipt was not entered: the receipt stays open
+    // holding the file's lines `entered`, `openLines` lines in all.
+    void LeftUnpaid(const QList<int>& entered, int openLines);
+    // The lines of the file sent again that its refused payment left on the receipt open, which
+    // still holds `openLines` lines as it did then: they are not entered a second time. None for a
+    // new file, or when the receipt was annulled or changed since.
+    QList<int> EnteredBefore(int openLines) const;
     // The receipt a payment left open was stored after all (a RESET registered the return whose
     // refund the terminal had paid out): that payment is done, and the file sent again answers it,
     // and the lines of its receipt, "OK" without doing them. The payment is the last one before the
@@ -88,7 +99,13 @@ private:
     QStringList resendLines_;  // the last file that left a money command undone, until another comes
     QList<int> resendDone_;
     QList<int> resendLeftOpen_;
-    QList<int> doneBefore_;    // the lines done when the file being served was served before
+    QList<int> resendUnpaidEntered_;
+    int resendUnpaidLines_ = 0;
+    QList<int> doneBefore_;
+    // What the kept file's refused payment left on the receipt, when the file being served is that
+    // file sent again. Needed only while it is served, so it is not written.
+    QList<int> enteredBefore_;
+    int openLinesBefore_ = 0;    // the lines done when the file being served was served before
 };
 
 }  // namespace command_file

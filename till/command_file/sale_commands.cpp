@@ -28,7 +28,10 @@ QString CommandInterpreter::CmdSaleLine(const CommandLine& line) {
     // A line refused by any step is not on the receipt: the file's payment would close the receipt
     // without it, so it is refused too (CmdPayment).
     const QString answer = EnterSaleLine(line);
-    if (answer != messages::kOk) fileReceipt_.lineRefused = true;
+    if (answer == messages::kOk)
+        fileReceipt_.entered << current_;
+    else
+        fileReceipt_.lineRefused = true;
     return answer;
 }
 
@@ -191,6 +194,7 @@ QString CommandInterpreter::CmdReset(const CommandLine&) {
     // Whatever it leaves open, the lines after it make the file's next receipt.
     fileReceipt_.linesEntered = false;
     fileReceipt_.lineRefused = false;
+    fileReceipt_.entered.clear();
     const int storedBefore = till_.LastStoredReceipt();
     till_.EnterItemText(QStringLiteral("--"));
     // "OK" says no receipt is open any more: annulled, registered, or there was none. One still

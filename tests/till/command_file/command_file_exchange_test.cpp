@@ -411,6 +411,49 @@ TEST_F(Exchange, AFileWhosePaymentLeftAReturnRefundedInPartIsSentAgainWithoutIts
     }
 }
 
+// A file whose payment was refused because one of its lines no command knows leaves its receipt open
+// with the line it entered. Sent again at once, or after a RESET the annulment of which was held
+// back, it does not enter that line a second time: its payment is refused again, and the receipt
+// holds the line once. After the receipt was annulled (a RESET, the cashier), the file sent again
+// enters its line again.
+TEST_F(Exchange, AFileWhosePaymentAMissingLineStoppedIsSentAgainWithoutItsLinesEntered) {
+    const std::string kFile = "SALE:PLU=1;QNTY=1;\r\nSale:PLU=2;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5;\r\n";
+    const std::string kRefused =
+        toCp1257(QStringLiteral("OK\r\n") + messages::kNezinamaKomanda + "\r\n" + messages::kCeksBezRindas + "\r\n");
+    const struct {
+        const char* name;
+        const char* between;
+        bool annuls;  // the receipt left open is annulled between the two
+        int entered;
+    } cases[] = {
+        {"at once", nullptr, false, 1},
+        {"after a RESET held back", "RESET:\r\n", false, 1},
+        {"after a RESET", "RESET:\r\n", true, 2},
+        {"after the cashier's annulment", nullptr, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir() / kCommandJournalFile);
+        till.calls.clear();
+        till.lines = 0;
+        till.mode = 0;
+        till.onEntry = [&](const QString& text) {
+            if (text == QStringLiteral("--") && c.annuls) till.lines = 0;
+        };
+        EXPECT_EQ(serve(kFile), kRefused);
+        ASSERT_EQ(till.lines, 1);
+        if (c.between) serve(c.between);
+        if (!c.between && c.annuls) till.lines = 0;
+        EXPECT_EQ(serve(kFile), kRefused);
+        EXPECT_EQ(till.calls.filter("enter 1").size(), std::size_t(c.entered)) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(till.lines, 1);
+        EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
+        // Once more, right after: the line still entered once more at most.
+        EXPECT_EQ(serve(kFile), kRefused);
+        EXPECT_EQ(till.calls.filter("enter 1").size(), std::size_t(c.entered));
+    }
+}
+
 // With a return the terminal refunded part of open, the host sends its next sale instead of the
 // rest, paid in cash equal to the rest. The sale's line and payment are refused and nothing is paid:
 // the return stays open for the rest, also when the file is sent again at once or after a RESET.

@@ -1,8 +1,9 @@
 // A driving program's line of a keyword no command knows ("Sale:" in lower case) among a receipt's
 // lines, on the real till program, the terminal (kind 2) on its serial line, on both fiscal-memory
 // kinds: the line is answered "Nezināma komanda !!!" and the file's payment is refused, nothing
-// asked of the terminal, paid or numbered. The program then annuls the open receipt and sends the
-// file put right: each loaf is booked once. A line whose number is not one is answered as one the
+// asked of the terminal, paid or numbered. Sent again as it is, the file is answered the same and
+// its first loaf is not entered twice. The program then annuls the open receipt (the first loaf
+// once) and sends the file put right: each loaf is booked once. A line whose number is not one is answered as one the
 // item entry refused: its reason, then "Rinda čekam nav pievienota !!!".
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
@@ -47,14 +48,19 @@ TEST_P(UnknownKeyword, StopsItsFilesPaymentAndTheFilePutRightIsBookedOnce) {
     EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kNezinamaKomanda, messages::kCeksBezRindas})) << reply.join(" | ").toStdString();
     EXPECT_FALSE(windowShown(kCardDialog));
     EXPECT_EQ(printed("Čeks Nr"), 0) << printer->paperText();
+    // Not told "OK", the program sends the file again: the same answers, nothing entered twice.
+    reply = serve(kMistyped);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kNezinamaKomanda, messages::kCeksBezRindas})) << reply.join(" | ").toStdString();
+    EXPECT_EQ(printed("Čeks Nr"), 0) << printer->paperText();
 
-    // Not told "OK", the program annuls what the file left open and sends the file put right.
+    // Then it annuls what the file left open and sends the file put right.
     EXPECT_EQ(serve("RESET:\r\n"), QStringList{messages::kOk});
     reply = serve(kPutRight);
     EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk, messages::kOk})) << reply.join(" | ").toStdString();
     terminal.waitIdle(100, 2000);
     EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal was asked";
     stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 1);  // the first loaf, once
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 3.64);
