@@ -1,5 +1,8 @@
 #include "payvo.h"
 
+#include "clock.h"
+
+#include <algorithm>
 #include <mutex>
 
 namespace payvo {
@@ -93,6 +96,13 @@ void textOf(const Variant& v, std::string& out) {
 }
 
 bool isPaymentType(int type) { return type >= 0 && type <= 4; }
+
+// The wait for a request's answer: 120 s, the terminal's longest card run. PAYVO_ANSWER_WAIT_MS
+// shortens it where a test has a terminal that answers late (whole seconds, at least one).
+std::uint16_t answerWaitSeconds() {
+    static const int ms = platform::environmentWaitMs("PAYVO_ANSWER_WAIT_MS", 120'000);
+    return std::uint16_t(std::clamp((ms + 999) / 1000, 1, 120));
+}
 
 }  // namespace
 
@@ -309,7 +319,7 @@ bool T_Payvo::RunRequestExchange(const Frame& request, Frame& answer) {
     RequestAcknowledged = 1;
     for (;;) {
         Frame message;
-        const int r = com_.Receive(message, 120);
+        const int r = com_.Receive(message, answerWaitSeconds());
         if (r == kLinkEot) return true;
         if (r == kLinkCancelled) {
             Frame cancel;
