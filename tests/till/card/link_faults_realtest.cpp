@@ -103,6 +103,10 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
         EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";
     } else {
         EXPECT_EQ(paid.last(), row.cancelledAnswer(2.15)) << said;
+        // Given back: the host is told so before its "EFT - Cancel".
+        if (row.cancelledAnswer == EftCancel) {
+            EXPECT_TRUE(paid.contains(LostAnswerCancelledMessage(2.15))) << said;
+        }
         EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
     }
     EXPECT_EQ(terminal.chargedCents(), 0);
