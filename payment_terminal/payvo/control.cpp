@@ -122,6 +122,7 @@ const Property kProperties[] = {
     {.dispid = 108, .name = "bEEIDLoyaltySupport", .flag = &T_Payvo::bEEIDLoyaltySupport},
     {.dispid = 109, .name = "bAmountUpdateSupport", .flag = &T_Payvo::bAmountUpdateSupport},
     {.dispid = 110, .name = "PrintDataFormattingType", .shortValue = &T_Payvo::PrintDataFormattingType},
+    {.dispid = 111, .name = "RequestAcknowledged", .flag = &T_Payvo::RequestAcknowledged},
 };
 
 // The BOOL methods without arguments and the member each calls.

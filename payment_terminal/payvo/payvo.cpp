@@ -1,5 +1,8 @@
 #include "payvo.h"
 
+#include "clock.h"
+
+#include <algorithm>
 #include <mutex>
 
 namespace payvo {
@@ -93,6 +96,13 @@ void textOf(const Variant& v, std::string& out) {
 }
 
 bool isPaymentType(int type) { return type >= 0 && type <= 4; }
+
+// The wait for a request's answer: 120 s, the terminal's longest card run. PAYVO_ANSWER_WAIT_MS
+// shortens it where a test has a terminal that answers late (whole seconds, at least one).
+std::uint16_t answerWaitSeconds() {
+    static const int ms = platform::environmentWaitMs("PAYVO_ANSWER_WAIT_MS", 120'000);
+    return std::uint16_t(std::clamp((ms + 999) / 1000, 1, 120));
+}
 
 }  // namespace
 
@@ -299,13 +309,17 @@ bool T_Payvo::RunRequestExchange(const Frame& request, Frame& answer) {
     answer.clear();
     if (com_.Open() != 0) return false;
     com_.Clear();
-    if (com_.Send(request, 5) != 0) {
-        StatusCode = 2105;
+    // The send's own code: a NAK to every send (2104) or a write that put nothing on the line
+    // (2105) is a request the terminal never took; no acknowledgement (2102) or a read error while
+    // waiting for it (2103) leaves one it may have taken.
+    if (const int s = com_.Send(request, 5); s != 0) {
+        StatusCode = std::int16_t(s);
         return false;
     }
+    RequestAcknowledged = 1;
     for (;;) {
         Frame message;
-        const int r = com_.Receive(message, 120);
+        const int r = com_.Receive(message, answerWaitSeconds());
         if (r == kLinkEot) return true;
         if (r == kLinkCancelled) {
             Frame cancel;
@@ -505,9 +519,10 @@ bool T_Payvo::TransactionRequest() {
         TransactionReturn = 5;
         return false;
     }
-    // Every request starts as not approved, so nothing of an earlier approval survives a request
-    // that ends without an authorisation answer.
+    // Every request starts as not approved and not taken, so nothing of an earlier approval
+    // survives a request that ends without an authorisation answer.
     TransactionReturn = 1;
+    RequestAcknowledged = 0;
     Frame answer;
     // A port the worker did not let go fails the request as a port that cannot be opened does.
     const bool result = release() && runTransaction(answer);

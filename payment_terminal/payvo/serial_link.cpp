@@ -164,11 +164,15 @@ int SerialSend(std::string_view frame, std::uint16_t ackTimeoutSeconds, PortHand
     if (handle == kInvalidPort) return kLinkNoPort;
     int attempts = 0;
     Steady deadline;
+    // A copy went out whose acknowledgement never came: the terminal may have taken it, so a later
+    // copy the port refuses still ends as the time-out, never as a frame that never left.
+    bool unacknowledged = false;
     auto sendOnce = [&] {
         ++attempts;
         deadline = deadlineIn(ackTimeoutSeconds * 1000);
         return SerialWrite(frame.data(), frame.size(), handle) >= 1;
     };
+    auto writeFailed = [&] { return unacknowledged ? kLinkTimeout : kLinkWriteError; };
     if (!sendOnce()) return kLinkWriteError;
     for (;;) {
         char c;
@@ -177,7 +181,8 @@ int SerialSend(std::string_view frame, std::uint16_t ackTimeoutSeconds, PortHand
         if (got != 1) {
             if (passed(deadline)) {
                 if (attempts >= 3) return kLinkTimeout;
-                if (!sendOnce()) return kLinkWriteError;
+                unacknowledged = true;
+                if (!sendOnce()) return writeFailed();
             } else {
                 platform::clock().sleepMs(1);
             }
@@ -185,12 +190,12 @@ int SerialSend(std::string_view frame, std::uint16_t ackTimeoutSeconds, PortHand
         }
         if (c == ACK) return kLinkOk;
         if (c == NAK) {
-            if (attempts >= 3) return kLinkTooManyNaks;
-            if (!sendOnce()) return kLinkWriteError;
+            if (attempts >= 3) return unacknowledged ? kLinkTimeout : kLinkTooManyNaks;
+            if (!sendOnce()) return writeFailed();
         } else if (c == STX) {
             absorbFrame(ackTimeoutSeconds, handle);
             --attempts;
-            if (!sendOnce()) return kLinkWriteError;
+            if (!sendOnce()) return writeFailed();
         }
     }
 }

@@ -33,7 +33,9 @@ PortHandle SerialOpen(std::string& name, const std::string& speed);
 void SerialClose(PortHandle handle);
 // Reads and drops what the terminal has sent (for at most 2000 ms).
 void SerialClear(PortHandle handle);
-// One frame, waiting for its acknowledgement: 0, 2102, 2103, 2104, 2105, 2110.
+// One frame, waiting for its acknowledgement: 0, 2102, 2103, 2104, 2105, 2110. 2104 (NAK) and
+// 2105 (write error) only when no copy of the frame can have been taken: once a copy went without
+// its acknowledgement, the end is 2102.
 int SerialSend(std::string_view frame, std::uint16_t ackTimeoutSeconds, PortHandle handle);
 // One frame (or a lone GS) from the terminal, acknowledged: 0, 999, 2102, 2103, 2104, 2105, 2106,
 // 2107, 2110, 2111 (cancel set to 1; it is cleared), -1.

@@ -161,6 +161,10 @@ void PseudoTerminal::discardPendingToProgram() {
     ::fcntl(slaveKeeper_, F_SETFL, flags);
 }
 
+void PseudoTerminal::holdProgramOutput(bool held) {
+    if (slaveKeeper_ >= 0) ::tcflow(slaveKeeper_, held ? TCOOFF : TCOON);
+}
+
 void PseudoTerminal::closeMaster() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;

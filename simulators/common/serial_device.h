@@ -75,6 +75,9 @@ public:
     // nobody has open does with what a device sends).
     int pendingToProgram() const;
     void discardPendingToProgram();
+    // Stops (and starts again) the line from the program: while stopped, the program's port takes
+    // no byte, so its writes fail as a port held by flow control fails them.
+    void holdProgramOutput(bool held);
     void closeMaster();
 
 private:

@@ -134,6 +134,16 @@ void PaymentTerminalSim::setPrintLines(std::vector<std::string> lines) {
     printLines_ = std::move(lines);
 }
 
+void PaymentTerminalSim::holdLine() {
+    terminal().holdProgramOutput(true);
+    trace().note("the cash register's line stopped");
+}
+
+void PaymentTerminalSim::releaseLine() {
+    terminal().holdProgramOutput(false);
+    trace().note("the cash register's line released");
+}
+
 void PaymentTerminalSim::bookPurchase(long long cents) {
     std::lock_guard lock(stateMutex_);
     approved_.push_back(cents);
@@ -213,6 +223,7 @@ void PaymentTerminalSim::received(const Bytes& bytes) {
         if (b == kAck && awaitingAck_) {
             awaitingAck_ = false;
             resends_ = 0;
+            if (faults().take("hold-line")) holdLine();
             pump();
         } else if (b == kNak && awaitingAck_) {
             if (++resends_ < 3) {
@@ -294,7 +305,7 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
 void PaymentTerminalSim::keepApproval(const std::string& request, const std::vector<TerminalStep>& answer) {
     if (ecr::field(request, 0) != "1" || ecr::field(request, 1) != "0") return;
     for (const TerminalStep& step : answer)
-        if (step.kind == TerminalStep::Kind::Frame && step.text.starts_with("5|000")) {
+        if ((step.kind == TerminalStep::Kind::Frame || step.kind == TerminalStep::Kind::BadFrame) && step.text.starts_with("5|000")) {
             approved_.push_back(std::atoll(ecr::field(request, 2).c_str()));
             return;
         }

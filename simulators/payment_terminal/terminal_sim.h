@@ -34,7 +34,12 @@ struct TerminalStep {
 //                 says, a purchase approved or a cancellation given back, but its answer is
 //                 replaced by one EOT: the cash register reads no answer of what was done;
 //   "dc1", "dc2" - the next frame from the cash register is answered with DC1 (DC2) instead of an
-//                 acknowledgement and not taken.
+//                 acknowledgement and not taken;
+//   "hold-line" - once the cash register has acknowledged the terminal's next frame, its line is
+//                 stopped: it writes nothing more (a write fails, as on a port flow control holds)
+//                 until releaseLine().
+// An answer scripted as a bad frame is the terminal's answer spoiled on the line: what it approves
+// is done all the same.
 // Requests in the bridge library's "4.4.12" layouts get answers in that version's layouts.
 //
 // The terminal keeps the purchases it approved (amounts of transaction 0): a cancellation of a
@@ -63,6 +68,9 @@ public:
     void sendNow(std::vector<TerminalStep> steps);
     // Print lines sent after an encash ("8" with "0").
     void setPrintLines(std::vector<std::string> lines);
+    // Stops the cash register's line now (as "hold-line" does), and lets it through again.
+    void holdLine();
+    void releaseLine();
     // A purchase of `cents` this terminal approved before (one a return now cancels).
     void bookPurchase(long long cents);
     // What the cards hold of the purchases this terminal approved or had booked, less what it gave

@@ -65,6 +65,34 @@ TEST_F(SerialLinkTest, ThreeSilencesGive2102AfterThreeWrites) {
     EXPECT_EQ(terminal.framesReceived(), 3);
 }
 
+// A copy that went without its acknowledgement may have been taken: when the port then refuses
+// the next copy, the send ends as the time-out, never as a frame that never left the till.
+TEST_F(SerialLinkTest, ACopyRefusedAfterOneUnacknowledgedIsATimeOut) {
+    terminal.faults().arm("silent");
+    const PortHandle h = open();
+    useSteppedClock();
+    auto sent = std::async(std::launch::async, [&] { return SerialSend(kRequest, 5, h); });
+    while (terminal.framesReceived() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    terminal.holdLine();
+    for (int i = 0; i < 1000 && sent.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i) stepped.advance(100);
+    terminal.releaseLine();
+    EXPECT_EQ(sent.get(), kLinkTimeout);
+    EXPECT_EQ(terminal.framesReceived(), 1);
+}
+
+// Nothing of a frame whose first write the port refuses reached the line: the write error.
+TEST_F(SerialLinkTest, AFrameThePortRefusesAtOnceIsAWriteError) {
+    const PortHandle h = open();
+    terminal.holdLine();
+    useSteppedClock();
+    auto sent = std::async(std::launch::async, [&] { return SerialSend(kRequest, 5, h); });
+    for (int i = 0; i < 1000 && sent.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i) stepped.advance(100);
+    terminal.releaseLine();
+    EXPECT_EQ(sent.get(), kLinkWriteError);
+    settle();
+    EXPECT_EQ(terminal.framesReceived(), 0);
+}
+
 TEST_F(SerialLinkTest, AFrameOfTheTerminalInsteadOfAckIsAbsorbedAndNotCounted) {
     // Two NAKs, then the terminal's own frame, then the ACK: the frame went out four times, and
     // the absorbed frame did not count as one of the three attempts.

@@ -341,3 +341,55 @@ TEST_F(TransactionTest, TheWaitsRunOnTheClock) {
     EXPECT_EQ(payvo().StatusCode, 2102);
     EXPECT_GE(stepped.elapsedMs(), 120'000);
 }
+
+// A request the link could not deliver keeps the link's own code, and says whether the terminal
+// acknowledged it: a NAK to every send (the frame on the line three times, never taken) and a write
+// that put nothing on the line are refusals the till can be sure of; a frame sent three times with
+// no acknowledgement, or one acknowledged whose answer came spoiled or never, may have been done.
+TEST_F(TransactionTest, TheLinksOwnCodeTellsARequestNeverTakenFromOneThatMayHaveBeenDone) {
+    struct Case {
+        const char* what;
+        std::function<void(PaymentTerminalSim&)> terminalDoes;
+        bool onTheClock;  // its time-outs run on the stepped clock
+        std::int16_t statusCode;
+        std::uint8_t acknowledged;
+        int framesOnTheLine;  // copies of the request the terminal saw
+        std::size_t taken;    // requests the terminal took
+    } cases[] = {
+        {"NAK to every send", [](PaymentTerminalSim& t) { t.faults().arm("nak", 3); }, false, 2104, 0, 3, 0},
+        {"a write the port refuses", [](PaymentTerminalSim& t) { t.faults().arm("hold-line"); }, false, 2105, 0, 0, 0},
+        {"no acknowledgement", [](PaymentTerminalSim& t) { t.faults().arm("silent", 3); }, true, 2102, 0, 3, 0},
+        {"a spoiled answer", [](PaymentTerminalSim& t) { t.script("1", {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}); },
+         false, 2107, 1, 1, 1},
+        {"no answer", [](PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, false, 0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The state request the till sends first; the port stops after its answer.
+        const bool afterState = c.statusCode == kLinkWriteError;
+        if (afterState) c.terminalDoes(terminal);
+        ASSERT_TRUE(payvo().GetState());
+        settle();
+        if (!afterState) c.terminalDoes(terminal);
+        terminal.clearRequests();
+        const int framesBefore = terminal.framesReceived();
+        purchase(1230);
+        payvo().StatusCode = 0;
+        payvo().RequestAcknowledged = 1;
+        if (c.onTheClock) {
+            useSteppedClock();
+            EXPECT_FALSE(payvotest::whileAdvancing(stepped, [&] { return payvo().TransactionRequest(); },
+                                                   [&] { return terminal.framesReceived() > framesBefore; }));
+            platform::setClock(nullptr);
+        } else {
+            EXPECT_FALSE(payvo().TransactionRequest());
+        }
+        settle();
+        terminal.releaseLine();
+        EXPECT_EQ(payvo().TransactionReturn, 1);
+        EXPECT_EQ(payvo().StatusCode, c.statusCode);
+        EXPECT_EQ(payvo().RequestAcknowledged, c.acknowledged);
+        EXPECT_EQ(terminal.framesReceived() - framesBefore, c.framesOnTheLine);
+        EXPECT_EQ(terminal.requestsOfType("1").size(), c.taken);
+    }
+}

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 namespace testsupport {
 
@@ -19,13 +21,18 @@ inline std::string fiscalKindName(const ::testing::TestParamInfo<FiscalKind>& in
     return info.param == FiscalKind::Module ? "Module" : "Usb";
 }
 
-// `Till`: RealTillTest or a fixture built on it.
-template <class Till>
-class OnFiscalKind : public Till, public ::testing::WithParamInterface<FiscalKind> {
+// `Till`: RealTillTest or a fixture built on it; `Param`: the test's parameter, the fiscal-memory
+// kind itself or a table row paired with it (std::tuple<Row, FiscalKind>).
+template <class Till, class Param = FiscalKind>
+class OnFiscalKind : public Till, public ::testing::WithParamInterface<Param> {
 protected:
+    FiscalKind fiscalKind() const {
+        if constexpr (std::is_same_v<Param, FiscalKind>) return this->GetParam();
+        else return std::get<FiscalKind>(this->GetParam());
+    }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Till::SetUp());
-        if (this->IsSkipped() || this->GetParam() != FiscalKind::Usb) return;
+        if (this->IsSkipped() || fiscalKind() != FiscalKind::Usb) return;
         this->setupInteger("FMTips", 3);
         this->settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
         usb = std::make_unique<sim::UsbFiscalDevice>();

@@ -56,10 +56,12 @@ QString OutcomeMessage(const QString& text, int statusCode, const QString& statu
     return text + "\n" + QString::number(statusCode) + "-" + statusMessage;
 }
 
-bool TerminalAnswered(int transactionReturn, int statusCode) {
+bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged) {
     constexpr int kFailedOrRefused = 1;
     constexpr int kRefusalCode = 888;
-    return transactionReturn != kFailedOrRefused || statusCode == kRefusalCode;
+    if (transactionReturn != kFailedOrRefused || statusCode == kRefusalCode) return false;
+    const bool neverTaken = !requestAcknowledged && (statusCode == payvo::kLinkTooManyNaks || statusCode == payvo::kLinkWriteError);
+    return !neverTaken;
 }
 
 QString ChipErrorText(int code) {

@@ -65,11 +65,15 @@ std::optional<double> ReadSumma(const QString& text);
 QString TerminalStateText(int state);
 QString TransactionResultText(int result);
 QString OutcomeMessage(const QString& text, int statusCode, const QString& statusMessage);
-// Whether the terminal answered a transaction request, by what the control reports after it (the
-// caller zeroed StatusCode before the request, so a code left from an earlier one does not count):
-// an answer sets StatusCode to its response code, and a refusal "888" reads TransactionReturn 1 as
-// an exchange that failed or ended without an answer does, StatusCode then being a link code or 0.
-bool TerminalAnswered(int transactionReturn, int statusCode);
+// Whether a transaction request's answer is lost: the terminal may have taken the request and no
+// answer of it was read, so the till cannot tell what it did. By what the control reports after it
+// (the caller zeroed StatusCode before the request, so a code left from an earlier one does not
+// count): an answer sets StatusCode to its response code (a refusal "888" reads TransactionReturn 1
+// as a failed exchange does); a failed exchange leaves the link's code, or 0 when it ended with no
+// answer. A request the terminal never acknowledged whose send ended with a NAK to every copy (2104)
+// or a write that put nothing on the line (2105) was never taken: a known refusal. Any other failure
+// may follow a request taken: one acknowledged, or sent with no acknowledgement (2102).
+bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged);
 
 // ------------------------------------------------------------------ the chip-card reader
 

@@ -232,7 +232,7 @@ void TKarsuAutorizacija::btProcessClick() {
     c.TransactionRequest();
     const int result = c.Number("TransactionReturn");
     Apstiprinats = result == 0;
-    AnswerLost = !TerminalAnswered(result, c.Number("StatusCode"));
+    AnswerLost = ::AnswerLost(result, c.Number("StatusCode"), c.Number("RequestAcknowledged") != 0);
     if (Apstiprinats && Hooks.approved) Hooks.approved();
     ReachClosingStep("card-answered");
     QApplication::processEvents();

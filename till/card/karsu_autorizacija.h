@@ -43,8 +43,9 @@ public:
     int Nodala = 0;           // a prepaid line's department, 0 for a card payment
     double Summa = 0;         // the operation's amount in cents
     bool Apstiprinats = false;
-    // The showing's request went out and no answer of the terminal was read (the exchange failed
-    // or ended without one): the terminal may have done it or not.
+    // The showing's request may have been taken by the terminal and no answer of it was read (the
+    // exchange failed or ended without one): the terminal may have done it or not. A request the
+    // terminal refused (NAK to every send) or that never reached the line is a known refusal.
     bool AnswerLost = false;
 
     // The declined-purchase slip (copy 3); the main window prints it.

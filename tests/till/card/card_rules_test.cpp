@@ -93,19 +93,25 @@ TEST(CardTexts, StatesResultsAndReaderCodes) {
 }
 
 // What the control reports after a request, StatusCode zeroed before it: the terminal's answers
-// (approved, "888", another code) apart from an exchange that failed (a link code) or ended with no
-// answer (StatusCode still 0).
-TEST(CardTexts, AnAnswerOfTheTerminalIsToldFromNone) {
+// (approved, "888", another code) and requests the terminal never took (no acknowledgement, and a
+// NAK to every send or a write that put nothing on the line) are known; an exchange that failed
+// after the request was acknowledged (a link code), ended with no answer (StatusCode still 0), or a
+// request sent with no acknowledgement may have been done.
+TEST(CardTexts, ALostAnswerIsToldFromAnAnswerAndFromARequestNeverTaken) {
     struct Case {
         int transactionReturn, statusCode;
-        bool answered;
+        bool acknowledged;
+        bool lost;
     };
     const Case cases[] = {
-        {0, 0, true},     {1, 888, true},  {5, 51, true},   {5, 12, true},
-        {1, 0, false},    {1, 2102, false}, {1, 2105, false}, {1, 2111, false},
+        {0, 0, true, false},     {1, 888, true, false},   {5, 51, true, false},    {5, 12, true, false},
+        {1, 2104, false, false}, {1, 2105, false, false},
+        {1, 0, true, true},      {1, 2102, true, true},   {1, 2107, true, true},   {1, 2111, true, true},
+        {1, 2104, true, true},   {1, 2105, true, true},   {1, 2102, false, true},  {1, 2103, false, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TerminalAnswered(c.transactionReturn, c.statusCode), c.answered) << c.transactionReturn << "/" << c.statusCode;
+        EXPECT_EQ(AnswerLost(c.transactionReturn, c.statusCode, c.acknowledged), c.lost)
+            << c.transactionReturn << "/" << c.statusCode << "/" << c.acknowledged;
 }
 
 class CardLog : public testsupport::TestEnvironment {};

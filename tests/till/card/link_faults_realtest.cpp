@@ -1,0 +1,135 @@
+// A driving program's card payment on the real till program, on either fiscal-memory kind, with a
+// fault on the terminal's line as the purchase request goes out. A request the terminal refused
+// (NAK to every send) or that never reached the line (a write the port refused) is declined at
+// once with the link's code: nothing cancelled, no unknown outcome, the host answered
+// "EFT - Cancel" without anyone at the till. A request the terminal may have taken (sent three
+// times with no acknowledgement, taken and answered with a spoiled frame, or taken and answered
+// after the till stopped waiting) is cancelled on the terminal at once, the cashier working the
+// cancellation's dialog. Either way the receipt stays open with no card money on record, and the
+// host's cash payment then stores it with nothing on the card.
+#include "terminal_real_till.h"
+
+#include "command_file_exchange.h"
+#include "command_file_messages.h"
+#include "fiscal_kind_till.h"
+#include "pending_receipt.h"
+#include "recovery_messages.h"
+#include "unknown_outcome.h"
+
+#include "control.h"
+
+#include <atomic>
+#include <tuple>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using cardtest::kCardDialog;
+using sim::PaymentTerminalSim;
+
+// 4750001000017 costs 2.15.
+const QString kCardPayment = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
+
+struct LinkFault {
+    const char* name;
+    // The terminal's fault, armed as it answers the till's state request (the purchase request
+    // comes next), and `times` uses of it; none when empty.
+    const char* fault;
+    int times;
+    // The purchase's answer, scripted before the till starts; none: the terminal's own.
+    std::vector<sim::TerminalStep> answer;
+    // Declined with this link code; 0: the request may have been taken, and is cancelled.
+    int refusedWith;
+    // What the host is told last of the payment when it is cancelled.
+    QString (*cancelledAnswer)(double);
+};
+
+void PrintTo(const LinkFault& row, std::ostream* os) { *os << row.name; }
+
+QString EftCancel(double) { return command_file::messages::kEftCancel; }
+
+const LinkFault kFaults[] = {
+    {"NakToEverySend", "nak", 3, {}, 2104, nullptr},
+    {"WriteError", "hold-line", 1, {}, 2105, nullptr},
+    // Never taken by the terminal, which then refuses the cancellation of what it never charged:
+    // the till could not know, and a person checks.
+    {"NoAcknowledgement", "silent", 3, {}, 0, CardRequestNotCancelledMessage},
+    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, 0, EftCancel},
+    // Approved, its answer held past the till's wait (shortened below): it never comes in time.
+    {"LateAnswer", nullptr, 0,
+     {PaymentTerminalSim::frame("2|LUDZU GAIDIET|1"), PaymentTerminalSim::awaitRequest("never"),
+      PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))},
+     0, EftCancel},
+};
+
+class LinkFaultTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill, std::tuple<LinkFault, testsupport::FiscalKind>> {
+protected:
+    // The till waits 3 s for an answer instead of 120.
+    testsupport::EnvironmentValue shortAnswerWait{"PAYVO_ANSWER_WAIT_MS", "3000"};
+    std::atomic<bool> faultArmed{false};
+};
+
+TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
+    const LinkFault& row = std::get<LinkFault>(GetParam());
+    if (!row.answer.empty()) terminal.script("1", row.answer);
+    if (row.fault)
+        terminal.whenSent([this, &row](const std::string& frame) {
+            if (frame.rfind("B|", 0) == 0 && !faultArmed.exchange(true)) terminal.faults().arm(row.fault, row.times);
+        });
+    ASSERT_TRUE(startTill());
+    sendCommands(kCardPayment);
+    QString dialog;
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
+    // The cashier works the cancellation's dialog when one comes (after the request's three sends
+    // of 5 s each at most); a declined request shows none.
+    if (!row.refusedWith) {
+        const QString cancellation = waitForWindow(kCardDialog, std::chrono::seconds(40), dialog);
+        ASSERT_FALSE(cancellation.isEmpty()) << "no cancellation's dialog";
+        giveKeyboard(cancellation);
+        pressKeys({"space"});
+    }
+    const QStringList paid = waitForReply();
+    terminal.releaseLine();
+    terminal.waitIdle(100, 5000);
+    ASSERT_FALSE(paid.isEmpty()) << "the host was not answered";
+    const std::string said = paid.join(" | ").toStdString();
+    const bool unknownTold = std::any_of(paid.begin(), paid.end(), [](const QString& l) { return l.startsWith(kUnknownOutcome); });
+    if (row.refusedWith) {
+        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << said;
+        EXPECT_TRUE(paid.join('\n').contains(QStringLiteral("Tranzakcija kancelēta (1) !!!\n%1-").arg(row.refusedWith))) << said;
+        EXPECT_FALSE(unknownTold) << said;
+        EXPECT_FALSE(windowShown(kCardDialog)) << "a cancellation's dialog waits for a person";
+        EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";
+    } else {
+        EXPECT_EQ(paid.last(), row.cancelledAnswer(2.15)) << said;
+        // Given back: the host is told so before its "EFT - Cancel".
+        if (row.cancelledAnswer == EftCancel) {
+            EXPECT_TRUE(paid.contains(LostAnswerCancelledMessage(2.15))) << said;
+        }
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
+    }
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    EXPECT_FALSE(kept && kept->holdsCardMoney());
+
+    // The receipt stayed open: the host pays it in cash.
+    fs::remove(dir() / command_file::kReplyFileName);
+    sendCommands("PAYM:MEDIA=0;AMOUNT=2.15;\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{command_file::messages::kOk});
+    stopTillOncePendingDropped();
+    EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinkFaultTill,
+                         ::testing::Combine(::testing::ValuesIn(kFaults),
+                                            ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == testsupport::FiscalKind::Module ? "_Module" : "_Usb");
+                         });
+
+}  // namespace
