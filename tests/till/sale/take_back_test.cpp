@@ -110,7 +110,9 @@ TEST(TakeBackTest, BoundedByTheUnitsTheLinesHold) {
         SCOPED_TRACE(c.what);
         const TakeBack back = FindTakeBack(c.units, c.article, c.price, c.discount, c.lines);
         EXPECT_EQ(back.refusal, c.refusal);
-        if (c.refusal == R::None) EXPECT_DOUBLE_EQ(back.line.Cena, c.cena);
+        if (c.refusal == R::None) {
+            EXPECT_DOUBLE_EQ(back.line.Cena, c.cena);
+        }
     }
 }
 
