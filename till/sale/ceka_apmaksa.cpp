@@ -7,6 +7,7 @@
 #include "posmain.h"
 #include "printclass.h"
 #include "sale_engine.h"
+#include "take_back.h"
 #include "text_format.h"
 
 #include "ui_services.h"
@@ -41,6 +42,8 @@ int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtla
         if (line.Atlaide + value > maxAtlaide) ++refused;
         else line.Atlaide += value;
     }
+    // What the lines now bring in, their take-backs take off.
+    SettleTakeBacks(lines);
     return refused;
 }
 

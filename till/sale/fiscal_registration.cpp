@@ -79,7 +79,7 @@ std::optional<DayCounterChange> DayCounterRecords(
     bool returnsGoods = false;
     for (const TCekaRinda& line : receipt.lines) {
         const double units = line.Cena * line.Daudzums * line.Iepakojums;
-        const long long net = cents((1 - 0.01 * line.Atlaide) * units);
+        const long long net = line.TakenBackCents ? *line.TakenBackCents : cents((1 - 0.01 * line.Atlaide) * units);
         const long long discount = cents(0.01 * line.Atlaide * units);
         const bool returnedPackaging = isReturn && line.Tara;
         if (!isReturn) {

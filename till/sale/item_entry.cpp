@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 QString NumberConversionMessage(const QString& text) {
     return QStringLiteral("'%1' is not a valid floating point value").arg(text);
@@ -103,44 +102,7 @@ bool CheckAtgriezDaudzums(const QString& text, std::span<const TCekaRinda> lines
     if (!text.startsWith(u'-')) return false;
     const qsizetype star = text.indexOf(u'*');
     const double quantity = star < 0 ? 0.0 : ParseEntryNumber(text.mid(1, star - 1)).value_or(0.0);
-    return TakeBackFits(quantity, text.mid(star + 1), lines);
-}
-
-bool TakeBackFits(double quantity, const QString& article, std::span<const TCekaRinda> lines) {
+    const QString article = text.mid(star + 1);
     if (article.isEmpty()) return false;
-    double onReceipt = 0;
-    for (const TCekaRinda& line : lines)
-        if (line.Artikuls == article) onReceipt += line.Daudzums;
-    return quantity <= onReceipt + 1e-9;
-}
-
-namespace {
-
-// Prices are typed and stored to at most four decimals (a return by number re-enters them so).
-bool SamePrice(double a, double b) { return std::fabs(a - b) < 0.00005; }
-bool SameDiscount(double a, double b) { return std::fabs(a - b) < 1e-6; }
-
-// Lines taken back from one another: the same article at the same price, discount and pack factor.
-bool SameGoods(const TCekaRinda& a, const TCekaRinda& b) {
-    return a.Artikuls == b.Artikuls && SamePrice(a.Cena, b.Cena) && SameDiscount(a.Atlaide, b.Atlaide) &&
-           a.Iepakojums == b.Iepakojums;
-}
-
-}  // namespace
-
-TakeBack FindTakeBack(double quantity, const QString& article, std::optional<double> typedPrice, double typedDiscount,
-                      std::span<const TCekaRinda> lines) {
-    bool priceAndDiscountMet = false;
-    for (const TCekaRinda& line : lines) {
-        if (line.Artikuls != article || line.Daudzums <= 0) continue;
-        if (typedPrice && !SamePrice(*typedPrice, line.Cena)) continue;
-        // The field's discount never reached a line that takes none; 0 is no discount typed.
-        if (typedDiscount != 0 && !line.NedotAtlaidi && !SameDiscount(typedDiscount, line.Atlaide)) continue;
-        priceAndDiscountMet = true;
-        double held = 0;
-        for (const TCekaRinda& other : lines)
-            if (SameGoods(line, other)) held += other.Daudzums;
-        if (quantity <= held + 1e-9) return {TakeBackRefusal::None, line};
-    }
-    return {priceAndDiscountMet ? TakeBackRefusal::Quantity : TakeBackRefusal::PriceOrDiscount, {}};
+    return quantity <= 0 || FindTakeBack(quantity, article, std::nullopt, 0, lines).refusal == TakeBackRefusal::None;
 }

@@ -4,6 +4,7 @@
 
 #include "entry_number.h"
 #include "receipt.h"
+#include "take_back.h"
 
 #include <QString>
 
@@ -59,24 +60,7 @@ struct ItemEntry {
 
 ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels);
 
-// Whether taking back `quantity` of `article` fits the open receipt: it must not exceed the
-// quantity of that article already on it (returns included). False for no article.
-bool TakeBackFits(double quantity, const QString& article, std::span<const TCekaRinda> lines);
-
-// What a take-back within the receipt takes back: the receipt's own line of the article, at its
-// price, discount and pack factor, never the item table's or the typed ones.
-enum class TakeBackRefusal { None, Quantity, PriceOrDiscount };
-struct TakeBack {
-    TakeBackRefusal refusal = TakeBackRefusal::None;
-    TCekaRinda line;  // the line taken back from; refusal None only
-};
-// `quantity` (above 0) of `article` taken back: the first of the receipt's lines of the article
-// whose price equals a typed price (when one was typed) and whose discount equals the typed one
-// (when one above 0 was typed and the line takes discounts), and of which the receipt, its earlier
-// take-backs at the same price, discount and pack factor netted out, still holds `quantity`.
-TakeBack FindTakeBack(double quantity, const QString& article, std::optional<double> typedPrice, double typedDiscount,
-                      std::span<const TCekaRinda> lines);
-
-// The same for a text "-q*article": q (0 when not a number) of the text after the "*". False for
-// a text that does not begin with "-" or names no article.
+// The item field's return check on a text "-q*code": whether the lines hold q of the code's
+// article as FindTakeBack bounds it (q 0 when not a number: nothing to bound). False for a text
+// that does not begin with "-" or names no article.
 bool CheckAtgriezDaudzums(const QString& text, std::span<const TCekaRinda> lines);

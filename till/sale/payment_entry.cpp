@@ -447,8 +447,7 @@ void PaymentEntryFlow::PrintSlipCopy(SlipKind kind) {
 }
 
 int PaymentEntryFlow::PrintCekaRinda(const TCekaRinda& line) {
-    return engine_.PrintCekaRinda({line.Nodala, line.Nosaukums, line.Cena, line.Daudzums * line.Iepakojums, line.Atlaide,
-                                   line.Artikuls, line.Mervieniba, false});
+    return engine_.PrintCekaRinda(PrintedLineOf(line));
 }
 
 QStringList PaymentEntryFlow::MaksatajaRindas() {

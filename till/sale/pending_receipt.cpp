@@ -18,11 +18,15 @@
 
 namespace {
 
+const QString kTakenBackKey = QStringLiteral("TakenBackCents");
+
 QJsonObject lineJson(const TCekaRinda& l) {
-    return {{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
-            {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
-            {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
-            {"Nodala", l.Nodala},       {"Tara", l.Tara}};
+    QJsonObject json{{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
+                     {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
+                     {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
+                     {"Nodala", l.Nodala},       {"Tara", l.Tara}};
+    if (l.TakenBackCents) json[kTakenBackKey] = double(*l.TakenBackCents);
+    return json;
 }
 
 TCekaRinda lineFrom(const QJsonObject& o) {
@@ -38,6 +42,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     l.ApmVeids = o["ApmVeids"].toInt();
     l.Nodala = o["Nodala"].toInt();
     l.Tara = o["Tara"].toBool();
+    if (o.contains(kTakenBackKey)) l.TakenBackCents = std::llround(o[kTakenBackKey].toDouble());
     return l;
 }
 
@@ -300,9 +305,12 @@ std::optional<PendingReceipt> receiptIn(const QJsonObject& all) {
 bool LineWithinRecordBounds(const TCekaRinda& line) {
     // Each number of the line, and what the line comes to before its discount and in its discount
     // (so its amount too), in the order of operations RindasSumma follows.
+    // A take-back's own amount goes the way its quantity does.
     const long double gross = (long double)line.Cena * line.Daudzums * line.Iepakojums;
+    const bool takenBackHolds =
+        !line.TakenBackCents || (withinBounds(*line.TakenBackCents / 100.0L) && *line.TakenBackCents * gross >= 0);
     return withinBounds(line.Cena) && withinBounds(line.Daudzums) && withinBounds(line.Iepakojums) &&
-           withinBounds(line.Atlaide) && withinBounds(gross) && withinBounds(0.01L * line.Atlaide * gross);
+           withinBounds(line.Atlaide) && withinBounds(gross) && withinBounds(0.01L * line.Atlaide * gross) && takenBackHolds;
 }
 
 bool PendingFileReadable(const QJsonObject& all) { return receiptIn(all).has_value(); }

@@ -10,7 +10,7 @@ double RealizCena(const TCekaRinda& line) {
     const double f = 1 - 0.01 * line.Atlaide;
     const double q = line.Daudzums * line.Iepakojums;
     if (f * q == 0) return 0;
-    return double(RoundSumma(f * line.Cena * q, 2)) / (f * q);
+    return RindasSumma(line) / (f * q);
 }
 
 QString RealizLaiks(int hour, int minute, int second) {

@@ -27,7 +27,10 @@ long double unroundedAmount(const TCekaRinda& line) {
 }
 }  // namespace
 
-double RindasSumma(const TCekaRinda& line) { return double(RoundSumma(double(unroundedAmount(line)), 2)); }
+double RindasSumma(const TCekaRinda& line) {
+    if (line.TakenBackCents) return double(*line.TakenBackCents) / 100;
+    return double(RoundSumma(double(unroundedAmount(line)), 2));
+}
 
 bool LineAmountWithinBounds(const TCekaRinda& line) {
     // Written so that an amount that is not a number is out of bounds too.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <span>
 
 // One receipt line. A new line has empty texts, zero numbers and the flag off.
@@ -26,6 +27,10 @@ struct TCekaRinda {
     // No discount may be given on the line: the item is marked so (NEDOT_ATL), or it is a voucher,
     // which the service issues at its full value whatever the receipt charged.
     bool NedotAtlaidi = false;
+    // A take-back's amount in cents, negative: what the part of the lines it takes back brought in
+    // as the receipt rounded them, never its price times its quantity rounded anew (a void of such
+    // a line carries it positive). Empty on every other line.
+    std::optional<long long> TakenBackCents{};
 };
 
 // One payment row; Veids -1 marks a row not in use.
@@ -76,7 +81,8 @@ double WholeCents(double amount);
 // (0.1 + 0.2) paid with its own amount leaves exactly 0, not a hair below it.
 double ChangeGiven(double sanemts, double cekaSumma);
 
-// The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2).
+// The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2), or a
+// take-back's own amount.
 double RindasSumma(const TCekaRinda& line);
 // Whether a line of `units` (quantity times pack factor) at `cena` would be nothing: no quantity
 // at the three decimals the receipt prints, or a priced line whose amount rounds to 0.00.

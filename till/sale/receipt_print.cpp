@@ -67,11 +67,18 @@ QStringList Pieces(const QString& text, int width) {
 
 }  // namespace
 
+PrintedLine PrintedLineOf(const TCekaRinda& line) {
+    PrintedLine printed{line.Nodala,   line.Nosaukums,  line.Cena, line.Daudzums * line.Iepakojums, line.Atlaide,
+                        line.Artikuls, line.Mervieniba, false};
+    if (line.TakenBackCents) printed.Summa = RindasSumma(line);
+    return printed;
+}
+
 QStringList CekaRindasTeksts(const LinePrintSettings& settings, const PrintedLine& line) {
     const LineLayout& layout = LayoutFor(settings.Printeris);
     const int paper = PaperWidth(settings.Printeris);
     const double d = 1 - 0.01 * line.Atlaide;
-    const double sum = double(RoundSumma(d * line.Daudzums * line.Cena, 2));
+    const double sum = line.Summa ? *line.Summa : double(RoundSumma(d * line.Daudzums * line.Cena, 2));
     QStringList out;
     if (line.Korekcija && line.Daudzums < 0) out << kKludasLabojums;
     if (settings.ArtikAtsevRinda) out << line.Artikuls;

@@ -2,6 +2,8 @@
 // within its paper: type 4 is the 48-column printer with the wide layouts, the others narrow ones.
 #pragma once
 
+#include "receipt.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,12 @@ struct PrintedLine {
     QString Artikuls;
     QString Mervieniba;
     bool Korekcija = false;  // a correction: a negative quantity is headed by the correction mark
+    // The amount when it is not the price times the quantity rounded: a take-back's.
+    std::optional<double> Summa{};
 };
+
+// A receipt line as printed, with its own amount.
+PrintedLine PrintedLineOf(const TCekaRinda& line);
 
 inline const QString kKludasLabojums = QStringLiteral("****** Kļūdas labojums ******");
 

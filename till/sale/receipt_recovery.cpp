@@ -51,9 +51,7 @@ bool counterReaches(TFMProc& fm, int number) {
 
 // One receipt line on both stations: 1, or -1 when the printer failed.
 int printLine(RecoveryContext& ctx, const TCekaRinda& line) {
-    for (const QString& text : CekaRindasTeksts(ctx.druka, {line.Nodala, line.Nosaukums, line.Cena,
-                                                            line.Daudzums * line.Iepakojums, line.Atlaide, line.Artikuls,
-                                                            line.Mervieniba, false}))
+    for (const QString& text : CekaRindasTeksts(ctx.druka, PrintedLineOf(line)))
         if (ctx.print.DrukaUzAbam(text, 1) < 0) return -1;
     return 1;
 }

@@ -143,6 +143,7 @@ std::vector<TCekaRinda> IeprCekaRindas(std::span<const TCekaRinda> lines) {
         copy.Bonuss = line.Bonuss;
         copy.ApmVeids = line.ApmVeids;
         copy.Nodala = line.Nodala;
+        copy.TakenBackCents = line.TakenBackCents;
         kept.push_back(copy);
     }
     return kept;

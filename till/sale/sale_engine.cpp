@@ -30,14 +30,14 @@ constexpr int kBeepPauseMs = 500;
 
 bool PrepaidNodala(int nodala) { return nodala >= 70 && nodala <= 79; }
 
-// The goods of a receipt line, as a take-back of it books them.
-TAtrastaPrece TakenBackGoods(const TCekaRinda& line) {
+// The goods of a receipt line, as a take-back of it by a code of `iepakojums` units books them.
+TAtrastaPrece TakenBackGoods(const TCekaRinda& line, double iepakojums) {
     TAtrastaPrece p;
     p.Artikuls = line.Artikuls;
     p.Nosaukums = line.Nosaukums;
     p.Mervieniba = line.Mervieniba;
     p.Cena = line.Cena;
-    p.Iepakojums = line.Iepakojums;
+    p.Iepakojums = iepakojums;
     p.Nodala = line.Nodala;
     p.Tara = line.Tara;
     return p;
@@ -117,7 +117,9 @@ void SaleEngine::EnterText() {
     // A return by receipt number holds that receipt's goods alone: its lines may be taken back or
     // voided, but nothing it did not sell goes onto it.
     if (r.returnedReceipt > 0 && e.Kind == EntryKind::Item && e.TakenBack <= 0) return w_.ShowPazinojums(kCitasPreces);
-    if (e.TakenBack > 0 && !TakeBackFits(e.TakenBack, e.Artikuls, r.OpenLines())) return w_.ShowDialog(kAtgrieztNedrikst);
+    // A label's weight replaces a typed quantity: a take-back typed before one names no goods the
+    // lines hold.
+    if (e.TakenBack > 0 && e.Label) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
     double atlaide = ParseEntryNumber(w_.DiscountText()).value_or(0.0);
@@ -168,16 +170,27 @@ void SaleEngine::EnterText() {
     if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
     TAtrastaPrece p;
     bool nedotAtlaidi = false;
+    std::optional<long long> takenBackCents;
     if (daudzums < 0) {
+        // The code typed says what comes back: a box's code boxes, the unit's code units, of the
+        // goods the lines hold. A code no item has is a line's own ("---" at a typed price).
+        std::optional<TAtrastaPrece> typed;
+        try {
+            typed = FindPrece(e.Artikuls, daudzums);
+        } catch (const ItemLookupError& error) {
+            return w_.ShowDialog(QString::fromStdString(error.what()));
+        }
+        const double iepakojums = typed ? typed->Iepakojums : 1.0;
         // A take-back takes back what the receipt sold, at that line's own price and discount: a
         // typed price or discount other than the line's would pay out what the receipt never took.
-        const TakeBack back = FindTakeBack(-daudzums, e.Artikuls, e.TypedPrice ? std::optional(e.Cena) : std::nullopt,
-                                           atlaide, r.OpenLines());
+        const TakeBack back = FindTakeBack(-daudzums * iepakojums, typed ? typed->Artikuls : e.Artikuls,
+                                           e.TypedPrice ? std::optional(e.Cena) : std::nullopt, atlaide, r.OpenLines());
         if (back.refusal == TakeBackRefusal::Quantity) return w_.ShowDialog(kAtgrieztNedrikst);
         if (back.refusal == TakeBackRefusal::PriceOrDiscount) return w_.ShowPazinojums(kAtgrieztCitaCena);
-        p = TakenBackGoods(back.line);
+        p = TakenBackGoods(back.line, iepakojums);
         atlaide = back.line.Atlaide;
         nedotAtlaidi = back.line.NedotAtlaidi;
+        takenBackCents = back.cents;
     } else {
         std::optional<TAtrastaPrece> prece;
         try {
@@ -232,6 +245,7 @@ void SaleEngine::EnterText() {
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
     line.NedotAtlaidi = nedotAtlaidi;
+    line.TakenBackCents = takenBackCents;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
     if (RefusedLine(line)) return;
     if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
@@ -306,6 +320,7 @@ bool SaleEngine::AnuletRindinu() {
     copy.Nodala = last.Nodala;
     copy.Tara = last.Tara;
     copy.NedotAtlaidi = last.NedotAtlaidi;
+    if (last.TakenBackCents) copy.TakenBackCents = -*last.TakenBackCents;
     r.CekaRindas[std::size_t(r.RinduSkaits)] = copy;
     ++r.RinduSkaits;
     RefreshPirkumuSaraksts();
@@ -397,8 +412,7 @@ bool SaleEngine::AnnulOpenReceipt() {
     if (print) {
         const int result = PrintAnnulledReceipt(
             *printer, [&] { PrintCekaSakums(number.Numurs); }, r.OpenLines(), [&](const TCekaRinda& line) {
-                return PrintCekaRinda({line.Nodala, line.Nosaukums, line.Cena, line.Daudzums * line.Iepakojums, line.Atlaide,
-                                       line.Artikuls, line.Mervieniba, false});
+                return PrintCekaRinda(PrintedLineOf(line));
             });
         // The printer failed: whether the annulled receipt reached the paper is not known. It stays
         // on record, and the next start, with the printer back, prints it and finishes it.

@@ -403,6 +403,7 @@ struct ReturnCase {
 
 TEST(CheckAtgriezDaudzumsTest, ComparesWithTheArticleOnTheReceipt) {
     std::array<TCekaRinda, 3> receipt{};
+    for (TCekaRinda& line : receipt) line.Iepakojums = 1;
     receipt[0].Artikuls = "123";
     receipt[0].Daudzums = 1;
     receipt[1].Artikuls = "456";
@@ -437,9 +438,10 @@ TEST(ParseItemEntryTest, EveryNegativeQuantityIsATakeBack) {
     std::array<TCekaRinda, 1> receipt{};
     receipt[0].Artikuls = "123";
     receipt[0].Daudzums = 2;
-    EXPECT_TRUE(TakeBackFits(2, "123", receipt));
-    EXPECT_FALSE(TakeBackFits(3, "123", receipt));
-    EXPECT_FALSE(TakeBackFits(1, "456", receipt));
+    receipt[0].Iepakojums = 1;
+    EXPECT_EQ(FindTakeBack(2, "123", std::nullopt, 0, receipt).refusal, TakeBackRefusal::None);
+    EXPECT_EQ(FindTakeBack(3, "123", std::nullopt, 0, receipt).refusal, TakeBackRefusal::Quantity);
+    EXPECT_EQ(FindTakeBack(1, "456", std::nullopt, 0, receipt).refusal, TakeBackRefusal::Quantity);
 }
 
 // A take-back takes back a line the receipt holds, at its own price, discount and pack factor.
@@ -475,8 +477,8 @@ TEST(ItemEntryTakeBackTest, TakesBackTheReceiptsOwnLine) {
         {"the second line's price", {line(1.49, 1), line(0.99, 1)}, 1, 0.99, 0, R::None, 0.99, 0},
         {"more than the line at that price", {line(1.49, 1), line(0.99, 1)}, 2, 0.99, 0, R::Quantity, 0, 0},
         {"the first line taken back already", {line(1.49, 1), line(1.49, -1), line(0.99, 1)}, 1, {}, 0, R::None, 0.99, 0},
-        {"two boxes of a receipt with one", {line(0.65, 1, 0, false, 12), line(0.65, 1)}, 2, {}, 0, R::Quantity, 0, 0},
-        {"another article", {line(1.49, 1)}, 1, {}, 0, R::PriceOrDiscount, 0, 0},
+        {"two boxes of a receipt with one", {line(0.65, 1, 0, false, 12), line(0.65, 1)}, 24, {}, 0, R::Quantity, 0, 0},
+        {"another article", {line(1.49, 1)}, 1, {}, 0, R::Quantity, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -81,6 +81,36 @@ TEST_P(TakeBackReal, ATakeBackIsBookedAtItsLinesOwnPriceOrNotDone) {
     EXPECT_DOUBLE_EQ(value("SELECT MIN(CENA) FROM REALIZ WHERE ARTIKULS = '4750001000024'").toDouble(), 1.49);
 }
 
+// A host's take-back of a box's goods: one bottle of a box of 12 comes back as one bottle (0.65),
+// 13 are not done; part of four lines at 5 % takes off what those lines brought in, so the
+// counters, REALIZ and the drawer agree on the cents paid.
+TEST_P(TakeBackReal, AHostTakesBackABoxsUnitsAndWhatRoundedLinesBroughtIn) {
+    sendCommands("SALE:PLU=14750002000013;QNTY=1;\r\nSALE:PLU=4750002000016;QNTY=-13;\r\nPAYM:MEDIA=0;AMOUNT=7.80;\r\n");
+    QStringList reply = waitForReply();
+    EXPECT_TRUE(reply.contains(messages::kRindaNavPievienota)) << reply.join(" | ").toStdString();
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_NE(reply.last(), messages::kOk);
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{messages::kOk});
+
+    sendCommands("SALE:PLU=14750002000013;QNTY=1;\r\nSALE:PLU=4750002000016;QNTY=-1;\r\nPAYM:MEDIA=0;AMOUNT=7.15;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", "OK", "OK"}));
+    sendCommands("DISC:PRC=5;\r\nSALE:PLU=4750001000017;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\n"
+                 "SALE:PLU=4750001000017;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=1;\r\nSALE:PLU=4750001000017;QNTY=-2;\r\n"
+                 "DISC:PRC=0;\r\nPAYM:MEDIA=0;AMOUNT=4.08;\r\n");
+    EXPECT_EQ(waitForReply(), (QStringList{"OK", "OK", "OK", "OK", "OK", "OK", "OK", "OK"}));
+
+    EXPECT_EQ(xLines({"Atlikums kasē ="}), (std::vector<std::string>{"Atlikums kasē =     11.23"}));
+    stopTill();
+    EXPECT_EQ(department(1), "1123");
+    EXPECT_EQ(record("KOREKCIJA").left(12), "   2    -473");
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(DAUDZUMS) FROM REALIZ WHERE ARTIKULS = '4750002000016' AND ANULETS <> 'T'").toDouble(), 11);
+    EXPECT_DOUBLE_EQ(
+        value("SELECT SUM(CAST(CENA * DAUDZUMS * (1 - ATLAIDE / 100) AS NUMERIC(18, 2))) FROM REALIZ WHERE ANULETS <> 'T'")
+            .toDouble(),
+        11.23);
+}
+
 TEST_P(TakeBackReal, AReturnWithPackagingReturnsTheGoodsBesideIt) {
     sendCommands("SALE:PLU=4750001000017;QNTY=3;\r\nPAYM:MEDIA=0;AMOUNT=6.45;\r\n");
     ASSERT_EQ(waitForReply(), (QStringList{"OK", "OK"}));

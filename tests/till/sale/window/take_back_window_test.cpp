@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,103 @@ TEST_F(TakeBackWindow, ATakeBackIsAtItsLinesOwnPriceAndDiscount) {
         ASSERT_EQ(w().RinduSkaits, 0) << told();
         messages().clear();
     }
+}
+
+// A box's goods come back by the box's code (boxes) or the unit's code (units), at the line's unit
+// price, as many as the box holds and no more.
+TEST_F(TakeBackWindow, ABoxsGoodsComeBackByTheBoxOrByTheUnit) {
+    const QString box = "14750002000013", bottle = "4750002000016";  // 12 bottles at 0.65
+    struct Case {
+        const char* what;
+        std::vector<QString> takeBacks;  // in turn; the last refused when `refused`
+        bool refused;
+        double daudzums, iepakojums;     // the last take-back line's
+        const char* total;
+    };
+    const Case cases[] = {
+        {"the box by its code", {"-1*" + box}, false, -1, 12, "   0.00"},
+        {"one bottle of it", {"-1*" + bottle}, false, -1, 1, "   7.15"},
+        {"a bottle, then the rest", {"-1*" + bottle, "-11*" + bottle}, false, -11, 1, "   0.00"},
+        {"13 bottles of a box of 12", {"-13*" + bottle}, true, 0, 0, "   7.80"},
+        {"two boxes of one", {"-2*" + box}, true, 0, 0, "   7.80"},
+        {"the box after a bottle of it", {"-1*" + bottle, "-1*" + box}, true, 0, 0, "   7.15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(box);
+        ASSERT_EQ(w().RinduSkaits, 1) << told();
+        ASSERT_EQ(w().shCekaSumma->text(), "   7.80");
+        messages().clear();
+        for (const QString& text : c.takeBacks) enter(text);
+        const int taken = int(c.takeBacks.size()) - (c.refused ? 1 : 0);
+        ASSERT_EQ(w().RinduSkaits, 1 + taken) << told();
+        if (c.refused) {
+            EXPECT_TRUE(messages().shown(kAtgrieztNedrikst)) << told();
+            EXPECT_EQ(w().edArtikuls->text(), c.takeBacks.back());
+        } else {
+            EXPECT_TRUE(messages().texts().isEmpty()) << told();
+            EXPECT_DOUBLE_EQ(lastLine().Cena, 0.65);
+            EXPECT_DOUBLE_EQ(lastLine().Daudzums, c.daudzums);
+            EXPECT_DOUBLE_EQ(lastLine().Iepakojums, c.iepakojums);
+            EXPECT_EQ(lastLine().Artikuls, bottle);
+        }
+        EXPECT_EQ(w().shCekaSumma->text(), c.total);
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        messages().clear();
+    }
+}
+
+// A take-back takes off what the lines it takes back brought in as the receipt rounded them: in
+// one line or in parts, never a cent more, so no receipt comes to -0.01.
+TEST_F(TakeBackWindow, ATakeBackTakesOffWhatItsLinesBroughtIn) {
+    struct Case {
+        const char* what;
+        const char* discount;
+        std::vector<QString> sold;
+        QString takeBack;
+        int times;
+        const char* total;  // after every take-back
+    };
+    const Case cases[] = {
+        {"four lines at 5 % (2.04 each) in one", "5", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize}, "-4*" + kRupjmaize, 1,
+         "   0.00"},
+        {"a loaf in two halves at its price", "", {kRupjmaize}, "-0.5*" + kRupjmaize + "=2.15", 2, "   0.00"},
+        {"ten loaves in twenty halves", "", {"10*" + kRupjmaize}, "-0.5*" + kRupjmaize, 20, "   0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().edAtlaide->setText(c.discount);
+        for (const QString& text : c.sold) enter(text);
+        const int sold = w().RinduSkaits;
+        for (int i = 0; i < c.times; ++i) {
+            enter(c.takeBack);
+            EXPECT_GE(Cents(w().CekaSumma), 0) << i;
+        }
+        ASSERT_EQ(w().RinduSkaits, sold + c.times) << told();
+        EXPECT_EQ(w().shCekaSumma->text(), c.total);
+        w().edAtlaide->clear();
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        messages().clear();
+    }
+}
+
+// Part of four lines at 5 % taken back and paid: the counters, REALIZ and the drawer carry the
+// 4.08 the two lines left brought in.
+TEST_F(TakeBackWindow, APaidTakeBackOfRoundedLinesBooksWhatTheyBroughtIn) {
+    w().edAtlaide->setText("5");
+    for (int i = 0; i < 4; ++i) enter(kRupjmaize);
+    enter("-2*" + kRupjmaize);
+    ASSERT_EQ(w().RinduSkaits, 5) << told();
+    EXPECT_EQ(w().shCekaSumma->text(), "   4.08");
+    w().edAtlaide->clear();
+    enter("/0=4.08");
+    ASSERT_EQ(w().RinduSkaits, 0) << told();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "408");
+    EXPECT_EQ(record("KOREKCIJA").left(12), "   1    -408");
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CAST(CENA * DAUDZUMS * (1 - ATLAIDE / 100) AS NUMERIC(18, 2))) FROM REALIZ").toDouble(),
+                     4.08);
 }
 
 // A take-back paid: the counters, REALIZ and the paper carry the line's own price.

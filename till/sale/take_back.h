@@ -1,0 +1,37 @@
+// Taking back goods within an open receipt (or an order): which of its lines a take-back comes
+// from, whether they still hold it, and what it takes off as the receipt rounded those lines.
+#pragma once
+
+#include "receipt.h"
+
+#include <QString>
+
+#include <optional>
+#include <span>
+
+// Why a take-back is refused: the lines of the article do not hold the units asked (or there are
+// none), or none of them is at the typed price or discount.
+enum class TakeBackRefusal { None, Quantity, PriceOrDiscount };
+
+struct TakeBack {
+    TakeBackRefusal refusal = TakeBackRefusal::None;
+    // Refusal None only: the line taken back from (its goods, price and discount are the
+    // take-back's), and what the units taken back come to, in cents, negative.
+    TCekaRinda line;
+    long long cents = 0;
+};
+
+// The one bound on a take-back: `units` (above 0: a quantity times the pack factor of the code
+// typed, so a box's goods come back by the box or by the unit) of `article` taken back from
+// `lines`. It comes from the first line of the article at the typed price (when one was typed)
+// and the typed discount (when one above 0 was typed and the line takes discounts) of whose goods
+// (the lines of that article, price and discount, their take-backs netted out) at least `units`
+// remain. It takes off their share of what those goods brought in as each line was rounded, and
+// the last of them exactly what is left, so that no number of take-backs ever takes off more.
+TakeBack FindTakeBack(double units, const QString& article, std::optional<double> typedPrice, double typedDiscount,
+                      std::span<const TCekaRinda> lines);
+
+// The take-backs' amounts worked out again after the lines' discounts changed (a discount given
+// on the whole receipt): each as FindTakeBack would take it from the lines before it, a void of
+// one as the line it voids.
+void SettleTakeBacks(std::span<TCekaRinda> lines);
