@@ -86,7 +86,7 @@ TEST_P(KeysWhilePrinting, ACodeTypedWhileTheReceiptPrintsOpensTheNextReceipt) {
     // The next receipt paid in cash.
     giveKeyboard(waitForWindow(kSaleWindow));
     ASSERT_NO_FATAL_FAILURE(payWithEnter(false, "1.15"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(paper(), second, "Čeks Nr"); }, 30000));
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "1.15", std::chrono::seconds(30)));
     stopTillOncePendingDropped();
     EXPECT_TRUE(shows(paper(), second, "Cukurs 1 kg"));
     EXPECT_FALSE(shows(paper(), second, "Piens"));
