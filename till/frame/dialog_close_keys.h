@@ -47,11 +47,12 @@ private:
 // key that closed it as long as it is held (a held Enter repeats), each would otherwise land in
 // the item field, which has the focus by then: they go nowhere. Every key typed after it (the
 // next customer's codes, by hand or by a scanner that types as a keyboard, while the receipt
-// prints) is the sale's: the first of them, or the till waiting for input before any comes, gives
-// the sale window the keyboard, as the screen may have no window manager to do that, and the item
-// field the focus, unless another dialog stands open by then or the dialog's caller gave another
-// field of the window the keyboard; the keys then arrive there in the order typed. Keys a program
-// sends to a widget (no key of the keyboard behind them) are left alone.
+// prints) is the sale's: the first of them, or the till waiting for input once it has read what
+// waited for it, gives the sale window the keyboard, as the screen may have no window manager to
+// do that, and the item field the focus, unless another dialog stands open by then or the
+// dialog's caller gave another field of the window the keyboard; the keys then arrive there in
+// the order typed. Keys a program sends to a widget (no key of the keyboard behind them) are left
+// alone.
 class DialogCloseKeys : public QObject {
 public:
     DialogCloseKeys(QWidget& window, QWidget& itemField);
