@@ -285,6 +285,16 @@ void RealTillTest::pressKeys(const QStringList& keys) {
     QTest::qWait(100);
 }
 
+void RealTillTest::keyDown(const QString& key) {
+    xdotool({"keydown", key});
+    QTest::qWait(100);
+}
+
+void RealTillTest::keyUp(const QString& key) {
+    xdotool({"keyup", key});
+    QTest::qWait(100);
+}
+
 void RealTillTest::typeText(const QString& text) {
     xdotool({"type", "--delay", "50", text});
     QTest::qWait(100);

@@ -104,6 +104,9 @@ protected:
     // Keys ("Return", "Tab", "space") and text, sent to whatever has the keyboard.
     void pressKeys(const QStringList& keys);
     void typeText(const QString& text);
+    // A key pressed and held until let go.
+    void keyDown(const QString& key);
+    void keyUp(const QString& key);
     // The window's place on the screen.
     QRect geometry(const QString& window);
     // A left click at the screen point.

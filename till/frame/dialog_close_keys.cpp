@@ -5,30 +5,70 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWidget>
+
+#include <optional>
 
 namespace {
 
 // A key from the keyboard: the window system gives its scan code.
-bool KeyboardKey(const QEvent& event) {
+std::optional<KeyStroke> KeyboardKey(const QEvent& event) {
     switch (event.type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-        return static_cast<const QKeyEvent&>(event).nativeScanCode() != 0;
+    case QEvent::ShortcutOverride: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.nativeScanCode() == 0) return std::nullopt;
+        return KeyStroke{event.type(), key.nativeScanCode(), key.timestamp(), key.isAutoRepeat()};
+    }
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
-// Whether `widget` is in the modal dialog that stands open now, if any.
-bool InOpenDialog(const QObject* watched) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    const auto* widget = qobject_cast<const QWidget*>(watched);
-    return modal && widget && (widget == modal || modal->isAncestorOf(widget));
+// Whether the window system's time `time` is not after `than`: its milliseconds run round in 32
+// bits (once in 49 days).
+bool NotAfter(std::uint64_t time, std::uint64_t than) {
+    return std::int32_t(std::uint32_t(time) - std::uint32_t(than)) <= 0;
 }
 
 }  // namespace
+
+void DialogClose::input(const KeyStroke& key) {
+    if (key.time != 0) lastTime_ = key.time;
+    if (key.autoRepeat) return;
+    if (key.type == QEvent::KeyRelease)
+        down_.erase(key.scanCode);
+    else
+        down_.insert(key.scanCode);
+}
+
+void DialogClose::click(std::uint64_t time) {
+    if (time != 0) lastTime_ = time;
+}
+
+void DialogClose::closed() {
+    closedAt_ = lastTime_;
+    heldAtClose_ = down_;
+}
+
+bool DialogClose::onClosingDialog(const KeyStroke& key) {
+    if (heldAtClose_.count(key.scanCode)) {
+        const bool release = key.type == QEvent::KeyRelease;
+        if (key.autoRepeat || release) {
+            if (release && !key.autoRepeat) heldAtClose_.erase(key.scanCode);
+            return true;
+        }
+        // Pressed afresh: its release went to another program. A key like any other.
+        heldAtClose_.erase(key.scanCode);
+    }
+    if (closedAt_ == 0 || key.time == 0) return false;
+    if (NotAfter(key.time, closedAt_)) return true;
+    // Typed after the close, so is every key after it.
+    closedAt_ = 0;
+    return false;
+}
 
 DialogCloseKeys::DialogCloseKeys(QWidget& window, QWidget& itemField) : window_(window), itemField_(itemField) {
     qApp->installEventFilter(this);
@@ -39,30 +79,46 @@ DialogCloseKeys::DialogCloseKeys(QWidget& window, QWidget& itemField) : window_(
 DialogCloseKeys::~DialogCloseKeys() { qApp->removeEventFilter(this); }
 
 bool DialogCloseKeys::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide) {
-        const auto* dialog = qobject_cast<const QDialog*>(watched);
-        if (dialog && dialog->isWindow()) closing_ = Closing::Closed;
+    switch (event->type()) {
+    case QEvent::Hide:
+        if (const auto* dialog = qobject_cast<const QDialog*>(watched); dialog && dialog->isWindow()) {
+            close_.closed();
+            handOver_ = HandOver::Due;
+        }
         return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (event->spontaneous()) close_.click(static_cast<const QMouseEvent*>(event)->timestamp());
+        return false;
+    default: break;
     }
-    if (closing_ != Closing::No && KeyboardKey(*event) && !InOpenDialog(watched)) {
+    const std::optional<KeyStroke> key = KeyboardKey(*event);
+    if (!key) return false;
+    const bool onClosingDialog = close_.onClosingDialog(*key);
+    close_.input(*key);
+    if (onClosingDialog) {
         // Accepted, a shortcut override keeps the key from a shortcut too.
         event->accept();
         return true;
     }
+    if (handOver_ != HandOver::No) handOver();
     return false;
 }
 
 void DialogCloseKeys::aboutToWait() {
-    switch (closing_) {
-    case Closing::No: return;
-    case Closing::Closed:
-        // Whatever the dialog's caller did once it closed is done. The keys pressed meanwhile wait
-        // in the queue, read (and dropped) before the till waits again.
-        closing_ = Closing::Reading;
+    switch (handOver_) {
+    case HandOver::No: return;
+    case HandOver::Due:
+        // Whatever the dialog's caller did once it closed is done; the window system's events of
+        // that time are read before the till waits again.
+        handOver_ = HandOver::Reading;
         return;
-    case Closing::Reading: break;
+    case HandOver::Reading: handOver(); return;
     }
-    closing_ = Closing::No;
+}
+
+void DialogCloseKeys::handOver() {
+    handOver_ = HandOver::No;
     if (QApplication::activeModalWidget() || !window_.isVisible()) return;
     const QWidget* active = QApplication::activeWindow();
     if (active && active != &window_) return;  // another window of the till has the keyboard

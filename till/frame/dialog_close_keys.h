@@ -1,19 +1,58 @@
-// The keyboard as a dialog of the sale window closes: what the cashier pressed on the dialog while
-// it closed is not typed into the sale, and the item field has the keyboard afterwards.
+// The keyboard as a dialog of the sale window closes: the key that closed it is not typed into the
+// sale, what the cashier types after it is, and the item field has the keyboard afterwards.
 #pragma once
 
+#include <QEvent>
 #include <QObject>
+
+#include <cstdint>
+#include <set>
 
 class QWidget;
 
+// A key of the keyboard as the window system hands it over: its scan code (0: a key a program
+// sent, no key of the keyboard behind it) and the window system's time of it in milliseconds (0:
+// not known).
+struct KeyStroke {
+    QEvent::Type type = QEvent::KeyPress;  // KeyPress, KeyRelease or ShortcutOverride (of a press)
+    std::uint32_t scanCode = 0;
+    std::uint64_t time = 0;
+    bool autoRepeat = false;
+};
+
+// What the keyboard was doing as a dialog closed: the window system's time of the last key or
+// click it had been given (the one that closed it), and the keys held down then.
+class DialogClose {
+public:
+    // Each key and click the till is given, before anything takes it.
+    void input(const KeyStroke& key);
+    void click(std::uint64_t time);
+    // A dialog closes now.
+    void closed();
+    // Whether the key was pressed on the dialog as it closed: pressed before it closed (waiting in
+    // the queue meanwhile), or the key that closed it still held (its repeats and its release).
+    // Such a key goes nowhere; every other key is the cashier's next. Asked before input() of the
+    // key, for each delivery of it alike.
+    bool onClosingDialog(const KeyStroke& key);
+
+private:
+    std::uint64_t lastTime_ = 0;
+    std::set<std::uint32_t> down_;
+    std::uint64_t closedAt_ = 0;
+    std::set<std::uint32_t> heldAtClose_;
+};
+
 // A dialog that closes may stay on the screen a while: the receipt it paid prints before the
-// till reads the keyboard again. Keys from the keyboard that arrive in that time were pressed on
-// the dialog (a space on its focused "Aizvērt"), and each would otherwise land in the item field,
-// which has the focus by then: they go nowhere. Once the till reads the keyboard again the sale
-// window is given it, as the screen may have no window manager to do that, and the item field has
-// the focus, unless another dialog stands open by then or the dialog's caller gave another field
-// of the window the keyboard. Keys a program sends to a widget (no key of the keyboard behind
-// them) are left alone.
+// till reads the keyboard again. Keys the cashier pressed on the dialog before it closed, and the
+// key that closed it as long as it is held (a held Enter repeats), each would otherwise land in
+// the item field, which has the focus by then: they go nowhere. Every key typed after it (the
+// next customer's codes, by hand or by a scanner that types as a keyboard, while the receipt
+// prints) is the sale's: the first of them, or the till waiting for input once it has read what
+// waited for it, gives the sale window the keyboard, as the screen may have no window manager to
+// do that, and the item field the focus, unless another dialog stands open by then or the
+// dialog's caller gave another field of the window the keyboard; the keys then arrive there in
+// the order typed. Keys a program sends to a widget (no key of the keyboard behind them) are left
+// alone.
 class DialogCloseKeys : public QObject {
 public:
     DialogCloseKeys(QWidget& window, QWidget& itemField);
@@ -24,10 +63,15 @@ public:
 private:
     // Each time the till is about to wait for input.
     void aboutToWait();
+    // Once a dialog closed: the sale window and its field given the keyboard, unless another
+    // window has it.
+    void handOver();
 
     QWidget& window_;
     QWidget& itemField_;
-    // Since a dialog closed: the till has not waited for input yet (Closed), or has once and now
-    // reads what waited for it (Reading); the next wait ends it.
-    enum class Closing { No, Closed, Reading } closing_ = Closing::No;
+    DialogClose close_;
+    // Since a dialog closed, the keyboard not handed over yet: the till has not waited for input
+    // yet (Due), or has once and now reads what waited for it (Reading); the next wait hands it
+    // over, unless a key typed meanwhile did.
+    enum class HandOver { No, Due, Reading } handOver_ = HandOver::No;
 };

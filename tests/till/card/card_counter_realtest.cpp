@@ -419,11 +419,12 @@ protected:
     static constexpr const char* kMessageBox = "^ $";
 };
 
-// A card sale at the window, the receipt printing for seconds after the approval (300 ms a line)
-// while the dialog still shows it: a space the cashier presses then is no key of the sale,
-// the item field stays empty and has the keyboard, and the next code typed is found (a blank
-// before it made it "nav atrasts").
-TEST_F(CardAtTheWindow, AKeyPressedOnTheClosingCardDialogStaysOutOfTheItemField) {
+// A card sale at the window, the receipt printing for seconds after the approval (300 ms a line):
+// the Enter that pressed "Veikt operāciju" is held while it prints and let go on the sale window
+// (as a window manager gives it the keyboard). Neither its repeats nor its release are a key of
+// the sale: the item field stays empty and has the keyboard, the paid receipt's sums stay on the
+// screen (an Enter would clear them), and the next code typed is found.
+TEST_F(CardAtTheWindow, TheEnterHeldOnTheClosingCardDialogStaysOutOfTheItemField) {
     setupInteger("Printeris", 0);
     ASSERT_TRUE(startTill());
     typeText("4750001000031");
@@ -432,15 +433,19 @@ TEST_F(CardAtTheWindow, AKeyPressedOnTheClosingCardDialogStaysOutOfTheItemField)
     const QString total = shownText("POSMain/shCekaSumma")->trimmed();
     const std::size_t before = printer->receipt().size();
     pressKeys({"F12"});  // "Bankas karte F12": the receipt's total by card
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
-    // Approved: the receipt is printing, and the cashier presses space as the dialog goes (the
-    // keyboard back on the sale window, as a window manager gives it).
+    const QString dialog = waitForWindow(kCardDialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    giveKeyboard(dialog);
+    keyDown("Return");
+    // Approved: the receipt is printing.
     ASSERT_TRUE(QTest::qWaitFor([&] { return printer->receipt().size() > before + 2; }, 15000));
     giveKeyboard(waitForWindow("^Tillora Te str"));
-    pressKeys({"space"});
+    keyUp("Return");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/edArtikuls") == QString(""); }, 5000))
-        << shownText("POSMain/edArtikuls").value_or("<none>").toStdString();
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", total)) << shownText("POSMain/shSanemts").value_or("<none>").toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(shownText("POSMain/edArtikuls"), QString(""));
+    EXPECT_EQ(shownText("POSMain/shSanemts").value_or("").trimmed(), total);
     typeText("4750001000031");
     pressKeys({"Return"});
     EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", total)) << shownText("POSMain/shCekaSumma").value_or("").toStdString();

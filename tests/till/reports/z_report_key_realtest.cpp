@@ -50,8 +50,8 @@ TEST_P(ZReportKey, CtrlZIsRefusedWithoutTheRightAndMakesOneZWithIt) {
         ASSERT_NO_FATAL_FAILURE(answerBox(RightRefusal({}, CashierRight::ZReport)));
     } else {
         ASSERT_NO_FATAL_FAILURE(answerBox(kZQuestion));
-        // The key again until the window takes it, once the Z is done (keys pressed while the Z
-        // prints are not taken): its question answered "No".
+        // The key again until the window takes it once the Z is printed: its question answered
+        // "No".
         QString again;
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
