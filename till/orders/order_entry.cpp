@@ -42,6 +42,12 @@ double OrderDiscount(const QString& field) {
     return typed ? 0.0 - *typed : 0.0;
 }
 
+QString OrderDiscountRefusal(double atlaide) {
+    if (atlaide < kLowestDiscount) return kDiscountOver100Message;
+    if (atlaide > 0) return sale_messages::kAtlaidesRobezas;
+    return {};
+}
+
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {
     QSqlQuery query = RunOrderSql(db,
                                   QStringLiteral("SELECT SUM(DAUDZUMS*CENA*(1+ATLAIDE/100)) FROM O_PASUT "

@@ -32,6 +32,9 @@ OrderEntry ParseOrderEntry(const QString& text);
 // The discount field as stored on a line: a typed discount of 10 is -10; empty or not a number 0.
 double OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
+// Why a discount as stored is refused for a line or a whole order: above 100 %, or a surcharge
+// (above 0 stored), which the sale window takes on no line. Empty: taken.
+QString OrderDiscountRefusal(double atlaide);
 
 // The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
 // out: the service charge is figured on the goods alone, never on a charge added before.

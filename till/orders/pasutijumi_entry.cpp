@@ -56,12 +56,7 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
         if (!entry.refusal.isEmpty()) return Say(entry.refusal);
         double atlaide = OrderDiscount(shAtlaide->text());
-        if (atlaide < kLowestDiscount) {
-            Say(kDiscountOver100Message);
-            return;
-        }
-        // A surcharge (a discount below 0) is no line the sale window takes.
-        if (atlaide > 0) return Say(sale_messages::kAtlaidesRobezas);
+        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) return Say(refused);
         const double typedAtlaide = 0.0 - atlaide;
 
         // The look-up works in the sale window's sense, a discount positive; a promotion it puts

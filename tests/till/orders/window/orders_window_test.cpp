@@ -552,6 +552,8 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     } cases[] = {
         {"10", {-10, -10, 0}, nullptr},
         {"101", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
+        // A surcharge is on no line the sale window takes.
+        {"-5", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
         {"", {0, 0, 0}, nullptr},
     };
     for (const auto& c : cases) {
