@@ -2,6 +2,7 @@
 
 #include "item_entry.h"
 #include "order_sql.h"
+#include "sale_engine.h"
 
 OrderEntry ParseOrderEntry(const QString& text) {
     OrderEntry e;
@@ -41,6 +42,12 @@ double OrderDiscount(const QString& field) {
     return typed ? 0.0 - *typed : 0.0;
 }
 
+QString OrderDiscountRefusal(double atlaide) {
+    if (atlaide < kLowestDiscount) return kDiscountOver100Message;
+    if (atlaide > 0) return sale_messages::kAtlaidesRobezas;
+    return {};
+}
+
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {
     QSqlQuery query = RunOrderSql(db,
                                   QStringLiteral("SELECT SUM(DAUDZUMS*CENA*(1+ATLAIDE/100)) FROM O_PASUT "
@@ -48,6 +55,30 @@ double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& service
                                                  "AND ARTIKULS IS DISTINCT FROM :ARTIKULS"),
                                   {{"PASUT_NR", pasutNr}, {"ARTIKULS", serviceArticle}});
     return query.next() ? query.value(0).toDouble() : 0.0;
+}
+
+OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+                                double typedDiscount, const std::vector<PayLine>& lines) {
+    // The order's lines as the sale window's receipt will hold them.
+    std::vector<TCekaRinda> receipt(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        receipt[i].Artikuls = lines[i].artikuls;
+        receipt[i].Cena = lines[i].cena;
+        receipt[i].Daudzums = lines[i].daudzums;
+        receipt[i].Iepakojums = 1.0;
+        receipt[i].Atlaide = 0.0 - lines[i].atlaide;
+    }
+    if (!TakeBackFits(quantity, artikuls, receipt)) return {sale_messages::kAtgrieztNedrikst};
+    const TakeBack back = FindTakeBack(quantity, artikuls, typedPrice, typedDiscount, receipt);
+    switch (back.refusal) {
+    case TakeBackRefusal::Quantity:
+        return {sale_messages::kAtgrieztNedrikst};
+    case TakeBackRefusal::PriceOrDiscount:
+        return {sale_messages::kAtgrieztCitaCena};
+    case TakeBackRefusal::None:
+        break;
+    }
+    return {QString(), back.line.Cena, 0.0 - back.line.Atlaide};
 }
 
 int InsertOrderLine(const QSqlDatabase& db, const NewOrderLine& line) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "order_list.h"
+#include "order_payment.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct OrderEntry {
     enum Kind { Item, Pay, Customer } kind = Item;
@@ -30,10 +32,24 @@ OrderEntry ParseOrderEntry(const QString& text);
 // The discount field as stored on a line: a typed discount of 10 is -10; empty or not a number 0.
 double OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
+// Why a discount as stored is refused for a line or a whole order: above 100 %, or a surcharge
+// (above 0 stored), which the sale window takes on no line. Empty: taken.
+QString OrderDiscountRefusal(double atlaide);
 
 // The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
 // out: the service charge is figured on the goods alone, never on a charge added before.
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle);
+
+// A take-back typed into an order ("-q*code"): q of the code off the order's lines that its next
+// payment hands to the sale window, at such a line's own price and discount, bounded as the sale
+// window bounds a take-back within its receipt and refused in its words. `typedDiscount` is the
+// discount field's percentage as the sale window reads it (a discount positive).
+struct OrderTakeBack {
+    QString refusal;               // empty: taken back
+    double cena = 0, atlaide = 0;  // the line's, the discount as the order stores it
+};
+OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+                                double typedDiscount, const std::vector<PayLine>& lines);
 
 struct NewOrderLine {
     QDate datums;

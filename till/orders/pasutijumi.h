@@ -5,6 +5,7 @@
 #pragma once
 
 #include "order_list.h"
+#include "order_payment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,6 +180,11 @@ private:
     // The keys of the order lines on the till's receipts not yet stored (the open one and one
     // whose close is still pending).
     std::set<int> LinesOnReceipts() const;
+    // The order a new line typed for table `galds` joins; 0 when it starts a new one.
+    int JoinedOrder(const QString& galds) const;
+    // The order's unpaid live lines on no receipt not yet stored: what paying it hands over
+    // (`someOnReceipts`: whether lines were left out for being on one).
+    std::vector<PayLine> LinesToHandOver(int pasutNr, bool* someOnReceipts = nullptr) const;
     // Runs a step; a failure the step does not handle (a database error) ends the step and is
     // shown, as the application shows every error nobody caught.
     void Guarded(const std::function<void()>& step);

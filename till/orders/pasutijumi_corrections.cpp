@@ -31,8 +31,8 @@ void TPasutijumi::btDzestClick() {
 void TPasutijumi::btAtlaideVisamClick() {
     Guarded([this] {
         const double atlaide = WholeOrderDiscount(shAtlaide->text());
-        if (atlaide < kLowestDiscount) {
-            platform::ui::showMessage(kDiscountOver100Message);
+        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) {
+            platform::ui::showMessage(refused);
             return;
         }
         SetPasutAtlaide(CurrentPasutNr(), atlaide);

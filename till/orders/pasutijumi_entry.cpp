@@ -56,22 +56,38 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
         if (!entry.refusal.isEmpty()) return Say(entry.refusal);
         double atlaide = OrderDiscount(shAtlaide->text());
-        if (atlaide < kLowestDiscount) {
-            Say(kDiscountOver100Message);
-            return;
-        }
+        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) return Say(refused);
+        const double typedAtlaide = 0.0 - atlaide;
 
         // The look-up works in the sale window's sense, a discount positive; a promotion it puts
         // in place of the typed discount is stored negated like a typed one, so it lowers the line.
         QString artikuls = entry.artikuls, nosaukums, mervieniba, nedotAtl, warning;
-        double cena = 0, iepakojums = 1, atlaideParadei = 0.0 - atlaide;
+        double cena = 0, iepakojums = 1, atlaideParadei = typedAtlaide;
         int nodala = 0, bonuss = 0;
         bool tara = false;
         const bool found = POSMain->FindPrece(artikuls, nosaukums, cena, nodala, atlaideParadei, bonuss, {}, iepakojums,
                                               mervieniba, entry.daudzums, nedotAtl, tara, warning);
         if (found) atlaide = 0.0 - atlaideParadei;
 
-        if (entry.typedPrice) {
+        // The order keeps the article, not the code typed: a box, big-box or pallet code is the
+        // units it holds, as the sale window charges it.
+        double daudzums = entry.daudzums * iepakojums;
+        if (entry.daudzums < 0) {
+            // A take-back, as the sale window takes back within its receipt: under the returns and
+            // the delete right, off the lines the order hands over when it is paid, at such a
+            // line's own price and discount.
+            for (const CashierRight right : {CashierRight::Returns, CashierRight::Delete})
+                if (const QString refused = RightRefusal(POSMain->Rights(), right); !refused.isEmpty()) return Say(refused);
+            const std::optional<double> typedPrice = entry.serviceCharge ? std::nullopt : entry.cena;
+            const int pasutNr = JoinedOrder(cmbGalds->currentText());
+            const OrderTakeBack back = TakeBackFromOrder(0.0 - entry.daudzums, entry.artikuls, typedPrice, typedAtlaide,
+                                                         pasutNr > 0 ? LinesToHandOver(pasutNr) : std::vector<PayLine>{});
+            if (!back.refusal.isEmpty()) return Say(back.refusal);
+            artikuls = entry.artikuls;
+            cena = back.cena;
+            atlaide = back.atlaide;
+            daudzums = entry.daudzums;
+        } else if (entry.typedPrice) {
             if (!found) {
                 artikuls = entry.artikuls;
                 cena = 0;
@@ -91,7 +107,20 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // The sale window takes no line at a negative price, a service charge's included: such a
         // line would hold the order's payment up at the till.
         if (cena < 0) return Say(sale_messages::kNegativaCena);
-        AddRinda(artikuls, cena, atlaide, entry.daudzums);
+        // Nor a line it would refuse when the order is paid (its amount or numbers out of bounds,
+        // a line of nothing, a promotion's percentage out of 0 .. 100): the order's payment would
+        // stop at it.
+        TCekaRinda line;
+        line.Artikuls = artikuls;
+        line.Cena = cena;
+        line.Daudzums = daudzums;
+        line.Iepakojums = 1.0;
+        line.Atlaide = 0.0 - atlaide;
+        line.Nodala = found ? nodala : POSMain->NeatrastaPreceNodala;
+        if (line.Atlaide > 100 || line.Atlaide < 0) return Say(sale_messages::kAtlaidesRobezas);
+        if (const LineRefusal refused = RefusedLineReason(line, POSMain->CekaValutaKods); !refused.message.isEmpty())
+            return Say(refused.message);
+        AddRinda(artikuls, cena, atlaide, daudzums);
         shArtikuls->clear();
     });
 }
@@ -108,9 +137,8 @@ void TPasutijumi::AddRinda(const QString& artikuls, double cena, double atlaide,
     line.cena = cena;
     line.atlaide = atlaide;
     line.daudzums = daudzums;
-    // A new order for an empty list, on request, or for a table that has no tab yet.
-    const bool newOrder = CurrentPasutNr() == 0 || chkNewPasut->isChecked() || FindGaldsTab(galds) < 0;
-    line.pasutNr = newOrder ? GetNextPasutNr() : CurrentPasutNr();
+    const int joined = JoinedOrder(galds);
+    line.pasutNr = joined > 0 ? joined : GetNextPasutNr();
     const int isn = InsertOrderLine(Db(), line);
     chkNewPasut->setChecked(false);
 
@@ -128,6 +156,12 @@ void TPasutijumi::AddRinda(const QString& artikuls, double cena, double atlaide,
         cmbGalds->setEditText(galds);
     }
     RefreshPasutijumi(isn);
+}
+
+int TPasutijumi::JoinedOrder(const QString& galds) const {
+    // A new order for an empty list, on request, or for a table that has no tab yet.
+    if (CurrentPasutNr() == 0 || chkNewPasut->isChecked() || FindGaldsTab(galds) < 0) return 0;
+    return CurrentPasutNr();
 }
 
 void TPasutijumi::BitBtn5Click() {

@@ -16,15 +16,22 @@ std::set<int> TPasutijumi::LinesOnReceipts() const {
     return OrderLinesOnUnstoredReceipts(POSMain->OrderLines, std::filesystem::current_path() / kPendingReceiptFile);
 }
 
+std::vector<PayLine> TPasutijumi::LinesToHandOver(int pasutNr, bool* someOnReceipts) const {
+    std::vector<PayLine> lines = UnpaidOrderLines(Db(), pasutNr);
+    const std::set<int> onReceipts = LinesOnReceipts();
+    const auto erased = std::erase_if(lines, [&](const PayLine& line) { return onReceipts.contains(line.isn); });
+    if (someOnReceipts) *someOnReceipts = erased > 0;
+    return lines;
+}
+
 void TPasutijumi::ApvienotRindas() { JoinOrderLines(Db(), CurrentPasutNr(), LinesOnReceipts()); }
 
 void TPasutijumi::ApmaksatPasutijumu() {
     TPOSMain& w = *POSMain;
     const int pasutNr = CurrentPasutNr();
-    std::vector<PayLine> lines = UnpaidOrderLines(Db(), pasutNr);
-    const std::set<int> onReceipts = LinesOnReceipts();
-    if (std::erase_if(lines, [&](const PayLine& line) { return onReceipts.contains(line.isn); }) > 0)
-        platform::ui::showMessage(kLinesOnReceiptMessage);
+    bool someOnReceipts = false;
+    const std::vector<PayLine> lines = LinesToHandOver(pasutNr, &someOnReceipts);
+    if (someOnReceipts) platform::ui::showMessage(kLinesOnReceiptMessage);
     if (!lines.empty()) {
         w.KlCitasZinas->setText(OrderReceiptNote(lines.front()));
         if (lines.front().klKods.isEmpty()) {

@@ -253,22 +253,23 @@ void SaleEngine::EnterText() {
     Tail();
 }
 
-bool SaleEngine::RefusedLine(const TCekaRinda& line) {
+LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency) {
     // A line's amount is bounded either way, a take-back's as a sale's, and the line as a whole
     // (before its discount too) is one the pending receipt's file holds: a line the file refused
     // would leave card money taken for it with nothing on record.
-    if (!LineAmountWithinBounds(line) || !LineWithinRecordBounds(line)) {
-        w_.ShowPazinojums(SummaParLielu(w_.Iestatijumi().Druka.CekaValutaKods));
-    } else if (RoundsToNothing(line.Cena, line.Daudzums * line.Iepakojums)) {
-        w_.ShowPazinojums(kRindaBezSummas);
-    } else if (PrepaidNodala(line.Nodala) && line.Daudzums != 1.0) {
-        w_.ShowDialog(kPrepaidDaudzums);
-    } else if (line.Nodala < 1) {
-        // A line below department 1 could be neither printed nor annulled.
-        w_.ShowPazinojums(kNodalasNr);
-    } else {
-        return false;
-    }
+    if (!LineAmountWithinBounds(line) || !LineWithinRecordBounds(line)) return {SummaParLielu(currency)};
+    if (RoundsToNothing(line.Cena, line.Daudzums * line.Iepakojums)) return {kRindaBezSummas};
+    if (PrepaidNodala(line.Nodala) && line.Daudzums != 1.0) return {kPrepaidDaudzums, true};
+    // A line below department 1 could be neither printed nor annulled.
+    if (line.Nodala < 1) return {kNodalasNr};
+    return {};
+}
+
+bool SaleEngine::RefusedLine(const TCekaRinda& line) {
+    const LineRefusal refused = RefusedLineReason(line, w_.Iestatijumi().Druka.CekaValutaKods);
+    if (refused.message.isEmpty()) return false;
+    if (refused.plainDialog) w_.ShowDialog(refused.message);
+    else w_.ShowPazinojums(refused.message);
     return true;
 }
 

@@ -168,6 +168,15 @@ inline QString SummaParLielu(const QString& currency) {
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);
 
+// Why a line may not go onto a receipt, whatever road it comes by (typed, a return by number, an
+// order's line): its amount or one of its numbers out of bounds, a line of nothing, a prepaid
+// voucher of another quantity than 1, a department below 1. Empty message: it may.
+struct LineRefusal {
+    QString message;
+    bool plainDialog = false;  // shown as a plain dialog, not through the command-file reply
+};
+LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency);
+
 class SaleEngine {
 public:
     explicit SaleEngine(SaleWindow& window);

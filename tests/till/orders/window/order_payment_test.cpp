@@ -89,6 +89,41 @@ TEST_F(OrderPayment, LinesWithTheirDiscountsTheCustomerOnceAndTheNoteOnEveryRow)
     EXPECT_EQ(f().shArtikuls->text(), "");
 }
 
+// Two boxes of 12 bottles typed into an order are charged and booked as the same entry at the
+// sale window: 24 bottles, 15.60.
+TEST_F(OrderPayment, ABoxIsChargedAsTheSaleWindowChargesIt) {
+    open();
+    serve("Anna", "3");
+    type("2*14750002000013");
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    atTheSaleWindow("2*14750002000013");
+    atTheSaleWindow("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+
+    QSqlQuery q = exec("SELECT CEKA_NR, ARTIKULS, DAUDZUMS, CENA FROM REALIZ WHERE DAUDZUMS IS NOT NULL ORDER BY ISN");
+    for (int receipt = 0; receipt < 2; ++receipt) {
+        ASSERT_TRUE(q.next()) << receipt;
+        EXPECT_EQ(q.value(1).toString(), "4750002000016");
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 24);
+        EXPECT_DOUBLE_EQ(q.value(2).toDouble() * q.value(3).toDouble(), 15.60);
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T"}));
+}
+
+// What an order takes back is taken off the line it takes back from: the receipt charges the rest.
+TEST_F(OrderPayment, ATakeBackIsChargedOffItsLine) {
+    open();
+    serve("Anna", "3");
+    type("2*101");
+    type("-1*101");
+    ASSERT_EQ(stored().size(), 2u) << messages().texts().join(" | ").toStdString();
+    type("/0=10");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 1.80);
+}
+
 TEST_F(OrderPayment, AnOrderIsMarkedPaidOnlyWithItsStoredReceipt) {
     // A surcharge becomes a negative typed discount, which the till refuses: the payment text is
     // not handed over, so the receipt is not closed without that line.

@@ -5,9 +5,13 @@
 #include "order_printing.h"
 
 #include "klaviatura.h"
+#include "password_dlg.h"
+#include "sale_engine.h"
 
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -116,8 +120,11 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"2*101=-4.5", "", false, "", 0, 0, 0, kNegativePrice, "2*101=-4.5"},
         // The promotion's 15 % lowers the line like a typed discount.
         {"4750003000015", "", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
-        // A box code is stored under the article with the typed quantity.
-        {"2*14750002000013", "", true, "4750002000016", 0.65, 2, 0, nullptr, ""},
+        // A box code is stored under the article as the units its boxes hold: two boxes of 12.
+        {"2*14750002000013", "", true, "4750002000016", 0.65, 24, 0, nullptr, ""},
+        {"14750002000013=0.5", "", true, "4750002000016", 0.5, 12, 0, nullptr, ""},
+        // A surcharge is no line the sale window takes.
+        {"101", "-5", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0", "101"},
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -148,6 +155,126 @@ TEST_F(OrdersWindow, EnteredLines) {
     EXPECT_EQ(stored().back().artikuls, "102");
     EXPECT_DOUBLE_EQ(stored().back().daudzums, 3);
     EXPECT_EQ(form.shArtikuls->text(), "");
+}
+
+// What the sale window refuses of a line is refused when the line is typed into an order, in the
+// sale window's words: each text is tried in both.
+TEST_F(OrdersWindow, LinesTheSaleWindowRefusesAreRefusedInItsWords) {
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    const QString tooMuch = sale_messages::SummaParLielu(w().CekaValutaKods);
+    const struct {
+        const char* text;
+        QString message;
+    } cases[] = {
+        {"1e9*101", tooMuch},
+        {"101=1e9", tooMuch},
+        {"5000*14750002000013", tooMuch},  // 60 000 units at 0.65
+        {"-0*101", sale_messages::kRindaBezSummas},
+        {"0*101", sale_messages::kRindaBezSummas},
+        {"101=1e-3", sale_messages::kRindaBezSummas},
+        {"0.0004*101", sale_messages::kRindaBezSummas},
+        {"1e10*101", "Nepareizs daudzums '1e10': skaitlis nedrīkst pārsniegt 1 000 000 000 !!!"},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        type(c.text);
+        EXPECT_TRUE(stored().empty()) << c.text;
+        EXPECT_EQ(messages().texts(), QStringList{c.message}) << c.text;
+        EXPECT_EQ(form.shArtikuls->text(), c.text) << c.text;
+
+        messages().clear();
+        enter(c.text);
+        EXPECT_EQ(w().RinduSkaits, 0) << c.text;
+        EXPECT_EQ(messages().texts(), QStringList{c.message}) << c.text;
+    }
+}
+
+// A take-back in an order is one of the lines the order's payment hands over, asked under the
+// rights the sale window asks, at that line's price and discount, in the sale window's words.
+TEST_F(OrdersWindow, ATakeBackIsBoundedByTheOrdersLinesAndAsksTheRights) {
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    type("2*101");
+    form.shAtlaide->setText("10");
+    type("101");
+    form.shAtlaide->clear();
+    using namespace sale_messages;
+    const struct {
+        const char* text;
+        const char* atlaide;
+        QString message;  // empty: stored
+        double cena, storedAtlaide;
+    } cases[] = {
+        {"-4*101", "", kAtgrieztNedrikst, 0, 0},
+        {"-1*102", "", kAtgrieztNedrikst, 0, 0},
+        {"-1*101=1.5", "", kAtgrieztCitaCena, 0, 0},
+        {"-1*101", "5", kAtgrieztCitaCena, 0, 0},
+        // At the line's own price and discount, whatever the item costs today.
+        {"-1*101", "10", {}, 1.80, -10},
+        {"-2*101", "", {}, 1.80, 0},
+        {"-1*101", "", kAtgrieztNedrikst, 0, 0},
+    };
+    exec("UPDATE N_PRECE SET CENA=9 WHERE ARTIKULS='101'");
+    for (const auto& c : cases) {
+        messages().clear();
+        const std::size_t before = stored().size();
+        form.shAtlaide->setText(c.atlaide);
+        type(c.text);
+        const auto rows = stored();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(rows.size(), before) << c.text;
+            EXPECT_EQ(messages().texts(), QStringList{c.message}) << c.text;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), before + 1) << c.text << " " << messages().texts().join(" | ").toStdString();
+        EXPECT_EQ(rows.back().artikuls, "101");
+        EXPECT_DOUBLE_EQ(rows.back().cena, c.cena) << c.text;
+        EXPECT_DOUBLE_EQ(rows.back().atlaide, c.storedAtlaide) << c.text;
+        EXPECT_DOUBLE_EQ(rows.back().daudzums, -std::atof(c.text + 1)) << c.text;
+    }
+    // A new order has nothing to take back.
+    form.shAtlaide->clear();
+    type("101");
+    form.chkNewPasut->setChecked(true);
+    messages().clear();
+    type("-1*101");
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kAtgrieztNedrikst});
+    // Nor has a paid order.
+    form.chkNewPasut->setChecked(false);
+    exec("UPDATE O_PASUT SET APMAKSATS='T'");
+    form.AtlaseApmaksa->Item(2)->click();
+    messages().clear();
+    type("-1*101");
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kAtgrieztNedrikst});
+    EXPECT_EQ(stored().size(), 5u);
+}
+
+// ANNA may take returns but not delete: she takes nothing back in an order, as at the sale window.
+TEST_F(OrdersWindow, ATakeBackAsksTheDeleteRight) {
+    QTimer::singleShot(0, [] {
+        PasswordDlg->shLietotajs->setText("ANNA");
+        PasswordDlg->Password->setText("2");
+        PasswordDlg->BtOKClick();
+    });
+    w().Kasieramaia1Click();
+    ASSERT_EQ(w().Kasieris, "ANNA");
+    const QString refused = "Jums nav tiesības dzēst rindas vai anulēt čeku !!!";
+    open();
+    serve("Anna", "1");
+    type("2*101");
+    for (const char* text : {"-1*101", "-5*101"}) {
+        messages().clear();
+        type(text);
+        EXPECT_EQ(messages().texts(), QStringList{refused}) << text;
+    }
+    ASSERT_EQ(stored().size(), 1u);
+
+    enter("2*101");
+    messages().clear();
+    enter("-1*101");
+    EXPECT_EQ(messages().texts(), QStringList{refused});
+    EXPECT_EQ(w().RinduSkaits, 1);
 }
 
 TEST_F(OrdersWindow, WaiterAndTableAreRequired) {
@@ -425,6 +552,8 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     } cases[] = {
         {"10", {-10, -10, 0}, nullptr},
         {"101", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
+        // A surcharge is on no line the sale window takes.
+        {"-5", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
         {"", {0, 0, 0}, nullptr},
     };
     for (const auto& c : cases) {
