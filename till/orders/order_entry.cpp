@@ -68,7 +68,6 @@ OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::o
         receipt[i].Iepakojums = 1.0;
         receipt[i].Atlaide = 0.0 - lines[i].atlaide;
     }
-    if (!TakeBackFits(quantity, artikuls, receipt)) return {sale_messages::kAtgrieztNedrikst};
     const TakeBack back = FindTakeBack(quantity, artikuls, typedPrice, typedDiscount, receipt);
     switch (back.refusal) {
     case TakeBackRefusal::Quantity:
