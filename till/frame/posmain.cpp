@@ -49,7 +49,10 @@ void TPOSMain::FormActivate() {
     // disabled, and a cashier change to one who may choose by hand gives it back.
     if (PasswordDlg) dblKlientuSaraksts->setEnabled(!PasswordDlg->KlElektron);
     if (::KlientLielaisEkrans && !::KlientLielaisEkrans->isVisible()) ShowKlientLielaisEkrans();
-    RefreshPirkumuSaraksts();
+    // Only an open receipt's list and total are drawn again. A stored receipt's figures stand until
+    // the next entry: summed again from no lines, its total would be 0.00 and the next showing of
+    // the sums (F6) would give the money received as the change.
+    if (RinduSkaits > 0) RefreshPirkumuSaraksts();
     if (NeraditTouchPogas) {
         // The list stretches in its layout: without the keys it reaches down to the status bar.
         pnlPogas->hide();

@@ -2,6 +2,7 @@
 // the cashier change and the settings load.
 #include "posmain.h"
 
+#include "customer_choice.h"
 #include "datumodelis.h"
 #include "password_dlg.h"
 #include "receipt_list.h"
@@ -48,6 +49,10 @@ void TPOSMain::Kasieramaia1Click() {
     LoadKasieris();
     // Every control a right governs follows the new cashier, not the first one of the day.
     ApplyRights();
+    // A discount the last cashier typed was his to give: the field keeps only what no cashier
+    // typed, the chosen customer's discount, or none.
+    const int customer = dblKlientuSaraksts->currentIndex();
+    edAtlaide->setText(customer < 0 ? QString() : ShowCustomer(DatuModelis->Klienti.record(customer)).atlaide);
 }
 
 void TPOSMain::LoadSettings() {

@@ -124,8 +124,15 @@ void TVaiParbaudijat::showEvent(QShowEvent* event) {
 }
 
 void TVaiParbaudijat::keyPressEvent(QKeyEvent* event) {
-    // Escape does not leave this form; Enter presses the focused button ("Nepārbaudīju" at first).
+    // Escape does not leave this form; Enter presses the focused button ("Nepārbaudīju" at first,
+    // which does nothing), as Space does. "Pārbaudīju" is no default button, so that an Enter at
+    // once never reaches it: focused, it is pressed here.
     if (event->key() == Qt::Key_Escape) return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+            return;
+        }
     QDialog::keyPressEvent(event);
 }
 

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 QPointer<TCekaApmaksa> CekaApmaksaForm;
 
 namespace {
@@ -158,13 +160,25 @@ bool TCekaApmaksa::cardAmountAccepted() {
 }
 
 QString TCekaApmaksa::UnreadableAmountMessage(const QString& caption, const QString& text) {
-    return QStringLiteral("Laukā \"%1\" jābūt summai, \"%2\" nav summa !!!").arg(caption.trimmed(), text.trimmed());
+    return QStringLiteral("Laukā \"%1\": ").arg(caption.trimmed()) + AmountRefusal(text);
+}
+
+QString TCekaApmaksa::AmountRefusal(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    // Read as the item field reads a number, bounds and a decimal comma's hint included: the
+    // payment text the dialog makes is then one the payment takes as typed.
+    const EntryNumber read = ReadEntryNumber(text, NumberField::Amount);
+    if (!read.value) return read.refusal;
+    // The sale or the return gives a row its sign: a minus (even on 0, which would leave the
+    // dialog as Esc does, nothing paid and nothing said) is a slip.
+    if (std::signbit(*read.value)) return kNegativeAmountMessage;
+    return {};
 }
 
 bool TCekaApmaksa::unreadableAmountTold() {
     for (std::size_t kind = 0; kind < edApmSum.size(); ++kind) {
         QLineEdit* field = edApmSum[kind];
-        if (field->text().trimmed().isEmpty() || ParseEntryNumber(field->text())) continue;
+        if (AmountRefusal(field->text()).isEmpty()) continue;
         platform::ui::showMessage(UnreadableAmountMessage(captions[kind]->text(), field->text()));
         field->setFocus();
         field->selectAll();

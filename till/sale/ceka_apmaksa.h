@@ -56,7 +56,10 @@ public:
     inline static const QString kDiscountQuestion = QStringLiteral("Vai piešķirt visām precēm atlaidi par jaunu ?");
     inline static const QString kDiscountAboveMaximum =
         QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
-    // An amount field holding a text that is no amount ("0=20"), named by its row's caption.
+    // Why an amount field's text is no amount the dialog may pay with (not a number, "4,47", more
+    // than the records hold, a minus); empty for an amount or an empty field.
+    static QString AmountRefusal(const QString& text);
+    // The same named by its row's caption.
     static QString UnreadableAmountMessage(const QString& caption, const QString& text);
 
 protected:

@@ -6,13 +6,16 @@
 
 namespace {
 
-// "Nepareizs daudzums", "Nepareiza cena", "Nepareiza summa": the field's name agrees with its gender.
+// "Nepareizs daudzums", "Nepareiza cena", "Nepareiza summa", "Nepareiza atlaide": the field's name
+// agrees with its gender.
 QString wrongField(NumberField field) {
     switch (field) {
     case NumberField::Quantity:
         return QStringLiteral("Nepareizs daudzums");
     case NumberField::Price:
         return QStringLiteral("Nepareiza cena");
+    case NumberField::Discount:
+        return QStringLiteral("Nepareiza atlaide");
     case NumberField::Amount:
         break;
     }

@@ -10,10 +10,11 @@
 enum class NumberField {
     Quantity,
     Price,
-    Amount,  // a payment row's money
+    Amount,    // a payment row's money
+    Discount,  // the discount field's percentage
 };
 
-// The most a quantity, a price or an amount may be either way: what the pending receipt's file
+// The most a quantity, a price, an amount or a discount may be either way: what the pending receipt's file
 // holds (pending_receipt.h), so whatever the entry takes the file writes.
 inline constexpr double kMostEntryNumber = 1e9;
 

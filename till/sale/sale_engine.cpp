@@ -122,7 +122,18 @@ void SaleEngine::EnterText() {
     if (e.TakenBack > 0 && e.Label) return w_.ShowDialog(kAtgrieztNedrikst);
     if (r.Sanemts > 0) ClearPreviousReceipt();
 
-    double atlaide = ParseEntryNumber(w_.DiscountText()).value_or(0.0);
+    // An empty field is no discount; anything else is a number, or refused: "nan" or "0x10" taken
+    // as none would sell at a price the cashier did not mean.
+    double atlaide = 0;
+    if (const QString typed = w_.DiscountText(); !typed.trimmed().isEmpty()) {
+        const EntryNumber read = ReadEntryNumber(typed, NumberField::Discount);
+        if (!read.value) {
+            w_.ShowPazinojums(read.refusal);
+            w_.FocusDiscount();
+            return;
+        }
+        atlaide = *read.value;
+    }
     if (atlaide > 100 || atlaide < 0) return w_.ShowPazinojums(kAtlaidesRobezas);
     if (atlaide > s.MaxAtlaide) {
         w_.ShowPazinojums(kAtlaideKasierim);
@@ -219,6 +230,9 @@ void SaleEngine::EnterText() {
             p.Nosaukums = QStringLiteral("---");
         }
         if (e.TypedPrice) p.Cena = e.Cena;
+        // A typed price of 0 (or -0) makes a line of 0.00 as 0.004 does: goods leave for nothing
+        // by a slip of the keys. An item the table prices 0.00 is sold as it is.
+        if (e.TypedPrice && p.Cena == 0) return w_.ShowPazinojums(kRindaBezSummas);
         if (p.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
         if (e.Label && s.Svari.UzlimeIrSumma) {
             // The label's sum is what is charged: it becomes the quantity at the item's price. An

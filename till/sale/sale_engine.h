@@ -122,8 +122,9 @@ inline const QString kAtgrieztCitaCena =
 // A weighed-goods label carrying its sum, on an item priced 0.00.
 inline const QString kUzlimesSummaBezCenas =
     QStringLiteral("Precei nav cenas, uzlīmes summu nevar pārrēķināt daudzumā !!!");
-// A quantity so small that its line would be 0.00, or none at all.
-inline const QString kRindaBezSummas = QStringLiteral("Ar šo daudzumu rindas summa ir 0.00, rindu pievienot nedrīkst !!!");
+// A quantity or a typed price that makes the line 0.00 (none at all, or too small for a cent).
+inline const QString kRindaBezSummas =
+    QStringLiteral("Ar šo daudzumu vai cenu rindas summa ir 0.00, rindu pievienot nedrīkst !!!");
 inline const QString kAtlaidesRobezas = QStringLiteral("Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0");
 inline const QString kAtlaideKasierim = QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
 inline const QString kSemikols = QStringLiteral("Nav korekts artikuls (nevar sākties ar ';') !!!");

@@ -50,6 +50,22 @@ TEST(VaiParbaudijat, EnterRightAwayLeavesItOpen) {
     EXPECT_FALSE(form.isVisible());
 }
 
+// Enter presses the focused button: "Nepārbaudīju" does nothing, "Pārbaudīju" closes the form.
+TEST(VaiParbaudijat, EnterOnTheFocusedButtonPressesIt) {
+    TVaiParbaudijat form(nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        form.show();
+        form.btOK->setFocus();
+        QTest::keyClick(form.btOK, key);
+        EXPECT_TRUE(form.isVisible());
+        form.btParbaudiju->setFocus();
+        QTest::keyClick(form.btParbaudiju, key);
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
 TEST(PinKods, FieldIsEmptyAtEveryShowing) {
     TPinKods form(nullptr);
     form.show();

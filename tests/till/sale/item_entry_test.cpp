@@ -186,8 +186,12 @@ TEST_F(ItemEntryTest, ANegativePriceIsRefused) {
         EXPECT_EQ(window.pazinojumi.last(), kNegativaCena) << text.toStdString();
     }
     EXPECT_DOUBLE_EQ(window.ceks.CekaSumma, 0.50);
-    type("555=0");  // free of charge is no payout
-    EXPECT_EQ(lines(), 2);
+    // A typed price of 0 is a line of nothing, refused as 0.004 is; the item table's 0.00 sells.
+    for (const QString text : {"555=0", "555=-0"}) {
+        type(text);
+        expectRefused(text, 1);
+        EXPECT_EQ(window.pazinojumi.last(), kRindaBezSummas) << text.toStdString();
+    }
 
     // In return mode the refusal says how a return takes goods back: not with a minus, which
     // there takes back a line of this receipt.

@@ -255,15 +255,23 @@ TEST_F(PaymentWindow, AnAmountTheDialogCannotReadIsNamedAndTheDialogStays) {
     TPOSMain& w = *POSMain;
     enter("2*4750001000017");  // 2 x 2.15
     ASSERT_EQ(w.RinduSkaits, 1);
+    // Each refusal names the field and says why as the item field says it, quoting what was typed:
+    // a decimal comma is told to be a ".", a number above what the records hold is bounded, and a
+    // minus (on 0 too) is no amount to pay with.
     struct Typed {
         int kind;
         QString text;
         QString caption;
         bool keypad;
+        QString says;
     };
-    const Typed cases[] = {{0, "0=20", "0-Skaidra nauda EUR", false},
-                           {1, "1=4.30", "1-Bankas karte", false},
-                           {0, "20,00", "0-Skaidra nauda EUR", true}};
+    const Typed cases[] = {{0, "0=20", "0-Skaidra nauda EUR", false, "tas nav skaitlis"},
+                           {1, "1=4.30", "1-Bankas karte", false, "tas nav skaitlis"},
+                           {0, "20,00", "0-Skaidra nauda EUR", true, "\".\""},
+                           {0, "4,47", "0-Skaidra nauda EUR", false, "\".\""},
+                           {0, "12345678901234567890", "0-Skaidra nauda EUR", false, "'12345678901234567890'"},
+                           {0, "-0", "0-Skaidra nauda EUR", false, kNegativeAmountMessage},
+                           {1, "-4.30", "1-Bankas karte", false, kNegativeAmountMessage}};
     for (const Typed& c : cases) {
         messages().clear();
         bool stayedOpen = false;
@@ -280,6 +288,8 @@ TEST_F(PaymentWindow, AnAmountTheDialogCannotReadIsNamedAndTheDialogStays) {
         EXPECT_TRUE(stayedOpen) << c.text.toStdString();
         EXPECT_EQ(messages().texts(), QStringList{TCekaApmaksa::UnreadableAmountMessage(c.caption, c.text)})
             << c.text.toStdString();
+        EXPECT_TRUE(messages().texts().value(0).contains(c.caption)) << messages().texts().join(" | ").toStdString();
+        EXPECT_TRUE(messages().texts().value(0).contains(c.says)) << messages().texts().join(" | ").toStdString();
         EXPECT_EQ(w.RinduSkaits, 1) << c.text.toStdString();
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);

@@ -1,0 +1,90 @@
+// The sale window of the real till program under Xvfb, worked with a cashier's real keys. The "was
+// the previous item checked" box, for an article not found and for an item's age notice: Enter at
+// once leaves it standing (the focus starts on "Nepārbaudīju", which does nothing); Tab to
+// "Pārbaudīju" and Enter or Space closes it, as a click does, and the item field takes the next
+// code. F6 after a paid receipt leaves its sums as they were.
+#include "real_till.h"
+
+#include <QTest>
+
+namespace {
+
+struct Stop {
+    const char* what;
+    const char* code;
+    const char* caption;  // the box's window name, as a regular expression
+    const char* key;      // pressed on "Pārbaudīju"
+    const char* total;    // the receipt's total once the box is closed
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.what << " " << s.key; }
+
+class CheckBoxKeys : public testsupport::RealTillTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(CheckBoxKeys, TheFocusedButtonTakesEnterAndSpace) {
+    const Stop s = GetParam();
+    ASSERT_TRUE(startTill());
+
+    typeText(s.code);
+    pressKeys({"Return"});
+    // An article not found beeps five times, half a second apart, before its box.
+    const QString box = waitForWindow(s.caption, std::chrono::seconds(20));
+    ASSERT_FALSE(box.isEmpty()) << "no box for " << s.code;
+    giveKeyboard(box);
+    pressKeys({"Return"});
+    QTest::qWait(500);
+    EXPECT_TRUE(windowShown(s.caption)) << "Enter on \"Nepārbaudīju\" closed the box";
+
+    pressKeys({"Tab", s.key});
+    EXPECT_TRUE(waitUntilGone(s.caption, std::chrono::seconds(5))) << s.key << " on \"Pārbaudīju\" left the box standing";
+
+    // The sale goes on at the keyboard: the item field takes the next code.
+    giveKeyboard(waitForWindow("^Tillora Te str"));
+    typeText("4750001000017");
+    pressKeys({"Return"});
+    EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", s.total)) << shownText("POSMain/shCekaSumma").value_or("(none)").toStdString();
+    stopTill();
+    closeDb();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, CheckBoxKeys,
+    ::testing::Values(Stop{"NotFound", "12345", "^Vai pārbaudījāt iepriekšējo preci \\?$", "Return", "2.15"},
+                      Stop{"NotFound", "12345", "^Vai pārbaudījāt iepriekšējo preci \\?$", "space", "2.15"},
+                      Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "Return", "3.74"},
+                      Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "space", "3.74"}),
+    [](const auto& info) { return std::string(info.param.what) + (std::string(info.param.key) == "space" ? "Space" : "Enter"); });
+
+const char* const kPaymentDialog = "^Čeka apmaksa$";
+const char* const kSaleWindow = "^Tillora Te str";
+
+class SaleWindowKeys : public testsupport::RealTillTest {};
+
+// The figures of a paid receipt stand until the next entry, through the window's activation as
+// the payment dialog closes and F6 (into a return and back): 2.15 paid with 5.00 gives 2.85.
+TEST_F(SaleWindowKeys, F6LeavesAPaidReceiptsChangeAsItWas) {
+    ASSERT_TRUE(startTill());
+    typeText("4750001000017");
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+    typeText("/");
+    const QString dialog = waitForWindow(kPaymentDialog);
+    ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
+    giveKeyboard(dialog);
+    typeText("5");
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitUntilGone(kPaymentDialog));
+    ASSERT_TRUE(waitForShownText("POSMain/shIzdot", "2.85", std::chrono::seconds(15)));
+    for (int press = 0; press < 2; ++press) {
+        giveKeyboard(waitForWindow(kSaleWindow));
+        pressKeys({"F6"});
+        QTest::qWait(300);
+        EXPECT_EQ(shownText("POSMain/shCekaSumma").value_or("(none)").trimmed(), "2.15") << "F6 pressed " << press + 1;
+        EXPECT_EQ(shownText("POSMain/shSanemts").value_or("(none)").trimmed(), "5.00") << "F6 pressed " << press + 1;
+        EXPECT_EQ(shownText("POSMain/shIzdot").value_or("(none)").trimmed(), "2.85") << "F6 pressed " << press + 1;
+    }
+    stopTillOncePendingDropped();
+    closeDb();
+}
+
+}  // namespace
