@@ -50,6 +50,9 @@ struct PaymentEntry {
     // card row, as it is, never charged again, and the text pays the rest (a row of 0 is the whole
     // rest).
     double refunded = 0;
+    // A sale's card money the terminal charged already and still holds (positive): paid beside the
+    // text by StandingChargeTakenUp's rule, never charged again.
+    double standing = 0;
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
     // Charges one card row its own amount, once the payment has passed its checks; false when
@@ -75,6 +78,14 @@ struct PaymentResult {
     double valutasKurss = 1.0;
     double depositAmount = 0;
 };
+
+// The one rule for a sale's card charge standing on the receipt (approved in an earlier try and
+// kept), whatever road the payment comes by (typed, the payment dialog, a driving program's PAYM):
+// the charge counts as paid, as the first card row, and the text pays the rest. Only a text that
+// pays the whole total itself with card rows holding at least the charge takes it up in those rows,
+// so the same payment sent again after a card row was declined never asks the terminal for the
+// charge twice. In whole cents: the charge, the receipt total, the text's money and its card rows'.
+bool StandingChargeTakenUp(long long standing, long long total, long long paid, long long card);
 
 // Parses and checks a payment text. Never changes the receipt; the caller applies the result.
 // Money short of the total is judged on the amounts as typed; an accepted payment's rows and
