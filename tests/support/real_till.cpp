@@ -156,7 +156,7 @@ bool RealTillTest::startTill(const std::vector<StartWindow>& answered) {
             return false;
         }
         if (answered[shown].shown) {
-            QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
+            (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
             *answered[shown].shown = shownText("/qt_msgbox_label").value_or(QString());
         }
         giveKeyboard(window);

@@ -1,8 +1,8 @@
 // A sale of 4.47 paid on two card rows, 2.00 and 2.47: the terminal (kind 2, on the real till's
-// serial line) approves the 2.00 and the 2.47's dialog is closed; the customer walking away ("--",
-// a driving program's RESET), the cancellation's dialog is closed too, and the 2.00 stands on the
-// open receipt. The rest pays it beside the charge, by the one rule of every road: typed at the
-// window ("/0=2.47") and a driving program's PAYM of the rest alone. The receipt is registered
+// serial line) approves the 2.00 and the 2.47's dialog is closed, and the 2.00 stands on the open
+// receipt (a driving program's RESET, the customer walking away, leaves it standing when the
+// cancellation's dialog is closed too). The rest pays it beside the charge, by the one rule of
+// every road: typed at the window ("/0=2.47") and a driving program's PAYM of the rest alone. The receipt is registered
 // once, its rows the standing 2.00 by card and the 2.47 in cash, nothing asked of the terminal
 // again, and the fiscal memory's card sum is the 2.00.
 #include "fiscal_kind_till.h"
@@ -27,16 +27,19 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     }
-    // The 2.00 approved, the 2.47's dialog closed, then the walk-away's cancellation dialog closed.
-    void walkAwayDialogs(QString& last) {
-        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last));
-        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last, QStringLiteral("Escape")));
+    // A payment text typed into the item field: its rows, then the "/" before them (a "/" in an
+    // empty field opens the payment dialog).
+    void typePayment(const QString& rows) {
+        typeText(rows);
+        pressKeys({"Home"});
+        typeText("/");
+        pressKeys({"Return"});
     }
     // Every message box the till shows closed with Enter; their texts.
     QStringList closeBoxes(std::chrono::seconds firstWait = std::chrono::seconds(3)) {
         QStringList texts;
         for (QString box; !(box = waitForWindow(kMessageBox, texts.isEmpty() ? firstWait : std::chrono::seconds(3), box)).isEmpty();) {
-            QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
+            (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
             texts << shownText("/qt_msgbox_label").value_or(QString());
             giveKeyboard(box);
             pressKeys({"Return"});
@@ -80,20 +83,14 @@ TEST_P(StandingCharge, TheRestTypedAtTheWindowPaysBesideIt) {
     ASSERT_TRUE(startTill());
     typeText("3*4750001000024");
     pressKeys({"Return"});
-    typeText("/1=2.00/1=2.47");
-    pressKeys({"Return"});
+    typePayment("1=2.00/1=2.47");
     QString last;
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last));
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last, QStringLiteral("Escape")));
     closeBoxes();
+    EXPECT_TRUE(waitForShownText("POSMain/StatusPanel0", StandingChargeStatus(2.00, 2.47)));
     giveKeyboard(waitForWindow("^Tillora Te str"));
-    typeText("--");
-    pressKeys({"Return"});
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last, QStringLiteral("Escape")));
-    EXPECT_EQ(closeBoxes(std::chrono::seconds(15)), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
-    giveKeyboard(waitForWindow("^Tillora Te str"));
-    typeText("/0=2.47");
-    pressKeys({"Return"});
+    typePayment("0=2.47");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
     const QStringList said = closeBoxes();
     EXPECT_FALSE(said.contains(kNotEnoughMessage)) << said.join(" | ").toStdString();

@@ -26,7 +26,7 @@ protected:
     }
     // The text of the message box showing now.
     QString boxText() {
-        QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
+        (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
         return shownText("/qt_msgbox_label").value_or(QString());
     }
 };
@@ -39,9 +39,15 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     ASSERT_TRUE(startTill());
     typeText("4750001000017");
     pressKeys({"Return"});
-    typeText("/1=2.15");
+    pressKeys({"F12"});  // "Bankas karte F12": the total by card
+    QString dialog;
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));  // the purchase
+    // Its answer lost: the card dialog's own box, then the cancellation's dialog.
+    const QString lost = waitForWindow(kMessageBox);
+    ASSERT_FALSE(lost.isEmpty());
+    giveKeyboard(lost);
     pressKeys({"Return"});
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2));  // the purchase, then its cancellation
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
     const QString told = CardRequestNotCancelledMessage(2.15);
     // The terminal's refusal of the cancellation closed; the till killed while the box with what
     // is left to a person shows, before the cashier closes it.
