@@ -177,7 +177,7 @@ void TCekaApmaksa::btOKClick() {
         // said: the cashier mends it here.
         if (unreadableAmountTold()) return;
         // The amounts typed pay what is left beside the charge standing on the receipt, by the
-        // payment text's one rule for it (StandingChargeTakenUp).
+        // payment text's one rule for it (StandingChargePaidBeside).
         std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
     }
     accept();

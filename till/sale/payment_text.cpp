@@ -129,9 +129,7 @@ QString mostReceivedMessage(const QString& currency) { return "Apmaksas summa ne
 
 }  // namespace
 
-bool StandingChargeTakenUp(long long standing, long long total, long long paid, long long card) {
-    return paid >= total && card >= standing;
-}
+bool StandingChargePaidBeside(long long total, long long paid) { return paid < total; }
 
 PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     const QString& typed = entry.text;
@@ -249,18 +247,13 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         }
     }
     result.rowCount = i;
-    if (standingCents > 0) {
-        long long cardCents = 0;
-        for (int r = 0; r < result.rowCount; ++r)
-            if (result.rows[std::size_t(r)].Veids == kCardKind) cardCents += Cents(result.rows[std::size_t(r)].Summa);
-        if (!StandingChargeTakenUp(standingCents, Cents(entry.CekaSumma), sanemtsCents, cardCents)) {
-            std::copy_backward(result.rows.begin(), result.rows.begin() + result.rowCount,
-                               result.rows.begin() + result.rowCount + 1);
-            result.rows[0] = {double(standingCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
-            ++result.rowCount;
-            sanemts += double(standingCents) / 100;
-            sanemtsCents += standingCents;
-        }
+    if (standingCents > 0 && StandingChargePaidBeside(Cents(entry.CekaSumma), sanemtsCents)) {
+        std::copy_backward(result.rows.begin(), result.rows.begin() + result.rowCount,
+                           result.rows.begin() + result.rowCount + 1);
+        result.rows[0] = {double(standingCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
+        ++result.rowCount;
+        sanemts += double(standingCents) / 100;
+        sanemtsCents += standingCents;
     }
 
     const auto refusal = [](const QString& message) { return refuse(message, true); };

@@ -51,7 +51,7 @@ struct PaymentEntry {
     // rest).
     double refunded = 0;
     // A sale's card money the terminal charged already and still holds (positive): paid beside the
-    // text by StandingChargeTakenUp's rule, never charged again.
+    // text by StandingChargePaidBeside's rule, never charged again.
     double standing = 0;
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
@@ -81,11 +81,13 @@ struct PaymentResult {
 
 // The one rule for a sale's card charge standing on the receipt (approved in an earlier try and
 // kept), whatever road the payment comes by (typed, the payment dialog, a driving program's PAYM):
-// the charge counts as paid, as the first card row, and the text pays the rest. Only a text that
-// pays the whole total itself with card rows holding at least the charge takes it up in those rows,
-// so the same payment sent again after a card row was declined never asks the terminal for the
-// charge twice. In whole cents: the charge, the receipt total, the text's money and its card rows'.
-bool StandingChargeTakenUp(long long standing, long long total, long long paid, long long card);
+// a text that pays less than the total pays the rest, the charge counting as paid as its first
+// card row. A text that pays the whole total itself is a payment of the whole receipt (the same
+// payment sent again after a card row was declined): its card rows take the charge up, and one
+// whose card rows hold less than the charge is refused by the payment entry, so the terminal is
+// never asked for the charge twice nor is it booked beside a payment that ignores it. In whole
+// cents: the receipt total and the text's money.
+bool StandingChargePaidBeside(long long total, long long paid);
 
 // Parses and checks a payment text. Never changes the receipt; the caller applies the result.
 // Money short of the total is judged on the amounts as typed; an accepted payment's rows and

@@ -313,9 +313,10 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
     }
 }
 
-// A sale of 4.47 with a card charge of 2.00 standing on it: whatever road the text comes by, the
-// charge is paid beside it as the first card row and the text pays the rest; a text that pays the
-// whole total with card rows holding the charge (the same payment sent again) takes it up.
+// A sale of 4.47 with a card charge of 2.00 standing on it: whatever road the text comes by, a text
+// short of the total pays the rest, the charge beside it as the first card row; a text that pays
+// the whole total itself (the same payment sent again) has its card rows take the charge up (the
+// payment entry refuses one whose card rows hold less).
 TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
     struct Case {
         const char* text;
@@ -328,7 +329,8 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
         {"/0=2.47", 0, "/1=2.00/0=2.47", 4.47},
         {"/2.47", 0, "/1=2.00/0=2.47", 4.47},
         {"/1=2.47", 1, "/1=2.00/1=2.47", 4.47},
-        {"/0=5.00", 0, "/1=2.00/0=5.00", 7.00},  // change from the rest
+        {"/0=3.00", 0, "/1=2.00/0=3.00", 5.00},  // change from the rest
+        {"/0=4.47", 0, "/0=4.47", 4.47},         // the whole total: no card row to take the charge up
         {"/0=1.00/1=1.47", 0, "/1=2.00/0=1.00/1=1.47", 4.47},
         {"/1=2.00/0=2.47", 0, "/1=2.00/0=2.47", 4.47},  // the charge taken up by its own row
         {"/1=2.00/1=2.47", 1, "/1=2.00/1=2.47", 4.47},  // the payment sent again
@@ -351,7 +353,9 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
         }
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
         EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
-        EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
+        if (r.rows[0].Veids == kCardKind) {
+            EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
+        }
         EXPECT_DOUBLE_EQ(r.Sanemts, c.received) << c.text;
     }
     // No charge standing: the text alone pays, as ever.
