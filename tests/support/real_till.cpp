@@ -155,6 +155,10 @@ bool RealTillTest::startTill(const std::vector<StartWindow>& answered) {
                           << answered[shown].name.toStdString();
             return false;
         }
+        if (answered[shown].shown) {
+            (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
+            *answered[shown].shown = shownText("/qt_msgbox_label").value_or(QString());
+        }
         giveKeyboard(window);
         pressKeys({answered[shown].key});
     }

@@ -60,6 +60,7 @@ protected:
     struct StartWindow {
         QString name;
         QString key;
+        QString* shown = nullptr;  // when given: a message box's text, read before the key
     };
     // Starts the till on its own screen and logs ADMIN in with real keys; true once the sale
     // window shows. `answered`: the windows its start shows before that, in order, each answered

@@ -20,6 +20,7 @@
 #include "report_fiscal_memory.h"
 #include "report_window.h"
 #include "sale_engine.h"
+#include "untold_messages.h"
 #include "xz_layout.h"
 #include "xz_report.h"
 
@@ -56,6 +57,8 @@ public:
         if (OwedAnswer(file)) DropPendingFile(file);
         else MarkPendingReceiptAnswered(file);
         ForgetAnsweredCashBooking(folder / kPendingCashFile);
+        // The driving program has been told what its reply holds of what the till left to a person.
+        if (w.RetPosList) MarkTold(folder, w.RetPosList->join(u'\n'));
     }
 
     QString RightRefused(CashierRight right) const override { return RightRefusal(w.Rights(), right); }

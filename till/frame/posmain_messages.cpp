@@ -3,17 +3,24 @@
 #include "posmain.h"
 
 #include "text_format.h"
+#include "untold_messages.h"
 
 #include "clock.h"
 #include "start_form.h"
+#include "ui_services.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTime>
 #include <QWheelEvent>
 
+#include <filesystem>
+
 void TPOSMain::ShowPazinojums(const QString& text, bool force) {
     ::ShowPazinojums(text, force, FiskPrinteris, RetPosList.get());
+    // What the till left to a person is off its record once the cashier has closed its box; in a
+    // driving program's reply, once the reply is written.
+    if ((!FiskPrinteris || force) && !platform::ui::unattended()) MarkTold(std::filesystem::current_path(), text);
 }
 
 void TPOSMain::ShowStartProcess(const QString& text) {

@@ -23,6 +23,7 @@
 #include "start_form.h"
 #include "till_card_steps.h"
 #include "ui_services.h"
+#include "untold_messages.h"
 
 #include "clock.h"
 
@@ -288,6 +289,10 @@ void TPOSMain::FormCreate() {
     } else if (!recovery.message.isEmpty()) {
         ShowPazinojums(recovery.message);
     }
+    // What an earlier run left to a person and ended before telling: the cashier and the driving
+    // program's next file hear it now, and it stays on record until the cashier has closed its box.
+    if (const QStringList untold = UntoldMessages(std::filesystem::current_path()); !untold.isEmpty())
+        TellStartOutcome(JoinMessages(untold), false, true);
     // After the receipt's: a command file that closed a receipt after its cash booking is answered
     // from the receipt, which answers the booking's line too.
     FinishCashBooking();

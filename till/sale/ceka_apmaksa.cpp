@@ -193,11 +193,9 @@ void TCekaApmaksa::btOKClick() {
         // Read as no amount, the field would leave the dialog with the receipt unpaid and nothing
         // said: the cashier mends it here.
         if (unreadableAmountTold()) return;
+        // The amounts typed pay what is left beside the charge standing on the receipt, by the
+        // payment text's one rule for it (StandingChargePaidBeside).
         std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
-        // The charge standing on the receipt is its first card row, which the terminal's approval
-        // takes up: the amounts typed pay what is left.
-        if (const double charged = w_->StandingCharge(); !ApmaksasTeksts.isEmpty() && Cents(charged) > 0)
-            ApmaksasTeksts.prepend(PaymentTextRow(kCardKind, charged));
     }
     accept();
 }

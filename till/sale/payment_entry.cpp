@@ -13,6 +13,7 @@
 #include "receipt_recovery.h"
 #include "recovery_messages.h"
 #include "receipt_store.h"
+#include "untold_messages.h"
 #include "closing_steps.h"
 #include "sale_engine.h"
 #include "ui_services.h"
@@ -97,10 +98,13 @@ void PaymentEntryFlow::SettleLostAnswer(const ApprovedCard& request, const Payme
     // the return refunded) already. The record holds the request as it went out.
     PendingReceipt open = OpenCards(request, payment);
     SettledCards settled;
-    SettleCardRequest(open, std::filesystem::current_path() / kPendingReceiptFile,
+    const std::filesystem::path folder = std::filesystem::current_path();
+    SettleCardRequest(open, folder / kPendingReceiptFile,
                       [this](const ApprovedCard& card, const std::function<bool()>& sending) { return w_.CancelCard(card, sending); },
                       "lost-answer", settled);
-    QStringList said = LeftToAPersonMessages(settled);
+    // What it left to a person is on record until the message is told (the box closed, or the
+    // driving program's reply written).
+    QStringList said = UntoldMessages(folder);
     if (settled.cancelled != 0) said << LostAnswerCancelledMessage(settled.cancelled);
     w_.ShowPazinojums(JoinMessages(said));
 }
@@ -197,6 +201,8 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     if (entry.isReturn) {
         entry.refunded = covered;
         covered = 0;
+    } else {
+        entry.standing = covered;
     }
     entry.chargeCard = [this, &covered](const TApmaksasRinda& row, const PaymentResult& payment) {
         return ChargeCardRow(row, payment, covered);
@@ -237,8 +243,9 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         if (result.clearField) w_.SetEntryText(QString());
         return false;
     }
-    // The refunds are on the receipt's paper and record as the rows they stand for.
-    if (Cents(entry.refunded) > 0) w_.SetEntryText(PaymentRowsText(result));
+    // The refunds, and a charge standing, are on the receipt's paper and record as the rows they
+    // stand for.
+    if (Cents(entry.refunded) > 0 || Cents(entry.standing) > 0) w_.SetEntryText(PaymentRowsText(result));
     r.Apmaksas = result.rows;
     r.Sanemts = result.Sanemts;
     ApmValuta_ = result.ApmValuta;

@@ -129,6 +129,8 @@ QString mostReceivedMessage(const QString& currency) { return "Apmaksas summa ne
 
 }  // namespace
 
+bool StandingChargePaidBeside(long long total, long long paid) { return paid < total; }
+
 PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     const QString& typed = entry.text;
     if (!entry.isReturn && typed.trimmed().size() == 1) return refuse(kNoAmountMessage, false);
@@ -168,12 +170,15 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // has left to pay bounds the text's money: a sale's from below, a return's from above.
     const long long refundedCents = entry.isReturn ? std::max(0LL, Cents(entry.refunded)) : 0;
     const double due = refundedCents > 0 ? double(Cents(entry.CekaSumma) - refundedCents) / 100 : entry.CekaSumma;
+    const std::optional<PaymentKind> cardKind = entry.kinds ? entry.kinds->find(kCardKind) : std::nullopt;
     if (refundedCents > 0) {
-        const std::optional<PaymentKind> card = entry.kinds ? entry.kinds->find(kCardKind) : std::nullopt;
-        result.rows[0] = {-double(refundedCents) / 100, card ? card->text : QString(), kCardKind};
+        result.rows[0] = {-double(refundedCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
         ++i;
     }
-    for (; !rest.isEmpty() && i < MaxApmaksas; ++i) {
+    // A sale's standing charge may become its first card row: a row is left for it.
+    const long long standingCents = entry.isReturn ? 0 : std::max(0LL, Cents(entry.standing));
+    const int mostRows = standingCents > 0 ? MaxApmaksas - 1 : MaxApmaksas;
+    for (; !rest.isEmpty() && i < mostRows; ++i) {
         TApmaksasRinda& row = result.rows[std::size_t(i)];
         QString amountText;
         if (!result.ApmValuta.isEmpty()) {
@@ -242,6 +247,14 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         }
     }
     result.rowCount = i;
+    if (standingCents > 0 && StandingChargePaidBeside(Cents(entry.CekaSumma), sanemtsCents)) {
+        std::copy_backward(result.rows.begin(), result.rows.begin() + result.rowCount,
+                           result.rows.begin() + result.rowCount + 1);
+        result.rows[0] = {double(standingCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
+        ++result.rowCount;
+        sanemts += double(standingCents) / 100;
+        sanemtsCents += standingCents;
+    }
 
     const auto refusal = [](const QString& message) { return refuse(message, true); };
     // Money short of the total as given is refused: 1.005 does not pay 1.01, though it rounds to

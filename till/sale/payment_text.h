@@ -50,6 +50,9 @@ struct PaymentEntry {
     // card row, as it is, never charged again, and the text pays the rest (a row of 0 is the whole
     // rest).
     double refunded = 0;
+    // A sale's card money the terminal charged already and still holds (positive): paid beside the
+    // text by StandingChargePaidBeside's rule, never charged again.
+    double standing = 0;
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
     // Charges one card row its own amount, once the payment has passed its checks; false when
@@ -75,6 +78,16 @@ struct PaymentResult {
     double valutasKurss = 1.0;
     double depositAmount = 0;
 };
+
+// The one rule for a sale's card charge standing on the receipt (approved in an earlier try and
+// kept), whatever road the payment comes by (typed, the payment dialog, a driving program's PAYM):
+// a text that pays less than the total pays the rest, the charge counting as paid as its first
+// card row. A text that pays the whole total itself is a payment of the whole receipt (the same
+// payment sent again after a card row was declined): its card rows take the charge up, and one
+// whose card rows hold less than the charge is refused by the payment entry, so the terminal is
+// never asked for the charge twice nor is it booked beside a payment that ignores it. In whole
+// cents: the receipt total and the text's money.
+bool StandingChargePaidBeside(long long total, long long paid);
 
 // Parses and checks a payment text. Never changes the receipt; the caller applies the result.
 // Money short of the total is judged on the amounts as typed; an accepted payment's rows and

@@ -15,6 +15,7 @@
 #include "receipt_number.h"
 #include "receipt_printing.h"
 #include "recovery_messages.h"
+#include "untold_messages.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -103,9 +104,10 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
 // the moment it is sent (not while its dialog waits for the cashier), and leaves it once answered:
 // a kill here cancels nothing twice, a kill before it went out asks it again at the next start, and
 // a cancellation asked with no answer is not asked again. `steps` names the steps it reaches: one
-// about to go out ("-cancel-sent"), one answered ("-cancelled").
+// about to go out ("-cancel-sent"), one answered ("-cancelled"). A charge the terminal does not give
+// back leaves the record with `notGivenBack` kept for a person in its place.
 CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::path& file, const ApprovedCard& card,
-                                const CardCanceller& cancelCard, std::string_view steps, SettledCards& settled) {
+                                const CardCanceller& cancelCard, std::string_view steps, const QString& notGivenBack) {
     const std::string prefix(steps);
     const CardCancellation done = cancelCard(card, [&] {
         pending.cancelRequest = card;
@@ -115,8 +117,9 @@ CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::
     });
     // One whose answer is lost now is settled as one an earlier start found so.
     if (done == CardCancellation::Unanswered) {
-        settled.cancelUnanswered += SettleUnansweredCancellation(pending, file);
+        SettleUnansweredCancellation(pending, file);
     } else {
+        if (done == CardCancellation::NotCancelled) KeepUntold(file.parent_path(), notGivenBack);
         pending.cancelRequest.reset();
         KeepApprovedCards(file, pending);
     }
@@ -132,37 +135,38 @@ constexpr std::string_view kRecoverySteps = "recovery-card";
 // cashier may make.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     SettledCards settled;
-    settled.cancelUnanswered = SettleUnansweredCancellation(pending, file);
+    SettleUnansweredCancellation(pending, file);
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
         pending.approvedCards.erase(pending.approvedCards.begin());
         if (card.Summa > 0) {
-            const CardCancellation done = cancelOnRecord(pending, file, card, ctx.cancelCard, kRecoverySteps, settled);
+            const CardCancellation done =
+                cancelOnRecord(pending, file, card, ctx.cancelCard, kRecoverySteps, CardNotCancelledMessage(card.Summa));
             if (done == CardCancellation::Cancelled) settled.cancelled += card.Summa;
             else if (done == CardCancellation::NotCancelled) settled.notCancelled += card.Summa;
             continue;
         }
         // A refund approved for a return that is not counted stays paid out; the cashier is told.
-        settled.refunded += card.Summa;
+        KeepUntold(file.parent_path(), RefundOfUnfinishedReturnMessage(card.Summa));
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
     }
     SettleCardRequest(pending, file, ctx.cancelCard, kRecoverySteps, settled);
     QStringList said;
-    if (settled.notCancelled != 0) said << CardNotCancelledMessage(settled.notCancelled);
-    else if (settled.cancelled != 0) said << CardsCancelledAfterInterruption(settled.cancelled);
-    said << LeftToAPersonMessages(settled);
+    if (settled.notCancelled == 0 && settled.cancelled != 0) said << CardsCancelledAfterInterruption(settled.cancelled);
+    // With what an earlier run left to a person and never told.
+    said << UntoldMessages(ctx.folder);
     return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
 
 }  // namespace
 
-double SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file) {
+void SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file) {
     const std::optional<ApprovedCard> asked = open.cancelRequest;
-    if (!asked) return 0;
+    if (!asked) return;
+    KeepUntold(file.parent_path(), CancellationUnansweredMessage(asked->Summa));
     open.cancelRequest.reset();
     KeepApprovedCards(file, open);
-    return asked->Summa;
 }
 
 void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, const CardCanceller& cancelCard,
@@ -171,25 +175,18 @@ void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, 
     if (!request) return;
     open.cardRequest.reset();
     const CardCancellation done =
-        request->Summa > 0 ? cancelOnRecord(open, file, *request, cancelCard, steps, settled) : CardCancellation::NotCancelled;
+        request->Summa > 0
+            ? cancelOnRecord(open, file, *request, cancelCard, steps, CardRequestNotCancelledMessage(request->Summa))
+            : CardCancellation::NotCancelled;
     if (done == CardCancellation::Cancelled) {
         settled.cancelled += request->Summa;
     } else if (done == CardCancellation::NotCancelled) {
-        settled.requestLeft = request->Summa;
         if (request->Summa < 0) {
+            KeepUntold(file.parent_path(), RefundUnansweredMessage(request->Summa));
             KeepApprovedCards(file, open);
             ReachClosingStep(std::string(steps) + "-cancelled");
         }
     }
-}
-
-QStringList LeftToAPersonMessages(const SettledCards& settled) {
-    QStringList said;
-    if (settled.cancelUnanswered != 0) said << CancellationUnansweredMessage(settled.cancelUnanswered);
-    if (settled.refunded != 0) said << RefundOfUnfinishedReturnMessage(settled.refunded);
-    if (settled.requestLeft > 0) said << CardRequestNotCancelledMessage(settled.requestLeft);
-    if (settled.requestLeft < 0) said << RefundUnansweredMessage(settled.requestLeft);
-    return said;
 }
 
 namespace {

@@ -41,15 +41,12 @@ class TPrintClass;
 // goes out; nothing is sent when it returns false (the cancellation not on record).
 using CardCanceller = std::function<CardCancellation(const ApprovedCard&, const std::function<bool()>& sending)>;
 
-// The card money of an unfinished receipt once settled without it, in amounts.
+// The card money of an unfinished receipt once settled without it, in amounts. What of it is left
+// to a person (a charge not given back, a cancellation or a refund unanswered, a refund paid out)
+// is kept on record for the person (untold_messages.h) before the pending file drops it.
 struct SettledCards {
-    double cancelled = 0;         // charges the terminal gave back
-    double notCancelled = 0;      // approved charges it did not give back
-    double cancelUnanswered = 0;  // cancellations sent whose answer was never read
-    double refunded = 0;          // refunds approved, left paid out (negative)
-    // The request in flight when it was neither given back nor answered: a charge the terminal
-    // did not give back (or its cancellation not sent), or a refund (negative).
-    double requestLeft = 0;
+    double cancelled = 0;     // charges the terminal gave back
+    double notCancelled = 0;  // approved charges it did not give back
 };
 
 // What a start-up's recovery did.
@@ -112,17 +109,16 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
 // cancelled on the terminal, the cancellation on record in its place the moment it may go out and
 // settled as one asked with no answer when its own answer is lost; a refund is never asked again
 // nor taken back (that would be a new charge). Either way the request leaves the record, what
-// became of it added to `settled`; `steps` names the closing steps it reaches.
+// became of it added to `settled`, and what is left to a person kept for the person first;
+// `steps` names the closing steps it reaches.
 void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, const CardCanceller& cancelCard,
                        std::string_view steps, SettledCards& settled);
-// What is left to a person of settled card money, each telling what to check on the terminal.
-QStringList LeftToAPersonMessages(const SettledCards& settled);
 // A cancellation the record keeps as asked for with no answer read (a kill before its answer, or
 // an answer lost): the terminal may have given the charge back or not, so it is neither asked again
-// nor booked. It leaves the record (its charge left the approvals when it was asked for) and its
-// amount is returned, for CancellationUnansweredMessage to tell a person to check the terminal;
-// 0 when the record keeps none.
-double SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file);
+// nor booked. It leaves the record (its charge left the approvals when it was asked for), with
+// CancellationUnansweredMessage kept for a person to check the terminal. Nothing when the record
+// keeps none.
+void SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file);
 // Whether the next RecoverPendingReceipt finishes the file's receipt as paid (by the rule it
 // follows itself), for the vouchers it reserved; empty when the marker cannot be read.
 std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::path& file, bool whollyPrinted = false);

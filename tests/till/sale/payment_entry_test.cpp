@@ -13,6 +13,7 @@
 #include "pending_receipt.h"
 #include "receipt_recovery.h"
 #include "recovery_messages.h"
+#include "untold_messages.h"
 
 #include <filesystem>
 #include <fstream>
@@ -505,6 +506,7 @@ TEST_F(PaymentFlow, AStartsCancellationIsSentOnRecordAndItsLostAnswerLeftToAPers
             return c.terminal;
         };
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        MarkTold(dir(), recovery.message);  // the cashier told, as the window tells it
         EXPECT_EQ(recovery.outcome, ReceiptRecovery::CardsCancelled);
         EXPECT_EQ(recovery.message, c.message);
         EXPECT_EQ(sent, c.recordWritable ? 1 : 0);
@@ -896,6 +898,7 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
         ASSERT_TRUE(SavePendingReceipt(file, kept));
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
+        MarkTold(dir(), recovery.message);  // the cashier told, as the window tells it
         EXPECT_EQ(std::filesystem::exists(file), recovery.outcome == ReceiptRecovery::Reopened);
         EXPECT_EQ(record("CSLEGSANA").trimmed(), "");
         if (c.outcome == ReceiptRecovery::Reopened) {

@@ -313,6 +313,55 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
     }
 }
 
+// A sale of 4.47 with a card charge of 2.00 standing on it: whatever road the text comes by, a text
+// short of the total pays the rest, the charge beside it as the first card row; a text that pays
+// the whole total itself (the same payment sent again) has its card rows take the charge up (the
+// payment entry refuses one whose card rows hold less).
+TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
+    struct Case {
+        const char* text;
+        int selectedKind;
+        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        double received;
+        QString refusal = {};
+    };
+    const Case cases[] = {
+        {"/0=2.47", 0, "/1=2.00/0=2.47", 4.47},
+        {"/2.47", 0, "/1=2.00/0=2.47", 4.47},
+        {"/1=2.47", 1, "/1=2.00/1=2.47", 4.47},
+        {"/0=3.00", 0, "/1=2.00/0=3.00", 5.00},  // change from the rest
+        {"/0=4.47", 0, "/0=4.47", 4.47},         // the whole total: no card row to take the charge up
+        {"/0=1.00/1=1.47", 0, "/1=2.00/0=1.00/1=1.47", 4.47},
+        {"/1=2.00/0=2.47", 0, "/1=2.00/0=2.47", 4.47},  // the charge taken up by its own row
+        {"/1=2.00/1=2.47", 1, "/1=2.00/1=2.47", 4.47},  // the payment sent again
+        {"/1=4.47", 1, "/1=4.47", 4.47},
+        {"/0=2.00", 0, "", 0, kNotEnoughMessage},
+        {"/1=2.48", 1, "", 0, NonCashAboveTotalMessage(4.47)},
+    };
+    for (const Case& c : cases) {
+        PaymentEntry entry = Entry(c.text, 4.47);
+        entry.standing = 2.00;
+        entry.selectedKind = c.selectedKind;
+        int charged = 0;
+        entry.chargeCard = [&](const TApmaksasRinda&, const PaymentResult&) { return ++charged > 0; };
+        const PaymentResult r = ParsePaymentText(entry);
+        if (std::string(c.rows).empty()) {
+            EXPECT_EQ(r.verdict, PaymentResult::Refused) << c.text;
+            EXPECT_EQ(r.message, c.refusal) << c.text;
+            EXPECT_EQ(charged, 0) << c.text;
+            continue;
+        }
+        ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
+        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        if (r.rows[0].Veids == kCardKind) {
+            EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
+        }
+        EXPECT_DOUBLE_EQ(r.Sanemts, c.received) << c.text;
+    }
+    // No charge standing: the text alone pays, as ever.
+    EXPECT_EQ(ParsePaymentText(Entry("/0=2.47", 4.47)).message, kNotEnoughMessage);
+}
+
 TEST_F(PaymentText, DepositNeedsACustomer) {
     PaymentEntry entry = Entry("/50");
     entry.lineCount = 0;
