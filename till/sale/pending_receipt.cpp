@@ -19,10 +19,13 @@
 namespace {
 
 QJsonObject lineJson(const TCekaRinda& l) {
-    return {{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
-            {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
-            {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
-            {"Nodala", l.Nodala},       {"Tara", l.Tara}};
+    QJsonObject json{{"Cena", l.Cena},           {"Daudzums", l.Daudzums},     {"Atlaide", l.Atlaide},
+                     {"Iepakojums", l.Iepakojums}, {"Artikuls", l.Artikuls},   {"Nosaukums", l.Nosaukums},
+                     {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
+                     {"Nodala", l.Nodala},       {"Tara", l.Tara}};
+    // Only a return by receipt number's lines name the row they take back.
+    if (l.AtgrIsn > 0) json["AtgrIsn"] = l.AtgrIsn;
+    return json;
 }
 
 TCekaRinda lineFrom(const QJsonObject& o) {
@@ -38,6 +41,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     l.ApmVeids = o["ApmVeids"].toInt();
     l.Nodala = o["Nodala"].toInt();
     l.Tara = o["Tara"].toBool();
+    l.AtgrIsn = std::max(0, o["AtgrIsn"].toInt());
     return l;
 }
 

@@ -26,6 +26,9 @@ struct TCekaRinda {
     // No discount may be given on the line: the item is marked so (NEDOT_ATL), or it is a voucher,
     // which the service issues at its full value whatever the receipt charged.
     bool NedotAtlaidi = false;
+    // On a return by receipt number: the ISN of the REALIZ row of that receipt the line takes back
+    // (its void and take-back lines name the same row); 0 on every other line.
+    int AtgrIsn = 0;
 };
 
 // One payment row; Veids -1 marks a row not in use.

@@ -10,6 +10,7 @@
 #include "receipt_list.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
+#include "receipt_return.h"
 #include "receipt_store.h"
 #include "text_format.h"
 
@@ -168,6 +169,7 @@ void SaleEngine::EnterText() {
     if (e.TypedPrice && e.Cena < 0) return w_.ShowPazinojums(w_.SaleMode() == 1 ? kNegativaCenaAtgriesana : kNegativaCena);
     TAtrastaPrece p;
     bool nedotAtlaidi = false;
+    int atgrIsn = 0;
     if (daudzums < 0) {
         // A take-back takes back what the receipt sold, at that line's own price and discount: a
         // typed price or discount other than the line's would pay out what the receipt never took.
@@ -175,6 +177,13 @@ void SaleEngine::EnterText() {
                                            atlaide, r.OpenLines());
         if (back.refusal == TakeBackRefusal::Quantity) return w_.ShowDialog(kAtgrieztNedrikst);
         if (back.refusal == TakeBackRefusal::PriceOrDiscount) return w_.ShowPazinojums(kAtgrieztCitaCena);
+        // On a return by receipt number each take-back names the receipt's row it takes back, and
+        // takes back no more than that row's lines hold.
+        if (r.returnedReceipt > 0) {
+            const std::optional<int> row = RowTakenBack(-daudzums, back.line, r.OpenLines());
+            if (!row) return w_.ShowDialog(kAtgrieztNedrikst);
+            atgrIsn = *row;
+        }
         p = TakenBackGoods(back.line);
         atlaide = back.line.Atlaide;
         nedotAtlaidi = back.line.NedotAtlaidi;
@@ -232,6 +241,7 @@ void SaleEngine::EnterText() {
     line.Nodala = p.Nodala;
     line.Tara = p.Tara;
     line.NedotAtlaidi = nedotAtlaidi;
+    line.AtgrIsn = atgrIsn;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
     if (RefusedLine(line)) return;
     if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
@@ -249,6 +259,11 @@ bool SaleEngine::RefusedLine(const TCekaRinda& line) {
         w_.ShowPazinojums(kRindaBezSummas);
     } else if (PrepaidNodala(line.Nodala) && line.Daudzums != 1.0) {
         w_.ShowDialog(kPrepaidDaudzums);
+    } else if (w_.SaleMode() == 1 && line.Daudzums > 0 && IsVoucherDepartment(line.Nodala) &&
+               w_.Iestatijumi().topUpsOnTerminal) {
+        // A top-up the terminal issued comes back only by its cancellation there, which the till
+        // cannot ask for: no money goes back for it.
+        w_.ShowPazinojums(kTopUpNotReturned);
     } else if (line.Nodala < 1) {
         // A line below department 1 could be neither printed nor annulled.
         w_.ShowPazinojums(kNodalasNr);
@@ -306,6 +321,7 @@ bool SaleEngine::AnuletRindinu() {
     copy.Nodala = last.Nodala;
     copy.Tara = last.Tara;
     copy.NedotAtlaidi = last.NedotAtlaidi;
+    copy.AtgrIsn = last.AtgrIsn;
     r.CekaRindas[std::size_t(r.RinduSkaits)] = copy;
     ++r.RinduSkaits;
     RefreshPirkumuSaraksts();
