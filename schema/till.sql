@@ -62,6 +62,11 @@ CREATE TABLE REALIZ (
      goods it took back are not returned by that number again. NULL on every other row; a till
      database made without the column gets it at the till's start. */
   ATGR_CEKA_NR  INTEGER,
+  /* On the rows of a return by receipt number: the ISN of the sold row the line takes back, so that
+     each sold row is returned at most once, whatever else of its article the receipt sold. NULL on
+     every other row (and on returns stored before the till kept it); a till database made without
+     the column gets it at the till's start. */
+  ATGR_ISN      INTEGER,
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 

@@ -114,13 +114,17 @@ std::vector<Statement> statements() {
                  "                             AND KL_KODS=:KL_KODS                          GROUP BY NODOKLIS",
                  {{"DATUMS_NO", kMonthAgo}, {"KL_KODS", "K001"}}});
     s.push_back({"ReturnReceiptRows",
-                 "SELECT DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, NODOKLIS, PVN_LIKME, "
-                 "KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND " +
-                     kNotAnnulled,
+                 "SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, NODOKLIS, "
+                 "PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, ATGR_CEKA_NR FROM REALIZ "
+                 "WHERE CEKA_NR=:CEKA_NR AND " +
+                     kNotAnnulled + " ORDER BY ISN",
+                 {{"CEKA_NR", 42}}});
+    s.push_back({"ReturnReceiptAnnulled", "SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND ANULETS='T'",
                  {{"CEKA_NR", 42}}});
     s.push_back({"ReturnReceiptReturned",
-                 "SELECT ARTIKULS, SUM(-DAUDZUMS) DAUDZUMS FROM REALIZ WHERE ATGR_CEKA_NR=:ATGR_CEKA_NR AND " + kNotAnnulled +
-                     " GROUP BY ARTIKULS",
+                 "SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, APM_VEIDS "
+                 "FROM REALIZ WHERE ATGR_CEKA_NR=:ATGR_CEKA_NR AND " +
+                     kNotAnnulled + " ORDER BY ISN",
                  {{"ATGR_CEKA_NR", 42}}});
     s.push_back({"AddOnArticles", "SELECT PIEVARTIK1, PIEVSUMMA1, PIEVARTIK2, PIEVSUMMA2, PIEVARTIK3, PIEVSUMMA3 FROM N_ISI"});
     s.push_back({"ItemName", "SELECT GNOS FROM N_PRECE WHERE ARTIKULS=:ARTIKULS", {{"ARTIKULS", "4750001000222"}}});

@@ -11,6 +11,7 @@
 #include "receipt_number.h"
 #include "receipt_printing.h"
 #include "receipt_recovery.h"
+#include "receipt_return.h"
 #include "recovery_messages.h"
 #include "receipt_store.h"
 #include "untold_messages.h"
@@ -207,6 +208,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.chargeCard = [this, &covered](const TApmaksasRinda& row, const PaymentResult& payment) {
         return ChargeCardRow(row, payment, covered);
     };
+    if (entry.isReturn && r.returnedReceipt > 0 && !ReturnKindsLeft(entry)) return false;
 
     PaymentResult result = ParsePaymentText(entry);
     const bool depositLine = result.verdict == PaymentResult::DepositLine;
@@ -263,6 +265,33 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     }
     if (!Close()) return false;
     w_.SetEntryText(QString());
+    return true;
+}
+
+bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry) {
+    const TCekasStavoklis& r = w_.Ceks();
+    try {
+        entry.kindsLeft = KindsLeftToPayBack(ReadStoredReceipt(w_.PosDb(), r.returnedReceipt), p_.PaymentKinds());
+    } catch (const std::exception& error) {
+        w_.ShowPazinojums(QString::fromStdString(error.what()));
+        return false;
+    }
+    // "/" alone gives back the whole rest in those kinds, as a return by number is first paid.
+    if (entry.text.trimmed() != QStringLiteral("/")) return true;
+    std::vector<KindCents> left = *entry.kindsLeft;
+    long long refunded = Cents(entry.refunded);
+    const long long rest = Cents(r.CekaSumma) - refunded;
+    for (KindCents& k : left)
+        if (k.kind == kCardKind) {
+            const long long off = std::min(k.cents, refunded);
+            k.cents -= off;
+            refunded -= off;
+        }
+    const std::vector<KindCents> rows = PayBackRows(left, rest);
+    if (rest > 0 && !rows.empty()) {
+        entry.text = PayBackText(rows);
+        w_.SetEntryText(entry.text);
+    }
     return true;
 }
 

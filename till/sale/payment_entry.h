@@ -111,6 +111,10 @@ public:
 
 private:
     ClosingReceipt Receipt() const;
+    // A return by receipt number's payment: what each kind may still pay back, read from the
+    // journal, and "/" alone made the rows that give the rest back in those kinds. False (the
+    // cashier told) when the journal cannot be read.
+    bool ReturnKindsLeft(PaymentEntry& entry);
     bool Close();
     // The one way out of a close that stops once its receipt number is taken (a line the printer
     // did not print, a top-up the terminal refused, a fiscal-memory failure): the receipt is

@@ -36,6 +36,13 @@ bool PaymentKindInUse(const QString& name);
 // keeps every row).
 int StoredPaymentKind(const TApmaksas& payments, double cekaSumma, int selected);
 
+// Money of one payment kind (its number) in whole cents.
+struct KindCents {
+    int kind = 0;
+    long long cents = 0;
+    bool operator==(const KindCents&) const = default;
+};
+
 // One entry of the payment-kind list: its own number (the one payment texts carry) and its text,
 // the number, "-" and the name.
 struct PaymentKind {

@@ -2,6 +2,8 @@
 
 #include "text_format.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -95,6 +97,18 @@ QString MinimumTotalMessage(const QString& currency, bool isReturn) {
 
 QString ReturnAboveLeftMessage(double left) {
     return QStringLiteral("Atgriešanā nevar izmaksāt vairāk par čekā atgriežamo summu %1 !!!").arg(left, 0, 'f', 2);
+}
+
+QString ReturnKindsMessage(const std::vector<KindCents>& left, const PaymentKindList* kinds) {
+    QStringList parts;
+    for (const KindCents& k : left) {
+        const std::optional<PaymentKind> kind = kinds ? kinds->find(k.kind) : std::nullopt;
+        parts << (kind ? kind->text : QString::number(k.kind)) + " " + QString::number(double(k.cents) / 100, 'f', 2);
+    }
+    if (parts.isEmpty()) parts << QStringLiteral("0.00");
+    return QStringLiteral("Atgriešanā pēc čeka numura katru apmaksas veidu var izmaksāt tikai līdz tam, kas ar to čekā "
+                          "samaksāts (iepriekšējās atgriešanas atskaitot): ") +
+           parts.join(QStringLiteral(", ")) + QStringLiteral(" !!!");
 }
 
 QString NonCashAboveTotalMessage(double total) {
@@ -274,6 +288,24 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         // Never more than the return has left to pay, whatever kind the list shows: neither the
         // card nor the drawer hands out money no line of the receipt books.
         if (PaysOutAboveLeft(paid, due)) return refusal(ReturnAboveLeftMessage(due));
+        // A return by receipt number pays each kind back at most what the receipt has left of it:
+        // the card's part to the card, never more cash than the receipt left in the drawer.
+        if (entry.kindsLeft) {
+            std::vector<KindCents> byKind;
+            for (int r = 0; r < result.rowCount; ++r) {
+                const TApmaksasRinda& row = result.rows[std::size_t(r)];
+                const int kind = CashKind(row.Veids) ? kCashKind : row.Veids;
+                const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const KindCents& k) { return k.kind == kind; });
+                if (found == byKind.end()) byKind.push_back({kind, -Cents(row.Summa)});
+                else found->cents -= Cents(row.Summa);
+            }
+            for (const KindCents& k : byKind) {
+                const auto limit = std::find_if(entry.kindsLeft->begin(), entry.kindsLeft->end(),
+                                                [&](const KindCents& l) { return l.kind == k.kind; });
+                if (k.cents > (limit == entry.kindsLeft->end() ? 0 : limit->cents))
+                    return refusal(ReturnKindsMessage(*entry.kindsLeft, entry.kinds));
+            }
+        }
         // A return's one cash row pays out the whole return ("/" alone, or its very amount): a
         // part of it typed as cash would book the whole return and hand out only that part.
         if (refundedCents == 0 && result.rowCount == 1 && result.rows[0].Veids == kCashKind && sanemtsCents > 0 &&

@@ -53,6 +53,9 @@ struct PaymentEntry {
     // A sale's card money the terminal charged already and still holds (positive): paid beside the
     // text by StandingChargePaidBeside's rule, never charged again.
     double standing = 0;
+    // A return by receipt number: what each kind may pay back (the kinds its receipt was paid in,
+    // less what earlier returns of it paid back; cash and lats as cash). None: any kind.
+    std::optional<std::vector<KindCents>> kindsLeft;
     // The rate of a currency code (N_VALUTAS), empty when the table has none.
     std::function<std::optional<double>(const QString&)> rate;
     // Charges one card row its own amount, once the payment has passed its checks; false when
@@ -137,6 +140,8 @@ bool PaysOutAboveLeft(long long paidOutCents, double left);
 QString MinimumTotalMessage(const QString& currency, bool isReturn = false);
 // A return's rows that would pay out more than it has left to pay (`left`).
 QString ReturnAboveLeftMessage(double left);
+// A return by receipt number's rows that pay a kind more than it has left (`left`, by kind).
+QString ReturnKindsMessage(const std::vector<KindCents>& left, const PaymentKindList* kinds);
 // A sale's rows other than cash that together take more than its total.
 QString NonCashAboveTotalMessage(double total);
 // A currency code N_VALUTAS does not know, and lats taken without a lats rate.

@@ -26,6 +26,8 @@ QJsonObject lineJson(const TCekaRinda& l) {
                      {"Mervieniba", l.Mervieniba}, {"Bonuss", l.Bonuss},       {"ApmVeids", l.ApmVeids},
                      {"Nodala", l.Nodala},       {"Tara", l.Tara}};
     if (l.TakenBackCents) json[kTakenBackKey] = double(*l.TakenBackCents);
+    // Only a return by receipt number's lines name the row they take back.
+    if (l.AtgrIsn > 0) json["AtgrIsn"] = l.AtgrIsn;
     return json;
 }
 
@@ -43,6 +45,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     l.Nodala = o["Nodala"].toInt();
     l.Tara = o["Tara"].toBool();
     if (o.contains(kTakenBackKey)) l.TakenBackCents = std::llround(o[kTakenBackKey].toDouble());
+    l.AtgrIsn = std::max(0, o["AtgrIsn"].toInt());
     return l;
 }
 

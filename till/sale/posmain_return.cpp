@@ -1,13 +1,16 @@
 // Taking back a stored receipt by its number: Enter in the return-number field (or the keypad's
-// Enter while that field is served) puts the receipt's own lines (price, discount, department and
-// quantity as it sold them, less what earlier returns by its number took back) onto a return,
-// restores its customer and pays the return back the way the receipt was paid.
+// Enter while that field is served) puts the receipt's own rows (price, discount, department and
+// quantity as they sold, less the receipt's own take-backs and what earlier returns took back of
+// each row) onto a return, restores its customer and pays the return back in the kinds the
+// receipt was paid in. A number that names no receipt the till can return is refused, said why.
 #include "posmain.h"
 
 #include "datumodelis.h"
 #include "customer_choice.h"
 #include "fmproc.h"
+#include "payment_text.h"
 #include "receipt_return.h"
+#include "voucher_steps.h"
 
 #include "ui_services.h"
 
@@ -36,13 +39,25 @@ void TPOSMain::ReturnReceipt() {
     const int number = ReturnNumber(shAtgrnr->text());
     StoredReceipt receipt;
     ReturnLines back;
+    std::vector<KindCents> payBack;
+    QString refusal;
     try {
-        receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number);
-        if (Cents(receipt.total) <= 0) return edArtikuls->setFocus();
-        // Each line counted at the rate its receipt printed: the fiscal memory's rates as they are now.
-        QString taxRates;
-        if (!FMProc || !FMProc->FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) taxRates.clear();
-        back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums), {taxRates, PrepaidNodala});
+        if (number > 0) receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number);
+        refusal = NotReturnableMessage(shAtgrnr->text(), receipt);
+        if (refusal.isEmpty()) {
+            // Each line counted at the rate its receipt printed: the fiscal memory's rates as they are now.
+            QString taxRates;
+            if (!FMProc || !FMProc->FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) taxRates.clear();
+            back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums),
+                                 {taxRates, PrepaidNodala, TopsUpOnTerminal(PrepaidServVeids, EFT)});
+            refusal = back.refusal;
+        }
+        if (refusal.isEmpty()) {
+            // Paid back in the kinds the receipt was paid in, each at most what it has left.
+            const std::vector<KindCents> left = KindsLeftToPayBack(receipt, ApmaksasVeidi);
+            payBack = PayBackRows(left, Cents(ReceiptTotal(back.lines)));
+            if (payBack.empty()) refusal = ReturnKindsMessage(left, &ApmaksasVeidi);
+        }
         for (TCekaRinda& line : back.lines) {
             // Named as the item is named now; price, discount and department stay the receipt's.
             const std::optional<TAtrastaPrece> item = Pardosana().FindPrece(line.Artikuls, line.Daudzums);
@@ -54,8 +69,9 @@ void TPOSMain::ReturnReceipt() {
         platform::ui::showMessage(QString::fromStdString(error.what()));
         return;
     }
-    if (!back.refusal.isEmpty()) {
-        platform::ui::showMessage(back.refusal);
+    // Nothing asked, printed or sent for a number the till cannot return: the cashier is told why.
+    if (!refusal.isEmpty()) {
+        platform::ui::showMessage(refusal);
         shAtgrnr->clear();
         return edArtikuls->setFocus();
     }
@@ -81,16 +97,14 @@ void TPOSMain::ReturnReceipt() {
     if (!Pardosana().EnterStoredLines(back.lines)) return edArtikuls->setFocus();
     returnedReceipt = number;
 
-    // Paid back as it was paid: the receipt's own payment text, else its kind found by number. The
-    // text's amounts are the whole receipt's: what is left of one returned in part before is paid
-    // back in its kind.
-    const ReturnRow& last = receipt.rows.back();
-    if (back.whole && !last.apmRinda.isEmpty()) {
-        edArtikuls->setText(last.apmRinda);
+    // Paid back in two kinds or more: their rows as a payment text, each card row refunded on the
+    // terminal as any return's is.
+    if (payBack.size() > 1) {
+        edArtikuls->setText(PayBackText(payBack));
         edArtikulsKeyPress(13);
         return edArtikuls->setFocus();
     }
-    const int kind = ReturnPaymentKind(ApmaksasVeidi, last.apmVeids);
+    const int kind = payBack.front().kind;
     cmbApmaksasVeids->setCurrentIndex(std::max(0, ApmaksasVeidi.positionOf(kind)));
     if (EFT == 3) {
         edArtikulsKeyPress(13);

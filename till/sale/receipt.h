@@ -31,6 +31,9 @@ struct TCekaRinda {
     // as the receipt rounded them, never its price times its quantity rounded anew (a void of such
     // a line carries it positive). Empty on every other line.
     std::optional<long long> TakenBackCents{};
+    // On a return by receipt number: the ISN of the REALIZ row of that receipt the line takes back
+    // (its void and take-back lines name the same row); 0 on every other line.
+    int AtgrIsn = 0;
 };
 
 // One payment row; Veids -1 marks a row not in use.

@@ -1,6 +1,7 @@
 #include "receipt_return.h"
 
 #include "closing_receipt.h"
+#include "payment_text.h"
 #include "receipt.h"
 #include "text_format.h"
 
@@ -22,6 +23,9 @@ constexpr int kOwnDepartments = 24;
 // doubles is kept to six and what is left of 1.0005 - 1.0005 is 0, not a hair.
 double UnitsLeft(double units) { return std::round(units * 1e6) / 1e6; }
 
+// A row's amount as the receipt took it, in whole cents of its currency.
+long long RowCents(const ReturnRow& row) { return Cents(row.cena * row.daudzums * (1 - row.atlaide / 100)); }
+
 // The department a returned row is counted in (see ReturnLines); none when no department of the
 // fiscal memory has the rate the receipt printed it at now.
 std::optional<int> DepartmentAtRate(const ReturnRow& row, const DepartmentRates& rates) {
@@ -33,10 +37,43 @@ std::optional<int> DepartmentAtRate(const ReturnRow& row, const DepartmentRates&
     return std::nullopt;
 }
 
+// What is left of a row to give back: units, and money in whole cents.
+struct Left {
+    double units = 0;
+    long long cents = 0;
+};
+
+// Takes `units` and `cents` off the rows `order` names, first first, each at most the units it
+// has left; the money goes with the units, the last part taking what rounding left.
+void TakeOff(std::vector<Left>& left, const std::vector<std::size_t>& order, double units, long long cents) {
+    double rest = units;
+    long long restCents = cents;
+    for (const std::size_t i : order) {
+        if (UnitsLeft(rest) <= 0) break;
+        if (UnitsLeft(left[i].units) <= 0) continue;
+        const double off = std::min(rest, left[i].units);
+        const long long offCents = UnitsLeft(rest - off) <= 0 ? restCents : std::llround(double(cents) * off / units);
+        left[i].units = UnitsLeft(left[i].units - off);
+        left[i].cents -= offCents;
+        rest = UnitsLeft(rest - off);
+        restCents -= offCents;
+    }
+}
+
+void AddKind(std::vector<KindCents>& kinds, int kind, long long cents) {
+    const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindCents& k) { return k.kind == kind; });
+    if (found == kinds.end()) kinds.push_back({kind, cents});
+    else found->cents += cents;
+}
+
 }  // namespace
 
 QString AlreadyReturnedMessage(int cekaNr) {
     return QStringLiteral("Čeka Nr %1 preces jau atgrieztas, atkārtoti atgriezt nedrīkst !!!").arg(cekaNr);
+}
+
+QString NothingToReturnMessage(int cekaNr) {
+    return QStringLiteral("Čeka Nr %1 summa ir 0.00, atgriezt nav ko !!!").arg(cekaNr);
 }
 
 QString RateGoneMessage(int cekaNr, int rate) {
@@ -50,81 +87,215 @@ QString NegativePriceRowMessage(int cekaNr) {
     return QStringLiteral("Čekā Nr %1 ir rinda ar negatīvu cenu, pēc čeka numura to atgriezt nevar !!!").arg(cekaNr);
 }
 
+QString TopUpOnReceiptMessage(int cekaNr) {
+    return QStringLiteral("Čekā Nr %1 ir priekšapmaksas karte: terminālis to neatceļ, tāpēc pēc čeka numura čeku atgriezt "
+                          "nevar; pārējās preces atgrieziet atgriešanā (F6) pa vienai !!!")
+        .arg(cekaNr);
+}
+
+QString NotReturnableMessage(const QString& typed, const StoredReceipt& receipt) {
+    const int number = ReturnNumber(typed);
+    if (number == 0)
+        return QStringLiteral("\"%1\" nav čeka numurs: jāievada pārdošanas čeka numurs (vesels skaitlis, lielāks par 0) !!!")
+            .arg(typed.trimmed());
+    if (receipt.rows.empty() && receipt.annulled)
+        return QStringLiteral("Čeks Nr %1 ir anulēts, atgriezt to nevar !!!").arg(number);
+    if (receipt.rows.empty()) return QStringLiteral("Čeks Nr %1 nav atrasts, atgriezt to nevar !!!").arg(number);
+    if (receipt.isReturn || Cents(receipt.total) < 0)
+        return QStringLiteral("Čeks Nr %1 ir atgriešanas čeks, pēc tā numura atgriezt nevar !!!").arg(number);
+    if (Cents(receipt.total) == 0) return NothingToReturnMessage(number);
+    return {};
+}
+
 double ReturnDivisor(const QDate& datums) { return datums.isValid() && datums < QDate(2014, 1, 1) ? kLatiParEiro : 1.0; }
+
+std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents) {
+    std::vector<KindCents> paid;
+    long long rowsCents = 0;
+    int zeroRow = -1;
+    if (PosN(QStringLiteral("/"), apmRinda, 2) > 0) {
+        for (const QString& row : apmRinda.split(u'/', Qt::SkipEmptyParts)) {
+            const qsizetype eq = row.indexOf(u'=');
+            bool kindOk = false;
+            const int kind = eq < 0 ? apmVeids - 1 : row.left(eq).trimmed().toInt(&kindOk);
+            const std::optional<double> amount = ParseEntryNumber(eq < 0 ? row : row.mid(eq + 1));
+            // A text the till did not write: the receipt taken as paid in its one kind.
+            if ((eq >= 0 && !kindOk) || !amount || *amount < 0) return {{apmVeids - 1, totalCents}};
+            const long long cents = Cents(*amount);
+            if (cents == 0 && zeroRow < 0) zeroRow = kind;
+            AddKind(paid, kind, cents);
+            rowsCents += cents;
+        }
+    }
+    if (paid.empty()) return {{apmVeids - 1, totalCents}};
+    // A return's row of 0 paid the rest of its total.
+    if (zeroRow >= 0 && rowsCents < totalCents) AddKind(paid, zeroRow, totalCents - rowsCents);
+    // The change went back out of the cash: the receipt currency's, then lats.
+    long long change = std::max(0LL, rowsCents - totalCents);
+    for (const int cash : {kCashKind, kSecondCurrencyKind})
+        for (KindCents& k : paid)
+            if (k.kind == cash) {
+                const long long back = std::min(change, k.cents);
+                k.cents -= back;
+                change -= back;
+            }
+    std::erase_if(paid, [](const KindCents& k) { return k.cents <= 0; });
+    return paid;
+}
 
 StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
     StoredReceipt receipt;
-    platform::ReadCommittedQuery query(posDb, QStringLiteral("SELECT DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, "
-                                                             "DAUDZUMS, ATLAIDE, NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, "
-                                                             "APM_RINDA, CITASZINAS, APM_VEIDS FROM REALIZ WHERE CEKA_NR=?") +
-                                                  QString::fromLatin1(kNotAnnulled));
+    platform::ReadCommittedQuery query(
+        posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
+                              "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
+                              "ATGR_CEKA_NR FROM REALIZ WHERE CEKA_NR=?") +
+                   QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     for (const QSqlRecord& r : query.run({cekaNr})) {
         if (receipt.rows.empty()) receipt.datums = r.value("DATUMS").toDate();
         receipt.total += double(RoundSumma(r.value("SUMMA").toDouble(), 2));
+        if (!r.value("ATGR_CEKA_NR").isNull()) receipt.isReturn = true;
         const auto text = [&](const char* column) { return r.value(column).toString(); };
-        receipt.rows.push_back({text("ARTIKULS"), r.value("CENA").toDouble(), r.value("DAUDZUMS").toDouble(),
-                                r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
+        receipt.rows.push_back({r.value("ISN").toInt(), text("ARTIKULS"), r.value("CENA").toDouble(),
+                                r.value("DAUDZUMS").toDouble(), r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
                                 text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
                                 text("CITASZINAS"), r.value("APM_VEIDS").toInt()});
     }
-    // A return's rows hold the goods it took back at a negative quantity.
+    if (receipt.rows.empty()) {
+        platform::ReadCommittedQuery annulled(posDb, QStringLiteral("SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=? AND ANULETS='T'"));
+        const auto found = annulled.run({cekaNr}, 1);
+        receipt.annulled = !found.empty() && found.front().value("N").toInt() > 0;
+        return receipt;
+    }
+    const ReturnRow& last = receipt.rows.back();
+    receipt.paid = PaidInKinds(last.apmRinda, last.apmVeids, Cents(receipt.total));
+
+    // A return's rows hold the goods it took back at a negative quantity, each naming the row it
+    // took back (a return stored before they did names the receipt alone).
     platform::ReadCommittedQuery returned(
-        posDb, QStringLiteral("SELECT ARTIKULS, SUM(-DAUDZUMS) DAUDZUMS FROM REALIZ WHERE ATGR_CEKA_NR=?") +
-                   QString::fromLatin1(kNotAnnulled) + QStringLiteral(" GROUP BY ARTIKULS"));
-    for (const QSqlRecord& r : returned.run({cekaNr}))
-        receipt.returned[r.value("ARTIKULS").toString()] = r.value("DAUDZUMS").toDouble();
+        posDb, QStringLiteral("SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, "
+                              "APM_VEIDS FROM REALIZ WHERE ATGR_CEKA_NR=?") +
+                   QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
+    struct Return {
+        int number = 0;
+        long long cents = 0;
+        QString apmRinda;
+        int apmVeids = 0;
+    };
+    std::vector<Return> returns;
+    for (const QSqlRecord& r : returned.run({cekaNr})) {
+        const double units = -r.value("DAUDZUMS").toDouble();
+        const long long cents = -Cents(r.value("SUMMA").toDouble());
+        if (r.value("ATGR_ISN").isNull()) {
+            receipt.returned[r.value("ARTIKULS").toString()] += units;
+        } else {
+            StoredReceipt::Taken& taken = receipt.returnedRows[r.value("ATGR_ISN").toInt()];
+            taken.units += units;
+            taken.cents += cents;
+        }
+        const int number = r.value("CEKA_NR").toInt();
+        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0});
+        returns.back().cents += cents;
+        returns.back().apmRinda = r.value("APM_RINDA").toString();
+        returns.back().apmVeids = r.value("APM_VEIDS").toInt();
+    }
+    for (const Return& back : returns)
+        for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents)) AddKind(receipt.paidBack, k.kind, k.cents);
     return receipt;
 }
 
 ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates) {
+    const std::vector<ReturnRow>& rows = receipt.rows;
+    std::vector<Left> left(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
+        if (rows[i].daudzums > 0) left[i] = {rows[i].daudzums, RowCents(rows[i])};
+    }
+    // The receipt's own take-backs come off the rows that sold their article: rows at the same
+    // price and discount first, first rows first.
+    for (const ReturnRow& back : rows) {
+        if (back.daudzums >= 0) continue;
+        std::vector<std::size_t> order;
+        for (const bool samePrice : {true, false})
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].daudzums > 0 && rows[i].artikuls == back.artikuls &&
+                    (rows[i].cena == back.cena && rows[i].atlaide == back.atlaide) == samePrice)
+                    order.push_back(i);
+        TakeOff(left, order, -back.daudzums, -RowCents(back));
+    }
+    // From here on in the return's currency: what earlier returns took back of each row, then what
+    // returns that named no row took back of each article, first rows first.
+    for (Left& l : left) l.cents = Cents(double(l.cents) / 100 / divisor);
+    bool earlier = false;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto taken = receipt.returnedRows.find(rows[i].isn);
+        if (taken == receipt.returnedRows.end() || UnitsLeft(taken->second.units) <= 0) continue;
+        earlier = true;
+        left[i].units = std::max(0.0, UnitsLeft(left[i].units - taken->second.units));
+        left[i].cents -= taken->second.cents;
+    }
+    // A return that named no row kept no money by row either: each row keeps at most its own
+    // amount of the units it has left.
+    for (const auto& [artikuls, taken] : receipt.returned) {
+        if (UnitsLeft(taken) <= 0) continue;
+        earlier = true;
+        double rest = taken;
+        for (std::size_t i = 0; i < rows.size() && UnitsLeft(rest) > 0; ++i) {
+            if (rows[i].artikuls != artikuls || left[i].units <= 0) continue;
+            const double off = std::min(rest, left[i].units);
+            left[i].units = UnitsLeft(left[i].units - off);
+            rest = UnitsLeft(rest - off);
+            left[i].cents = std::min(left[i].cents, Cents(rows[i].cena / divisor * left[i].units * (1 - rows[i].atlaide / 100)));
+        }
+    }
+
     ReturnLines result;
-    for (const ReturnRow& row : receipt.rows) {
-        if (row.cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ReturnRow& row = rows[i];
+        const double units = UnitsLeft(left[i].units);
+        const double f = 1 - row.atlaide / 100;
+        // Nothing of it left, or nothing of its money (a row of a discount of 100 % gives back its goods).
+        if (units <= 0 || left[i].cents < 0 || (left[i].cents == 0 && f > 0 && RowCents(row) != 0)) continue;
+        if (rates.topUpsOnTerminal && IsVoucherDepartment(row.nodoklis)) return {{}, false, TopUpOnReceiptMessage(cekaNr)};
         const std::optional<int> nodala = DepartmentAtRate(row, rates);
         if (!nodala) return {{}, false, RateGoneMessage(cekaNr, *row.pvnLikme)};
         TCekaRinda line;
         line.Artikuls = row.artikuls;
         line.Cena = row.cena / divisor;
-        line.Daudzums = row.daudzums;
+        line.Daudzums = units;
         line.Iepakojums = 1.0;
         line.Atlaide = row.atlaide;
         line.Nodala = *nodala;
+        line.AtgrIsn = row.isn;
+        // What is left of its money, whatever rounding its parts taken back had: at the unit price
+        // that gives it where the row's own does not.
+        if (f > 0 && Cents(RindasSumma(line)) != left[i].cents) line.Cena = double(left[i].cents) / 100 / (units * f);
         result.lines.push_back(line);
     }
-    // What an earlier return took back of an article comes off the rows that sold it, first rows
-    // first; an article whose sold units it took wholly is not returned again.
-    bool earlier = false;
-    for (const auto& [artikuls, taken] : receipt.returned) {
-        if (UnitsLeft(taken) <= 0) continue;
-        earlier = true;
-        const auto ofArticle = [&](const TCekaRinda& line) { return line.Artikuls == artikuls; };
-        double sold = 0;
-        for (const TCekaRinda& line : result.lines)
-            if (ofArticle(line)) sold += line.Daudzums;
-        if (UnitsLeft(sold - taken) <= 0) {
-            std::erase_if(result.lines, ofArticle);
-            continue;
-        }
-        double left = taken;
-        for (TCekaRinda& line : result.lines) {
-            if (!ofArticle(line) || line.Daudzums <= 0 || left <= 0) continue;
-            const double off = std::min(left, line.Daudzums);
-            line.Daudzums = UnitsLeft(line.Daudzums - off);
-            left = UnitsLeft(left - off);
-        }
-        std::erase_if(result.lines, [](const TCekaRinda& line) { return line.Daudzums == 0; });
-    }
     result.whole = !earlier;
-    if (earlier && (result.lines.empty() || Cents(ReceiptTotal(result.lines)) <= 0))
-        return {{}, false, AlreadyReturnedMessage(cekaNr)};
+    if (result.lines.empty() || Cents(ReceiptTotal(result.lines)) <= 0)
+        return {{}, false, earlier ? AlreadyReturnedMessage(cekaNr) : NothingToReturnMessage(cekaNr)};
     return result;
+}
+
+std::optional<int> RowTakenBack(double units, const TCekaRinda& found, std::span<const TCekaRinda> lines) {
+    std::vector<std::pair<int, double>> held;  // by row, in the order the lines name them
+    for (const TCekaRinda& line : lines) {
+        if (line.Artikuls != found.Artikuls || line.Cena != found.Cena || line.Atlaide != found.Atlaide) continue;
+        const double lineUnits = line.Daudzums * line.Iepakojums;
+        const auto row = std::find_if(held.begin(), held.end(), [&](const auto& h) { return h.first == line.AtgrIsn; });
+        if (row == held.end()) held.emplace_back(line.AtgrIsn, lineUnits);
+        else row->second += lineUnits;
+    }
+    for (const auto& [isn, quantity] : held)
+        if (UnitsLeft(quantity - units) >= 0) return isn;
+    return std::nullopt;
 }
 
 int ReturnNumber(const QString& text) {
     bool ok = false;
     const int number = text.trimmed().toInt(&ok);
-    return ok ? number : 0;
+    return ok && number > 0 ? number : 0;
 }
 
 QString ReturnQuestion(double total, double divisor) {
@@ -135,4 +306,40 @@ int ReturnPaymentKind(const PaymentKindList& kinds, int apmVeids) {
     const std::optional<PaymentKind> kind = kinds.find(apmVeids - 1);
     if (!kind || kind->text == kSecondCurrencyText) return kCashKind;
     return kind->number;
+}
+
+std::vector<KindCents> KindsLeftToPayBack(const StoredReceipt& receipt, const PaymentKindList& kinds) {
+    const double divisor = ReturnDivisor(receipt.datums);
+    std::vector<KindCents> left;
+    for (const KindCents& k : receipt.paid) AddKind(left, ReturnPaymentKind(kinds, k.kind + 1), k.cents);
+    if (divisor != 1.0) {
+        // A receipt of lats: each kind in euros, the last one taking what its rows' rounding into
+        // euros may add (a cent a row at most).
+        for (KindCents& k : left) k.cents = std::llround(double(k.cents) / divisor);
+        if (!left.empty()) left.back().cents += std::ssize(receipt.rows);
+    }
+    for (const KindCents& k : receipt.paidBack) AddKind(left, ReturnPaymentKind(kinds, k.kind + 1), -k.cents);
+    for (KindCents& k : left) k.cents = std::max(0LL, k.cents);
+    return left;
+}
+
+std::vector<KindCents> PayBackRows(const std::vector<KindCents>& left, long long cents) {
+    std::vector<KindCents> rows = left;
+    for (KindCents& k : rows) k.cents = 0;
+    long long rest = cents;
+    for (const bool cash : {false, true})
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (CashKind(left[i].kind) == cash) {
+                rows[i].cents = std::min(rest, left[i].cents);
+                rest -= rows[i].cents;
+            }
+    if (rest > 0) return {};
+    std::erase_if(rows, [](const KindCents& k) { return k.cents <= 0; });
+    return rows;
+}
+
+QString PayBackText(const std::vector<KindCents>& rows) {
+    QString text;
+    for (const KindCents& row : rows) text += PaymentTextRow(row.kind, double(row.cents) / 100);
+    return text;
 }

@@ -1,6 +1,6 @@
 // Taking back a stored receipt by its number: its journal rows and what earlier returns of it
 // took back, the lats-to-euro divisor of a receipt stored before the euro, the question, the
-// return lines made of the rows, and the payment kind it is paid back with.
+// return lines made of the rows, and the payment kinds it is paid back in.
 #pragma once
 
 #include "payment_kinds.h"
@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <vector>
 
 inline const QString kIepriekshejaisCeks = QStringLiteral("Sākumā jānobeidz iepriekšējais čeks !!!");
@@ -26,6 +27,8 @@ double ReturnDivisor(const QDate& datums);
 
 // Said instead of the question when nothing of the receipt is left to return by its number.
 QString AlreadyReturnedMessage(int cekaNr);
+// Said for a number whose receipt has nothing left to give back (its rows net to nothing).
+QString NothingToReturnMessage(int cekaNr);
 // Said instead of the question for a receipt holding a row at a negative price (stored by an
 // earlier version): its return would pay out more than the receipt took.
 QString NegativePriceRowMessage(int cekaNr);
@@ -35,6 +38,7 @@ QString RateGoneMessage(int cekaNr, int rate);
 
 // One journal row of the receipt, as the return reads it: the line as the receipt sold it.
 struct ReturnRow {
+    int isn = 0;          // the row's key, which a return's line names
     QString artikuls;
     double cena = 0;      // CENA, in the receipt's currency
     double daudzums = 0;  // units, negative on a line taken back within the receipt
@@ -49,39 +53,90 @@ struct ReturnRow {
     int apmVeids = 0;  // the payment kind's number plus 1
 };
 
+// What a receipt's payment took in each kind, in the order of each kind's first row: its payment
+// text's rows (APM_RINDA, kept for two rows or more), else its one kind (APM_VEIDS less 1) for
+// the whole total; a sale's change taken off its cash (the receipt currency's, then lats). A
+// return's rows are what it paid back, a row of 0 the rest of its total.
+std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents);
+
 // The stored receipt: the date of its first row, its total (each row rounded to cents) and its
-// rows, all rows with that number that are not annulled; and the units of each article that the
-// stored returns of this receipt by its number took back (their rows' ATGR_CEKA_NR). Throws
+// rows (in the order they were stored), all rows with that number that are not annulled; what
+// each kind paid of it; and what the stored returns of it by its number took back: the units of
+// each of its rows (their rows' ATGR_ISN), the units of each article by a return stored before
+// returns named the row (ATGR_CEKA_NR alone), and what they paid back in each kind. Throws
 // platform::DatabaseError.
 struct StoredReceipt {
     QDate datums;
     double total = 0;
     std::vector<ReturnRow> rows;
+    // What earlier returns took back of a row or an article: its units and, of a row, the money.
+    struct Taken {
+        double units = 0;
+        long long cents = 0;
+    };
+    std::map<int, Taken> returnedRows;
     std::map<QString, double> returned;
+    std::vector<KindCents> paid;
+    std::vector<KindCents> paidBack;
+    bool annulled = false;  // the number names only rows of an annulled receipt
+    bool isReturn = false;  // the number names a return (its rows name the receipt they return, or it paid out)
 };
 StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr);
 
-// What a return by the receipt's number takes back: each row as a line of its own (its price in
-// the receipt currency, discount, department and units as sold, so each line's amount is the
-// row's), less what earlier returns by its number took back of each article. Empty lines and a
-// message when refused.
+// What a return by the receipt's number takes back: each row that sold goods as a line of its
+// own (its price in the receipt currency, discount, department), at most the units it sold less
+// the receipt's own take-backs of its article (netted into the rows that sold it, rows at the
+// same price and discount first, first rows first) and less what earlier returns by its number
+// took back of that row; its amount what the row brought in less those, in whole cents. A row
+// with nothing left is left out. Empty lines and a message when refused.
 // A line stays in its department while the fiscal memory's rate for that department is the rate
 // the receipt printed it at; after a rate change it is counted in the first department that has
 // the printed rate now (refused when none has).
 struct ReturnLines {
     std::vector<TCekaRinda> lines;  // without names, units of measure or payment kinds
-    bool whole = false;             // nothing of it returned before: paid back with its own payment text
+    bool whole = false;             // nothing of it returned before: asked about with the receipt's total
     QString refusal;
 };
 // The fiscal memory's department rates as they are now (NOD_D_SUM; empty: not known, each line
-// stays in its department) and the department slot of vouchers.
+// stays in its department), the department slot of vouchers, and whether the till tops prepaid
+// cards up on the payment terminal (their lines cannot come back: the terminal cancels card
+// payments only).
 struct DepartmentRates {
     QString taxRates;
     int prepaidNodala = 0;
+    bool topUpsOnTerminal = false;
 };
 ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates = {});
 
-// The receipt number typed into the return field; 0 when it is not a number.
+// Why a number typed into the return field names no receipt the till can return (empty: it
+// names one): not a whole number above 0, no rows, an annulled receipt's, a return's, a receipt
+// of 0.00.
+QString NotReturnableMessage(const QString& typed, const StoredReceipt& receipt);
+
+// What each kind may still pay back of a receipt returned by its number, in the return's
+// currency: what it paid in that kind (a kind no longer in the list, and lats, counted as cash)
+// less what its earlier returns paid back in it. The kinds in the order the receipt paid them.
+std::vector<KindCents> KindsLeftToPayBack(const StoredReceipt& receipt, const PaymentKindList& kinds);
+// A return of `cents` paid back within those: kinds other than cash first, in the receipt's order,
+// then cash; the rows in the receipt's order. Empty when they cannot pay it all.
+std::vector<KindCents> PayBackRows(const std::vector<KindCents>& left, long long cents);
+// The rows as a payment text ("/1=2.51/0=2.24").
+QString PayBackText(const std::vector<KindCents>& rows);
+
+// Said for a prepaid card's line on a return: the terminal cannot cancel a top-up, so its money
+// never goes back.
+inline const QString kTopUpNotReturned = QStringLiteral(
+    "Priekšapmaksas karti atgriezt nevar: terminālis atceļ tikai karšu maksājumus, naudu par to neizmaksā !!!");
+// The same for a receipt returned by its number that holds one.
+QString TopUpOnReceiptMessage(int cekaNr);
+
+// The row a take-back of `units` (quantity times pack factor) on an open return by receipt number
+// takes back: of the return's lines of the goods the take-back found (`found`: article, price,
+// discount), the first row whose lines still hold the units; none when no row holds them alone
+// (each row is taken back on its own).
+std::optional<int> RowTakenBack(double units, const TCekaRinda& found, std::span<const TCekaRinda> lines);
+
+// The receipt number typed into the return field; 0 when it is not a whole number above 0.
 int ReturnNumber(const QString& text);
 // "Čeka summa %7.2f \n Vai veikt čeka atgriešanu ?" with the total in the receipt currency.
 QString ReturnQuestion(double total, double divisor);

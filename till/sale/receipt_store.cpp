@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR)";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN)";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -85,6 +85,10 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
                             i < rows.TaxRates.size() ? QVariant(rows.TaxRates[i]) : QVariant(QMetaType(QMetaType::Int)));
             query.bindValue(QStringLiteral(":ATGR_CEKA_NR"),
                             rows.AtgrCekaNr > 0 ? QVariant(rows.AtgrCekaNr) : QVariant(QMetaType(QMetaType::Int)));
+            // The sold row the line takes back, on a return by receipt number only.
+            query.bindValue(QStringLiteral(":ATGR_ISN"), rows.AtgrCekaNr > 0 && line.AtgrIsn > 0
+                                                             ? QVariant(line.AtgrIsn)
+                                                             : QVariant(QMetaType(QMetaType::Int)));
             if (!query.exec()) failure = query.lastError();
         }
     }

@@ -59,7 +59,7 @@ QString NotYetStoredMessage(int number);
 
 // Inserts the rows, all or none: a failing insert rolls the receipt's rows back and throws
 // ReceiptStoreError with the database's text. A line's PVN_LIKME is its rate of rows.TaxRates
-// (NULL when not known).
+// (NULL when not known); on a return by receipt number its ATGR_ISN is the row it takes back.
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
 
 // What a receipt line changes its goods' balance by: the units it books (its quantity times its

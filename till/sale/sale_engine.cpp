@@ -10,6 +10,7 @@
 #include "receipt_list.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
+#include "receipt_return.h"
 #include "receipt_store.h"
 #include "text_format.h"
 
@@ -182,6 +183,7 @@ void SaleEngine::EnterText() {
     TAtrastaPrece p;
     bool nedotAtlaidi = false;
     std::optional<long long> takenBackCents;
+    int atgrIsn = 0;
     if (daudzums < 0) {
         // The code typed says what comes back: a box's code boxes, the unit's code units, of the
         // goods the lines hold. A code no item has is a line's own ("---" at a typed price).
@@ -198,6 +200,13 @@ void SaleEngine::EnterText() {
                                            e.TypedPrice ? std::optional(e.Cena) : std::nullopt, atlaide, r.OpenLines());
         if (back.refusal == TakeBackRefusal::Quantity) return w_.ShowDialog(kAtgrieztNedrikst);
         if (back.refusal == TakeBackRefusal::PriceOrDiscount) return w_.ShowPazinojums(kAtgrieztCitaCena);
+        // On a return by receipt number each take-back names the receipt's row it takes back, and
+        // takes back no more than that row's lines hold.
+        if (r.returnedReceipt > 0) {
+            const std::optional<int> row = RowTakenBack(-daudzums * iepakojums, back.line, r.OpenLines());
+            if (!row) return w_.ShowDialog(kAtgrieztNedrikst);
+            atgrIsn = *row;
+        }
         p = TakenBackGoods(back.line, iepakojums);
         atlaide = back.line.Atlaide;
         nedotAtlaidi = back.line.NedotAtlaidi;
@@ -260,6 +269,7 @@ void SaleEngine::EnterText() {
     line.Tara = p.Tara;
     line.NedotAtlaidi = nedotAtlaidi;
     line.TakenBackCents = takenBackCents;
+    line.AtgrIsn = atgrIsn;
     line.ApmVeids = w_.PaymentKindNumber() + 1;
     if (RefusedLine(line)) return;
     if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
@@ -281,9 +291,17 @@ LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency) {
 
 bool SaleEngine::RefusedLine(const TCekaRinda& line) {
     const LineRefusal refused = RefusedLineReason(line, w_.Iestatijumi().Druka.CekaValutaKods);
-    if (refused.message.isEmpty()) return false;
-    if (refused.plainDialog) w_.ShowDialog(refused.message);
-    else w_.ShowPazinojums(refused.message);
+    if (!refused.message.isEmpty()) {
+        if (refused.plainDialog) w_.ShowDialog(refused.message);
+        else w_.ShowPazinojums(refused.message);
+    } else if (w_.SaleMode() == 1 && line.Daudzums > 0 && IsVoucherDepartment(line.Nodala) &&
+               w_.Iestatijumi().topUpsOnTerminal) {
+        // A top-up the terminal issued comes back only by its cancellation there, which the till
+        // cannot ask for: no money goes back for it.
+        w_.ShowPazinojums(kTopUpNotReturned);
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -336,6 +354,7 @@ bool SaleEngine::AnuletRindinu() {
     copy.Tara = last.Tara;
     copy.NedotAtlaidi = last.NedotAtlaidi;
     if (last.TakenBackCents) copy.TakenBackCents = -*last.TakenBackCents;
+    copy.AtgrIsn = last.AtgrIsn;
     r.CekaRindas[std::size_t(r.RinduSkaits)] = copy;
     ++r.RinduSkaits;
     RefreshPirkumuSaraksts();

@@ -39,6 +39,7 @@ struct SaleSettings {
     HeldRights rights;
     double MaxAtlaide = 0;
     std::optional<StockLink> stock;  // the stock link, when it is on
+    bool topUpsOnTerminal = false;   // prepaid cards are topped up on the payment terminal
     ClosingSettings closing;         // for a receipt the next start prints again
 };
 

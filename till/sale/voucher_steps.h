@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// Whether the till tops prepaid cards up on the payment terminal: the terminal kind of the prepaid
+// service (PrepaidServVeids 0) through the terminal control (EFT 1 or 2). The terminal cancels
+// card payments only, so a top-up it issued never comes back through the till.
+inline bool TopsUpOnTerminal(int prepaidServVeids, int eft) { return prepaidServVeids == 0 && (eft == 1 || eft == 2); }
+
 // Prepaid vouchers during payment, by the configured voucher service or terminal. The defaults
 // are a till without one: nothing to reserve or sell.
 class VoucherSteps {

@@ -31,7 +31,7 @@ std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& re
                        kept.begin());
 }
 
-bool topsUpOnTerminal(const VoucherSettings& s) { return s.PrepaidServVeids == 0 && (s.EFT == 1 || s.EFT == 2); }
+bool topsUpOnTerminal(const VoucherSettings& s) { return TopsUpOnTerminal(s.PrepaidServVeids, s.EFT); }
 
 // Asks the service to cancel kept voucher i, on record before it is asked, then drops it from the
 // record. After a kill in between the next start asks once more, and only the service's answer

@@ -18,6 +18,7 @@
 #include "payment_text.h"
 #include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
+#include "receipt_return.h"
 #include "recovery_messages.h"
 
 #include "control.h"
@@ -570,6 +571,34 @@ protected:
         ASSERT_TRUE(ended) << "the till did not end";
     }
 };
+
+// A top-up the terminal confirmed does not come back through a driving program's RETURN: the till
+// can ask the terminal to cancel card payments only, so the line is not added, nothing is paid out
+// and the terminal is asked nothing more; the top-up's receipt stands as sold.
+TEST_F(TopUpAtTheCounter, AConfirmedTopUpIsNotReturnedByAHost) {
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    ASSERT_TRUE(startTill());
+    sendCommands(kTopUpSale);
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));  // the top-up's
+    QStringList reply = waitForReply();
+    ASSERT_FALSE(reply.isEmpty());
+    ASSERT_EQ(reply.last(), command_file::messages::kOk) << reply.join(" | ").toStdString();
+    sendCommands("RETURN:PLU=4750000000001;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=0;\r\n");
+    reply = waitForReply();
+    EXPECT_TRUE(reply.contains(kTopUpNotReturned)) << reply.join(" | ").toStdString();
+    EXPECT_TRUE(reply.contains(command_file::messages::kRindaNavPievienota)) << reply.join(" | ").toStdString();
+    ASSERT_FALSE(reply.isEmpty());
+    EXPECT_NE(reply.last(), command_file::messages::kOk);
+    sendCommands("RESET:\r\n");
+    EXPECT_EQ(waitForReply(), QStringList{command_file::messages::kOk});
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);  // the top-up, nothing more
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 0);
+    EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 7.15, 1e-9);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("STORNO_SUM").left(9).trimmed().toLongLong(), 0);
+}
 
 // The till is killed as the terminal sends its confirmation of the top-up, before the till read
 // it: the top-up stands on the terminal and the customer has no code. The restart annuls the

@@ -190,15 +190,16 @@ TEST_F(TillStartup, ADayCloseDatedTodayPasses) {
 }
 
 // A till database made before the journal kept each line's printed tax rate, or the number a
-// return by receipt number returns, gets the columns at the start, before the first receipt is
-// stored.
+// return by receipt number returns and the row each of its lines takes back, gets the columns at
+// the start, before the first receipt is stored.
 TEST_F(TillStartup, AnOlderDatabaseGetsThePrintedRateAndReturnedReceiptColumns) {
     exec("DROP INDEX REALIZ_ATGR_CEKA_NR");
     exec("ALTER TABLE REALIZ DROP ATGR_CEKA_NR");
     exec("ALTER TABLE REALIZ DROP PVN_LIKME");
+    exec("ALTER TABLE REALIZ DROP ATGR_ISN");
     logIn();
     EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
-    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR"})
+    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR", "ATGR_ISN"})
         EXPECT_TRUE(DatuModelis->POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column))) << column;
     // A return by number looks its receipt's earlier returns up by the index.
     EXPECT_EQ(value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'REALIZ_ATGR_CEKA_NR'").toInt(), 1);

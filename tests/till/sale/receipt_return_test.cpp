@@ -3,6 +3,7 @@
 // number.
 #include "receipt_return.h"
 
+#include "payment_text.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,42 @@ TEST(ReceiptReturnTexts, EuroDivisorAndQuestion) {
     EXPECT_EQ(ReturnQuestion(7.03, 0.702804), "Čeka summa   10.00 \n Vai veikt čeka atgriešanu ?");
     EXPECT_EQ(ReturnQuestion(12.5, 1), "Čeka summa   12.50 \n Vai veikt čeka atgriešanu ?");
     EXPECT_EQ(ReturnNumber("41"), 41);
+    EXPECT_EQ(ReturnNumber(" 41 "), 41);
     EXPECT_EQ(ReturnNumber("4x"), 0);
     EXPECT_EQ(ReturnNumber(""), 0);
+    EXPECT_EQ(ReturnNumber("-5"), 0);
+    EXPECT_EQ(ReturnNumber("0"), 0);
+}
+
+// A number that names no receipt the till can return is refused, saying why.
+TEST(ReceiptReturnTexts, NumbersThatNameNoReturnableReceipt) {
+    StoredReceipt none;
+    StoredReceipt annulled;
+    annulled.annulled = true;
+    StoredReceipt sale;
+    sale.rows.resize(1);
+    sale.total = 2.15;
+    StoredReceipt aReturn = sale;
+    aReturn.isReturn = true;
+    StoredReceipt freeReturn = sale;
+    freeReturn.total = -2.15;
+    StoredReceipt zero = sale;
+    zero.total = 0;
+    const struct {
+        const char* typed;
+        const StoredReceipt* receipt;
+        QString told;
+    } cases[] = {
+        {"abc", &none, "\"abc\" nav čeka numurs: jāievada pārdošanas čeka numurs (vesels skaitlis, lielāks par 0) !!!"},
+        {"-5", &none, "\"-5\" nav čeka numurs: jāievada pārdošanas čeka numurs (vesels skaitlis, lielāks par 0) !!!"},
+        {"9999", &none, "Čeks Nr 9999 nav atrasts, atgriezt to nevar !!!"},
+        {"12", &annulled, "Čeks Nr 12 ir anulēts, atgriezt to nevar !!!"},
+        {"13", &aReturn, "Čeks Nr 13 ir atgriešanas čeks, pēc tā numura atgriezt nevar !!!"},
+        {"14", &freeReturn, "Čeks Nr 14 ir atgriešanas čeks, pēc tā numura atgriezt nevar !!!"},
+        {"15", &zero, NothingToReturnMessage(15)},
+        {"16", &sale, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotReturnableMessage(c.typed, *c.receipt), c.told) << c.typed;
 }
 
 // The lines a return by number puts on: each row as sold (price, discount, department, units),
@@ -33,6 +68,7 @@ StoredReceipt ReceiptOf(const std::vector<Row>& rows) {
     StoredReceipt receipt;
     for (const Row& row : rows) {
         ReturnRow r;
+        r.isn = 100 + int(receipt.rows.size());
         r.artikuls = row.artikuls;
         r.cena = row.cena;
         r.daudzums = row.daudzums;
@@ -58,8 +94,11 @@ TEST(ReceiptReturnLines, TheRowsAsSoldLessWhatWasReturned) {
         QString refusal;
     } cases[] = {
         {"as sold", {{"A", 2.16, 1, 50, 2}, {"B", 1.23456, 1000, 0, 1}}, {}, {{"A", 1}, {"B", 1000}}, true, {}},
-        {"a take-back within the receipt stays", {{"A", 2.15, 3, 0, 1}, {"A", 5.00, -1, 0, 1}}, {}, {{"A", 3}, {"A", -1}}, true, {}},
-        {"voided to nothing", {{"A", 2.15, 1, 0, 1}, {"A", 2.15, -1, 0, 1}}, {}, {{"A", 1}, {"A", -1}}, true, {}},
+        // The receipt's own take-backs come off the rows that sold the article: no line of them.
+        {"a take-back within the receipt", {{"A", 2.15, 3, 0, 1}, {"A", 2.15, -1, 0, 1}}, {}, {{"A", 2}}, true, {}},
+        {"a take-back over two rows", {{"A", 2.15, 1, 0, 1}, {"B", 1, 1, 0, 1}, {"A", 2.15, 2, 0, 1}, {"A", 2.15, -2, 0, 1}},
+         {}, {{"B", 1}, {"A", 1}}, true, {}},
+        {"voided to nothing", {{"A", 2.15, 1, 0, 1}, {"A", 2.15, -1, 0, 1}}, {}, {}, false, NothingToReturnMessage(7)},
         {"a negative price", {{"A", 2.15, 1, 0, 1}, {"B", -2.00, 1, 0, 1}}, {}, {}, false, NegativePriceRowMessage(7)},
         {"returned whole", {{"A", 2.15, 2, 0, 1}, {"B", 2.32, 1, 0, 1}}, {{"A", 2}, {"B", 1}}, {}, false, AlreadyReturnedMessage(7)},
         {"returned in part", {{"A", 2.15, 3, 0, 1}, {"B", 2.32, 1, 0, 1}}, {{"A", 1}}, {{"A", 2}, {"B", 1}}, false, {}},
@@ -95,6 +134,112 @@ TEST(ReceiptReturnLines, TheRowsAsSoldLessWhatWasReturned) {
     EXPECT_EQ(Cents(receipt.total), 123456 + 108 + 53 - 18);
     // A receipt of lats: each price in euros.
     EXPECT_DOUBLE_EQ(LinesToReturn(ReceiptOf({{"A", 1.51, 2, 0, 1}}), 7, kLatiParEiro).lines.at(0).Cena, 1.51 / kLatiParEiro);
+}
+
+// Earlier returns by the number counted row by row: each returned row names the row it took back,
+// so two rows of one article at different prices are each returned once, and what is left of a
+// row is given back at what it brought in less what its returns paid, rounding and all.
+TEST(ReceiptReturnLines, EachRowLessWhatItsReturnsTook) {
+    using Taken = StoredReceipt::Taken;
+    struct Line {
+        double daudzums;
+        long long cents;
+        int isn;  // the row it names
+    };
+    const struct {
+        const char* name;
+        std::vector<Row> rows;
+        std::map<int, Taken> returned;  // by the rows' ISN, 100 on
+        std::vector<Line> lines;
+        QString refusal;
+    } cases[] = {
+        {"the 9.00 row returned", {{"A", 1.00, 1, 0, 1}, {"A", 9.00, 1, 0, 1}}, {{101, {1, 900}}}, {{1, 100, 100}}, {}},
+        {"the 1.00 row returned", {{"A", 1.00, 1, 0, 1}, {"A", 9.00, 1, 0, 1}}, {{100, {1, 100}}}, {{1, 900, 101}}, {}},
+        {"both returned", {{"A", 1.00, 1, 0, 1}, {"A", 9.00, 1, 0, 1}}, {{100, {1, 100}}, {101, {1, 900}}}, {},
+         AlreadyReturnedMessage(7)},
+        {"a row returned in part", {{"A", 0.335, 3, 0, 1}}, {{100, {1, 34}}}, {{2, 67, 100}}, {}},
+        {"the last of a row after rounding", {{"A", 0.335, 3, 0, 1}}, {{100, {2, 68}}}, {{1, 33, 100}}, {}},
+        {"a take-back within and a return", {{"A", 1.49, 3, 0, 1}, {"A", 1.49, -1, 0, 1}}, {{100, {1, 149}}}, {{1, 149, 100}}, {}},
+        {"a return's take-back of the row", {{"A", 1.49, 2, 0, 1}}, {{100, {-1, -149}}}, {{2, 298, 100}}, {}},
+    };
+    for (const auto& c : cases) {
+        StoredReceipt receipt = ReceiptOf(c.rows);
+        receipt.returnedRows = c.returned;
+        const ReturnLines back = LinesToReturn(receipt, 7, 1);
+        EXPECT_EQ(back.refusal, c.refusal) << c.name;
+        ASSERT_EQ(back.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(back.lines[i].Daudzums, c.lines[i].daudzums) << c.name << i;
+            EXPECT_EQ(Cents(RindasSumma(back.lines[i])), c.lines[i].cents) << c.name << i;
+            EXPECT_EQ(back.lines[i].AtgrIsn, c.lines[i].isn) << c.name << i;
+        }
+    }
+}
+
+// A take-back on an open return by number names the row it takes back: the first of the goods'
+// rows whose lines hold it alone.
+TEST(ReceiptReturnLines, ATakeBackNamesItsRow) {
+    const auto line = [](double cena, double daudzums, int isn) {
+        TCekaRinda l;
+        l.Artikuls = "A";
+        l.Cena = cena;
+        l.Daudzums = daudzums;
+        l.Iepakojums = 1;
+        l.AtgrIsn = isn;
+        return l;
+    };
+    std::vector<TCekaRinda> lines{line(1.00, 1, 100), line(9.00, 1, 101)};
+    EXPECT_EQ(RowTakenBack(1, line(9.00, 1, 0), lines), 101);
+    EXPECT_EQ(RowTakenBack(1, line(1.00, 1, 0), lines), 100);
+    EXPECT_EQ(RowTakenBack(2, line(9.00, 1, 0), lines), std::nullopt);
+    lines = {line(2.15, 1, 100), line(2.15, 2, 101)};
+    EXPECT_EQ(RowTakenBack(2, line(2.15, 1, 0), lines), 101);
+    EXPECT_EQ(RowTakenBack(1, line(2.15, 1, 0), lines), 100);
+    EXPECT_EQ(RowTakenBack(3, line(2.15, 1, 0), lines), std::nullopt);
+    lines.push_back(line(2.15, -1, 100));
+    EXPECT_EQ(RowTakenBack(1, line(2.15, 1, 0), lines), 101);
+}
+
+// What each kind paid of a receipt, its change off the cash; what a return pays back in each, the
+// kinds other than cash first, each at most what it has left.
+TEST(ReceiptReturnPayment, KindByKind) {
+    const struct {
+        const char* apmRinda;
+        int apmVeids;
+        long long total;
+        std::vector<KindCents> paid;
+    } texts[] = {
+        {"/1=2.00/0=5.00", 2, 447, {{1, 200}, {0, 247}}},
+        {"", 2, 447, {{1, 447}}},
+        {"", 5, 149, {{4, 149}}},
+        {"/0=5.00/0=3.00", 1, 794, {{0, 794}}},
+        {"/0=2.24/1=5.00", 1, 724, {{0, 224}, {1, 500}}},
+        {"/0=10.00/1=2.00", 1, 200, {{1, 200}}},    // all the cash went back as change
+        {"/1=2.00/0=0", 1, 447, {{1, 200}, {0, 247}}},  // a return's row of 0: the rest
+        {"/x=1/0=2", 1, 300, {{0, 300}}},
+    };
+    for (const auto& t : texts) EXPECT_EQ(PaidInKinds(t.apmRinda, t.apmVeids, t.total), t.paid) << t.apmRinda;
+
+    PaymentKindList kinds;
+    kinds.add(0, "0-Skaidra nauda");
+    kinds.add(1, "1-Bankas karte");
+    kinds.add(2, "2-Dāvanu karte");
+    StoredReceipt receipt;
+    receipt.paid = {{0, 224}, {1, 500}, {3, 100}};  // kind 3 no longer in use: cash
+    EXPECT_EQ(KindsLeftToPayBack(receipt, kinds), (std::vector<KindCents>{{0, 324}, {1, 500}}));
+    receipt.paidBack = {{1, 475}};
+    EXPECT_EQ(KindsLeftToPayBack(receipt, kinds), (std::vector<KindCents>{{0, 324}, {1, 25}}));
+    receipt.paidBack = {{0, 400}};
+    EXPECT_EQ(KindsLeftToPayBack(receipt, kinds), (std::vector<KindCents>{{0, 0}, {1, 500}}));
+
+    const std::vector<KindCents> left{{0, 224}, {2, 100}, {1, 500}};
+    EXPECT_EQ(PayBackRows(left, 475), (std::vector<KindCents>{{2, 100}, {1, 375}}));
+    EXPECT_EQ(PayBackRows(left, 824), (std::vector<KindCents>{{0, 224}, {2, 100}, {1, 500}}));
+    EXPECT_EQ(PayBackRows(left, 825), std::vector<KindCents>{});
+    EXPECT_EQ(PayBackText(PayBackRows(left, 824)), "/0=2.24/2=1.00/1=5.00");
+    EXPECT_EQ(ReturnKindsMessage({{1, 25}, {0, 324}}, &kinds),
+              "Atgriešanā pēc čeka numura katru apmaksas veidu var izmaksāt tikai līdz tam, kas ar to čekā samaksāts "
+              "(iepriekšējās atgriešanas atskaitot): 1-Bankas karte 0.25, 0-Skaidra nauda 3.24 !!!");
 }
 
 // A line is counted at the rate its receipt printed: in its own department while that department
@@ -148,13 +293,16 @@ TEST(ReceiptReturnTexts, PaymentKindByItsNumber) {
 
 class StoredReceiptRead : public testsupport::DatabaseTest {
 protected:
-    void addRow(int cekaNr, const QDate& datums, const char* artikuls, double cena, double daudzums, double atlaide,
-                const char* anulets = "F", QVariant atgrCekaNr = {}) {
+    // The row's ISN.
+    int addRow(int cekaNr, const QDate& datums, const char* artikuls, double cena, double daudzums, double atlaide,
+               const char* anulets = "F", QVariant atgrCekaNr = {}, QVariant atgrIsn = {}, const char* apmRinda = "/0=1/1=2",
+               int apmVeids = 3) {
         exec("INSERT INTO REALIZ (CEKA_NR, DATUMS, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, "
-             "ATLAIDE, APM_RINDA, CITASZINAS, APM_VEIDS, ANULETS, ATGR_CEKA_NR) VALUES (:N, :D, 'K1', 'Vārds', 'LV1', :A, :C, "
-             "4, :Q, :AT, '/0=1/1=2', 'Zīmes', 3, :AN, :R)",
+             "ATLAIDE, APM_RINDA, CITASZINAS, APM_VEIDS, ANULETS, ATGR_CEKA_NR, ATGR_ISN) VALUES (:N, :D, 'K1', 'Vārds', 'LV1', "
+             ":A, :C, 4, :Q, :AT, :AR, 'Zīmes', :AV, :AN, :R, :RI)",
              {{"N", cekaNr}, {"D", datums}, {"A", artikuls}, {"C", cena}, {"Q", daudzums}, {"AT", atlaide}, {"AN", anulets},
-              {"R", atgrCekaNr}});
+              {"R", atgrCekaNr}, {"RI", atgrIsn}, {"AR", apmRinda}, {"AV", apmVeids}});
+        return value("SELECT MAX(ISN) FROM REALIZ").toInt();
     }
 };
 
@@ -193,7 +341,35 @@ TEST_F(StoredReceiptRead, WhatItsReturnsTookBack) {
     addRow(22, QDate(2024, 6, 2), "B", 1.49, -1, 0);          // a return typed by hand
     const StoredReceipt r = ReadStoredReceipt(db(), 7);
     EXPECT_EQ(r.returned, (std::map<QString, double>{{"A", 1}}));
+    EXPECT_TRUE(r.returnedRows.empty());
     EXPECT_TRUE(ReadStoredReceipt(db(), 20).returned.empty());
+    EXPECT_TRUE(ReadStoredReceipt(db(), 20).isReturn);
+    EXPECT_FALSE(r.isReturn);
+}
+
+// Returns that name the rows they took back: units and money by row, and what the receipt paid
+// and its returns paid back in each kind. A number of annulled rows alone is an annulled receipt's.
+TEST_F(StoredReceiptRead, WhatItsReturnsTookBackRowByRow) {
+    const QDate day(2024, 6, 1);
+    const int one = addRow(30, day, "A", 1.00, 1, 0, "F", {}, {}, "/0=2.24/1=8.00", 1);
+    const int nine = addRow(30, day, "A", 9.00, 1, 0, "F", {}, {}, "/0=2.24/1=8.00", 1);
+    addRow(31, day, "A", 9.00, -1, 0, "F", 30, nine, "", 2);                      // 9.00 back to the card
+    addRow(32, day, "A", 1.00, -1, 0, "F", 30, one, "/1=0.40/0=0.60", 1);          // annulled below
+    exec("UPDATE REALIZ SET ANULETS='T' WHERE CEKA_NR=32");
+    const StoredReceipt r = ReadStoredReceipt(db(), 30);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].isn, one);
+    EXPECT_EQ(r.rows[1].isn, nine);
+    EXPECT_TRUE(r.returned.empty());
+    ASSERT_EQ(r.returnedRows.size(), 1u);
+    EXPECT_DOUBLE_EQ(r.returnedRows.at(nine).units, 1);
+    EXPECT_EQ(r.returnedRows.at(nine).cents, 900);
+    EXPECT_EQ(r.paid, (std::vector<KindCents>{{0, 200}, {1, 800}}));
+    EXPECT_EQ(r.paidBack, (std::vector<KindCents>{{1, 900}}));
+    const StoredReceipt annulled = ReadStoredReceipt(db(), 32);
+    EXPECT_TRUE(annulled.rows.empty());
+    EXPECT_TRUE(annulled.annulled);
+    EXPECT_FALSE(ReadStoredReceipt(db(), 33).annulled);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "frame_objects.h"
 #include "klaviatura.h"
 #include "password_dlg.h"
+#include "payment_text.h"
 #include "posmain.h"
 #include "receipt_print.h"
 #include "receipt_return.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,6 +120,33 @@ protected:
     }
 
     int counter() { return record("CEKANRCOUN").toInt(); }
+
+    // The receipt `number` asked back by its number, the question answered yes.
+    void returnByNumber(int number) {
+        ASSERT_NO_FATAL_FAILURE(returnMode());
+        messages().clear();
+        messages().answerNext(platform::ui::Yes);
+        w().shAtgrnr->setText(QString::number(number));
+        w().ReturnReceipt();
+    }
+    // What a stored receipt's rows come to, in cents (a return's below 0).
+    long long centsOf(int cekaNr) {
+        return std::llround(100 * value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE CEKA_NR = :N AND "
+                                        "ANULETS = 'F'",
+                                        {{"N", cekaNr}})
+                                      .toDouble());
+    }
+    // The day on balance, in REALIZ and in the X report: nothing sold, no tax.
+    void dayNetsToNothing() {
+        EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 0, 1e-9);
+        w().Xatskaite1Click();
+        const std::vector<std::string> p = paper();
+        const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& line) { return line.find("X atskaites Nr") != std::string::npos; });
+        ASSERT_NE(x, p.rend());
+        const std::vector<std::string> report(x.base(), p.end());
+        for (const char* line : {"Kopā realizēts=      0.00", "PVN summa     =      0.00"})
+            EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line << "\n" << printer->paperText();
+    }
 
     std::vector<QSqlRecord> rowsOf(int cekaNr) {
         std::vector<QSqlRecord> rows;
@@ -339,8 +368,6 @@ TEST_F(CustomerWindow, ReturnsByNumber) {
         {"506", ReturnQuestion(1.49, 1), 1, -1.49, "", "", "", nullptr},
         // The quantity sold taken back as it was, four decimals and all.
         {"507", ReturnQuestion(9004.50, 1), 1, -9004.50, "", "", "", nullptr},
-        {"999", {}, 0, 0, "", "", "", nullptr},
-        {"abc", {}, 0, 0, "", "", "", nullptr},
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -582,6 +609,202 @@ TEST_F(CustomerWindow, WhatAReturnByNumberLeftIsReturnedOnce) {
             EXPECT_EQ(row.value("APM_RINDA").toString(), "");  // not the whole receipt's payment text
         }
     }
+}
+
+// The receipt's own take-back rows are netted into the row they took back: a receipt of 2.98 (3
+// sold, 1 taken back) comes back as one line of 2, which "-" voids and brings back but never
+// turns into more than the receipt took.
+TEST_F(CustomerWindow, AReturnByNumberGivesTheReceiptsTakeBacksNetted) {
+    enter("3*4750001000024");
+    enter("-1*4750001000024");
+    enter("/0=5");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    w().EFT = 3;  // the outside card library: the return waits for the cashier's payment
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(2.98, 1)});
+    ASSERT_EQ(w().RinduSkaits, 1);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Daudzums, 2);
+    enter("-");
+    enter("-");
+    enter("-");
+    EXPECT_EQ(w().shCekaSumma->text(), "   0.00");
+    enter("-");
+    EXPECT_EQ(w().shCekaSumma->text(), "   2.98");
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(counter(), sold + 1);
+    EXPECT_EQ(centsOf(sold + 1), -298);
+    dayNetsToNothing();
+}
+
+// Two prices of one article returned in two parts: each returned row names the row it took back,
+// so the second return offers what the first left, and a third finds nothing.
+TEST_F(CustomerWindow, EachRowOfAReceiptIsReturnedOnce) {
+    enter("4750001000017=1.00");
+    enter("4750001000017=9.00");
+    enter("/0=10");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    const auto soldRows = rowsOf(sold);
+    ASSERT_EQ(soldRows.size(), 2u);
+    w().EFT = 3;
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    ASSERT_EQ(w().RinduSkaits, 2);
+    enter("-1*4750001000017=1.00");  // the 1.00 line left out
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(centsOf(sold + 1), -900);
+    for (const QSqlRecord& row : rowsOf(sold + 1)) {
+        EXPECT_EQ(row.value("ATGR_CEKA_NR").toInt(), sold);
+        EXPECT_EQ(row.value("ATGR_ISN").toInt(), soldRows[row.value("CENA").toDouble() > 5 ? 1 : 0].value("ISN").toInt());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(1.00, 1)});
+    ASSERT_EQ(w().RinduSkaits, 1);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Cena, 1.00);
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(centsOf(sold + 2), -100);
+
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{AlreadyReturnedMessage(sold)});
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(counter(), sold + 2);
+    w().rdPirkumsStorno->SetItemIndex(0);
+    dayNetsToNothing();
+}
+
+// A receipt paid in two kinds with change is returned by its number: each kind gets back what it
+// paid, the card its part, the cash what the receipt left in the drawer after its change.
+TEST_F(CustomerWindow, AReceiptPaidInTwoKindsWithChangeIsReturnedByItsNumber) {
+    enter("3*4750001000024");  // 4.47
+    enter("/1=2.00/0=5.00");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(4.47, 1)});
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    ASSERT_EQ(counter(), sold + 1);
+    const auto back = rowsOf(sold + 1);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].value("APM_RINDA").toString(), "/1=2.00/0=2.47");
+    EXPECT_DOUBLE_EQ(back[0].value("SANEMTS").toDouble(), 4.47);
+    EXPECT_DOUBLE_EQ(back[0].value("IZDOTS").toDouble(), 0);
+    EXPECT_EQ(centsOf(sold + 1), -447);
+    dayNetsToNothing();
+}
+
+// A receipt of 2.24 in cash and 5.00 by card returned in two parts: the card gets back at most
+// 5.00 (refunded on the terminal), the drawer pays out at most the 2.24 it took, whatever the
+// cashier types.
+TEST_F(CustomerWindow, APartReturnIsPaidBackInTheReceiptsKinds) {
+    enter("4750001000017=4.75");
+    enter("4750001000024=2.49");
+    enter("/0=2.24/1=5.00");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    w().EFT = 1;
+    std::vector<double> refunds;
+    bool decline = true;  // the terminal declines the first refund: the return stays open
+    w().KartesAtgriesana = [&](double amount, const CardRequestHooks&) {
+        if (decline) {
+            decline = false;
+            return false;
+        }
+        refunds.push_back(amount);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    ASSERT_EQ(w().RinduSkaits, 2) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(counter(), sold);
+    enter("-1*4750001000024=2.49");
+    // Cash for the rest is refused: the drawer took 2.24.
+    messages().clear();
+    enter("/0=4.75");
+    EXPECT_EQ(w().RinduSkaits, 3);
+    EXPECT_EQ(messages().texts(), QStringList{ReturnKindsMessage({{0, 224}, {1, 500}}, &w().ApmaksasVeidi)});
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(refunds, std::vector<double>{4.75});
+    EXPECT_EQ(centsOf(sold + 1), -475);
+    EXPECT_EQ(rowsOf(sold + 1).at(0).value("APM_VEIDS").toInt(), 2);
+
+    // The rest: the card's 0.25 to the card, the cash's 2.24 out of the drawer.
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(2.49, 1)});
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    ASSERT_EQ(refunds.size(), 2u);
+    EXPECT_NEAR(refunds[1], 0.25, 1e-9);
+    EXPECT_EQ(rowsOf(sold + 2).at(0).value("APM_RINDA").toString(), "/0=2.24/1=0.25");
+    EXPECT_EQ(centsOf(sold + 2), -249);
+    w().KartesAtgriesana = nullptr;
+    dayNetsToNothing();
+}
+
+// A number that names no receipt the till can return is refused with the reason: nothing asked,
+// printed or numbered, the field emptied.
+TEST_F(CustomerWindow, ANumberOfNoReturnableReceiptIsRefusedSayingWhy) {
+    enter("4750001000017");
+    enter("/0=5");
+    const int sold = counter();
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    ASSERT_EQ(counter(), sold + 1) << messages().texts().join("|").toStdString();
+    const int returned = counter();
+    enter("4750001000024");
+    enter("--");
+    ASSERT_EQ(w().RinduSkaits, 0);
+    const int annulled = counter();
+    ASSERT_EQ(annulled, returned + 1);
+    const struct {
+        QString typed;
+        QString told;
+    } cases[] = {
+        {"9999", "Čeks Nr 9999 nav atrasts, atgriezt to nevar !!!"},
+        {"abc", "\"abc\" nav čeka numurs: jāievada pārdošanas čeka numurs (vesels skaitlis, lielāks par 0) !!!"},
+        {"-5", "\"-5\" nav čeka numurs: jāievada pārdošanas čeka numurs (vesels skaitlis, lielāks par 0) !!!"},
+        {QString::number(returned),
+         QStringLiteral("Čeks Nr %1 ir atgriešanas čeks, pēc tā numura atgriezt nevar !!!").arg(returned)},
+        {QString::number(annulled), QStringLiteral("Čeks Nr %1 ir anulēts, atgriezt to nevar !!!").arg(annulled)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(returnMode());
+        const std::size_t printedBefore = paper().size();
+        messages().clear();
+        w().shAtgrnr->setText(c.typed);
+        w().ReturnReceipt();
+        EXPECT_EQ(messages().texts(), QStringList{c.told});
+        EXPECT_EQ(w().RinduSkaits, 0);
+        EXPECT_EQ(w().shAtgrnr->text(), "");
+        EXPECT_EQ(counter(), annulled);
+        EXPECT_EQ(paper().size(), printedBefore);
+    }
+}
+
+// A prepaid card topped up on the terminal does not come back through the till, which the
+// terminal lets cancel card payments only: refused by its receipt's number and by its code on a
+// return, before anything is asked or paid. A till that tops up nothing takes it back.
+TEST_F(CustomerWindow, APrepaidTopUpIsNotReturned) {
+    enter("4750000000001");  // 5.00, sold without the terminal's top-ups
+    enter("4750001000017");
+    enter("/0=10");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    w().EFT = 1;
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{TopUpOnReceiptMessage(sold)});
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(counter(), sold);
+    messages().clear();
+    enter("4750000000001");
+    EXPECT_EQ(messages().texts(), QStringList{kTopUpNotReturned});
+    EXPECT_EQ(w().RinduSkaits, 0);
+    w().EFT = 0;
+    enter("4750000000001");
+    EXPECT_EQ(w().RinduSkaits, 1);
+    enter("--");
 }
 
 TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {
