@@ -3435,6 +3435,8 @@ TEST_P(JournalLost, TheStartStillAnswersTheReceipt) {
     {
         TillProcess till({"serve", "counted", "2"});
         EXPECT_EQ(exchange(till, kSaleA), kAnsweredSale);
+        // The journal as it stands once it notes A's reply written (just after writing it).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return command_file::CommandJournal(dir()).serving().answered; }, 60000));
         afterA = testsupport::readFile(journalFile);
         exchange(till, kSaleB);
         EXPECT_EQ(till.finish(), -1);
