@@ -139,6 +139,10 @@ protected:
     // The day on balance, in REALIZ and in the X report: nothing sold, no tax.
     void dayNetsToNothing() {
         EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 0, 1e-9);
+        xReportSoldNothing();
+    }
+    // The day's X report: nothing sold on balance, no tax.
+    void xReportSoldNothing() {
         w().Xatskaite1Click();
         const std::vector<std::string> p = paper();
         const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& line) { return line.find("X atskaites Nr") != std::string::npos; });
@@ -563,14 +567,7 @@ TEST_F(CustomerWindow, AReturnByNumberPaysBackWhatTheReceiptTook) {
             EXPECT_TRUE(soldRows[i].value("ATGR_CEKA_NR").isNull());
         }
         EXPECT_EQ(cents, -c.cents);
-        // The day's X report: nothing sold on balance, no tax.
-        w().Xatskaite1Click();
-        const std::vector<std::string> p = paper();
-        const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& line) { return line.find("X atskaites Nr") != std::string::npos; });
-        ASSERT_NE(x, p.rend());
-        const std::vector<std::string> report(x.base(), p.end());
-        for (const char* line : {"Kopā realizēts=      0.00", "PVN summa     =      0.00"})
-            EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line << "\n" << printer->paperText();
+        xReportSoldNothing();
     }
 }
 
