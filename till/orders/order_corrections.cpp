@@ -26,4 +26,8 @@ void SetOrderCustomer(const QSqlDatabase& db, int pasutNr, const QString& klKods
                 {{"KL_KODS", klKods}, {"ATLAIDE", atlaide}, {"PASUT_NR", pasutNr}});
 }
 
-double WholeOrderDiscount(const QString& field) { return double(float(OrderDiscount(field))); }
+OrderDiscountField WholeOrderDiscount(const QString& field) {
+    OrderDiscountField read = OrderDiscount(field);
+    read.atlaide = double(float(read.atlaide));
+    return read;
+}

@@ -2,6 +2,7 @@
 // one discount for every line of an order, and the order's customer with its discount.
 #pragma once
 
+#include "order_entry.h"
 #include "order_list.h"
 
 #include <QSqlDatabase>
@@ -24,4 +25,4 @@ void SetOrderCustomer(const QSqlDatabase& db, int pasutNr, const QString& klKods
 
 // The whole-order discount field read as the button stores it: in single precision, as the
 // order discount has always been kept.
-double WholeOrderDiscount(const QString& field);
+OrderDiscountField WholeOrderDiscount(const QString& field);

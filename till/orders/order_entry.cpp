@@ -1,5 +1,6 @@
 #include "order_entry.h"
 
+#include "entry_number.h"
 #include "item_entry.h"
 #include "order_sql.h"
 #include "sale_engine.h"
@@ -37,9 +38,10 @@ OrderEntry ParseOrderEntry(const QString& text) {
     return e;
 }
 
-double OrderDiscount(const QString& field) {
-    const std::optional<double> typed = ParseEntryNumber(field.trimmed());
-    return typed ? 0.0 - *typed : 0.0;
+OrderDiscountField OrderDiscount(const QString& field) {
+    if (field.trimmed().isEmpty()) return {};
+    const EntryNumber typed = ReadEntryNumber(field, NumberField::Discount);
+    return {typed.value ? 0.0 - *typed.value : 0.0, typed.refusal};
 }
 
 QString OrderDiscountRefusal(double atlaide) {

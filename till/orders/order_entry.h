@@ -29,8 +29,14 @@ struct OrderEntry {
 
 OrderEntry ParseOrderEntry(const QString& text);
 
-// The discount field as stored on a line: a typed discount of 10 is -10; empty or not a number 0.
-double OrderDiscount(const QString& field);
+// The discount field as stored on a line: a typed discount of 10 is -10, an empty field 0. It is
+// read by the sale window's number reader: what that refuses is refused with its reason, never
+// taken as no discount.
+struct OrderDiscountField {
+    double atlaide = 0;
+    QString refusal;  // empty when read
+};
+OrderDiscountField OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
 // Why a discount as stored is refused for a line or a whole order: above 100 %, or a surcharge
 // (above 0 stored), which the sale window takes on no line. Empty: taken.

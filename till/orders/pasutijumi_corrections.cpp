@@ -30,12 +30,13 @@ void TPasutijumi::btDzestClick() {
 
 void TPasutijumi::btAtlaideVisamClick() {
     Guarded([this] {
-        const double atlaide = WholeOrderDiscount(shAtlaide->text());
-        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) {
-            platform::ui::showMessage(refused);
-            return;
-        }
-        SetPasutAtlaide(CurrentPasutNr(), atlaide);
+        const OrderDiscountField typed = WholeOrderDiscount(shAtlaide->text());
+        for (const QString& refused : {typed.refusal, OrderDiscountRefusal(typed.atlaide)})
+            if (!refused.isEmpty()) {
+                platform::ui::showMessage(refused);
+                return;
+            }
+        SetPasutAtlaide(CurrentPasutNr(), typed.atlaide);
         RefreshPasutijumi(0);
     });
 }

@@ -55,7 +55,9 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         }
         // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
         if (!entry.refusal.isEmpty()) return Say(entry.refusal);
-        double atlaide = OrderDiscount(shAtlaide->text());
+        const OrderDiscountField typed = OrderDiscount(shAtlaide->text());
+        if (!typed.refusal.isEmpty()) return Say(typed.refusal);
+        double atlaide = typed.atlaide;
         if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) return Say(refused);
         const double typedAtlaide = 0.0 - atlaide;
 
@@ -105,8 +107,11 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             return;
         }
         // The sale window takes no line at a negative price, a service charge's included: such a
-        // line would hold the order's payment up at the till.
+        // line would hold the order's payment up at the till. Nor, as the payment hands each line
+        // over with its price typed, one at a price of 0 (or -0): a typed price of 0 is a line of
+        // nothing there.
         if (cena < 0) return Say(sale_messages::kNegativaCena);
+        if (cena == 0) return Say(sale_messages::kRindaBezSummas);
         // Nor a line it would refuse when the order is paid (its amount or numbers out of bounds,
         // a line of nothing, a promotion's percentage out of 0 .. 100): the order's payment would
         // stop at it.

@@ -1,6 +1,8 @@
 // Changing orders on a real till database: the entry line decoded, the insert's own key, the
 // corrections, the join of lines and what paying hands over and marks.
 #include "order_corrections.h"
+
+#include "entry_number.h"
 #include "order_entry.h"
 #include "order_fixture.h"
 #include "order_join.h"
@@ -56,10 +58,21 @@ TEST(OrderEntryText, Decoded) {
 
 TEST(OrderEntryText, DiscountsAreStoredNegated) {
     const std::pair<const char*, double> cases[] = {{"15", -15}, {"100", -100}, {"101", -101}, {"-5", 5}, {"", 0},
-                                                    {"abc", 0}, {" 2.5 ", -2.5}};
-    for (const auto& [field, stored] : cases) EXPECT_DOUBLE_EQ(OrderDiscount(field), stored) << field;
-    EXPECT_EQ(WholeOrderDiscount("10.1"), double(-10.1f));
-    EXPECT_NE(WholeOrderDiscount("10.1"), -10.1);
+                                                    {" ", 0}, {" 2.5 ", -2.5}};
+    for (const auto& [field, stored] : cases) {
+        const OrderDiscountField read = OrderDiscount(field);
+        EXPECT_DOUBLE_EQ(read.atlaide, stored) << field;
+        EXPECT_EQ(read.refusal, "") << field;
+    }
+    // What the sale window's number reader refuses is refused with its reason, never taken as none.
+    for (const char* field : {"abc", "nan", "0x10", "inf", "5,5", "1e400"}) {
+        const OrderDiscountField read = OrderDiscount(field);
+        EXPECT_FALSE(read.refusal.isEmpty()) << field;
+        EXPECT_EQ(read.refusal, ReadEntryNumber(field, NumberField::Discount).refusal) << field;
+        EXPECT_EQ(WholeOrderDiscount(field).refusal, read.refusal) << field;
+    }
+    EXPECT_EQ(WholeOrderDiscount("10.1").atlaide, double(-10.1f));
+    EXPECT_NE(WholeOrderDiscount("10.1").atlaide, -10.1);
 }
 
 TEST(OrderEntryText, LineTextsForTheSaleWindow) {

@@ -125,6 +125,11 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"14750002000013=0.5", "", true, "4750002000016", 0.5, 12, 0, nullptr, ""},
         // A surcharge is no line the sale window takes.
         {"101", "-5", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0", "101"},
+        // A discount that is not a number is refused as the sale window refuses it, never taken as none.
+        {"101", "nan", false, "", 0, 0, 0, "Nepareiza atlaide 'nan': tas nav skaitlis !!!", "101"},
+        {"101", "0x10", false, "", 0, 0, 0, "Nepareiza atlaide '0x10': tas nav skaitlis !!!", "101"},
+        {"101", "5,5", false, "", 0, 0, 0,
+         "Nepareiza atlaide '5,5': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!", "101"},
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -173,6 +178,10 @@ TEST_F(OrdersWindow, LinesTheSaleWindowRefusesAreRefusedInItsWords) {
         {"-0*101", sale_messages::kRindaBezSummas},
         {"0*101", sale_messages::kRindaBezSummas},
         {"101=1e-3", sale_messages::kRindaBezSummas},
+        // A typed price of 0 is a line of nothing, as the payment would hand it over.
+        {"101=0", sale_messages::kRindaBezSummas},
+        {"101=-0", sale_messages::kRindaBezSummas},
+        {"14750002000013=0", sale_messages::kRindaBezSummas},
         {"0.0004*101", sale_messages::kRindaBezSummas},
         {"1e10*101", "Nepareizs daudzums '1e10': skaitlis nedrīkst pārsniegt 1 000 000 000 !!!"},
     };
@@ -363,19 +372,21 @@ TEST_F(OrdersWindow, ServiceCharge) {
     serve("Anna", "1");
     form.shApkArtikuls->setText("APK");
     form.shApkalposana->setText("10");
-    form.BitBtn5Click();  // no lines yet: the charge is 0
+    // No lines yet: a charge of 0 would be a line the order's payment could not hand over.
+    messages().clear();
+    form.BitBtn5Click();
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kRindaBezSummas});
+    EXPECT_TRUE(stored().empty());
     type("10*101=2.5");
     form.BitBtn5Click();
     form.BitBtn5Click();  // figured on the goods alone: the first charge is no part of its base
     const auto rows = stored();
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].artikuls, "APK");
-    EXPECT_DOUBLE_EQ(rows[0].cena, 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].artikuls, "APK");
+    EXPECT_DOUBLE_EQ(rows[1].cena, 2.5);
+    EXPECT_DOUBLE_EQ(rows[1].daudzums, 1);
     EXPECT_EQ(rows[2].artikuls, "APK");
-    EXPECT_DOUBLE_EQ(rows[2].cena, 2.5);
-    EXPECT_DOUBLE_EQ(rows[2].daudzums, 1);
-    EXPECT_EQ(rows[3].artikuls, "APK");
-    EXPECT_NEAR(rows[3].cena, 2.5, 1e-9);
+    EXPECT_NEAR(rows[2].cena, 2.5, 1e-9);
 
     const struct {
         const char *percent, *article, *message;
@@ -390,16 +401,16 @@ TEST_F(OrdersWindow, ServiceCharge) {
         form.shApkArtikuls->setText(r.article);
         form.BitBtn5Click();
         EXPECT_EQ(messages().texts(), QStringList{r.message});
-        EXPECT_EQ(stored().size(), 4u);
+        EXPECT_EQ(stored().size(), 3u);
     }
     // Typed by hand, with a quantity: 10 % of the 25.00 of goods, the service lines left out.
     form.shApkArtikuls->setText("APK");
     type("2*101=AP");
     const auto typed = stored();
-    ASSERT_EQ(typed.size(), 5u);
-    EXPECT_EQ(typed[4].artikuls, "101");
-    EXPECT_DOUBLE_EQ(typed[4].daudzums, 2);
-    EXPECT_NEAR(typed[4].cena, 2.5, 1e-9);
+    ASSERT_EQ(typed.size(), 4u);
+    EXPECT_EQ(typed[3].artikuls, "101");
+    EXPECT_DOUBLE_EQ(typed[3].daudzums, 2);
+    EXPECT_NEAR(typed[3].cena, 2.5, 1e-9);
 }
 
 // Alt+P twice on 3.90 + 3 x 1.20: each charge is 10 % of the 7.50 of goods, none of a charge.
@@ -554,6 +565,9 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
         {"101", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
         // A surcharge is on no line the sale window takes.
         {"-5", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
+        // Not a number: refused, the order's discount kept.
+        {"nan", {-10, -10, 0}, "Nepareiza atlaide 'nan': tas nav skaitlis !!!"},
+        {"0x10", {-10, -10, 0}, "Nepareiza atlaide '0x10': tas nav skaitlis !!!"},
         {"", {0, 0, 0}, nullptr},
     };
     for (const auto& c : cases) {
