@@ -91,7 +91,9 @@ void TPOSMain::BuildKeypad() {
 }
 
 void TPOSMain::KeypadClick(const QString& caption) {
-    QLineEdit* field = AktivaisEdit ? AktivaisEdit : edArtikuls;
+    // A field the cashier at work may not use (the discount field without its right, after a
+    // change of cashier) is served no longer: its keys go to the item field.
+    QLineEdit* field = AktivaisEdit && AktivaisEdit->isEnabled() ? AktivaisEdit : edArtikuls;
     if (const std::optional<QString> text = KeypadText(field->text(), caption)) return field->setText(*text);
     if (field == shAtgrnr) ReturnReceipt();
     else edArtikulsKeyPress(13);

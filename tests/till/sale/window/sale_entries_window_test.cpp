@@ -131,6 +131,23 @@ TEST_F(SaleEntriesWindow, ADiscountTypedByOneCashierGoesWithHim) {
     EXPECT_DOUBLE_EQ(w().CekaRindas[1].Atlaide, 3);
 }
 
+// The on-screen keypad serving the discount field when the cashier changed serves the item field
+// once the new cashier may not give a discount: ANNA's taps never type one.
+TEST_F(SaleEntriesWindow, TheKeypadTypesNoDiscountForACashierWithoutTheRight) {
+    w().edAtlaide->setFocus();
+    w().AktivaisEdit = w().edAtlaide;  // the field ADMIN worked last
+    ASSERT_NO_FATAL_FAILURE(changeCashier("ANNA", "2"));
+    ASSERT_FALSE(w().edAtlaide->isEnabled());
+    for (const char* key : {"1", "0"}) w().KeypadClick(key);
+    EXPECT_EQ(w().edAtlaide->text(), "");
+    EXPECT_EQ(w().edArtikuls->text(), "10");
+    w().edArtikuls->clear();
+    enter(kRupjmaize);
+    ASSERT_EQ(w().RinduSkaits, 1) << told();
+    EXPECT_EQ(w().shCekaSumma->text(), "   2.15");
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, 0);
+}
+
 // A paid receipt's figures stand until the next entry, whatever shows the sums meanwhile: the
 // window's activation (as the payment dialog closes) and F6, into a return and back.
 TEST_F(SaleEntriesWindow, APaidReceiptsChangeStandsThroughF6) {
