@@ -77,7 +77,10 @@ void TPOSMain::Dzstierakstu1Click() {
     if (!CashierMay(CashierRight::Delete)) return;
     // Nothing is printed yet: the line only leaves the open receipt.
     const QListWidgetItem* row = PirkumuSaraksts->currentItem();
-    if (!row || !DzestRindu(*this, RindasIndekss(row->text()))) return;
+    if (!row) return;
+    const int index = RindasIndekss(row->text());
+    if (const QString refused = DzesanasAtteikums(*this, index); !refused.isEmpty()) return ShowPazinojums(refused);
+    if (!DzestRindu(*this, index)) return;
     RefreshPirkumuSaraksts();
     ShowSummas();
 }

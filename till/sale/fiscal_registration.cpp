@@ -3,6 +3,7 @@
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "payment_kinds.h"
+#include "take_back.h"
 #include "ui_services.h"
 
 #include <algorithm>
@@ -77,10 +78,16 @@ std::optional<DayCounterChange> DayCounterRecords(
     // Goods returned beside (or without) packaging: their departments and the returns go down as
     // for any return; the packaging is paid out as packaging (ATGRTARA) alone.
     bool returnsGoods = false;
-    for (const TCekaRinda& line : receipt.lines) {
+    // A take-back's discount is its share of what the lines it takes back gave, as its amount is
+    // of what they brought in: taken back whole, they leave no discount on the day.
+    const std::vector<long long> discounts = CountedCents(receipt.lines, [](const TCekaRinda& line) {
+        return cents(0.01 * line.Atlaide * line.Cena * line.Daudzums * line.Iepakojums);
+    });
+    for (std::size_t i = 0; i < receipt.lines.size(); ++i) {
+        const TCekaRinda& line = receipt.lines[i];
         const double units = line.Cena * line.Daudzums * line.Iepakojums;
         const long long net = line.TakenBackCents ? *line.TakenBackCents : cents((1 - 0.01 * line.Atlaide) * units);
-        const long long discount = cents(0.01 * line.Atlaide * units);
+        const long long discount = discounts[i];
         const bool returnedPackaging = isReturn && line.Tara;
         if (!isReturn) {
             discountCents += discount;

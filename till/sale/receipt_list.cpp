@@ -1,5 +1,7 @@
 #include "receipt_list.h"
 
+#include "sale_engine.h"
+#include "take_back.h"
 #include "text_format.h"
 
 #include <algorithm>
@@ -23,13 +25,21 @@ QString RindasTeksts(const QString& row) {
     return index < 0 ? row : row.left(row.size() - RindasAtslega(index).size());
 }
 
+QString DzesanasAtteikums(const TCekasStavoklis& receipt, int index) {
+    if (index < 0 || index >= receipt.RinduSkaits) return {};
+    if (receipt.LinesFixed()) return sale_messages::kRindasNemainamas;
+    if (CountedOn(receipt.OpenLines(), std::size_t(index))) return kDzestAtgriezto;
+    return {};
+}
+
 bool DzestRindu(TCekasStavoklis& receipt, int index) {
-    if (index < 0 || index >= receipt.RinduSkaits) return false;
+    if (index < 0 || index >= receipt.RinduSkaits || !DzesanasAtteikums(receipt, index).isEmpty()) return false;
     // Whole lines move, notice and voucher texts with them.
     std::move(receipt.CekaRindas.begin() + index + 1, receipt.CekaRindas.begin() + receipt.RinduSkaits,
               receipt.CekaRindas.begin() + index);
     --receipt.RinduSkaits;
     receipt.CekaRindas[std::size_t(receipt.RinduSkaits)] = TCekaRinda{};
+    SettleTakeBacks({receipt.CekaRindas.data(), std::size_t(receipt.RinduSkaits)});
     // Emptied, a return by receipt number returns nothing of its receipt: what is entered next is
     // a receipt of its own.
     if (receipt.RinduSkaits == 0) receipt.returnedReceipt = 0;

@@ -36,8 +36,17 @@ QString RindasTeksts(const QString& row);
 // The characters of the widest row a line of ordinary amounts makes: the receipt list, in its
 // fixed-pitch font, is at least this wide.
 int RindasPlatums(bool twoRows);
-// Removes line `index` of the open receipt, the later lines moving up whole; false (nothing
-// changed) when the receipt has no such line.
+// A line on which a later take-back or void counts: deleting it would leave them taking back
+// goods the receipt no longer sold.
+inline const QString kDzestAtgriezto = QStringLiteral(
+    "Šo rindu dzēst nedrīkst: tās preci čekā atgriež vai anulē kāda no nākošajām rindām, vispirms jādzēš tā !!!");
+// Why line `index` of the open receipt may not be deleted, empty when it may (or is no line):
+// money the terminal moved stands on the receipt (its lines are fixed until it is paid), or a
+// later take-back or void counts on the line. A take-back or void itself may always go.
+QString DzesanasAtteikums(const TCekasStavoklis& receipt, int index);
+// Removes line `index` of the open receipt, the later lines moving up whole and the take-backs
+// after it taking off their share of what is left; false (nothing changed) when the receipt has no
+// such line or DzesanasAtteikums refuses it.
 bool DzestRindu(TCekasStavoklis& receipt, int index);
 
 TPirkumuSaraksts VeidotPirkumuSarakstu(std::span<const TCekaRinda> lines, bool twoRows);

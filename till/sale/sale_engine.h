@@ -143,8 +143,8 @@ inline const QString kNodalasNr = QStringLiteral("Nodaļas / Grupas Nr jābūt >
 inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 500 rindām, nobeidziet čeku !!!");
 // The open receipt's lines while money the terminal moved stands on it.
 inline const QString kRindasNemainamas = QStringLiteral(
-    "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt vai dot atlaidi nedrīkst, "
-    "kamēr čeks nav apmaksāts !!!");
+    "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt, dzēst vai dot atlaidi "
+    "nedrīkst, kamēr čeks nav apmaksāts !!!");
 // An item line entered on an open return by receipt number.
 inline const QString kCitasPreces = QStringLiteral("Atgriešanā pēc čeka numura citas preces pievienot nedrīkst !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");

@@ -19,22 +19,29 @@ bool SameGoods(const TCekaRinda& a, const TCekaRinda& b) {
 
 double Units(const TCekaRinda& line) { return line.Daudzums * line.Iepakojums; }
 
-// What is left of the goods of `like` on `lines`: the units, and the cents they brought in as
-// each line was rounded, less what take-backs and voids of them took.
+// A line entered as a take-back, and a void of one (the take-back's negative copy, right after it).
+bool IsTakeBack(const TCekaRinda& line) { return line.TakenBackCents && Units(line) < 0; }
+bool IsTakeBackVoid(const TCekaRinda& line) { return line.TakenBackCents && Units(line) > 0; }
+
+// What is left of the goods of `like` on `lines`: the units, and the cents they counted of an
+// amount (`counted`, one a line), less what take-backs and voids of them took.
 struct Remaining {
     double units = 0;
     long long cents = 0;
 };
 
-Remaining RemainingOf(const TCekaRinda& like, std::span<const TCekaRinda> lines) {
+Remaining RemainingOf(const TCekaRinda& like, std::span<const TCekaRinda> lines, std::span<const long long> counted) {
     Remaining left;
-    for (const TCekaRinda& line : lines) {
-        if (!SameGoods(like, line)) continue;
-        left.units += Units(line);
-        left.cents += Cents(RindasSumma(line));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!SameGoods(like, lines[i])) continue;
+        left.units += Units(lines[i]);
+        left.cents += counted[i];
     }
     return left;
 }
+
+// The one bound: what is left holds `units`.
+bool Holds(const Remaining& left, double units) { return units <= left.units + kUnitsTolerance; }
 
 // The share of what is left that `units` of it take off, negative; all of it for the last.
 long long ShareCents(const Remaining& left, double units) {
@@ -42,11 +49,64 @@ long long ShareCents(const Remaining& left, double units) {
     return -Cents(double(left.cents) / 100 * (units / left.units));
 }
 
+std::vector<long long> AmountCents(std::span<const TCekaRinda> lines) {
+    std::vector<long long> cents;
+    cents.reserve(lines.size());
+    for (const TCekaRinda& line : lines) cents.push_back(Cents(RindasSumma(line)));
+    return cents;
+}
+
+// Whether the take-back or void at `i` is held by the lines before it: the units of its goods,
+// and on a return by receipt number the units of the row it names.
+bool HeldBefore(std::span<const TCekaRinda> lines, std::size_t i) {
+    const TCekaRinda& line = lines[i];
+    double ofGoods = 0, ofRow = 0;
+    for (std::size_t j = 0; j < i; ++j) {
+        if (!SameGoods(line, lines[j])) continue;
+        ofGoods += Units(lines[j]);
+        if (lines[j].AtgrIsn == line.AtgrIsn) ofRow += Units(lines[j]);
+    }
+    return Holds({ofGoods, 0}, -Units(line)) && (line.AtgrIsn == 0 || Holds({ofRow, 0}, -Units(line)));
+}
+
+// What a line counts of an amount rounded line by line, and whether that is a share of what the
+// lines before it counted (a take-back's, or its void's) rather than its own.
+struct Count {
+    long long cents = 0;
+    bool shared = false;
+};
+
+// Each line's count, its own being `own`; a take-back that the lines before it do not hold (none
+// is ever entered so) counts its own.
+std::vector<Count> Counted(std::span<const TCekaRinda> lines, const std::function<long long(const TCekaRinda&)>& own) {
+    std::vector<Count> counted;
+    std::vector<long long> cents;
+    counted.reserve(lines.size());
+    cents.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TCekaRinda& line = lines[i];
+        Count count{0, true};
+        if (IsTakeBack(line)) {
+            const Remaining left = RemainingOf(line, lines.first(i), cents);
+            if (left.units > 0 && Holds(left, -Units(line))) count.cents = ShareCents(left, -Units(line));
+            else count = {own(line), false};
+        } else if (IsTakeBackVoid(line) && i > 0 && IsTakeBack(lines[i - 1]) && counted[i - 1].shared) {
+            count.cents = -counted[i - 1].cents;
+        } else {
+            count = {own(line), false};
+        }
+        counted.push_back(count);
+        cents.push_back(count.cents);
+    }
+    return counted;
+}
+
 }  // namespace
 
 TakeBack FindTakeBack(double units, const QString& article, std::optional<double> typedPrice, double typedDiscount,
                       std::span<const TCekaRinda> lines) {
     bool priceAndDiscountMet = false, articleOnReceipt = false;
+    const std::vector<long long> amounts = AmountCents(lines);
     for (const TCekaRinda& line : lines) {
         if (line.Artikuls != article || Units(line) <= 0) continue;
         articleOnReceipt = true;
@@ -54,23 +114,34 @@ TakeBack FindTakeBack(double units, const QString& article, std::optional<double
         // The field's discount never reached a line that takes none; 0 is no discount typed.
         if (typedDiscount != 0 && !line.NedotAtlaidi && !SameDiscount(typedDiscount, line.Atlaide)) continue;
         priceAndDiscountMet = true;
-        const Remaining left = RemainingOf(line, lines);
-        if (units <= left.units + kUnitsTolerance) return {TakeBackRefusal::None, line, ShareCents(left, units)};
+        const Remaining left = RemainingOf(line, lines, amounts);
+        if (Holds(left, units)) return {TakeBackRefusal::None, line, ShareCents(left, units)};
     }
     return {articleOnReceipt && !priceAndDiscountMet ? TakeBackRefusal::PriceOrDiscount : TakeBackRefusal::Quantity, {}, 0};
 }
 
+std::vector<long long> CountedCents(std::span<const TCekaRinda> lines, const std::function<long long(const TCekaRinda&)>& own) {
+    std::vector<long long> cents;
+    cents.reserve(lines.size());
+    for (const Count& count : Counted(lines, own)) cents.push_back(count.cents);
+    return cents;
+}
+
 void SettleTakeBacks(std::span<TCekaRinda> lines) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        TCekaRinda& line = lines[i];
-        if (!line.TakenBackCents) continue;
-        if (Units(line) > 0) {
-            // A void is the negative copy of the line before it.
-            line.TakenBackCents = i > 0 && lines[i - 1].TakenBackCents ? std::optional(-*lines[i - 1].TakenBackCents) : std::nullopt;
-            continue;
-        }
-        line.TakenBackCents = std::nullopt;
-        const Remaining left = RemainingOf(line, lines.first(i));
-        if (-Units(line) <= left.units + kUnitsTolerance && left.units > 0) line.TakenBackCents = ShareCents(left, -Units(line));
-    }
+    const std::vector<Count> amounts = Counted(lines, [](const TCekaRinda& line) {
+        TCekaRinda own = line;
+        own.TakenBackCents = std::nullopt;
+        return Cents(RindasSumma(own));
+    });
+    // A line no longer a take-back's share (its take-back gone) comes to its own amount.
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].TakenBackCents) lines[i].TakenBackCents = amounts[i].shared ? std::optional(amounts[i].cents) : std::nullopt;
+}
+
+bool CountedOn(std::span<const TCekaRinda> lines, std::size_t index) {
+    std::vector<TCekaRinda> without(lines.begin(), lines.end());
+    without.erase(without.begin() + std::ptrdiff_t(index));
+    for (std::size_t i = index + 1; i < lines.size(); ++i)
+        if (Units(lines[i]) < 0 && HeldBefore(lines, i) && !HeldBefore(without, i - 1)) return true;
+    return false;
 }

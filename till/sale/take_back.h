@@ -6,8 +6,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 // Why a take-back is refused: the lines of the article do not hold the units asked (or there are
 // none), or none of them is at the typed price or discount.
@@ -31,7 +33,20 @@ struct TakeBack {
 TakeBack FindTakeBack(double units, const QString& article, std::optional<double> typedPrice, double typedDiscount,
                       std::span<const TCekaRinda> lines);
 
-// The take-backs' amounts worked out again after the lines' discounts changed (a discount given
-// on the whole receipt): each as FindTakeBack would take it from the lines before it, a void of
-// one as the line it voids.
+// What each of `lines` counts, in cents, of an amount the receipt rounds line by line (what it
+// brings in, its discount, its tax; `own` gives a line's own): a take-back its share of what the
+// lines before it of its goods counted, by the units it takes of theirs, as FindTakeBack takes its
+// amount (the last of them all that is left); a void of a take-back the negative of the
+// take-back's; every other line its own. So what the lines and their take-backs count together
+// is never less than nothing.
+std::vector<long long> CountedCents(std::span<const TCekaRinda> lines, const std::function<long long(const TCekaRinda&)>& own);
+
+// The take-backs' amounts worked out again after the lines changed (a discount given on the whole
+// receipt, a line deleted): each as FindTakeBack would take it from the lines before it, a void of
+// one as the line it voids; a void whose take-back is gone comes to its own amount.
 void SettleTakeBacks(std::span<TCekaRinda> lines);
+
+// Whether a later take-back or void counts on line `index`: one that the lines before it hold
+// (the units of its goods, and on a return by receipt number of the row it names) and that they
+// would no longer hold without that line.
+bool CountedOn(std::span<const TCekaRinda> lines, std::size_t index);

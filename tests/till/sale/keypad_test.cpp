@@ -1,6 +1,7 @@
 // The touch keypads' caption rule, and deleting a line of the open receipt by its list row.
 #include "keypad.h"
 #include "receipt_list.h"
+#include "sale_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,44 @@ TEST(Keypad, DeletingEveryLineOfAReturnByNumberEndsIt) {
     EXPECT_EQ(r.returnedReceipt, 7);
     ASSERT_TRUE(DzestRindu(r, 0));
     EXPECT_EQ(r.returnedReceipt, 0);
+}
+
+// Money the terminal moved stands on the receipt: no line leaves it until it is paid. A return
+// by receipt number: a take-back naming one row counts on that row's line, though another row
+// sold the same goods.
+TEST(Keypad, DeletingIsRefusedWhereTheReceiptCountsOnTheLine) {
+    const auto line = [](int isn, double daudzums, std::optional<long long> cents = {}) {
+        TCekaRinda l;
+        l.Artikuls = "A1";
+        l.Cena = 2.15;
+        l.Daudzums = daudzums;
+        l.Iepakojums = 1;
+        l.Nodala = 1;
+        l.AtgrIsn = isn;
+        l.TakenBackCents = cents;
+        return l;
+    };
+    TCekasStavoklis r;
+    r.CekaRindas[0] = line(0, 1);
+    r.RinduSkaits = 1;
+    r.approvedCards.push_back({2.15, 1, "T1"});
+    EXPECT_EQ(DzesanasAtteikums(r, 0), sale_messages::kRindasNemainamas);
+    EXPECT_FALSE(DzestRindu(r, 0));
+    EXPECT_EQ(r.RinduSkaits, 1);
+
+    TCekasStavoklis back;
+    back.returnedReceipt = 7;
+    back.CekaRindas[0] = line(11, 1);
+    back.CekaRindas[1] = line(12, 1);
+    back.CekaRindas[2] = line(11, -1, -215);
+    back.RinduSkaits = 3;
+    EXPECT_EQ(DzesanasAtteikums(back, 0), kDzestAtgriezto);
+    EXPECT_FALSE(DzestRindu(back, 0));
+    EXPECT_EQ(DzesanasAtteikums(back, 1), QString());
+    EXPECT_EQ(DzesanasAtteikums(back, 2), QString());
+    ASSERT_TRUE(DzestRindu(back, 1));
+    EXPECT_EQ(back.RinduSkaits, 2);
+    EXPECT_EQ(back.CekaRindas[1].TakenBackCents, -215);
 }
 
 }  // namespace

@@ -134,4 +134,57 @@ TEST(TakeBackTest, SettledAgainWhenTheDiscountsChange) {
     EXPECT_EQ(TotalCents(lines), 0);
 }
 
+// What the lines gave as discount (5 % of 2.15 is 0.1075: 0.11 a line) their take-backs take off
+// in shares, as their amounts: lines taken back whole leave no discount; a void puts back what its
+// take-back took.
+TEST(TakeBackTest, CountsItsShareOfTheDiscountItsLinesGave) {
+    const auto discount = [](const TCekaRinda& l) { return Cents(0.01 * l.Atlaide * l.Cena * l.Daudzums * l.Iepakojums); };
+    const struct Case {
+        const char* what;
+        std::vector<TCekaRinda> sold;
+        std::vector<double> units;
+        bool voidLast;
+        std::vector<long long> discounts;
+    } cases[] = {
+        {"four lines, all four in one",
+         {Line(2.15, 1, 5), Line(2.15, 1, 5), Line(2.15, 1, 5), Line(2.15, 1, 5)},
+         {4},
+         false,
+         {11, 11, 11, 11, -44}},
+        {"one line in two halves", {Line(2.15, 1, 5)}, {0.5, 0.5}, false, {11, -6, -5}},
+        {"four lines, two back", {Line(2.15, 1, 5), Line(2.15, 1, 5), Line(2.15, 1, 5), Line(2.15, 1, 5)}, {2}, false,
+         {11, 11, 11, 11, -22}},
+        {"a half voided, then the whole", {Line(2.15, 1, 5)}, {0.5}, true, {11, -6, 6, -11}},
+        {"no discount", {Line(2.15, 1)}, {0.5}, false, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TCekaRinda> lines = c.sold;
+        for (double units : c.units) ASSERT_NE(TakeBackOnto(lines, units), -1);
+        if (c.voidLast) {
+            TCekaRinda voided = lines.back();
+            voided.Daudzums = -voided.Daudzums;
+            voided.TakenBackCents = -*voided.TakenBackCents;
+            lines.push_back(voided);
+            ASSERT_NE(TakeBackOnto(lines, 1), -1);
+        }
+        EXPECT_EQ(CountedCents(lines, discount), c.discounts);
+    }
+}
+
+// A line on which a later take-back or void counts, and lines that may go.
+TEST(TakeBackTest, ALineIsCountedOnWhileATakeBackNeedsIt) {
+    std::vector<TCekaRinda> lines{Line(2.15, 1), Line(2.15, 1)};
+    ASSERT_EQ(TakeBackOnto(lines, 1), -215);
+    lines.push_back(Line(2.15, 1));
+    EXPECT_FALSE(CountedOn(lines, 0));  // the second still holds the loaf taken back
+    EXPECT_FALSE(CountedOn(lines, 2));  // the take-back itself
+    EXPECT_FALSE(CountedOn(lines, 3));  // a later line
+    lines.erase(lines.begin());
+    EXPECT_TRUE(CountedOn(lines, 0));
+    std::vector<TCekaRinda> voided{Line(2.15, 1), Line(2.15, -1)};
+    EXPECT_TRUE(CountedOn(voided, 0));
+    EXPECT_FALSE(CountedOn(voided, 1));
+}
+
 }  // namespace

@@ -5,11 +5,14 @@
 #include "ceka_apmaksa.h"
 #include "fmproc.h"
 #include "posmain.h"
+#include "receipt_list.h"
 
 #include "till_window.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -216,6 +219,117 @@ TEST_F(TakeBackWindow, APaidTakeBackBooksTheLinesOwnPrice) {
     EXPECT_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 0);
     EXPECT_EQ(value("SELECT MIN(CENA) FROM REALIZ WHERE ARTIKULS = :A", {{":A", kBaltmaize}}).toDouble(), 1.49);
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed(), "645");
+}
+
+// "Dzēst ierakstu" on each row: a line that a later take-back or void counts on stays, with a
+// message saying why (else the take-back would pay out for goods the receipt no longer sold); a
+// take-back or void itself goes, and so does a line whose goods the others still hold, the
+// take-backs after it then taking off their share of what is left.
+TEST_F(TakeBackWindow, ALineATakeBackCountsOnIsNotDeleted) {
+    struct Case {
+        const char* what;
+        const char* discount;
+        std::vector<QString> entries;
+        std::vector<int> deletes;  // line indexes in turn; the last refused when `refused`
+        bool refused;
+        int lines;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"a line taken back", "", {kRupjmaize, "-1*" + kRupjmaize}, {0}, true, 2, "   0.00"},
+        {"a line taken back in halves", "", {kRupjmaize, "-0.5*" + kRupjmaize + "=2.15", "-0.5*" + kRupjmaize + "=2.15"}, {0}, true, 3,
+         "   0.00"},
+        {"a voided line", "", {kRupjmaize, "-"}, {0}, true, 2, "   0.00"},
+        {"a box taken back by the bottle", "", {"14750002000013", "-1*4750002000016"}, {0}, true, 2, "   7.15"},
+        {"the take-back itself", "", {kRupjmaize, "-1*" + kRupjmaize}, {1}, false, 1, "   2.15"},
+        {"the void itself", "", {kRupjmaize, "-"}, {1}, false, 1, "   2.15"},
+        {"one of two lines, one taken back", "", {kRupjmaize, kRupjmaize, "-1*" + kRupjmaize}, {0}, false, 2, "   0.00"},
+        {"a later line of the goods", "", {kRupjmaize, "-1*" + kRupjmaize, kRupjmaize}, {2}, false, 2, "   0.00"},
+        {"four at 5 %, two back: two go, the third not",
+         "5",
+         {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-2*" + kRupjmaize},
+         {0, 0, 0},
+         true,
+         3,
+         "   0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w().edAtlaide->setText(c.discount);
+        for (const QString& text : c.entries) enter(text);
+        ASSERT_EQ(w().RinduSkaits, int(c.entries.size())) << told();
+        messages().clear();
+        for (const int line : c.deletes) {
+            for (int row = 0; row < w().PirkumuSaraksts->count(); ++row)
+                if (w().PirkumuSaraksts->item(row)->text().endsWith("|" + QString::number(line) + "|")) {
+                    w().PirkumuSaraksts->setCurrentRow(row);
+                    break;
+                }
+            w().Dzstierakstu1Click();
+        }
+        if (c.refused) EXPECT_TRUE(messages().shown(kDzestAtgriezto)) << told();
+        else EXPECT_TRUE(messages().texts().isEmpty()) << told();
+        EXPECT_EQ(w().RinduSkaits, c.lines);
+        EXPECT_EQ(w().shCekaSumma->text(), c.total);
+        EXPECT_GE(Cents(w().CekaSumma), 0);
+        w().edAtlaide->clear();
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        messages().clear();
+    }
+}
+
+// Discounted lines taken back and paid beside a loaf of 1.49: the discount the take-backs take off
+// is what their lines gave, so lines taken back whole leave none on the day. The counters, REALIZ
+// and the X report agree, each receipt's goods in its department at what was paid.
+TEST_F(TakeBackWindow, ATakeBackTakesOffTheDiscountItsLinesGave) {
+    struct Case {
+        const char* what;
+        std::vector<QString> discounted;  // at 5 %
+        long long discount;               // the receipt's, in cents
+        // REALIZ keeps each row at the unit price its rounded amount gives (2.04 / 0.95), so the
+        // discount its rows imply is what their amounts imply, to the cent.
+        long long realizDiscount;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"four at 5 %, all four back in one", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-4*" + kRupjmaize}, 0, 0, "1.49"},
+        {"a loaf at 5 % in two halves",
+         {kRupjmaize, "-0.5*" + kRupjmaize + "=2.15", "-0.5*" + kRupjmaize + "=2.15"},
+         0,
+         0,
+         "1.49"},
+        {"four at 5 %, two back", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-2*" + kRupjmaize}, 22, 21, "5.57"},
+    };
+    long long day = 0, dept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = value("SELECT COALESCE(MAX(CEKA_NR), 0) FROM REALIZ").toInt();
+        w().edAtlaide->setText("5");
+        for (const QString& text : c.discounted) enter(text);
+        w().edAtlaide->clear();
+        enter(kBaltmaize);
+        ASSERT_EQ(w().RinduSkaits, int(c.discounted.size()) + 1) << told();
+        EXPECT_EQ(w().shCekaSumma->text().trimmed(), c.total);
+        enter(QString("/0=") + c.total);
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        day += c.discount;
+        dept += std::llround(QString(c.total).toDouble() * 100);
+        EXPECT_EQ(record("DIENAS_ATL").trimmed().toLongLong(), day);
+        EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), dept);
+        const auto realiz = [&](const char* amount) {
+            return Cents(value(QString("SELECT SUM(%1) FROM REALIZ WHERE CEKA_NR > :N AND ANULETS = 'F'").arg(amount), {{":N", before}}).toDouble());
+        };
+        EXPECT_EQ(realiz("CENA * DAUDZUMS * (1 - ATLAIDE / 100)"), std::llround(QString(c.total).toDouble() * 100));
+        EXPECT_EQ(realiz("CENA * DAUDZUMS * ATLAIDE / 100"), c.realizDiscount);
+    }
+    w().Xatskaite1Click();
+    const std::vector<std::string> p = paper();
+    const auto x = std::find_if(p.rbegin(), p.rend(), [](const std::string& line) { return line.find("X atskaites Nr") != std::string::npos; });
+    ASSERT_NE(x, p.rend());
+    const std::string discounts = QString::asprintf("Atlaides      =%10.2f", double(day) / 100).toStdString();
+    EXPECT_NE(std::find_if(x.base(), p.end(), [&](const std::string& line) { return line.starts_with(discounts); }), p.end())
+        << discounts << "\n" << printer->paperText();
 }
 
 // A return of a loaf and its bag's deposit pays out 2.25: the loaf out of its department and into
