@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 namespace {
@@ -161,13 +162,16 @@ void DialogCloseKeys::typeKept() {
     typingKept_ = false;
 }
 
-KeysKept::KeysKept() : keys_(theKeys) {
+KeysKept::KeysKept() : keys_(theKeys), exceptions_(std::uncaught_exceptions()) {
     if (keys_ && keys_->busy_++ == 0) keys_->busyDialog_ = QApplication::activeModalWidget();
 }
 
 KeysKept::~KeysKept() {
-    // Every key the window system has taken by now is read while it is still kept.
-    QGuiApplication::sync();
-    QCoreApplication::processEvents();
+    // Every key the window system has taken by now is read while it is still kept; not while an
+    // error unwinds the work, which no event may run into.
+    if (std::uncaught_exceptions() == exceptions_) {
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+    }
     if (keys_ && --keys_->busy_ == 0) keys_->busyDialog_ = nullptr;
 }

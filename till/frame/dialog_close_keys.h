@@ -110,4 +110,5 @@ public:
 
 private:
     QPointer<DialogCloseKeys> keys_;
+    int exceptions_;  // errors unwinding when it began
 };
