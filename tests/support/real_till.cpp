@@ -300,7 +300,9 @@ void RealTillTest::keyUp(const QString& key) {
 }
 
 void RealTillTest::typeText(const QString& text) {
-    xdotool({"type", "--delay", "50", text});
+    // After "--" a text that begins with "-" (the walk-away "--", a take-back "-2*...") is the
+    // text, not the tool's options.
+    xdotool({"type", "--delay", "50", "--", text});
     QTest::qWait(100);
 }
 

@@ -102,7 +102,8 @@ protected:
     bool waitUntilGone(const QString& name, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // Gives the window the keyboard (the screen has no window manager to do it).
     void giveKeyboard(const QString& window);
-    // Keys ("Return", "Tab", "space") and text, sent to whatever has the keyboard.
+    // Keys ("Return", "Tab", "space") and text (one that begins with "-" too), sent to whatever has
+    // the keyboard.
     void pressKeys(const QStringList& keys);
     void typeText(const QString& text);
     // A key pressed and held until let go.

@@ -3,6 +3,7 @@
 #include "card_slip.h"
 #include "cardeon.h"
 #include "closing_steps.h"
+#include "dialog_close_keys.h"
 #include "clock.h"
 #include "settings_store.h"
 #include "small_dialogs.h"
@@ -202,15 +203,20 @@ void TKarsuAutorizacija::btProcessClick() {
     WriteKartesLog(TransactionLogText(c.Number("TransactionType"), c.Number("PrePaidCode"), c.Text("TicketNumber"),
                                       c.Number("Amount")));
 
+    // From here on the till works with the terminal: what the cashier or a keyboard scanner types
+    // meanwhile is for the sale window, never for a button here or the box of the outcome.
+    std::optional<KeysKept> kept(std::in_place);
     btProcess->setEnabled(false);
     c.PayvoGetState();
     btProcess->setEnabled(true);
     if (c.Number("ConnectionState") > 0) {
+        kept.reset();
         Message(kConnectionMessage);
         reject();
         return;
     }
     if (const int state = c.Number("TerminalState"); state > 0) {
+        kept.reset();
         if (const QString text = TerminalStateText(state); !text.isEmpty())
             Message(OutcomeMessage(text, c.Number("StatusCode"), c.Text("StatusDisplayMsg")));
         if (PrintSlip) PrintSlip(kDeclinedSlipCopy);
@@ -222,6 +228,7 @@ void TKarsuAutorizacija::btProcessClick() {
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     c.SetText("TransactionID", QString());
     if (Hooks.sending && !Hooks.sending()) {
+        kept.reset();
         btProcess->setEnabled(true);
         Message(kCardRequestNotRecorded);
         reject();
@@ -238,6 +245,7 @@ void TKarsuAutorizacija::btProcessClick() {
     QApplication::processEvents();
     ReachClosingStep("card-waiting");
     platform::clock().sleepMs(kTerminalWaitMs);
+    kept.reset();
     btProcess->setEnabled(true);
     SetStatus(1, "Status : " + c.Text("StatusDisplayMsg"));
     if (Apstiprinats) {

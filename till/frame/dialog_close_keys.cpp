@@ -3,14 +3,20 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 namespace {
+
+// The sale window's, while it lives: the one the keys of a busy dialog are kept for.
+QPointer<DialogCloseKeys> theKeys;
 
 // A key from the keyboard: the window system gives its scan code.
 std::optional<KeyStroke> KeyboardKey(const QEvent& event) {
@@ -71,6 +77,7 @@ bool DialogClose::onClosingDialog(const KeyStroke& key) {
 }
 
 DialogCloseKeys::DialogCloseKeys(QWidget& window, QWidget& itemField) : window_(window), itemField_(itemField) {
+    theKeys = this;
     qApp->installEventFilter(this);
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &DialogCloseKeys::aboutToWait);
@@ -93,7 +100,7 @@ bool DialogCloseKeys::eventFilter(QObject* watched, QEvent* event) {
     default: break;
     }
     const std::optional<KeyStroke> key = KeyboardKey(*event);
-    if (!key) return false;
+    if (!key || event == typing_) return false;
     const bool onClosingDialog = close_.onClosingDialog(*key);
     close_.input(*key);
     if (onClosingDialog) {
@@ -102,7 +109,13 @@ bool DialogCloseKeys::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (handOver_ != HandOver::No) handOver();
-    return false;
+    // Typed while a dialog keeps the till busy, or after such keys that are not typed yet.
+    if (!keptDue_ && !(busy_ > 0 && QApplication::activeModalWidget() == busyDialog_)) return false;
+    // A held key's repeats are not typed again (the Enter that started the work, held).
+    if (event->type() == QEvent::KeyPress && !key->autoRepeat)
+        kept_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event)->clone()));
+    event->accept();
+    return true;
 }
 
 void DialogCloseKeys::aboutToWait() {
@@ -126,6 +139,39 @@ void DialogCloseKeys::handOver() {
     // A field the dialog's caller gave the keyboard to (the discount after its refusal, the
     // return's receipt number) keeps it; a button or nothing at all is no place for the keys.
     const QWidget* focus = window_.focusWidget();  // the window's, whether or not it is active yet
-    if (focus && focus != &itemField_ && qobject_cast<const QLineEdit*>(focus)) return;
-    itemField_.setFocus(Qt::OtherFocusReason);
+    if (!focus || focus == &itemField_ || !qobject_cast<const QLineEdit*>(focus)) itemField_.setFocus(Qt::OtherFocusReason);
+    if (kept_.empty() || keptDue_) return;
+    keptDue_ = true;
+    QMetaObject::invokeMethod(this, &DialogCloseKeys::typeKept, Qt::QueuedConnection);
+}
+
+void DialogCloseKeys::typeKept() {
+    // A kept Enter whose entry showed a dialog: the keys after it wait for its entry to end.
+    if (typingKept_) return;
+    keptDue_ = false;
+    typingKept_ = true;
+    while (!kept_.empty()) {
+        if (busy_ > 0 || QApplication::activeModalWidget()) break;  // for after its close
+        QWidget* to = window_.focusWidget();
+        const std::unique_ptr<QKeyEvent> key = std::move(kept_.front());
+        kept_.pop_front();
+        typing_ = key.get();
+        QApplication::sendEvent(to ? to : &itemField_, key.get());
+        typing_ = nullptr;
+    }
+    typingKept_ = false;
+}
+
+KeysKept::KeysKept() : keys_(theKeys), exceptions_(std::uncaught_exceptions()) {
+    if (keys_ && keys_->busy_++ == 0) keys_->busyDialog_ = QApplication::activeModalWidget();
+}
+
+KeysKept::~KeysKept() {
+    // Every key the window system has taken by now is read while it is still kept; not while an
+    // error unwinds the work, which no event may run into.
+    if (std::uncaught_exceptions() == exceptions_) {
+        QGuiApplication::sync();
+        QCoreApplication::processEvents();
+    }
+    if (keys_ && --keys_->busy_ == 0) keys_->busyDialog_ = nullptr;
 }

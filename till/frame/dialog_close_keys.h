@@ -4,10 +4,14 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <set>
 
+class QKeyEvent;
 class QWidget;
 
 // A key of the keyboard as the window system hands it over: its scan code (0: a key a program
@@ -53,6 +57,9 @@ private:
 // dialog's caller gave another field of the window the keyboard; the keys then arrive there in
 // the order typed. Keys a program sends to a widget (no key of the keyboard behind them) are left
 // alone.
+// Keys typed while a dialog keeps the till busy (KeysKept) are kept the same way: they reach the
+// sale window's field once a dialog has closed and the window has the keyboard, before the keys
+// typed after them.
 class DialogCloseKeys : public QObject {
 public:
     DialogCloseKeys(QWidget& window, QWidget& itemField);
@@ -61,17 +68,47 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class KeysKept;
+
     // Each time the till is about to wait for input.
     void aboutToWait();
     // Once a dialog closed: the sale window and its field given the keyboard, unless another
-    // window has it.
+    // window has it; the keys kept meanwhile then typed there.
     void handOver();
+    // The kept keys typed into the window's field that has the keyboard, in order, and every key
+    // typed before they are all in, after them; unless a dialog stands open again by then.
+    void typeKept();
 
     QWidget& window_;
     QWidget& itemField_;
     DialogClose close_;
+    // The dialog busy (the modal window when a KeysKept began; null: none), while one is.
+    const QWidget* busyDialog_ = nullptr;
+    int busy_ = 0;
+    std::deque<std::unique_ptr<QKeyEvent>> kept_;
+    bool keptDue_ = false;     // the kept keys' typing waits in the queue
+    bool typingKept_ = false;  // they are being typed
+    const QEvent* typing_ = nullptr;  // the kept key being typed now
     // Since a dialog closed, the keyboard not handed over yet: the till has not waited for input
     // yet (Due), or has once and now reads what waited for it (Reading); the next wait hands it
     // over, unless a key typed meanwhile did.
     enum class HandOver { No, Due, Reading } handOver_ = HandOver::No;
+};
+
+// While it lives, a dialog keeps the till busy on the cashier's behalf (the card dialog waiting
+// for the payment terminal) and reads the keyboard only to keep it: the keys typed meanwhile, a
+// keyboard scanner's code and Enter among them, press nothing on that dialog, nor on the box that
+// tells its outcome; the sale window's DialogCloseKeys keeps them for its field (see there). A
+// window of its own the dialog shows meanwhile (a question of the terminal's) gets its keys. At its
+// end the window system's pending events are read, the keys typed until then kept too.
+class KeysKept {
+public:
+    KeysKept();
+    ~KeysKept();
+    KeysKept(const KeysKept&) = delete;
+    KeysKept& operator=(const KeysKept&) = delete;
+
+private:
+    QPointer<DialogCloseKeys> keys_;
+    int exceptions_;  // errors unwinding when it began
 };

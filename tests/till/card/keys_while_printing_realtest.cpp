@@ -3,7 +3,8 @@
 // the payment dialog or by card with Enter on "Veikt operāciju", printed at the impact printer's
 // 300 ms a line. The code and its Enter, typed once the dialog is gone and before the receipt is
 // done, open the next receipt with its line once the till reads the keyboard again; that receipt
-// paid, its line is stored and on paper.
+// paid, its line is stored and on paper. So do a code and Enter typed while the card dialog waits
+// for the terminal's answer.
 #include "terminal_real_till.h"
 
 #include "pending_receipt.h"
@@ -28,7 +29,7 @@ struct Payment {
 
 void PrintTo(const Payment& p, std::ostream* os) { *os << p.name; }
 
-class KeysWhilePrinting : public cardtest::TerminalRealTill, public ::testing::WithParamInterface<Payment> {
+class TypingTill : public cardtest::TerminalRealTill {
 protected:
     void SetUp() override {
         TerminalRealTill::SetUp();
@@ -58,6 +59,8 @@ protected:
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
 };
+
+class KeysWhilePrinting : public TypingTill, public ::testing::WithParamInterface<Payment> {};
 
 TEST_P(KeysWhilePrinting, ACodeTypedWhileTheReceiptPrintsOpensTheNextReceipt) {
     const Payment p = GetParam();
@@ -95,6 +98,74 @@ TEST_P(KeysWhilePrinting, ACodeTypedWhileTheReceiptPrintsOpensTheNextReceipt) {
               "4750001000130");
     closeDb();
 }
+
+// The card dialog's "Veikt operāciju" pressed and the terminal answering only once the cashier has
+// typed the next customer's code and Enter: those keys, typed while the till waits for the
+// terminal, press nothing on the dialog. Approved, the receipt is paid once and the code opens the
+// next receipt; declined, the terminal's refusal stands on the screen until the cashier closes it,
+// and the code is on the receipt still open.
+struct Answer {
+    const char* name;
+    const char* responseCode;
+};
+
+void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
+
+class KeysWhileTerminalWorks : public TypingTill, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(KeysWhileTerminalWorks, ACodeTypedWhileTheTerminalWorksPressesNothingOnTheDialog) {
+    using sim::PaymentTerminalSim;
+    const Answer a = GetParam();
+    const bool approved = std::string(a.responseCode) == "000";
+    terminal.script("1", {});  // taken, answered when the test says
+    ASSERT_TRUE(startTill());
+    typeText("4750001000031");  // Piens 2,5% 1 l, 1.09
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "1.09"));
+    ASSERT_NO_FATAL_FAILURE(payWithEnter(true, "1.09"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardtest::requestAmounts(terminal, "0").size() == 1; }, 20000)) << "no request";
+
+    typeText("4750001000130");  // Cukurs 1 kg, 1.15
+    pressKeys({"Return"});
+    terminal.sendNow({PaymentTerminalSim::frame(PaymentTerminalSim::authorisation(a.responseCode))});
+    if (approved) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paper().size() > 0 && !pendingReceipt(); }, 30000));
+        EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "1.15", std::chrono::seconds(10)))
+            << shownText("POSMain/shCekaSumma").value_or("<none>").toStdString() << " / item field \""
+            << shownText("POSMain/edArtikuls").value_or("<none>").toStdString() << '"';
+    } else {
+        // The refusal waits for the cashier.
+        const QString box = waitForWindow(kMessageBox);
+        ASSERT_FALSE(box.isEmpty()) << "no refusal shown";
+        QTest::qWait(1000);
+        EXPECT_TRUE(windowShown(kMessageBox));
+        EXPECT_TRUE(shownText("/qt_msgbox_label").value_or(QString()).contains("Autorizācijas kļūda (5) !!!"));
+        giveKeyboard(box);
+        pressKeys({"Return"});
+        EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.24", std::chrono::seconds(10)))
+            << shownText("POSMain/shCekaSumma").value_or("<none>").toStdString() << " / item field \""
+            << shownText("POSMain/edArtikuls").value_or("<none>").toStdString() << '"';
+    }
+    EXPECT_FALSE(windowShown(cardtest::kCardDialog));
+    EXPECT_FALSE(windowShown(kMessageBox));
+    EXPECT_EQ(shownText("POSMain/edArtikuls").value_or("<none>"), QString());
+
+    // The receipt open now paid in cash.
+    const QString total = approved ? "1.15" : "2.24";
+    giveKeyboard(waitForWindow(kSaleWindow));
+    ASSERT_NO_FATAL_FAILURE(payWithEnter(false, total));
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", total, std::chrono::seconds(30)));
+    stopTillOncePendingDropped();
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"109"});
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), approved ? 2 : 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ARTIKULS = '4750001000130' AND ANULETS = 'F'").toInt(), 1);
+    closeDb();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KeysWhileTerminalWorks,
+                         ::testing::Values(Answer{"Approved", "000"}, Answer{"Declined", "051"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Payments, KeysWhilePrinting,
                          ::testing::Values(Payment{"Cash", false}, Payment{"Card", true}),

@@ -2,7 +2,8 @@
 // paid meanwhile), and the item field's focus afterwards, offscreen: the key that closed the dialog
 // goes nowhere while it is held, keys of the keyboard (with a scan code) typed after it arrive in
 // the item field in order, a key a program sends arrives, and the item field has the keyboard
-// once the till reads it again. The rule itself on its own, by the window system's times.
+// once the till reads it again; keys typed while a dialog keeps the till busy press nothing on it
+// and arrive there too. The rule itself on its own, by the window system's times.
 #include "dialog_close_keys.h"
 
 #include <QApplication>
@@ -123,6 +124,42 @@ TEST_F(DialogCloseKeysTest, TheClosingKeyGoesNowhereAndKeysTypedAfterItArriveInO
     QueueKeyboardKey(itemField, QEvent::KeyPress, Qt::Key_Return, "\r", 36, 1700);
     QCoreApplication::processEvents();
     EXPECT_EQ(enters, 1);
+}
+
+// A scanner types a code and Enter while the dialog keeps the till busy (the card dialog waiting
+// for the terminal), its "Aizvērt" focused: nothing is pressed on the dialog; once it closes the
+// code and its Enter arrive in the item field, before the key typed after them.
+TEST_F(DialogCloseKeysTest, KeysTypedWhileADialogKeepsTheTillBusyAreTheSales) {
+    QDialog dialog(&window);
+    auto* close = new QPushButton("Aizvērt", &dialog);
+    int closes = 0;
+    QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
+    QTimer::singleShot(0, close, [&] {
+        close->setFocus();
+        {
+            KeysKept busy;
+            QueueKeyboardKey(close, QEvent::KeyPress, Qt::Key_4, "4", 13, 2000);
+            QueueKeyboardKey(close, QEvent::KeyRelease, Qt::Key_4, "4", 13, 2010);
+            QueueKeyboardKey(close, QEvent::KeyPress, Qt::Key_7, "7", 16, 2020);
+            QueueKeyboardKey(close, QEvent::KeyRelease, Qt::Key_7, "7", 16, 2030);
+            QueueKeyboardKey(close, QEvent::KeyPress, Qt::Key_Return, "\r", 36, 2040);
+            QueueKeyboardKey(close, QEvent::KeyRelease, Qt::Key_Return, "\r", 36, 2050);
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(closes, 0);
+    // The till prints; the next key is typed.
+    QueueKeyboardKey(button, QEvent::KeyPress, Qt::Key_1, "1", 10, 2100);
+    QueueKeyboardKey(button, QEvent::KeyRelease, Qt::Key_1, "1", 10, 2110);
+    QStringList entered;
+    QObject::connect(itemField, &QLineEdit::returnPressed, [&] {
+        entered << itemField->text();
+        itemField->clear();
+    });
+    EXPECT_TRUE(RunUntil([&] { return itemField->text() == "1"; })) << itemField->text().toStdString();
+    EXPECT_EQ(entered, QStringList{"47"});
+    EXPECT_EQ(closes, 0);
 }
 
 struct Stroke {
