@@ -57,7 +57,7 @@ double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& service
     return query.next() ? query.value(0).toDouble() : 0.0;
 }
 
-OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
                                 double typedDiscount, const std::vector<PayLine>& lines) {
     // The order's lines as the sale window's receipt will hold them.
     std::vector<TCekaRinda> receipt(lines.size());
@@ -68,7 +68,7 @@ OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::o
         receipt[i].Iepakojums = 1.0;
         receipt[i].Atlaide = 0.0 - lines[i].atlaide;
     }
-    const TakeBack back = FindTakeBack(quantity, artikuls, typedPrice, typedDiscount, receipt);
+    const TakeBack back = FindTakeBack(units, artikuls, typedPrice, typedDiscount, receipt);
     switch (back.refusal) {
     case TakeBackRefusal::Quantity:
         return {sale_messages::kAtgrieztNedrikst};

@@ -40,15 +40,16 @@ QString OrderDiscountRefusal(double atlaide);
 // out: the service charge is figured on the goods alone, never on a charge added before.
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle);
 
-// A take-back typed into an order ("-q*code"): q of the code off the order's lines that its next
-// payment hands to the sale window, at such a line's own price and discount, bounded as the sale
-// window bounds a take-back within its receipt and refused in its words. `typedDiscount` is the
-// discount field's percentage as the sale window reads it (a discount positive).
+// A take-back typed into an order ("-q*code"): `units` (q times the code's pack factor) of the
+// article off the order's lines that its next payment hands to the sale window, at such a line's
+// own price and discount, bounded as the sale window bounds a take-back within its receipt and
+// refused in its words. `typedDiscount` is the discount field's percentage as the sale window
+// reads it (a discount positive).
 struct OrderTakeBack {
     QString refusal;               // empty: taken back
     double cena = 0, atlaide = 0;  // the line's, the discount as the order stores it
 };
-OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
                                 double typedDiscount, const std::vector<PayLine>& lines);
 
 struct NewOrderLine {

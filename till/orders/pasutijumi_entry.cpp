@@ -75,18 +75,17 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         if (entry.daudzums < 0) {
             // A take-back, as the sale window takes back within its receipt: under the returns and
             // the delete right, off the lines the order hands over when it is paid, at such a
-            // line's own price and discount.
+            // line's own price and discount. The code typed says what comes back: a box's code its
+            // boxes, the unit's code units, of the article the lines hold.
             for (const CashierRight right : {CashierRight::Returns, CashierRight::Delete})
                 if (const QString refused = RightRefusal(POSMain->Rights(), right); !refused.isEmpty()) return Say(refused);
             const std::optional<double> typedPrice = entry.serviceCharge ? std::nullopt : entry.cena;
             const int pasutNr = JoinedOrder(cmbGalds->currentText());
-            const OrderTakeBack back = TakeBackFromOrder(0.0 - entry.daudzums, entry.artikuls, typedPrice, typedAtlaide,
+            const OrderTakeBack back = TakeBackFromOrder(0.0 - daudzums, artikuls, typedPrice, typedAtlaide,
                                                          pasutNr > 0 ? LinesToHandOver(pasutNr) : std::vector<PayLine>{});
             if (!back.refusal.isEmpty()) return Say(back.refusal);
-            artikuls = entry.artikuls;
             cena = back.cena;
             atlaide = back.atlaide;
-            daudzums = entry.daudzums;
         } else if (entry.typedPrice) {
             if (!found) {
                 artikuls = entry.artikuls;

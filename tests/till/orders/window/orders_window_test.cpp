@@ -250,6 +250,52 @@ TEST_F(OrdersWindow, ATakeBackIsBoundedByTheOrdersLinesAndAsksTheRights) {
     EXPECT_EQ(stored().size(), 5u);
 }
 
+// A box's goods come back out of an order as out of a receipt: by the box's code a box, by the
+// unit's code units, bounded by the units the lines hold. Each text is tried in both windows.
+TEST_F(OrdersWindow, ABoxComesBackByItsCodeOrByTheUnitsAsAtTheSaleWindow) {
+    open();
+    serve("Anna", "1");
+    type("2*14750002000013");
+    enter("2*14750002000013");
+    ASSERT_EQ(stored().size(), 1u);
+    ASSERT_EQ(w().RinduSkaits, 1);
+    using sale_messages::kAtgrieztNedrikst;
+    const struct {
+        const char* text;
+        QString message;  // empty: taken back
+        double units;
+    } cases[] = {
+        {"-1*14750002000013", {}, -12},
+        {"-1*4750002000016", {}, -1},
+        {"-1*14750002000013", kAtgrieztNedrikst, 0},  // 11 bottles left
+        {"-11*4750002000016", {}, -11},
+        {"-1*4750002000016", kAtgrieztNedrikst, 0},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        const std::size_t before = stored().size();
+        type(c.text);
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.text;
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), before + (c.message.isEmpty() ? 1 : 0)) << c.text;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(rows.back().artikuls, "4750002000016") << c.text;
+            EXPECT_DOUBLE_EQ(rows.back().daudzums, c.units) << c.text;
+            EXPECT_DOUBLE_EQ(rows.back().cena, 0.65) << c.text;
+        }
+
+        messages().clear();
+        const int lines = w().RinduSkaits;
+        enter(c.text);
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.text;
+        ASSERT_EQ(w().RinduSkaits, lines + (c.message.isEmpty() ? 1 : 0)) << c.text;
+        if (c.message.isEmpty()) {
+            const TCekaRinda& line = w().CekaRindas[std::size_t(lines)];
+            EXPECT_DOUBLE_EQ(line.Daudzums * line.Iepakojums, c.units) << c.text;
+        }
+    }
+}
+
 // ANNA may take returns but not delete: she takes nothing back in an order, as at the sale window.
 TEST_F(OrdersWindow, ATakeBackAsksTheDeleteRight) {
     QTimer::singleShot(0, [] {
