@@ -42,10 +42,12 @@ double OrderDiscount(const QString& field) {
     return typed ? 0.0 - *typed : 0.0;
 }
 
-QString OrderDiscountRefusal(double atlaide) {
+QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide) {
     if (atlaide < kLowestDiscount) return kDiscountOver100Message;
     if (atlaide > 0) return sale_messages::kAtlaidesRobezas;
-    return {};
+    if (atlaide == 0) return {};
+    if (const QString refused = RightRefusal(rights, CashierRight::Discount); !refused.isEmpty()) return refused;
+    return DiscountRefusal(0.0 - atlaide, maxAtlaide);
 }
 
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {

@@ -6,6 +6,8 @@
 #include "order_list.h"
 #include "order_payment.h"
 
+#include "cashier_rights.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -32,9 +34,11 @@ OrderEntry ParseOrderEntry(const QString& text);
 // The discount field as stored on a line: a typed discount of 10 is -10; empty or not a number 0.
 double OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
-// Why a discount as stored is refused for a line or a whole order: above 100 %, or a surcharge
-// (above 0 stored), which the sale window takes on no line. Empty: taken.
-QString OrderDiscountRefusal(double atlaide);
+// Why the cashier at work may not give a line or a whole order this discount (as stored), in the
+// sale window's words: above 100 %, a surcharge (above 0 stored), which the sale window takes on
+// no line, a discount without the discount right or above the cashier's maximum. None given is
+// taken under any cashier. Empty: taken.
+QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide);
 
 // The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
 // out: the service charge is figured on the goods alone, never on a charge added before.

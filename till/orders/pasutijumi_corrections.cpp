@@ -5,6 +5,7 @@
 #include "order_corrections.h"
 #include "order_entry.h"
 #include "order_printing.h"
+#include "posmain.h"
 
 #include "ui_services.h"
 
@@ -31,7 +32,7 @@ void TPasutijumi::btDzestClick() {
 void TPasutijumi::btAtlaideVisamClick() {
     Guarded([this] {
         const double atlaide = WholeOrderDiscount(shAtlaide->text());
-        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) {
+        if (const QString refused = OrderDiscountRefusal(atlaide, POSMain->Rights(), POSMain->MaxAtlaide); !refused.isEmpty()) {
             platform::ui::showMessage(refused);
             return;
         }

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "item_entry.h"
 #include "klaviatura.h"
+#include "order_corrections.h"
 #include "order_entry.h"
 #include "posmain.h"
 #include "sale_engine.h"
@@ -38,6 +39,11 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             return;
         }
         if (entry.kind == OrderEntry::Customer) {
+            // The customer's discount goes onto every line of the order: the sale window takes it
+            // on none outside 0 .. 100 or above the cashier's maximum.
+            const double atlaide = CustomerOrderDiscount(Db(), entry.klKods);
+            if (const QString refused = DiscountRefusal(0.0 - atlaide, POSMain->MaxAtlaide); !refused.isEmpty())
+                return Say(refused);
             SetPasutKlients(entry.klKods, CurrentPasutNr());
             RefreshPasutijumi(0);
             shArtikuls->clear();
@@ -56,7 +62,8 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // A quantity or a price that is not a number is refused, never taken as 1 or 0.01.
         if (!entry.refusal.isEmpty()) return Say(entry.refusal);
         double atlaide = OrderDiscount(shAtlaide->text());
-        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) return Say(refused);
+        if (const QString refused = OrderDiscountRefusal(atlaide, POSMain->Rights(), POSMain->MaxAtlaide); !refused.isEmpty())
+            return Say(refused);
         const double typedAtlaide = 0.0 - atlaide;
 
         // The look-up works in the sale window's sense, a discount positive; a promotion it puts

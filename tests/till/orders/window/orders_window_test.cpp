@@ -623,4 +623,114 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     EXPECT_EQ(form.shArtikuls->text(), "");
 }
 
+// A discount given in an order, on a line or on the whole order, asks the discount right of the
+// cashier at work, as the sale window's field does; none given asks nothing. A customer's discount
+// is not the cashier's.
+TEST_F(OrdersWindow, ADiscountAsksTheDiscountRight) {
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    const QString refused = "Jums nav tiesības mainīt atlaidi !!!";
+    form.shAtlaide->setText("5");
+    type("101");
+    EXPECT_EQ(messages().texts(), QStringList{refused});
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(form.shArtikuls->text(), "101");
+    form.shAtlaide->clear();
+    type("101");
+    ASSERT_EQ(stored().size(), 1u);
+
+    messages().clear();
+    form.shAtlaide->setText("5");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{refused});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, 0);
+
+    // The customer's 10 % is within her maximum; ending every discount of the order takes
+    // nothing off.
+    messages().clear();
+    type(">K003");
+    EXPECT_EQ(messages().texts(), QStringList{});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, -10);
+    form.shAtlaide->clear();
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, 0);
+}
+
+// Under the right, a discount above the cashier's maximum is refused in the sale window's words,
+// typed for a line or given to the whole order; each line text is tried in both windows.
+TEST_F(OrdersWindow, ADiscountIsBoundedByTheCashiersMaximum) {
+    exec("UPDATE O_USERS SET VARMAINITATLAIDI='T' WHERE GNOS='ANNA'");
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    using namespace sale_messages;
+    const struct {
+        const char* field;
+        QString message;  // empty: taken
+    } lines[] = {{"15", kAtlaideKasierim}, {"10.01", kAtlaideKasierim}, {"10", {}}};
+    for (const auto& c : lines) {
+        messages().clear();
+        const std::size_t before = stored().size();
+        form.shAtlaide->setText(c.field);
+        type("101");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.field;
+        ASSERT_EQ(stored().size(), before + (c.message.isEmpty() ? 1 : 0)) << c.field;
+
+        messages().clear();
+        const int receipt = w().RinduSkaits;
+        w().edAtlaide->setText(c.field);
+        enter("101");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.field;
+        EXPECT_EQ(w().RinduSkaits, receipt + (c.message.isEmpty() ? 1 : 0)) << c.field;
+    }
+    ASSERT_DOUBLE_EQ(stored().back().atlaide, -10);
+
+    const auto discounts = [&] {
+        std::vector<double> d;
+        for (const auto& row : stored()) d.push_back(row.atlaide);
+        return d;
+    };
+    messages().clear();
+    form.shAtlaide->setText("15");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{kAtlaideKasierim});
+    EXPECT_EQ(discounts(), std::vector<double>{-10});
+    form.shAtlaide->setText("7");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(discounts(), std::vector<double>{-7});
+}
+
+// An order's customer's discount goes onto every line of the order, which the sale window takes
+// with no discount above the cashier's maximum nor any surcharge: such a customer is refused in
+// its words, the order's discounts kept.
+TEST_F(OrdersWindow, ACustomersDiscountIsBoundedAsTheSaleWindowBoundsIt) {
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    type("101");
+    type(">K003");
+    const auto discounts = [&] {
+        std::vector<double> d;
+        for (const auto& row : stored()) d.push_back(row.atlaide);
+        return d;
+    };
+    ASSERT_EQ(discounts(), std::vector<double>{-10});
+    using namespace sale_messages;
+    const struct {
+        double customer;
+        QString message;
+        double stored;
+    } customers[] = {{15, kAtlaideKasierim, -10}, {-5, kAtlaidesRobezas, -10}, {3, {}, -3}};
+    for (const auto& c : customers) {
+        exec("UPDATE N_KLIENTI SET ATLAIDE=:A WHERE KODS='K004'", {{"A", c.customer}});
+        messages().clear();
+        type(">K004");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.customer;
+        EXPECT_EQ(discounts(), std::vector<double>{c.stored}) << c.customer;
+        EXPECT_EQ(form.shArtikuls->text(), c.message.isEmpty() ? "" : ">K004") << c.customer;
+    }
+}
+
 }  // namespace
