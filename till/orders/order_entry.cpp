@@ -37,6 +37,14 @@ OrderEntry ParseOrderEntry(const QString& text) {
     return e;
 }
 
+QString NotAnItemLine(const QString& text, const WeighedLabelFormat& labels) {
+    const ItemEntry read = ParseItemEntry(text, labels);
+    if (read.StarMinus) return sale_messages::kZvaigzneMinuss;
+    if (read.Semicolon) return sale_messages::kSemikols;
+    if (read.Kind != EntryKind::Item) return sale_messages::kNesapratu;
+    return {};
+}
+
 double OrderDiscount(const QString& field) {
     const std::optional<double> typed = ParseEntryNumber(field.trimmed());
     return typed ? 0.0 - *typed : 0.0;

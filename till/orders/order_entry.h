@@ -7,6 +7,7 @@
 #include "order_payment.h"
 
 #include "cashier_rights.h"
+#include "item_entry.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -30,6 +31,11 @@ struct OrderEntry {
 };
 
 OrderEntry ParseOrderEntry(const QString& text);
+
+// Why the sale window's item field would not take the text typed as the item line the order
+// stores, which the order's payment hands to it: a "*-" or a leading ";" it refuses, or a text it
+// reads as a payment, an annulment, a void of the last line or nothing. Empty: an item line.
+QString NotAnItemLine(const QString& text, const WeighedLabelFormat& labels);
 
 // The discount field as stored on a line: a typed discount of 10 is -10; empty or not a number 0.
 double OrderDiscount(const QString& field);

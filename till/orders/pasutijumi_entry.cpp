@@ -124,6 +124,9 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         line.Atlaide = 0.0 - atlaide;
         line.Nodala = found ? nodala : POSMain->NeatrastaPreceNodala;
         if (line.Atlaide > 100 || line.Atlaide < 0) return Say(sale_messages::kAtlaidesRobezas);
+        // Nor a text the item field reads as anything but an item line: handed over, the order's
+        // line would pay, annul or void the receipt, or stop the payment.
+        if (const QString refused = NotAnItemLine(text, POSMain->LabelFormat()); !refused.isEmpty()) return Say(refused);
         if (const LineRefusal refused = RefusedLineReason(line, POSMain->CekaValutaKods); !refused.message.isEmpty())
             return Say(refused.message);
         AddRinda(artikuls, cena, atlaide, daudzums);

@@ -190,6 +190,38 @@ TEST_F(OrdersWindow, LinesTheSaleWindowRefusesAreRefusedInItsWords) {
     }
 }
 
+// A text the sale window's item field reads as anything but an item line is stored as no order
+// line: handed over at the payment it would pay, annul or void the receipt, or stop the payment.
+TEST_F(OrdersWindow, TextsTheSaleWindowReadsAsNoItemLineAreRefused) {
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    using namespace sale_messages;
+    const struct {
+        const char* text;
+        QString message;
+    } cases[] = {
+        {"2*/0=100", kNesapratu},      // a payment of 100
+        {"--=5", kNesapratu},          // the receipt annulled
+        {"2*vv=5", kNesapratu},        // the same
+        {"-5=3", kNesapratu},          // the last line voided
+        {"2*-5=3", kZvaigzneMinuss},
+        {";abc=5", kSemikols},
+        {"=5", kNesapratu},            // nothing
+        {"2* =5", kNesapratu},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        type(c.text);
+        EXPECT_EQ(messages().texts(), QStringList{c.message}) << c.text;
+        EXPECT_TRUE(stored().empty()) << c.text;
+        EXPECT_EQ(form.shArtikuls->text(), c.text) << c.text;
+    }
+    // An article no item has, at a typed price, is still a line.
+    type("2*abc=5");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().back().artikuls, "abc");
+}
+
 // A take-back in an order is one of the lines the order's payment hands over, asked under the
 // rights the sale window asks, at that line's price and discount, in the sale window's words.
 TEST_F(OrdersWindow, ATakeBackIsBoundedByTheOrdersLinesAndAsksTheRights) {
