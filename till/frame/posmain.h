@@ -154,6 +154,8 @@ public:
     static long double RoundSumma(double value, int digits);
     void ShowSummas();
     bool CheckAtgriezDaudzums(const QString& text);
+    // Where the scale's labels keep their parts, as the item field reads them.
+    WeighedLabelFormat LabelFormat() const;
     // Looks a code up in N_PRECE; false (only bonus and pack factor written) when no row has it.
     bool FindPrece(QString& artikuls, QString& nosaukums, double& cena, int& nodala, double& atlaide, int& bonuss,
                    QString klKods, double& iepakojums, QString& mervieniba, double daudzums, QString& nedotAtl, bool& tara,

@@ -38,16 +38,26 @@ OrderEntry ParseOrderEntry(const QString& text) {
     return e;
 }
 
+QString NotAnItemLine(const QString& text, const WeighedLabelFormat& labels) {
+    const ItemEntry read = ParseItemEntry(text, labels);
+    if (read.StarMinus) return sale_messages::kZvaigzneMinuss;
+    if (read.Semicolon) return sale_messages::kSemikols;
+    if (read.Kind != EntryKind::Item) return sale_messages::kNesapratu;
+    return {};
+}
+
 OrderDiscountField OrderDiscount(const QString& field) {
     if (field.trimmed().isEmpty()) return {};
     const EntryNumber typed = ReadEntryNumber(field, NumberField::Discount);
     return {typed.value ? 0.0 - *typed.value : 0.0, typed.refusal};
 }
 
-QString OrderDiscountRefusal(double atlaide) {
+QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide) {
     if (atlaide < kLowestDiscount) return kDiscountOver100Message;
     if (atlaide > 0) return sale_messages::kAtlaidesRobezas;
-    return {};
+    if (atlaide == 0) return {};
+    if (const QString refused = RightRefusal(rights, CashierRight::Discount); !refused.isEmpty()) return refused;
+    return DiscountRefusal(0.0 - atlaide, maxAtlaide);
 }
 
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {
@@ -59,7 +69,7 @@ double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& service
     return query.next() ? query.value(0).toDouble() : 0.0;
 }
 
-OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
                                 double typedDiscount, const std::vector<PayLine>& lines) {
     // The order's lines as the sale window's receipt will hold them.
     std::vector<TCekaRinda> receipt(lines.size());
@@ -70,7 +80,7 @@ OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::o
         receipt[i].Iepakojums = 1.0;
         receipt[i].Atlaide = 0.0 - lines[i].atlaide;
     }
-    const TakeBack back = FindTakeBack(quantity, artikuls, typedPrice, typedDiscount, receipt);
+    const TakeBack back = FindTakeBack(units, artikuls, typedPrice, typedDiscount, receipt);
     switch (back.refusal) {
     case TakeBackRefusal::Quantity:
         return {sale_messages::kAtgrieztNedrikst};

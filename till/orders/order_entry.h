@@ -6,6 +6,9 @@
 #include "order_list.h"
 #include "order_payment.h"
 
+#include "cashier_rights.h"
+#include "item_entry.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -29,6 +32,11 @@ struct OrderEntry {
 
 OrderEntry ParseOrderEntry(const QString& text);
 
+// Why the sale window's item field would not take the text typed as the item line the order
+// stores, which the order's payment hands to it: a "*-" or a leading ";" it refuses, or a text it
+// reads as a payment, an annulment, a void of the last line or nothing. Empty: an item line.
+QString NotAnItemLine(const QString& text, const WeighedLabelFormat& labels);
+
 // The discount field as stored on a line: a typed discount of 10 is -10, an empty field 0. It is
 // read by the sale window's number reader: what that refuses is refused with its reason, never
 // taken as no discount.
@@ -38,23 +46,26 @@ struct OrderDiscountField {
 };
 OrderDiscountField OrderDiscount(const QString& field);
 inline constexpr double kLowestDiscount = -100.0;
-// Why a discount as stored is refused for a line or a whole order: above 100 %, or a surcharge
-// (above 0 stored), which the sale window takes on no line. Empty: taken.
-QString OrderDiscountRefusal(double atlaide);
+// Why the cashier at work may not give a line or a whole order this discount (as stored), in the
+// sale window's words: above 100 %, a surcharge (above 0 stored), which the sale window takes on
+// no line, a discount without the discount right or above the cashier's maximum. None given is
+// taken under any cashier. Empty: taken.
+QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide);
 
 // The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
 // out: the service charge is figured on the goods alone, never on a charge added before.
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle);
 
-// A take-back typed into an order ("-q*code"): q of the code off the order's lines that its next
-// payment hands to the sale window, at such a line's own price and discount, bounded as the sale
-// window bounds a take-back within its receipt and refused in its words. `typedDiscount` is the
-// discount field's percentage as the sale window reads it (a discount positive).
+// A take-back typed into an order ("-q*code"): `units` (q times the code's pack factor) of the
+// article off the order's lines that its next payment hands to the sale window, at such a line's
+// own price and discount, bounded as the sale window bounds a take-back within its receipt and
+// refused in its words. `typedDiscount` is the discount field's percentage as the sale window
+// reads it (a discount positive).
 struct OrderTakeBack {
     QString refusal;               // empty: taken back
     double cena = 0, atlaide = 0;  // the line's, the discount as the order stores it
 };
-OrderTakeBack TakeBackFromOrder(double quantity, const QString& artikuls, std::optional<double> typedPrice,
+OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
                                 double typedDiscount, const std::vector<PayLine>& lines);
 
 struct NewOrderLine {

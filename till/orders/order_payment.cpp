@@ -1,7 +1,10 @@
 #include "order_payment.h"
 
+#include "entry_number.h"
 #include "order_sql.h"
 #include "text_format.h"
+
+#include <QLocale>
 
 std::vector<PayLine> UnpaidOrderLines(const QSqlDatabase& db, int pasutNr) {
     QSqlQuery query = RunOrderSql(db,
@@ -31,8 +34,20 @@ QString OrderReceiptNote(const PayLine& first) {
            QStringLiteral(" Galds ") + first.galds;
 }
 
+namespace {
+
+// A number in the fixed format when that says it exactly; in full otherwise, so the sale window
+// charges what the order holds (1000 at 0.004 is 4.00, not a line at 0.00 it refuses).
+QString HandedNumber(double value, const char* fixed) {
+    const QString text = QString::asprintf(fixed, value);
+    if (ParseEntryNumber(text) == value) return text;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+}  // namespace
+
 QString OrderLineEntryText(const PayLine& line) {
-    return QString::asprintf("%8.3f*", line.daudzums) + line.artikuls + QString::asprintf("=%8.2f", line.cena);
+    return HandedNumber(line.daudzums, "%8.3f") + u'*' + line.artikuls + u'=' + HandedNumber(line.cena, "%8.2f");
 }
 
 QString OrderLineDiscountText(double atlaide) { return FixedText(-atlaide, 6, 2); }

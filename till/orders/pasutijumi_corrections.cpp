@@ -5,6 +5,7 @@
 #include "order_corrections.h"
 #include "order_entry.h"
 #include "order_printing.h"
+#include "posmain.h"
 
 #include "ui_services.h"
 
@@ -31,7 +32,7 @@ void TPasutijumi::btDzestClick() {
 void TPasutijumi::btAtlaideVisamClick() {
     Guarded([this] {
         const OrderDiscountField typed = WholeOrderDiscount(shAtlaide->text());
-        for (const QString& refused : {typed.refusal, OrderDiscountRefusal(typed.atlaide)})
+        for (const QString& refused : {typed.refusal, OrderDiscountRefusal(typed.atlaide, POSMain->Rights(), POSMain->MaxAtlaide)})
             if (!refused.isEmpty()) {
                 platform::ui::showMessage(refused);
                 return;

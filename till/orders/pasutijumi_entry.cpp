@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "item_entry.h"
 #include "klaviatura.h"
+#include "order_corrections.h"
 #include "order_entry.h"
 #include "posmain.h"
 #include "sale_engine.h"
@@ -38,6 +39,11 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             return;
         }
         if (entry.kind == OrderEntry::Customer) {
+            // The customer's discount goes onto every line of the order: the sale window takes it
+            // on none outside 0 .. 100 or above the cashier's maximum.
+            const double atlaide = CustomerOrderDiscount(Db(), entry.klKods);
+            if (const QString refused = DiscountRefusal(0.0 - atlaide, POSMain->MaxAtlaide); !refused.isEmpty())
+                return Say(refused);
             SetPasutKlients(entry.klKods, CurrentPasutNr());
             RefreshPasutijumi(0);
             shArtikuls->clear();
@@ -58,7 +64,8 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         const OrderDiscountField typed = OrderDiscount(shAtlaide->text());
         if (!typed.refusal.isEmpty()) return Say(typed.refusal);
         double atlaide = typed.atlaide;
-        if (const QString refused = OrderDiscountRefusal(atlaide); !refused.isEmpty()) return Say(refused);
+        if (const QString refused = OrderDiscountRefusal(atlaide, POSMain->Rights(), POSMain->MaxAtlaide); !refused.isEmpty())
+            return Say(refused);
         const double typedAtlaide = 0.0 - atlaide;
 
         // The look-up works in the sale window's sense, a discount positive; a promotion it puts
@@ -77,18 +84,17 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         if (entry.daudzums < 0) {
             // A take-back, as the sale window takes back within its receipt: under the returns and
             // the delete right, off the lines the order hands over when it is paid, at such a
-            // line's own price and discount.
+            // line's own price and discount. The code typed says what comes back: a box's code its
+            // boxes, the unit's code units, of the article the lines hold.
             for (const CashierRight right : {CashierRight::Returns, CashierRight::Delete})
                 if (const QString refused = RightRefusal(POSMain->Rights(), right); !refused.isEmpty()) return Say(refused);
             const std::optional<double> typedPrice = entry.serviceCharge ? std::nullopt : entry.cena;
             const int pasutNr = JoinedOrder(cmbGalds->currentText());
-            const OrderTakeBack back = TakeBackFromOrder(0.0 - entry.daudzums, entry.artikuls, typedPrice, typedAtlaide,
+            const OrderTakeBack back = TakeBackFromOrder(0.0 - daudzums, artikuls, typedPrice, typedAtlaide,
                                                          pasutNr > 0 ? LinesToHandOver(pasutNr) : std::vector<PayLine>{});
             if (!back.refusal.isEmpty()) return Say(back.refusal);
-            artikuls = entry.artikuls;
             cena = back.cena;
             atlaide = back.atlaide;
-            daudzums = entry.daudzums;
         } else if (entry.typedPrice) {
             if (!found) {
                 artikuls = entry.artikuls;
@@ -123,6 +129,9 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         line.Atlaide = 0.0 - atlaide;
         line.Nodala = found ? nodala : POSMain->NeatrastaPreceNodala;
         if (line.Atlaide > 100 || line.Atlaide < 0) return Say(sale_messages::kAtlaidesRobezas);
+        // Nor a text the item field reads as anything but an item line: handed over, the order's
+        // line would pay, annul or void the receipt, or stop the payment.
+        if (const QString refused = NotAnItemLine(text, POSMain->LabelFormat()); !refused.isEmpty()) return Say(refused);
         if (const LineRefusal refused = RefusedLineReason(line, POSMain->CekaValutaKods); !refused.message.isEmpty())
             return Say(refused.message);
         AddRinda(artikuls, cena, atlaide, daudzums);

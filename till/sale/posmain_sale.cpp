@@ -29,7 +29,7 @@ public:
 
     SaleSettings Iestatijumi() const override {
         SaleSettings s;
-        s.Svari = {w.SvaruPrefix, w.ArtikulaStart, w.ArtikulaGarums, w.SvaraStart, w.SvaraGarums, w.UzlimeIrSumma};
+        s.Svari = w.LabelFormat();
         s.Druka = {w.Printeris, w.CekaValutaKods, w.CenasDecimalzimes, w.ArtikAtsevRinda, w.PilnuJa1Daudz};
         s.NeatrastaPreceNodala = w.NeatrastaPreceNodala;
         s.SilentMessage = w.SilentMessage;
@@ -209,6 +209,10 @@ void TPOSMain::ShowSummas() { Pardosana().ShowSummas(); }
 void TPOSMain::RefreshPirkumuSaraksts() { Pardosana().RefreshPirkumuSaraksts(); }
 
 bool TPOSMain::CheckAtgriezDaudzums(const QString& text) { return ::CheckAtgriezDaudzums(text, OpenLines()); }
+
+WeighedLabelFormat TPOSMain::LabelFormat() const {
+    return {SvaruPrefix, ArtikulaStart, ArtikulaGarums, SvaraStart, SvaraGarums, UzlimeIrSumma};
+}
 
 bool TPOSMain::FindPrece(QString& artikuls, QString& nosaukums, double& cena, int& nodala, double& atlaide, int& bonuss,
                          QString /*klKods: not used by the look-up*/, double& iepakojums, QString& mervieniba, double daudzums,

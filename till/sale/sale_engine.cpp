@@ -135,10 +135,10 @@ void SaleEngine::EnterText() {
         }
         atlaide = *read.value;
     }
-    if (atlaide > 100 || atlaide < 0) return w_.ShowPazinojums(kAtlaidesRobezas);
-    if (atlaide > s.MaxAtlaide) {
-        w_.ShowPazinojums(kAtlaideKasierim);
-        w_.FocusDiscount();
+    if (const QString refused = DiscountRefusal(atlaide, s.MaxAtlaide); !refused.isEmpty()) {
+        w_.ShowPazinojums(refused);
+        // Above the cashier's maximum the cashier mends the field.
+        if (refused == kAtlaideKasierim) w_.FocusDiscount();
         return;
     }
     if (e.Semicolon) return w_.ShowPazinojums(kSemikols);
@@ -275,6 +275,12 @@ void SaleEngine::EnterText() {
     if (r.RinduSkaits >= MaxCekaRindas) return w_.ShowPazinojums(kPilnsCeks);
     PutLine(line);
     Tail();
+}
+
+QString DiscountRefusal(double percent, double maxAtlaide) {
+    if (percent > 100 || percent < 0) return kAtlaidesRobezas;
+    if (percent > maxAtlaide) return kAtlaideKasierim;
+    return {};
 }
 
 LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency) {

@@ -179,6 +179,11 @@ struct LineRefusal {
 };
 LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency);
 
+// Why a line may not take `percent` off under the cashier at work, whoever gave the discount
+// (typed, a customer's, an order's): outside 0 .. 100, or above the cashier's maximum. Empty: it
+// may.
+QString DiscountRefusal(double percent, double maxAtlaide);
+
 class SaleEngine {
 public:
     explicit SaleEngine(SaleWindow& window);

@@ -77,10 +77,18 @@ TEST(OrderEntryText, DiscountsAreStoredNegated) {
 
 TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     PayLine l;
-    l.daudzums = 2.00049;
+    l.daudzums = 2;
     l.artikuls = "101";
+    l.cena = 1.8;
+    EXPECT_EQ(OrderLineEntryText(l), "   2.000*101=    1.80");
+    // More decimals than the fixed format shows are handed in full: rounded, the sale window would
+    // charge another amount than the order holds, or refuse a price of 0.00.
+    l.daudzums = 2.00049;
     l.cena = 1.806;
-    EXPECT_EQ(OrderLineEntryText(l), "   2.000*101=    1.81");
+    EXPECT_EQ(OrderLineEntryText(l), "2.00049*101=1.806");
+    l.daudzums = 1000;
+    l.cena = 0.004;
+    EXPECT_EQ(OrderLineEntryText(l), "1000.000*101=0.004");
     l.daudzums = -1;
     l.cena = 12345.5;
     EXPECT_EQ(OrderLineEntryText(l), "  -1.000*101=12345.50");

@@ -124,6 +124,21 @@ TEST_F(OrderPayment, ATakeBackIsChargedOffItsLine) {
     EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 1.80);
 }
 
+// A line is handed to the sale window as the order holds it: a price or a quantity with more
+// decimals than the item field's usual text shows is charged as the order sums it, not refused
+// (a price of 0.00) nor charged at another amount.
+TEST_F(OrderPayment, ALineIsChargedAsTheOrderHoldsIt) {
+    open();
+    serve("Anna", "3");
+    type("1000*101=0.004");
+    type("0.0006*102=5000");
+    ASSERT_EQ(stored().size(), 2u) << messages().texts().join(" | ").toStdString();
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 7.00, 1e-6);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+}
+
 TEST_F(OrderPayment, AnOrderIsMarkedPaidOnlyWithItsStoredReceipt) {
     // A surcharge becomes a negative typed discount, which the till refuses: the payment text is
     // not handed over, so the receipt is not closed without that line.

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "pasutijumi.h"
+#include "password_dlg.h"
 #include "posmain.h"
 
 #include "report.h"
 #include "till_window.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <vector>
@@ -40,6 +42,18 @@ protected:
         platform::report::setPreviewHandler({});
         platform::report::setPrintHandler({});
         TillWindowTest::TearDown();
+    }
+
+    // ANNA takes over at the till: she may take returns but not delete, and gives no discount
+    // herself (unless her row is changed first) nor any above 10 %.
+    void asAnna() {
+        QTimer::singleShot(0, [] {
+            PasswordDlg->shLietotajs->setText("ANNA");
+            PasswordDlg->Password->setText("2");
+            PasswordDlg->BtOKClick();
+        });
+        w().Kasieramaia1Click();
+        ASSERT_EQ(w().Kasieris, "ANNA");
     }
 
     TPasutijumi& open() {

@@ -199,6 +199,38 @@ TEST_F(OrdersWindow, LinesTheSaleWindowRefusesAreRefusedInItsWords) {
     }
 }
 
+// A text the sale window's item field reads as anything but an item line is stored as no order
+// line: handed over at the payment it would pay, annul or void the receipt, or stop the payment.
+TEST_F(OrdersWindow, TextsTheSaleWindowReadsAsNoItemLineAreRefused) {
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    using namespace sale_messages;
+    const struct {
+        const char* text;
+        QString message;
+    } cases[] = {
+        {"2*/0=100", kNesapratu},      // a payment of 100
+        {"--=5", kNesapratu},          // the receipt annulled
+        {"2*vv=5", kNesapratu},        // the same
+        {"-5=3", kNesapratu},          // the last line voided
+        {"2*-5=3", kZvaigzneMinuss},
+        {";abc=5", kSemikols},
+        {"=5", kNesapratu},            // nothing
+        {"2* =5", kNesapratu},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        type(c.text);
+        EXPECT_EQ(messages().texts(), QStringList{c.message}) << c.text;
+        EXPECT_TRUE(stored().empty()) << c.text;
+        EXPECT_EQ(form.shArtikuls->text(), c.text) << c.text;
+    }
+    // An article no item has, at a typed price, is still a line.
+    type("2*abc=5");
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().back().artikuls, "abc");
+}
+
 // A take-back in an order is one of the lines the order's payment hands over, asked under the
 // rights the sale window asks, at that line's price and discount, in the sale window's words.
 TEST_F(OrdersWindow, ATakeBackIsBoundedByTheOrdersLinesAndAsksTheRights) {
@@ -257,6 +289,52 @@ TEST_F(OrdersWindow, ATakeBackIsBoundedByTheOrdersLinesAndAsksTheRights) {
     type("-1*101");
     EXPECT_EQ(messages().texts(), QStringList{sale_messages::kAtgrieztNedrikst});
     EXPECT_EQ(stored().size(), 5u);
+}
+
+// A box's goods come back out of an order as out of a receipt: by the box's code a box, by the
+// unit's code units, bounded by the units the lines hold. Each text is tried in both windows.
+TEST_F(OrdersWindow, ABoxComesBackByItsCodeOrByTheUnitsAsAtTheSaleWindow) {
+    open();
+    serve("Anna", "1");
+    type("2*14750002000013");
+    enter("2*14750002000013");
+    ASSERT_EQ(stored().size(), 1u);
+    ASSERT_EQ(w().RinduSkaits, 1);
+    using sale_messages::kAtgrieztNedrikst;
+    const struct {
+        const char* text;
+        QString message;  // empty: taken back
+        double units;
+    } cases[] = {
+        {"-1*14750002000013", {}, -12},
+        {"-1*4750002000016", {}, -1},
+        {"-1*14750002000013", kAtgrieztNedrikst, 0},  // 11 bottles left
+        {"-11*4750002000016", {}, -11},
+        {"-1*4750002000016", kAtgrieztNedrikst, 0},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        const std::size_t before = stored().size();
+        type(c.text);
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.text;
+        const auto rows = stored();
+        ASSERT_EQ(rows.size(), before + (c.message.isEmpty() ? 1 : 0)) << c.text;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(rows.back().artikuls, "4750002000016") << c.text;
+            EXPECT_DOUBLE_EQ(rows.back().daudzums, c.units) << c.text;
+            EXPECT_DOUBLE_EQ(rows.back().cena, 0.65) << c.text;
+        }
+
+        messages().clear();
+        const int lines = w().RinduSkaits;
+        enter(c.text);
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.text;
+        ASSERT_EQ(w().RinduSkaits, lines + (c.message.isEmpty() ? 1 : 0)) << c.text;
+        if (c.message.isEmpty()) {
+            const TCekaRinda& line = w().CekaRindas[std::size_t(lines)];
+            EXPECT_DOUBLE_EQ(line.Daudzums * line.Iepakojums, c.units) << c.text;
+        }
+    }
 }
 
 // ANNA may take returns but not delete: she takes nothing back in an order, as at the sale window.
@@ -589,6 +667,116 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     EXPECT_EQ(discounts(), (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS='NAV'").toInt(), 2);
     EXPECT_EQ(form.shArtikuls->text(), "");
+}
+
+// A discount given in an order, on a line or on the whole order, asks the discount right of the
+// cashier at work, as the sale window's field does; none given asks nothing. A customer's discount
+// is not the cashier's.
+TEST_F(OrdersWindow, ADiscountAsksTheDiscountRight) {
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    const QString refused = "Jums nav tiesības mainīt atlaidi !!!";
+    form.shAtlaide->setText("5");
+    type("101");
+    EXPECT_EQ(messages().texts(), QStringList{refused});
+    EXPECT_TRUE(stored().empty());
+    EXPECT_EQ(form.shArtikuls->text(), "101");
+    form.shAtlaide->clear();
+    type("101");
+    ASSERT_EQ(stored().size(), 1u);
+
+    messages().clear();
+    form.shAtlaide->setText("5");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{refused});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, 0);
+
+    // The customer's 10 % is within her maximum; ending every discount of the order takes
+    // nothing off.
+    messages().clear();
+    type(">K003");
+    EXPECT_EQ(messages().texts(), QStringList{});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, -10);
+    form.shAtlaide->clear();
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{});
+    EXPECT_DOUBLE_EQ(stored().back().atlaide, 0);
+}
+
+// Under the right, a discount above the cashier's maximum is refused in the sale window's words,
+// typed for a line or given to the whole order; each line text is tried in both windows.
+TEST_F(OrdersWindow, ADiscountIsBoundedByTheCashiersMaximum) {
+    exec("UPDATE O_USERS SET VARMAINITATLAIDI='T' WHERE GNOS='ANNA'");
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    using namespace sale_messages;
+    const struct {
+        const char* field;
+        QString message;  // empty: taken
+    } lines[] = {{"15", kAtlaideKasierim}, {"10.01", kAtlaideKasierim}, {"10", {}}};
+    for (const auto& c : lines) {
+        messages().clear();
+        const std::size_t before = stored().size();
+        form.shAtlaide->setText(c.field);
+        type("101");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.field;
+        ASSERT_EQ(stored().size(), before + (c.message.isEmpty() ? 1 : 0)) << c.field;
+
+        messages().clear();
+        const int receipt = w().RinduSkaits;
+        w().edAtlaide->setText(c.field);
+        enter("101");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.field;
+        EXPECT_EQ(w().RinduSkaits, receipt + (c.message.isEmpty() ? 1 : 0)) << c.field;
+    }
+    ASSERT_DOUBLE_EQ(stored().back().atlaide, -10);
+
+    const auto discounts = [&] {
+        std::vector<double> d;
+        for (const auto& row : stored()) d.push_back(row.atlaide);
+        return d;
+    };
+    messages().clear();
+    form.shAtlaide->setText("15");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(messages().texts(), QStringList{kAtlaideKasierim});
+    EXPECT_EQ(discounts(), std::vector<double>{-10});
+    form.shAtlaide->setText("7");
+    form.btAtlaideVisamClick();
+    EXPECT_EQ(discounts(), std::vector<double>{-7});
+}
+
+// An order's customer's discount goes onto every line of the order, which the sale window takes
+// with no discount above the cashier's maximum nor any surcharge: such a customer is refused in
+// its words, the order's discounts kept.
+TEST_F(OrdersWindow, ACustomersDiscountIsBoundedAsTheSaleWindowBoundsIt) {
+    ASSERT_NO_FATAL_FAILURE(asAnna());
+    TPasutijumi& form = open();
+    serve("Anna", "1");
+    type("101");
+    type(">K003");
+    const auto discounts = [&] {
+        std::vector<double> d;
+        for (const auto& row : stored()) d.push_back(row.atlaide);
+        return d;
+    };
+    ASSERT_EQ(discounts(), std::vector<double>{-10});
+    using namespace sale_messages;
+    const struct {
+        double customer;
+        QString message;
+        double stored;
+    } customers[] = {{15, kAtlaideKasierim, -10}, {-5, kAtlaidesRobezas, -10}, {3, {}, -3}};
+    for (const auto& c : customers) {
+        exec("UPDATE N_KLIENTI SET ATLAIDE=:A WHERE KODS='K004'", {{"A", c.customer}});
+        messages().clear();
+        type(">K004");
+        EXPECT_EQ(messages().texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message}) << c.customer;
+        EXPECT_EQ(discounts(), std::vector<double>{c.stored}) << c.customer;
+        EXPECT_EQ(form.shArtikuls->text(), c.message.isEmpty() ? "" : ">K004") << c.customer;
+    }
 }
 
 }  // namespace
