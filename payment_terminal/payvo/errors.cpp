@@ -31,4 +31,8 @@ const char* linkResultText(int code) {
     return "unknown result";
 }
 
+bool RequestNeverTaken(int linkCode, bool acknowledged) {
+    return !acknowledged && (linkCode == kLinkTooManyNaks || linkCode == kLinkWriteError || linkCode == kLinkNoPort);
+}
+
 }  // namespace payvo

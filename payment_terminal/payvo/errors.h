@@ -21,4 +21,11 @@ enum LinkResult : int {
 // "time-out", "wrong check characters"...; "unknown result" for a code not in the table.
 const char* linkResultText(int code);
 
+// Whether a transaction request that failed on the line can never have been taken by the
+// terminal, by the link's code of the failure and whether the terminal acknowledged the request:
+// unacknowledged and refused with a NAK to every copy (2104), never written (2105) or with no port
+// to write to (2110). Any other failure may follow a request the terminal took: one acknowledged,
+// or a copy sent whose acknowledgement never came (2102).
+bool RequestNeverTaken(int linkCode, bool acknowledged);
+
 }  // namespace payvo

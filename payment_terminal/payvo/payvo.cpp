@@ -307,7 +307,12 @@ void T_Payvo::handleLoyaltyRequest(const Frame& message) {
 
 bool T_Payvo::RunRequestExchange(const Frame& request, Frame& answer) {
     answer.clear();
-    if (com_.Open() != 0) return false;
+    // A port that cannot be opened fails with the link's code for no port: nothing went out, and
+    // no code of an earlier request is left to be read as this one's.
+    if (com_.Open() != 0) {
+        StatusCode = kLinkNoPort;
+        return false;
+    }
     com_.Clear();
     // The send's own code: a NAK to every send (2104) or a write that put nothing on the line
     // (2105) is a request the terminal never took; no acknowledgement (2102) or a read error while
@@ -525,7 +530,9 @@ bool T_Payvo::TransactionRequest() {
     RequestAcknowledged = 0;
     Frame answer;
     // A port the worker did not let go fails the request as a port that cannot be opened does.
-    const bool result = release() && runTransaction(answer);
+    const bool released = release();
+    if (!released) StatusCode = kLinkNoPort;
+    const bool result = released && runTransaction(answer);
     // The request exchange leaves the link open; it is closed here so that the next operation
     // opens the port its own settings name instead of keeping a handle the worker may have replaced.
     com_.Close();

@@ -93,7 +93,8 @@ public:
     std::int16_t StatusCode = 0;
     // The terminal acknowledged the last transaction request's frame (it took the request): 0
     // until then. With StatusCode it tells a request the terminal refused (NAK to every send,
-    // 2104) or that never reached the line (2105) from one it may have taken.
+    // 2104) or that never reached the line (2105, or 2110: no port to send it on) from one it may
+    // have taken (RequestNeverTaken).
     std::uint8_t RequestAcknowledged = 0;
     std::string LoyaltyData1, LoyaltyData2;
     std::int16_t FunctionType = 0, ClearType = 0;

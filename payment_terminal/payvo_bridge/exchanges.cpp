@@ -63,16 +63,23 @@ void Exchange::showDisplayText(std::string_view message) { info_.set(displayText
 bool Exchange::request(std::string_view frame, std::string& answer) {
     logLine("Process authorization request.");
     answer.clear();
-    if (!open()) return false;
-    if (send(frame, 5) != kTransportOk) {
+    link_ = {};
+    if (!open()) {
+        link_.code = kNoPort;
+        return false;
+    }
+    if (const int sent = send(frame, 5); sent != kTransportOk) {
+        link_.code = sent;
         logLine("Data sending error!");
         return false;
     }
+    link_.acknowledged = true;
     for (;;) {
         std::string message;
         const int result = wait(120, message);
         if (result == kEotReceived) return true;
         if (result != kTransportOk) {
+            link_.code = result;
             logLine("Data receiving error!");
             return false;
         }

@@ -30,6 +30,14 @@ private:
     std::string text_;
 };
 
+// How a request exchange ended on the line: the link's code of its failure (0 when it did not
+// fail; kNoPort when the link could not be opened) and whether the terminal acknowledged the
+// request. payvo::RequestNeverTaken reads it.
+struct RequestLink {
+    int code = 0;
+    bool acknowledged = false;
+};
+
 // One exchange's view of the line: the messages of a read that are still to be handled (serial
 // reads can bring several, already acknowledged) and the bytes held for the next wait.
 class Exchange {
@@ -45,6 +53,9 @@ public:
     bool cardRemoval(std::string_view frame);
     bool cancel(std::string_view frame);
 
+    // How the last request exchange ended on the line.
+    const RequestLink& requestLink() const { return link_; }
+
 private:
     bool open();
     int send(std::string_view frame, int seconds);
@@ -57,6 +68,7 @@ private:
     bool printCollection_;
     std::string held_;
     std::deque<std::string> pending_;
+    RequestLink link_;
 };
 
 }  // namespace payvo_bridge

@@ -22,6 +22,7 @@ constexpr int kCancelTakeoverMs = 1000;
 // The library's process-wide state besides the connection: one set for every T_Payvo object.
 struct BridgeState {
     std::atomic<bool> printCollection{false};
+    RequestLink requestLink;  // of the last transaction request
     InfoText info;
     std::vector<T_HostListData> hosts;  // at most kHostTableRows
     std::size_t hostCursor = 0;
@@ -119,6 +120,8 @@ bool T_Payvo::TransactionRequest(T_PayvoTransactionRequest* request, T_PayvoTran
     logLine("============>Process request...");
     bridge().info.clear();
     if (busy()) return false;
+    // Until its exchange runs, nothing of this request is on the line.
+    bridge().requestLink = {};
     if (request->PrintingDevice == 1) bridge().printCollection = true;
 
     logLine("Check transaction type");
@@ -163,6 +166,7 @@ bool T_Payvo::TransactionRequest(T_PayvoTransactionRequest* request, T_PayvoTran
             copyReceipt(Receipt, receipt);
         } else {
             exchanged = line.request(*frame, answer);
+            bridge().requestLink = line.requestLink();
         }
         return true;
     });
@@ -416,4 +420,10 @@ bool T_Payvo::WaitForCardRemoving() {
 void T_Payvo::vcb_GetInfoText(int* id, char* text) {
     *id = 0;
     copyField(text, kPayvoInfoTextSize, bridge().info.get());
+}
+
+void T_Payvo::GetRequestLinkStatus(int* statusCode, int* acknowledged) {
+    const RequestLink link = bridge().requestLink;
+    *statusCode = link.code;
+    *acknowledged = link.acknowledged ? 1 : 0;
 }

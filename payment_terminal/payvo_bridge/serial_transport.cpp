@@ -104,9 +104,12 @@ void SerialTransport::clear() {
 int SerialTransport::send(std::string_view message, std::string&, int seconds) {
     if (!port_.isOpen()) return kNoPort;
     int naks = 0;
+    // Once a copy went out whose acknowledgement never came, the terminal may have taken it: a
+    // later copy refused or not written ends as the time-out, never as a request never taken.
+    const auto refused = [](int attempt, int code) { return attempt > 0 ? int(kTimeout) : code; };
     for (int attempt = 0; attempt < 3; ++attempt) {
         logLine("Send: %s", printable(message).c_str());
-        if (!write(message)) return kWriteError;
+        if (!write(message)) return refused(attempt, kWriteError);
         const Steady began = now();
         while (!passed(began, seconds * 1000)) {
             char byte;
@@ -122,12 +125,12 @@ int SerialTransport::send(std::string_view message, std::string&, int seconds) {
             }
             if (naks >= 2) {
                 logLine("Receive: %s", printable({&byte, 1}).c_str());
-                return kTooManyNaks;
+                return refused(attempt, kTooManyNaks);
             }
             if (byte == payvo::NAK) {
                 logLine("Receive: %s", printable({&byte, 1}).c_str());
                 logLine("Send: %s", printable(message).c_str());
-                if (!write(message)) return kWriteError;
+                if (!write(message)) return refused(attempt, kWriteError);
                 ++naks;
             } else if (byte == DC1 || byte == DC2) {
                 logLine("The terminal get unexpected response.");

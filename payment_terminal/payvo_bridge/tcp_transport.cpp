@@ -157,12 +157,15 @@ int TcpTransport::send(std::string_view message, std::string& held, int seconds)
     }
     if (socket_ < 0) return kTcpFailure;
     int timeouts = 0, naks = 0;
+    // A failure before any whole copy went unanswered is one the terminal never took: it refused
+    // every copy, or none could be sent. Its own code says so; any other failure is -1.
+    const auto refused = [&timeouts](int code) { return timeouts == 0 ? code : int(kTcpFailure); };
     for (;;) {
         logLine("SEND: %s", printable(message).c_str());
         const long sent = long(::send(socket_, message.data(), message.size(), MSG_NOSIGNAL));
         if (sent < long(message.size())) {
             logLine("Get error on packet sending. ERROR CODE: %d", errno);
-            if (!reconnect(60)) return kTcpFailure;
+            if (!reconnect(60)) return refused(kWriteError);
             continue;
         }
         char got[kAckReadSize];
@@ -188,7 +191,7 @@ int TcpTransport::send(std::string_view message, std::string& held, int seconds)
         if (first == payvo::NAK) {
             if (++naks == 3) {
                 logLine("Got 3 NAKs.");
-                return kTcpFailure;
+                return refused(kTooManyNaks);
             }
             continue;
         }

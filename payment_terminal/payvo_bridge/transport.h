@@ -8,7 +8,8 @@
 
 namespace payvo_bridge {
 
-// Result codes of the serial transport; the TCP/IP transport gives 0, kTcpFailure or kCancelled.
+// Result codes of the serial transport; the TCP/IP transport gives 0, kTcpFailure or kCancelled,
+// and from its send kTooManyNaks or kWriteError for a request the terminal never took.
 enum TransportResult : int {
     kTransportOk = 0,
     kTcpFailure = -1,

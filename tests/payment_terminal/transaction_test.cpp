@@ -343,9 +343,10 @@ TEST_F(TransactionTest, TheWaitsRunOnTheClock) {
 }
 
 // A request the link could not deliver keeps the link's own code, and says whether the terminal
-// acknowledged it: a NAK to every send (the frame on the line three times, never taken) and a write
-// that put nothing on the line are refusals the till can be sure of; a frame sent three times with
-// no acknowledgement, or one acknowledged whose answer came spoiled or never, may have been done.
+// acknowledged it: a NAK to every send (the frame on the line three times, never taken), a write
+// that put nothing on the line and a port that cannot be opened (no port: 2110, never an earlier
+// request's code) are refusals the till can be sure of; a frame sent three times with no
+// acknowledgement, or one acknowledged whose answer came spoiled or never, may have been done.
 TEST_F(TransactionTest, TheLinksOwnCodeTellsARequestNeverTakenFromOneThatMayHaveBeenDone) {
     struct Case {
         const char* what;
@@ -362,6 +363,13 @@ TEST_F(TransactionTest, TheLinksOwnCodeTellsARequestNeverTakenFromOneThatMayHave
         {"a spoiled answer", [](PaymentTerminalSim& t) { t.script("1", {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}); },
          false, 2107, 1, 1, 1},
         {"no answer", [](PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, false, 0, 1, 1, 1},
+        // The terminal's device gone: its name leads nowhere.
+        {"a port that cannot be opened",
+         [this](PaymentTerminalSim&) {
+             std::filesystem::create_symlink(dir() / "no-such-device", portsDir() / "COM9");
+             payvo().SerialPortNumber = "COM9";
+         },
+         false, 2110, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

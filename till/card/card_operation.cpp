@@ -60,8 +60,7 @@ bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged)
     constexpr int kFailedOrRefused = 1;
     constexpr int kRefusalCode = 888;
     if (transactionReturn != kFailedOrRefused || statusCode == kRefusalCode) return false;
-    const bool neverTaken = !requestAcknowledged && (statusCode == payvo::kLinkTooManyNaks || statusCode == payvo::kLinkWriteError);
-    return !neverTaken;
+    return !payvo::RequestNeverTaken(statusCode, requestAcknowledged);
 }
 
 QString ChipErrorText(int code) {

@@ -70,9 +70,10 @@ QString OutcomeMessage(const QString& text, int statusCode, const QString& statu
 // (the caller zeroed StatusCode before the request, so a code left from an earlier one does not
 // count): an answer sets StatusCode to its response code (a refusal "888" reads TransactionReturn 1
 // as a failed exchange does); a failed exchange leaves the link's code, or 0 when it ended with no
-// answer. A request the terminal never acknowledged whose send ended with a NAK to every copy (2104)
-// or a write that put nothing on the line (2105) was never taken: a known refusal. Any other failure
-// may follow a request taken: one acknowledged, or sent with no acknowledgement (2102).
+// answer. A request the terminal never acknowledged whose send ended with a NAK to every copy (2104),
+// a write that put nothing on the line (2105) or no port to send it on (2110) was never taken: a
+// known refusal. Any other failure may follow a request taken: one acknowledged, or sent with no
+// acknowledgement (2102).
 bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged);
 
 // ------------------------------------------------------------------ the chip-card reader

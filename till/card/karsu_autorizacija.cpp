@@ -241,6 +241,7 @@ void TKarsuAutorizacija::btProcessClick() {
     Apstiprinats = result == 0;
     AnswerLost = ::AnswerLost(result, c.Number("StatusCode"), c.Number("RequestAcknowledged") != 0);
     if (Apstiprinats && Hooks.approved) Hooks.approved();
+    if (!Apstiprinats && !AnswerLost && Hooks.refused) Hooks.refused();
     ReachClosingStep("card-answered");
     QApplication::processEvents();
     ReachClosingStep("card-waiting");

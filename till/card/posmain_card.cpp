@@ -190,7 +190,9 @@ CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    ExecWithHooks(form, {sending, {}});
+    CardRequestHooks hooks;
+    hooks.sending = sending;
+    ExecWithHooks(form, hooks);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
     return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
 }

@@ -16,6 +16,11 @@ struct CardRequestHooks {
     std::function<bool()> sending;
     // Called the moment the terminal's approval is read, before anything else happens.
     std::function<void()> approved;
+    // Called the moment a refusal is read, before anything else happens (its message waits for
+    // the cashier): the terminal declined the request, or never took it (it refused every copy,
+    // or the request never reached the line). Nothing stands on the card for it, so nothing of it
+    // is left in flight for a start to settle.
+    std::function<void()> refused;
 };
 
 // What came of a cancellation of an approved card charge asked of the terminal: the charge given

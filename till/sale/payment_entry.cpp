@@ -69,6 +69,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
         kept = true;
         ReachClosingStep("card-approved");
     };
+    hooks.refused = [&] { KeepOpenCards(std::nullopt, payment); };
     const bool charged = card.ChargeCardRow(rest, hooks);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) hooks.approved();

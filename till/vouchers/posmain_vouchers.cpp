@@ -33,7 +33,9 @@ public:
 
     std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) override {
         TKarsuAutorizacija& form = w.KartesForma();
-        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, {sending, {}});
+        CardRequestHooks hooks;
+        hooks.sending = sending;
+        w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, hooks);
         if (!form.Apstiprinats) return std::nullopt;
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
         // Without the terminal on its port there is no slip.

@@ -1,7 +1,10 @@
 // A host program driving every member of the bridge over the serial line and over TCP/IP against
 // the simulated terminal.
 #include "bridge_fixture.h"
+#include "errors.h"
 
+#include <filesystem>
+#include <functional>
 #include <future>
 
 using namespace bridgetest;
@@ -293,4 +296,68 @@ TEST_P(HostProgramTest, RefusedRequestsLeaveTheLibraryFree) {
     T_PayvoState state{};
     EXPECT_TRUE(payvo.GetState(&state));
     EXPECT_TRUE(sent("1").empty());
+}
+
+// A failed request ("Authorisation error.") says how it ended on the line, on both lines: refused
+// with NAK to every copy, or the link not opened (the terminal's device gone, nobody listening on
+// its port), it was never taken; a copy sent with no acknowledgement, or one acknowledged whose
+// answer never came, may have been done. The same rule as the control's reads it.
+TEST_P(HostProgramTest, TheLinkStatusTellsARequestNeverTakenFromOneThatMayHaveBeenDone) {
+    const bool serial = GetParam() == Line::Serial;
+    const struct Case {
+        const char* what;
+        std::function<void()> terminalDoes;
+        int statusCode;
+        int acknowledged;
+        bool neverTaken;
+    } cases[] = {
+        {"NAK to every send", [&] { terminal.faults().arm("nak", 3); }, 2104, 0, true},
+        {"the link not opened",
+         [&] {
+             payvo_bridge::BridgeSettings s;
+             s.tcp = !serial;
+             s.serialPort = "COM9";
+             std::filesystem::create_symlink(dir() / "no-such-device", portsDir() / "COM9");
+             s.ipPort = "1";  // nobody listens there
+             payvo_bridge::CCom::instance().configure(s);
+         },
+         2110, 0, true},
+        {"no acknowledgement", [&] { terminal.faults().arm("silent", 3); }, serial ? 2102 : -1, 0, false},
+        {"no answer", [&] { terminal.script("1", {PaymentTerminalSim::awaitRequest("never")}); }, serial ? 2102 : -1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Left by an approved request before.
+        auto request = transaction(0, 1234);
+        ASSERT_TRUE(payvo.TransactionRequest(&request, &report));
+        int code = -7, acknowledged = -7;
+        payvo.GetRequestLinkStatus(&code, &acknowledged);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(acknowledged, 1);
+        settle();
+        payvo_bridge::CCom::instance().close();
+
+        c.terminalDoes();
+        terminal.clearRequests();
+        const int framesBefore = terminal.framesReceived();
+        useSteppedClock();
+        // The line's drain and the TCP/IP link's pause after connecting pass in small steps until
+        // the request is on the line; its waits then run a second at a time.
+        EXPECT_FALSE(payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); },
+                                               [&] {
+                                                   if (terminal.framesReceived() > framesBefore || c.statusCode == 2110) return true;
+                                                   stepped.advance(10);
+                                                   return false;
+                                               }));
+        platform::setClock(nullptr);
+        EXPECT_EQ(report.TransactionReturn, 5);
+        EXPECT_STREQ(report.StatusDisplayMsg, "Authorisation error.");
+        payvo.GetRequestLinkStatus(&code, &acknowledged);
+        EXPECT_EQ(code, c.statusCode);
+        EXPECT_EQ(acknowledged, c.acknowledged);
+        EXPECT_EQ(payvo::RequestNeverTaken(code, acknowledged != 0), c.neverTaken);
+        settle();
+        payvo_bridge::CCom::instance().close();
+        useLine(GetParam());
+    }
 }

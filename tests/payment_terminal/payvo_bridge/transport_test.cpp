@@ -480,6 +480,7 @@ TEST_F(BridgeLineTest, TcpSendGivesUpAfterThreeNaks) {
         EXPECT_EQ(peer.read(request.size()), request);
         peer.write("\x15");
     }
-    EXPECT_EQ(sending.get(), kTcpFailure);
+    // Refused every copy: a request the terminal never took.
+    EXPECT_EQ(sending.get(), kTooManyNaks);
     EXPECT_TRUE(logged("Got 3 NAKs."));
 }

@@ -94,9 +94,9 @@ TEST(CardTexts, StatesResultsAndReaderCodes) {
 
 // What the control reports after a request, StatusCode zeroed before it: the terminal's answers
 // (approved, "888", another code) and requests the terminal never took (no acknowledgement, and a
-// NAK to every send or a write that put nothing on the line) are known; an exchange that failed
-// after the request was acknowledged (a link code), ended with no answer (StatusCode still 0), or a
-// request sent with no acknowledgement may have been done.
+// NAK to every send, a write that put nothing on the line or no port to send on) are known; an
+// exchange that failed after the request was acknowledged (a link code), ended with no answer
+// (StatusCode still 0), or a request sent with no acknowledgement may have been done.
 TEST(CardTexts, ALostAnswerIsToldFromAnAnswerAndFromARequestNeverTaken) {
     struct Case {
         int transactionReturn, statusCode;
@@ -105,9 +105,10 @@ TEST(CardTexts, ALostAnswerIsToldFromAnAnswerAndFromARequestNeverTaken) {
     };
     const Case cases[] = {
         {0, 0, true, false},     {1, 888, true, false},   {5, 51, true, false},    {5, 12, true, false},
-        {1, 2104, false, false}, {1, 2105, false, false},
+        {1, 2104, false, false}, {1, 2105, false, false}, {1, 2110, false, false},
         {1, 0, true, true},      {1, 2102, true, true},   {1, 2107, true, true},   {1, 2111, true, true},
-        {1, 2104, true, true},   {1, 2105, true, true},   {1, 2102, false, true},  {1, 2103, false, true},
+        {1, 2104, true, true},   {1, 2105, true, true},   {1, 2110, true, true},   {1, 2102, false, true},
+        {1, 2103, false, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AnswerLost(c.transactionReturn, c.statusCode, c.acknowledged), c.lost)

@@ -1,8 +1,9 @@
 // A driving program's card payment on the real till program, on either fiscal-memory kind, with a
 // fault on the terminal's line as the purchase request goes out. A request the terminal refused
 // (NAK to every send) or that never reached the line (a write the port refused) is declined at
-// once with the link's code: nothing cancelled, no unknown outcome, the host answered
-// "EFT - Cancel" without anyone at the till. A request the terminal may have taken (sent three
+// once with the link's code, and one with no line at all (the terminal's device gone) with the
+// connection's fault: nothing cancelled, no unknown outcome, the host answered "EFT - Cancel"
+// without anyone at the till. A request the terminal may have taken (sent three
 // times with no acknowledgement, taken and answered with a spoiled frame, or taken and answered
 // after the till stopped waiting) is cancelled on the terminal at once, the cashier working the
 // cancellation's dialog. Either way the receipt stays open with no card money on record, and the
@@ -39,8 +40,8 @@ struct LinkFault {
     int times;
     // The purchase's answer, scripted before the till starts; none: the terminal's own.
     std::vector<sim::TerminalStep> answer;
-    // Declined with this link code; 0: the request may have been taken, and is cancelled.
-    int refusedWith;
+    // Declined with this message; none: the request may have been taken, and is cancelled.
+    const char* refusal;
     // What the host is told last of the payment when it is cancelled.
     QString (*cancelledAnswer)(double);
 };
@@ -50,17 +51,19 @@ void PrintTo(const LinkFault& row, std::ostream* os) { *os << row.name; }
 QString EftCancel(double) { return command_file::messages::kEftCancel; }
 
 const LinkFault kFaults[] = {
-    {"NakToEverySend", "nak", 3, {}, 2104, nullptr},
-    {"WriteError", "hold-line", 1, {}, 2105, nullptr},
+    {"NakToEverySend", "nak", 3, {}, "Tranzakcija kancelēta (1) !!!\n2104-", nullptr},
+    {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", nullptr},
+    // The terminal's device gone before the till starts: its port cannot be opened.
+    {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", nullptr},
     // Never taken by the terminal, which then refuses the cancellation of what it never charged:
     // the till could not know, and a person checks.
-    {"NoAcknowledgement", "silent", 3, {}, 0, CardRequestNotCancelledMessage},
-    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, 0, EftCancel},
+    {"NoAcknowledgement", "silent", 3, {}, nullptr, CardRequestNotCancelledMessage},
+    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr, EftCancel},
     // Approved, its answer held past the till's wait (shortened below): it never comes in time.
     {"LateAnswer", nullptr, 0,
      {PaymentTerminalSim::frame("2|LUDZU GAIDIET|1"), PaymentTerminalSim::awaitRequest("never"),
       PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))},
-     0, EftCancel},
+     nullptr, EftCancel},
 };
 
 class LinkFaultTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill, std::tuple<LinkFault, testsupport::FiscalKind>> {
@@ -73,7 +76,11 @@ protected:
 TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     const LinkFault& row = std::get<LinkFault>(GetParam());
     if (!row.answer.empty()) terminal.script("1", row.answer);
-    if (row.fault)
+    const bool portGone = row.fault && std::string(row.fault) == "port-gone";
+    if (portGone) {
+        fs::remove(portsDir() / "COM4");
+        fs::create_symlink(dir() / "no-such-device", portsDir() / "COM4");
+    } else if (row.fault)
         terminal.whenSent([this, &row](const std::string& frame) {
             if (frame.rfind("B|", 0) == 0 && !faultArmed.exchange(true)) terminal.faults().arm(row.fault, row.times);
         });
@@ -83,7 +90,7 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
     // The cashier works the cancellation's dialog when one comes (after the request's three sends
     // of 5 s each at most); a declined request shows none.
-    if (!row.refusedWith) {
+    if (!row.refusal) {
         const QString cancellation = waitForWindow(kCardDialog, std::chrono::seconds(40), dialog);
         ASSERT_FALSE(cancellation.isEmpty()) << "no cancellation's dialog";
         giveKeyboard(cancellation);
@@ -95,9 +102,9 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     ASSERT_FALSE(paid.isEmpty()) << "the host was not answered";
     const std::string said = paid.join(" | ").toStdString();
     const bool unknownTold = std::any_of(paid.begin(), paid.end(), [](const QString& l) { return l.startsWith(kUnknownOutcome); });
-    if (row.refusedWith) {
+    if (row.refusal) {
         EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << said;
-        EXPECT_TRUE(paid.join('\n').contains(QStringLiteral("Tranzakcija kancelēta (1) !!!\n%1-").arg(row.refusedWith))) << said;
+        EXPECT_TRUE(paid.join('\n').contains(QString::fromUtf8(row.refusal))) << said;
         EXPECT_FALSE(unknownTold) << said;
         EXPECT_FALSE(windowShown(kCardDialog)) << "a cancellation's dialog waits for a person";
         EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";

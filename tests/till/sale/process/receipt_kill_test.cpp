@@ -1719,6 +1719,53 @@ const RequestKill kRequestKills[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A card request the terminal refused is off the record the moment the refusal is read: it
+// declined the purchase ("051"), or never took it (a NAK to every copy). Killed there, before the
+// refusal's message and slip, the restart has no request in flight: it asks the terminal for no
+// cancellation and tells no unknown outcome, and the card was never charged.
+struct RefusalKill {
+    const char* name;
+    Kind kind;
+    bool neverTaken;  // NAK to every copy; else the terminal's "051"
+};
+
+void PrintTo(const RefusalKill& kill, std::ostream* os) { *os << kill.name; }
+
+class CardRequestRefused : public CardReceiptKill, public ::testing::WithParamInterface<RefusalKill> {};
+
+TEST_P(CardRequestRefused, TheRestartFindsNothingInFlight) {
+    const RefusalKill kill = GetParam();
+    startCardTill(kill.kind);
+    // The purchase request follows the state request's answer.
+    auto armed = std::make_shared<std::atomic<bool>>(false);
+    if (kill.neverTaken)
+        terminal.whenSent([this, armed](const std::string& frame) {
+            if (frame.starts_with("B|") && !armed->exchange(true)) terminal.faults().arm("nak", 3);
+        });
+    else
+        terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
+    const auto [killedCode, killedOutput] = runTill({"card-answered", "2", kReceiptA, kCardReceiptB});
+    terminal.whenSent({});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    EXPECT_EQ(transactions("0"), kill.neverTaken ? std::vector<std::string>{} : std::vector<std::string>{"298"});
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_FALSE(output.contains(kUnknownOutcome)) << output.toStdString();
+    EXPECT_TRUE(transactions("1").empty()) << "a cancellation was asked";
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+    EXPECT_FALSE(kept && (kept->holdsCardMoney() || kept->cardRequest)) << output.toStdString();
+    closeDb();
+    EXPECT_EQ(cardCounter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CardRequestRefused,
+                         ::testing::Values(RefusalKill{"Declined", Kind::Module, false},
+                                           RefusalKill{"NakToEveryCopy", Kind::Module, true},
+                                           RefusalKill{"Usb_NakToEveryCopy", Kind::Usb, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the
 // 2.00 and declining the 2.47; the cashier's "--" cancels the 2.00 on the terminal before anything
 // of the annulment is numbered or printed. Killed with that cancellation on record and about to go
