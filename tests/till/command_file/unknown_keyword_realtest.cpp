@@ -124,9 +124,11 @@ TEST_P(UnknownKeyword, AReceiptARefusedPaymentLeftOpenIsSoldOnce) {
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 215);
 }
 
-// A number the reader refuses and a line the item entry refuses answer in one shape: the reason,
-// then "Rinda čekam nav pievienota !!!"; the file's payment is refused after either.
-TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredAsALineNotEntered) {
+// A number the reader refuses, in any command, and a line the item entry refuses answer in one
+// shape: the reason, then the command's answer ("Rinda čekam nav pievienota !!!" for a receipt's
+// line or discount, "Prece nav ierakstīta !!!" for an item, "Nepareiza summa !!!" for cash); the
+// file's payment is refused after any of them, and the item keeps its price.
+TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredWithItsReasonThenTheCommandsAnswer) {
     const struct {
         const char* name;
         QString file;
