@@ -52,9 +52,6 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     // A refused line changes nothing, not even the sale/return mode. An open receipt keeps its
     // mode, so a line of the other kind would be booked the wrong way round: it is refused.
     const bool receiptOpen = till_.RinduSkaits() > 0;
-    // Nor onto lines another file's refused payment left open: paid, they would be booked as this
-    // file's own, and the same goods twice when this file is that one put right.
-    if (receiptOpen && fileReceipt_.otherFilesLines) return notEntered(messages::kCitaFailaCeks);
     if (receiptOpen && till_.SaleMode() != mode) {
         if (!fileReceipt_.linesEntered) fileReceipt_.otherReceiptOpen = true;
         return messages::kJauktsCeks;
@@ -62,6 +59,9 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     // Nor does a line go onto a receipt the terminal's money stands on.
     if (receiptOpen)
         if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return notEntered(fixed);
+    // Nor onto lines another file's refused payment left open: paid, they would be booked as this
+    // file's own, and the same goods twice when this file is that one put right.
+    if (receiptOpen && fileReceipt_.otherFilesLines) return notEntered(messages::kCitaFailaCeks);
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (!quantityText || quantityText->isEmpty()) return messages::kNavDaudzuma;
     // The quantity and the price are read as the item field reads them: text that is not a number
