@@ -3,6 +3,8 @@
 #include "command_file_messages.h"
 #include "command_interpreter.h"
 
+#include "entry_number.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -13,7 +15,7 @@ namespace {
 // Amounts in the counters are whole cents; digits that do not read as a number count as 0.
 std::int64_t centsOf(const QString& digits) { return ParseInteger64(digits.trimmed()).value_or(0); }
 
-constexpr double kMaxOperation = 1e6;
+constexpr double kMostOperation = 999999.99;
 
 // The day's sales record: 24 fields of 10 characters, the amount in characters 3 to 10 of each.
 std::int64_t daySalesCents(const QString& record) {
@@ -84,10 +86,14 @@ QString CommandInterpreter::CmdCashInOut(const CommandLine& line) {
         till_.ShowPazinojums(messages::kJanobeidzCeks);
         return messages::kJanobeidzCeks;
     }
-    // The fiscal record holds at most eight digits of cents; anything that is not a number of
-    // that size is refused before the form sees it.
-    const auto sum = ParseDecimal(*sumText);
-    if (!sum || std::abs(*sum) >= kMaxOperation) return messages::kNepareizaSumma;
+    // Read as every amount is, bounded by what the fiscal record holds (eight digits of cents):
+    // anything else is refused before the form sees it, its reason told before the answer.
+    const EntryNumber read = ReadEntryNumber(*sumText, NumberField::Amount, kMostOperation);
+    if (!read.value) {
+        till_.ShowPazinojums(read.refusal);
+        return messages::kNepareizaSumma;
+    }
+    const std::optional<double> sum = read.value;
     const auto cents = std::int64_t(std::llround(std::abs(*sum) * 100));
     // The form's own refusal of a zero amount is a message box that would wait for a cashier.
     if (cents == 0) return messages::kNavSummasInkasacijai;

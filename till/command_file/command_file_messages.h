@@ -8,10 +8,16 @@ namespace command_file::messages {
 inline const QString kOk = QStringLiteral("OK");
 inline const QString kNavArtikula = QStringLiteral("Nav artikula !!!");
 inline const QString kNavNosaukuma = QStringLiteral("Nav preces nosaukuma !!!");
+// A PRG whose item was not written (its reason told before the answer).
+inline const QString kPreceNavIerakstita = QStringLiteral("Prece nav ierakstīta !!!");
 inline const QString kNavDaudzuma = QStringLiteral("Nav daudzuma !!!");
 // A SALE or RETURN line the item entry refused (its reason told before the answer), and the PAYM
 // of a file one of whose lines was refused.
 inline const QString kRindaNavPievienota = QStringLiteral("Rinda čekam nav pievienota !!!");
+// Why a line or a payment is refused while the open receipt holds the lines of an earlier command
+// file whose payment was refused (before "Rinda čekam nav pievienota !!!").
+inline const QString kCitaFailaCeks = QStringLiteral(
+    "Atvērtajā čekā ir cita komandu faila rindas, kuru apmaksa netika veikta: vispirms anulējiet čeku ar RESET !!!");
 inline const QString kCeksBezRindas = QStringLiteral("Čekā nav visu faila rindu, apmaksa nav veikta !!!");
 inline const QString kJauktsCeks = QStringLiteral("Vienā čekā nevar būt gan pirkums, gan atgriešana !!!");
 inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");

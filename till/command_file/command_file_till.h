@@ -49,6 +49,9 @@ public:
     // The open receipt: its number of lines (0: none open) and its sale (0) or return (1) mode.
     virtual int RinduSkaits() const = 0;
     virtual int SaleMode() const = 0;
+    // The open receipt's lines, one text each (article code, quantity, price and discount): what
+    // tells one open receipt from another between two command files.
+    virtual QStringList OpenReceiptRows() const = 0;
     // With no receipt open: remember the current mode, switch the screen to `mode` and put the
     // focus into the item field, as the cashier's mode switch does.
     virtual void StartReceiptMode(int mode) = 0;

@@ -51,9 +51,13 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
     journal_ = journal;
     endOfFile_ = false;
     fileReceipt_ = {};
-    // The file sent again after its payment was refused for a line not entered: the lines it did
-    // enter are on the receipt still open, and are not entered a second time.
-    const QList<int> onReceipt = journal ? journal->EnteredBefore(till_.RinduSkaits()) : QList<int>();
+    // The file sent again after its payment was refused: the lines it did enter are on the receipt
+    // still open, and are not entered a second time. Any other file is a new request, and the
+    // lines a refused payment left open are not its own.
+    const CommandJournal::LeftOnReceipt left =
+        journal ? journal->LeftUnpaidOnReceipt(till_.OpenReceiptRows()) : CommandJournal::LeftOnReceipt{};
+    const QList<int>& onReceipt = left.ownLines;
+    fileReceipt_.otherFilesLines = left.otherFiles;
     for (current_ = 0; current_ < lines.size(); ++current_) {
         // Done when the file was served before: sent again, it is not done twice.
         if (journal && journal->DoneBefore(current_)) {
@@ -83,7 +87,11 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         if (lasting && answer == messages::kOk) journal->Done(current_, reply, given == messages::kOk);
         if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
         if (line.keyword == u"PAYM") {
-            if (lasting && answer == messages::kCeksBezRindas) journal->LeftUnpaid(fileReceipt_.entered, till_.RinduSkaits());
+            // Refused, whatever the reason, it leaves the receipt open with the file's lines: the
+            // file sent again does not enter them a second time, and no other file builds on them.
+            // (A return the terminal refunded part of is kept apart: its rest is paid by any file.)
+            if (lasting && answer != messages::kOk && !answer.startsWith(messages::kDalejiAtmaksats) && till_.RinduSkaits() > 0)
+                journal->LeftUnpaid(fileReceipt_.entered, till_.OpenReceiptRows());
             fileReceipt_.entered.clear();  // the lines after it make the file's next receipt
         }
         if (endOfFile_) break;

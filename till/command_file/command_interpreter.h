@@ -25,7 +25,8 @@ public:
     // passes through. A Z report refused because a receipt is open ends the file. With a journal,
     // the lines it holds as done, or as left on the receipt open by the file's refused payment, are
     // answered "OK" unserved, and each command's lasting work is kept in it as it starts and once
-    // it is done.
+    // it is done; a receipt another file's refused payment left open takes none of this file's
+    // lines.
     void Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal = nullptr);
     // Whether the command being served has done its work (a receipt stored, a day closed): a
     // program that ends inside it answers it "OK", for the driving program would otherwise send
@@ -80,6 +81,10 @@ private:
         bool lineRefused = false;
         // The lines of the file since its last PAYM or RESET that are on the open receipt.
         QList<int> entered;
+        // The open receipt holds the lines of another command file, left there by its refused
+        // payment: this file's lines do not go on it (and so its payment is refused) until it is
+        // annulled; a file of payments alone pays it.
+        bool otherFilesLines = false;
     };
     FileReceipt fileReceipt_;
     int current_ = 0;

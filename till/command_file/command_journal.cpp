@@ -68,8 +68,8 @@ struct JournalRecord {
     QList<int> resendDone;
     QList<int> resendLeftOpen;
     QList<int> resendUnpaidEntered;
-    int resendUnpaidLines = 0;
     QList<int> doneBefore;
+    QStringList unpaidRows;
 };
 
 // Every number names a line of a file of `lines` lines.
@@ -93,20 +93,18 @@ std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     r.serving.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
     r.serving.leftOpen = numbersOf(serving["leftOpen"]);
     r.serving.unpaidEntered = numbersOf(serving["unpaidEntered"]);
-    r.serving.unpaidLines = serving["unpaidLines"].toInt();
     r.resendLines = listOf(all["resendLines"]);
     r.resendDone = numbersOf(all["resendDone"]);
     r.resendLeftOpen = numbersOf(all["resendLeftOpen"]);
     r.resendUnpaidEntered = numbersOf(all["resendUnpaidEntered"]);
-    r.resendUnpaidLines = all["resendUnpaidLines"].toInt();
     r.doneBefore = numbersOf(all["doneBefore"]);
+    r.unpaidRows = listOf(all["unpaidRows"]);
     const qsizetype lines = r.serving.lines.size(), kept = r.resendLines.size();
     const bool inRange = r.serving.at >= -1 && r.serving.at < lines && r.serving.replied >= 0 &&
                          r.serving.replied <= lines && (r.serving.at == -1 || r.serving.at == r.serving.replied) &&
                          linesOf(r.serving.done, lines) && linesOf(r.serving.leftOpen, lines) && linesOf(r.doneBefore, lines) &&
-                         linesOf(r.serving.unpaidEntered, lines) && r.serving.unpaidLines >= 0 &&
-                         linesOf(r.resendDone, kept) && linesOf(r.resendLeftOpen, kept) &&
-                         linesOf(r.resendUnpaidEntered, kept) && r.resendUnpaidLines >= 0;
+                         linesOf(r.serving.unpaidEntered, lines) && linesOf(r.resendDone, kept) &&
+                         linesOf(r.resendLeftOpen, kept) && linesOf(r.resendUnpaidEntered, kept);
     if (!inRange) return std::nullopt;
     return r;
 }
@@ -141,8 +139,8 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     resendDone_ = record->resendDone;
     resendLeftOpen_ = record->resendLeftOpen;
     resendUnpaidEntered_ = record->resendUnpaidEntered;
-    resendUnpaidLines_ = record->resendUnpaidLines;
     doneBefore_ = record->doneBefore;
+    unpaidRows_ = record->unpaidRows;
 }
 
 bool CommandJournal::save() const {
@@ -154,15 +152,14 @@ bool CommandJournal::save() const {
                               {"answered", serving_.answered},
                               {"storedAfterItsAnswer", serving_.storedAfterItsAnswer},
                               {"leftOpen", arrayOf(serving_.leftOpen)},
-                              {"unpaidEntered", arrayOf(serving_.unpaidEntered)},
-                              {"unpaidLines", serving_.unpaidLines}};
+                              {"unpaidEntered", arrayOf(serving_.unpaidEntered)}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
                           {"resendLeftOpen", arrayOf(resendLeftOpen_)},
                           {"resendUnpaidEntered", arrayOf(resendUnpaidEntered_)},
-                          {"resendUnpaidLines", resendUnpaidLines_},
-                          {"doneBefore", arrayOf(doneBefore_)}};
+                          {"doneBefore", arrayOf(doneBefore_)},
+                          {"unpaidRows", QJsonArray::fromStringList(unpaidRows_)}};
     // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
     // disk: it is written between the reply's lines, and stands for nothing the reply file itself
     // would not.
@@ -171,7 +168,7 @@ bool CommandJournal::save() const {
 
 bool CommandJournal::Take(const QStringList& lines) {
     const bool sentAgain = !resendLines_.isEmpty() && resendLines_ == lines;
-    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}, {}, 0};
+    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}, {}};
     doneBefore_.clear();
     enteredBefore_.clear();
     if (sentAgain) {
@@ -179,7 +176,6 @@ bool CommandJournal::Take(const QStringList& lines) {
         // Its receipt's lines stay entered however its payment fares this time.
         serving_.leftOpen = resendLeftOpen_;
         enteredBefore_ = resendUnpaidEntered_;
-        openLinesBefore_ = resendUnpaidLines_;
     } else if (!onlyResets(lines)) {
         // The driving program went on to other work: the file left undone was given up, and the
         // same lines from now on are a new request.
@@ -187,7 +183,6 @@ bool CommandJournal::Take(const QStringList& lines) {
         resendDone_.clear();
         resendLeftOpen_.clear();
         resendUnpaidEntered_.clear();
-        resendUnpaidLines_ = 0;
     }
     return save();
 }
@@ -223,16 +218,24 @@ void CommandJournal::LeftOpen(int line) {
     save();
 }
 
-void CommandJournal::LeftUnpaid(const QList<int>& entered, int openLines) {
+void CommandJournal::LeftUnpaid(const QList<int>& entered, const QStringList& rows) {
     serving_.unpaidEntered = entered;
-    serving_.unpaidLines = openLines;
+    // A payment whose file put nothing on the receipt leaves it whose it was.
+    if (!entered.isEmpty()) unpaidRows_ = rows;
     save();
 }
 
-QList<int> CommandJournal::EnteredBefore(int openLines) const {
-    // A receipt annulled since (by a RESET between, the cashier, a start) or changed holds other
-    // lines: the file's are entered again.
-    return openLines > 0 && openLines == openLinesBefore_ ? enteredBefore_ : QList<int>();
+CommandJournal::LeftOnReceipt CommandJournal::LeftUnpaidOnReceipt(const QStringList& openRows) {
+    if (unpaidRows_.isEmpty()) return {};
+    if (openRows.size() < unpaidRows_.size() || openRows.mid(0, unpaidRows_.size()) != unpaidRows_) {
+        // Paid or annulled since (by a RESET, the cashier, a start): a receipt open now is another.
+        unpaidRows_.clear();
+        save();
+        return {};
+    }
+    // Only the file whose lines they are, sent again, finds them its own.
+    if (!enteredBefore_.isEmpty()) return {enteredBefore_, false};
+    return {{}, true};
 }
 
 void CommandJournal::OpenReceiptStored() {
@@ -263,7 +266,6 @@ void CommandJournal::Answered() {
         resendDone_ = undone ? serving_.done : QList<int>();
         resendLeftOpen_ = undone ? serving_.leftOpen : QList<int>();
         resendUnpaidEntered_ = undone ? serving_.unpaidEntered : QList<int>();
-        resendUnpaidLines_ = undone ? serving_.unpaidLines : 0;
     }
     // A journal not written leaves the file unanswered on record: a start finds the reply file
     // there and answers nothing again.

@@ -43,10 +43,9 @@ struct ServedFile {
     // Payments that left their receipt open with card money the terminal refunded for it: the
     // receipt's lines stay on it, and the file sent again does not enter them a second time.
     QList<int> leftOpen;
-    // The last payment refused because a line of its receipt was not entered left the receipt open
-    // with the lines of the file it did enter, `unpaidLines` lines in all.
+    // The lines of the file on the receipt its last payment, refused, left open (they are on the
+    // receipt the journal's unpaidRows describe).
     QList<int> unpaidEntered;
-    int unpaidLines = 0;
 };
 
 class CommandJournal {
@@ -73,13 +72,20 @@ public:
     void Done(int line, const QStringList& reply, bool answeredOk = true);
     // Payment line `line` left its receipt open, a return the terminal refunded part of.
     void LeftOpen(int line);
-    // A payment was refused because a line of its receipt was not entered: the receipt stays open
-    // holding the file's lines `entered`, `openLines` lines in all.
-    void LeftUnpaid(const QList<int>& entered, int openLines);
-    // The lines of the file sent again that its refused payment left on the receipt open, which
-    // still holds `openLines` lines as it did then: they are not entered a second time. None for a
-    // new file, or when the receipt was annulled or changed since.
-    QList<int> EnteredBefore(int openLines) const;
+    // A payment was refused and left its receipt open holding the file's lines `entered` (none:
+    // the file put nothing on it), the receipt's rows then `rows` (CommandFileTill::OpenReceiptRows).
+    // Written at once: the file's lines stay the file's until the receipt is no longer open.
+    void LeftUnpaid(const QList<int>& entered, const QStringList& rows);
+    // What the receipt open now, whose rows are `openRows`, holds of a file whose payment was
+    // refused: it is still that receipt while it begins with the rows the payment left (a person
+    // may have added to it, nothing more). The file sent again finds its own lines on it, not to
+    // be entered a second time; any other file finds another file's lines, which it must not pay
+    // for as its own. Once the receipt is gone (paid, annulled), nothing: it is forgotten.
+    struct LeftOnReceipt {
+        QList<int> ownLines;       // the lines of the file being served on it
+        bool otherFiles = false;   // it holds the lines of a file other than the one being served
+    };
+    LeftOnReceipt LeftUnpaidOnReceipt(const QStringList& openRows);
     // The receipt a payment left open was stored after all (a RESET registered the return whose
     // refund the terminal had paid out): that payment is done, and the file sent again answers it,
     // and the lines of its receipt, "OK" without doing them. The payment is the last one before the
@@ -100,12 +106,13 @@ private:
     QList<int> resendDone_;
     QList<int> resendLeftOpen_;
     QList<int> resendUnpaidEntered_;
-    int resendUnpaidLines_ = 0;
     QList<int> doneBefore_;
+    // The rows of the receipt the last refused payment left open with lines of its file on it,
+    // kept whatever files come after, until that receipt is no longer open.
+    QStringList unpaidRows_;
     // What the kept file's refused payment left on the receipt, when the file being served is that
     // file sent again. Needed only while it is served, so it is not written.
     QList<int> enteredBefore_;
-    int openLinesBefore_ = 0;    // the lines done when the file being served was served before
 };
 
 }  // namespace command_file

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -73,16 +72,6 @@ std::optional<QString> KeyValue(const QString& arguments, QStringView key) {
     return trimControl(QStringView(arguments).sliced(valueStart, end - valueStart));
 }
 
-std::optional<double> ParseDecimal(const QString& text) {
-    const auto digits = numberText(text);
-    if (!digits) return std::nullopt;
-    const char* const last = digits->data() + digits->size();
-    double value = 0;
-    const auto [end, ec] = std::from_chars(digits->data(), last, value);
-    if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 std::optional<std::int64_t> ParseInteger64(const QString& text) {
     const auto digits = numberText(text);
     if (!digits) return std::nullopt;
@@ -91,12 +80,6 @@ std::optional<std::int64_t> ParseInteger64(const QString& text) {
     const auto [end, ec] = std::from_chars(digits->data(), last, value);
     if (ec != std::errc() || end != last) return std::nullopt;
     return value;
-}
-
-std::optional<int> ParseInteger(const QString& text) {
-    const auto value = ParseInteger64(text);
-    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) return std::nullopt;
-    return int(*value);
 }
 
 QString FormatGeneral(double value) {

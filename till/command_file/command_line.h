@@ -1,5 +1,5 @@
-// The command file's line grammar: keyword and argument text, key=value look-up, and the
-// locale-free numbers that commands read from values and write into the sale screen's fields.
+// The command file's line grammar: keyword and argument text, key=value look-up, the counters'
+// whole numbers, and the locale-free numbers written into the sale screen.
 #pragma once
 
 #include <QString>
@@ -27,12 +27,11 @@ QStringList SplitFileLines(const QString& text);
 // characters. A value with no ';' after it reads as empty. nullopt when the key does not occur.
 std::optional<QString> KeyValue(const QString& arguments, QStringView key);
 
-// Decimal numbers with '.' as the point (an optional sign and exponent are accepted); nullopt
-// for anything else, including text around the number and values that are not finite.
-std::optional<double> ParseDecimal(const QString& text);
-// Decimal integers (optional sign); nullopt for anything else and for values out of range.
+// Prices, quantities, amounts, discounts, departments and payment kinds a host sends are read by
+// the item field's reader (entry_number.h), whatever road they come by.
+// Decimal integers (optional sign), as the fiscal memory's counters hold them; nullopt for
+// anything else and for values out of range.
 std::optional<std::int64_t> ParseInteger64(const QString& text);
-std::optional<int> ParseInteger(const QString& text);
 
 // The general format of numbers written into the item and discount fields: the shortest text of
 // up to 15 significant digits, '.' as the point, no thousands separator (2 -> "2", 0.5 -> "0.5").

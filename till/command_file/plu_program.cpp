@@ -27,18 +27,35 @@ void prepare(QSqlQuery& query, const QString& sql) {
 }  // namespace
 
 QString CommandInterpreter::CmdProgramPlu(const CommandLine& line) {
+    // An item not written leaves the file's later lines selling it at what the item table held
+    // before, or not at all: the file's payment is refused after it.
+    const auto notWritten = [this](const QString& answer) {
+        fileReceipt_.lineRefused = true;
+        return answer;
+    };
     const QString& args = line.arguments;
     const QString plu = KeyValue(args, u"PLU").value_or(QString());
     const QString unit = KeyValue(args, u"MERV").value_or(QString()).left(kMervienibaWidth);
     const QString name = KeyValue(args, u"GNOS").value_or(QString());
-    const int department = ParseInteger(KeyValue(args, u"NODALA").value_or(QString())).value_or(1);
+    const std::optional<QString> departmentText = KeyValue(args, u"NODALA");
     const std::optional<QString> priceText = KeyValue(args, u"CENA");
-    if (plu.isEmpty()) return messages::kNavArtikula;
-    if (name.isEmpty()) return messages::kNavNosaukuma;
-    // Read as the item field reads a price: text that is not a number is refused, never stored
-    // as 0. Without CENA the item has no price.
+    if (plu.isEmpty()) return notWritten(messages::kNavArtikula);
+    if (name.isEmpty()) return notWritten(messages::kNavNosaukuma);
+    // A number that is not one is refused as the item field refuses it, never stored as a default:
+    // its reason among the messages, then the answer. Without CENA the item has no price; without
+    // NODALA it goes into department 1.
+    const auto notANumber = [&](const QString& reason) {
+        till_.ShowPazinojums(reason);
+        return notWritten(messages::kPreceNavIerakstita);
+    };
     const EntryNumber price = priceText ? ReadEntryNumber(*priceText, NumberField::Price) : EntryNumber{0.0, QString()};
-    if (!price.value) return price.refusal;
+    if (!price.value) return notANumber(price.refusal);
+    int department = 1;
+    if (departmentText && !departmentText->isEmpty()) {
+        const EntryNumber read = ReadEntryNumber(*departmentText, NumberField::Department);
+        if (!read.value) return notANumber(read.refusal);
+        department = int(*read.value);
+    }
 
     QSqlQuery query(till_.PosDb());
     prepare(query, QStringLiteral("SELECT ISN FROM N_PRECE WHERE ARTIKULS=:ARTIKULS"));

@@ -8,6 +8,7 @@
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "command_file_till.h"
+#include "command_line.h"
 #include "datumodelis.h"
 #include "counter_fields.h"
 #include "day_counters.h"
@@ -65,6 +66,14 @@ public:
 
     int RinduSkaits() const override { return w.RinduSkaits; }
     int SaleMode() const override { return w.rdPirkumsStorno->ItemIndex(); }
+    QStringList OpenReceiptRows() const override {
+        using command_file::FormatGeneral;
+        QStringList rows;
+        for (const TCekaRinda& line : w.OpenLines())
+            rows << line.Artikuls + u' ' + FormatGeneral(line.Daudzums) + u'*' + FormatGeneral(line.Cena) + u' ' +
+                        FormatGeneral(line.Atlaide) + u'%';
+        return rows;
+    }
     void StartReceiptMode(int mode) override {
         w.PirkumsStorno = w.rdPirkumsStorno->ItemIndex();
         w.rdPirkumsStorno->SetItemIndex(mode);

@@ -59,6 +59,9 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     // Nor does a line go onto a receipt the terminal's money stands on.
     if (receiptOpen)
         if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return notEntered(fixed);
+    // Nor onto lines another file's refused payment left open: paid, they would be booked as this
+    // file's own, and the same goods twice when this file is that one put right.
+    if (receiptOpen && fileReceipt_.otherFilesLines) return notEntered(messages::kCitaFailaCeks);
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (!quantityText || quantityText->isEmpty()) return messages::kNavDaudzuma;
     // The quantity and the price are read as the item field reads them: text that is not a number
@@ -87,24 +90,31 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
 }
 
 QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
+    // A discount not given is answered as a line not entered: its reason among the messages, then
+    // "Rinda čekam nav pievienota !!!". The lines after it would be sold at a price the host did
+    // not ask for, so the file's payment is refused too.
+    const auto notGiven = [this](const QString& reason) {
+        fileReceipt_.lineRefused = true;
+        till_.ShowPazinojums(reason);
+        return messages::kRindaNavPievienota;
+    };
     // The discount is given to the lines entered after it; while the terminal's money stands on
-    // the receipt none may be, and the discount the host asked for would never be given: refused,
-    // and so is the file's payment.
+    // the receipt none may be.
     if (till_.RinduSkaits() > 0)
-        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) {
-            fileReceipt_.lineRefused = true;
-            return fixed;
-        }
+        if (const QString fixed = till_.LinesFixed(); !fixed.isEmpty()) return notGiven(fixed);
+    // Read as the discount field reads it: an empty value is no discount, and text that is not a
+    // number ("nan", "0x10", "1,5") or beyond the bounds is refused, never taken as none.
+    double percent = 0;
+    if (const QString text = KeyValue(line.arguments, u"PRC").value_or(QString()); !text.isEmpty()) {
+        const EntryNumber read = ReadEntryNumber(text, NumberField::Discount);
+        if (!read.value) return notGiven(read.refusal);
+        percent = *read.value;
+    }
     // Outside 1..100 (or none) the field is emptied, which ends the discount.
-    const double percent = ParseDecimal(KeyValue(line.arguments, u"PRC").value_or(QString())).value_or(0);
     const bool given = percent >= 1 && percent <= 100;
-    // Ending a discount takes nothing off; giving one needs the cashier's right, and the discount
-    // refused would leave the file's payment paying a total the host did not ask for.
+    // Ending a discount takes nothing off; giving one needs the cashier's right.
     if (given)
-        if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) {
-            fileReceipt_.lineRefused = true;
-            return refused;
-        }
+        if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) return notGiven(refused);
     till_.SetDiscountText(given ? FormatGeneral(percent) : QString());
     return messages::kOk;
 }
@@ -127,7 +137,8 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // payments alone: the host's payment of a return's rest). After a line of its file refused
     // because a receipt holding none of the file's lines is open, that receipt is not this
     // payment's: paid, a return left open would pay out the cash the sale's customer handed over.
-    // It is refused for the same reason, nothing entered and no money moved.
+    // It is refused for the same reason, nothing entered and no money moved. A file of payments
+    // alone names no goods of its own: it pays the receipt left open, whoever's lines it holds.
     fileReceipt_.linesEntered = false;  // the lines after it make the file's next receipt
     const bool lineRefused = std::exchange(fileReceipt_.lineRefused, false);
     if (fileReceipt_.otherReceiptOpen) return messages::kJauktsCeks;
@@ -135,7 +146,8 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // host to put right (the line sent again, or RESET).
     if (lineRefused) return messages::kCeksBezRindas;
     // Pairs "MEDIA=kind;AMOUNT=amount;" in order become the payment dialog's text
-    // "/kind=amount" per row. A pair whose kind is not a number is left out whole.
+    // "/kind=amount" per row. A kind or an amount that is not a number is refused, its reason told
+    // before the answer: a row left out would pay the receipt by the other rows alone.
     QString rest = line.arguments;
     QString payment;
     double amount = 0;
@@ -145,13 +157,19 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     bool amountUnreadable = false;
     while (rest.contains(u"MEDIA=")) {
         const qsizetype before = rest.size();
-        const QString kindText = KeyValue(rest, u"MEDIA").value_or(QString());
-        const auto kind = ParseInteger(kindText);
-        if (kind && !kindSelected) {
-            till_.SelectPaymentKind(*kind);
+        // A pair not closed by ';' can never be consumed.
+        if (rest.indexOf(u';', rest.indexOf(u"MEDIA=")) < 0) return messages::kNepabeigtaApmaksa;
+        const EntryNumber kindRead = ReadEntryNumber(KeyValue(rest, u"MEDIA").value_or(QString()), NumberField::PaymentKind);
+        if (!kindRead.value) {
+            till_.ShowPazinojums(kindRead.refusal);
+            return messages::kNavSummas;
+        }
+        const int kind = int(*kindRead.value);
+        if (!kindSelected) {
+            till_.SelectPaymentKind(kind);
             kindSelected = true;
         }
-        if (kind) payment += u'/' + kindText;
+        payment += u'/' + QString::number(kind);
         dropThroughSemicolon(rest);
         std::optional<double> value;
         if (rest.contains(u"AMOUNT=")) {
@@ -159,17 +177,15 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
             const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
             value = read.value;
             // The reason an amount is refused is told before the answer, once.
-            if (kind && !value) {
+            if (!value) {
                 till_.ShowPazinojums(read.refusal);
                 return messages::kNavSummas;
             }
-            if (kind) {
-                amount = *value;
-                payment += u'=' + amountText;
-            }
+            amount = *value;
+            payment += u'=' + amountText;
             dropThroughSemicolon(rest);
         }
-        if (kind && !value) amountUnreadable = true;
+        if (!value) amountUnreadable = true;
         // A pair not closed by ';' can never be consumed.
         if (rest.size() == before) return messages::kNepabeigtaApmaksa;
         if (rest.isEmpty()) break;
@@ -210,6 +226,7 @@ QString CommandInterpreter::CmdReset(const CommandLine&) {
     // to the journal before registering it; the journal serving this file says the same, or its
     // next write would put the payment back undone.
     if (journal_ && till_.LastStoredReceipt() != storedBefore) journal_->OpenReceiptStored();
+    fileReceipt_.otherFilesLines = false;
     return messages::kOk;
 }
 

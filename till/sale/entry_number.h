@@ -12,6 +12,8 @@ enum class NumberField {
     Price,
     Amount,    // a payment row's money
     Discount,  // the discount field's percentage
+    Department,   // a department (group) number: a whole number from 1
+    PaymentKind,  // a payment kind's number: a whole number from 0
 };
 
 // The most a quantity, a price, an amount or a discount may be either way: what the pending receipt's file
@@ -28,6 +30,8 @@ struct EntryNumber {
     QString refusal;  // empty when read
 };
 
-// ParseEntryNumber's number, at most kMostEntryNumber either way. Text that is not such a number is refused naming the field, never
-// read as 0 or any other number; a decimal comma is told to be typed as ".".
-EntryNumber ReadEntryNumber(const QString& text, NumberField field);
+// ParseEntryNumber's number, at most `most` either way (what the records hold, kMostEntryNumber
+// unless the record it goes to is narrower). Text that is not such a number is refused naming the
+// field, never read as 0 or any other number; a decimal comma is told to be typed as ".". A
+// department is a whole number from 1, a payment kind one from 0.
+EntryNumber ReadEntryNumber(const QString& text, NumberField field, double most = kMostEntryNumber);

@@ -11,6 +11,7 @@
 // terminal declines: asked while the payment is read, it leaves the return open with nothing
 // printed and no number used, answered "EFT - Cancel"; RESET annuls it under the number it would
 // have had.
+#include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
@@ -574,8 +575,11 @@ protected:
 
 // A top-up the terminal confirmed does not come back through a driving program's RETURN: the till
 // can ask the terminal to cancel card payments only, so the line is not added, nothing is paid out
-// and the terminal is asked nothing more; the top-up's receipt stands as sold.
-TEST_F(TopUpAtTheCounter, AConfirmedTopUpIsNotReturnedByAHost) {
+// and the terminal is asked nothing more; the top-up's receipt stands as sold. On both fiscal-memory
+// kinds.
+class TopUpReturnedByAHost : public testsupport::OnFiscalKind<CardCounter> {};
+
+TEST_P(TopUpReturnedByAHost, AConfirmedTopUpIsNotReturned) {
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     ASSERT_TRUE(startTill());
     sendCommands(kTopUpSale);
@@ -597,8 +601,12 @@ TEST_F(TopUpAtTheCounter, AConfirmedTopUpIsNotReturnedByAHost) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt(), 0);
     EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 7.15, 1e-9);
     closeDb();
-    EXPECT_EQ(fiscalRecord("STORNO_SUM").left(9).trimmed().toLongLong(), 0);
+    EXPECT_EQ(record("STORNO_SUM").left(9).trimmed().toLongLong(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TopUpReturnedByAHost,
+                         ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
 
 // The till is killed as the terminal sends its confirmation of the top-up, before the till read
 // it: the top-up stands on the terminal and the customer has no code. The restart annuls the

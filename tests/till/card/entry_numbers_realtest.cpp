@@ -71,7 +71,8 @@ TEST_P(EntryNumbers, ARefusedNumberOrLineStopsItsFilesPaymentWithNothingAskedOfT
         {"a return among sales", kLoaf + "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=1.49;\r\n",
          {"OK", messages::kJauktsCeks, messages::kCeksBezRindas}},
         // A price the host programs is read as the item field reads one.
-        {"a programmed price of letters", "PRG:PLU=4750009999999;GNOS=Pārbaude;CENA=abc;\r\n", {refusal("abc", NumberField::Price)}},
+        {"a programmed price of letters", "PRG:PLU=4750009999999;GNOS=Pārbaude;CENA=abc;\r\n",
+         {refusal("abc", NumberField::Price), messages::kPreceNavIerakstita}},
     };
     ASSERT_TRUE(startTill());
     for (const auto& row : rows) {
@@ -112,7 +113,7 @@ TEST_P(EntryNumbers, AChargeStandingOnTheLargestQuantityIsCancelledByTheNextStar
     EXPECT_EQ(serve("SALE:PLU=4750001000024;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
               (QStringList{sale_messages::kRindasNemainamas, messages::kRindaNavPievienota, messages::kCeksBezRindas}));
     EXPECT_EQ(serve("DISC:PRC=10;\r\nPAYM:MEDIA=0;AMOUNT=20.00;\r\n"),
-              (QStringList{sale_messages::kRindasNemainamas, messages::kCeksBezRindas}));
+              (QStringList{sale_messages::kRindasNemainamas, messages::kRindaNavPievienota, messages::kCeksBezRindas}));
     terminal.waitIdle(100, 2000);
     EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
     fs::remove(dir() / command_file::kReplyFileName);

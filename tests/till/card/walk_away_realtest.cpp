@@ -49,8 +49,10 @@ TEST_P(WalkAwayTill, AHostReachesNothingTheCashierMayNot) {
     EXPECT_EQ(waitForReply(), QStringList{RightRefusal({}, CashierRight::ZReport)});
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands("DISC:PRC=10;\r\nRETURN:PLU=4750001000024;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.49;\r\n");
-    EXPECT_EQ(waitForReply(), (QStringList{RightRefusal({}, CashierRight::Discount), RightRefusal({}, CashierRight::Returns),
-                                           command_file::messages::kRindaNavPievienota, command_file::messages::kCeksBezRindas}));
+    // Each refused in one shape: the reason, then the line's answer.
+    EXPECT_EQ(waitForReply(), (QStringList{RightRefusal({}, CashierRight::Discount), command_file::messages::kRindaNavPievienota,
+                                           RightRefusal({}, CashierRight::Returns), command_file::messages::kRindaNavPievienota,
+                                           command_file::messages::kCeksBezRindas}));
     EXPECT_FALSE(onPaper("atskaite")) << printer->paperText();
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);

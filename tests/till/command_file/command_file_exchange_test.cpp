@@ -454,6 +454,76 @@ TEST_F(Exchange, AFileWhosePaymentAMissingLineStoppedIsSentAgainWithoutItsLinesE
     }
 }
 
+// A file whose payment was refused leaves its receipt open with its lines. The file put right (other
+// lines, as many of them) sent without a RESET is a new request: its lines do not go on top of the
+// first file's, which it would pay as its own (the first loaf twice); each is refused naming why,
+// and its payment with them. After the RESET it is served in full, each loaf once. A file of
+// payments alone still pays the receipt left open.
+TEST_F(Exchange, AFileNotSentAgainDoesNotBookTheLinesARefusedPaymentLeftAsItsOwn) {
+    const std::string kMistyped = "SALE:PLU=1;QNTY=1;\r\nSale:PLU=2;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5;\r\n";
+    const std::string kPutRight = "SALE:PLU=1;QNTY=1;\r\nSALE:PLU=2;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5;\r\n";
+    const QString notOnIt = messages::kCitaFailaCeks + "\r\n" + messages::kRindaNavPievienota + "\r\n";
+    till.onEntry = [&](const QString& text) {
+        if (text == QStringLiteral("--")) till.lines = 0;
+    };
+    ASSERT_EQ(serve(kMistyped), toCp1257("OK\r\n" + messages::kNezinamaKomanda + "\r\n" + messages::kCeksBezRindas + "\r\n"));
+    EXPECT_EQ(serve(kPutRight), toCp1257(notOnIt + notOnIt + messages::kCeksBezRindas + "\r\n"));
+    EXPECT_EQ(till.lines, 1);
+    EXPECT_EQ(till.calls.filter("enter 1").size(), 1);
+    EXPECT_TRUE(till.calls.filter("enter /").isEmpty());
+    // Sent again as it is, the same.
+    EXPECT_EQ(serve(kPutRight), toCp1257(notOnIt + notOnIt + messages::kCeksBezRindas + "\r\n"));
+    EXPECT_EQ(till.lines, 1);
+    EXPECT_EQ(serve("RESET:\r\n"), "OK\r\n");
+    EXPECT_EQ(serve(kPutRight), "OK\r\nOK\r\nOK\r\n");
+    EXPECT_EQ(till.calls.filter("enter 1").size(), 2);  // once on the receipt annulled, once on the one paid
+    EXPECT_EQ(till.calls.filter("enter 2").size(), 1);
+    EXPECT_EQ(till.calls.filter("enter /").size(), 1);
+
+    // A file of payments alone names no goods of its own: it pays what the refused payment left.
+    till.calls.clear();
+    ASSERT_EQ(serve(kMistyped), toCp1257("OK\r\n" + messages::kNezinamaKomanda + "\r\n" + messages::kCeksBezRindas + "\r\n"));
+    EXPECT_EQ(serve("PAYM:MEDIA=0;AMOUNT=5;\r\n"), "OK\r\n");
+    EXPECT_EQ(till.lines, 0);
+    // The receipt paid, the lines refused no more.
+    EXPECT_EQ(serve(kPutRight), "OK\r\nOK\r\nOK\r\n");
+}
+
+// A payment refused for any reason (a short amount, a card declined) leaves its receipt open with
+// the file's lines: the file sent again enters none of them a second time, and pays the receipt
+// once. The lines the cashier put on the receipt since, after the file's, keep it the same receipt;
+// one annulled since is not, and the file sent again is served in full.
+TEST_F(Exchange, AFileWhosePaymentWasRefusedIsSentAgainWithoutItsLinesEnteredTwice) {
+    const std::string kFile = "SALE:PLU=1;QNTY=1;\r\nSALE:PLU=2;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=5;\r\n";
+    const struct {
+        const char* name;
+        bool cardRefused;
+        std::function<void(FakeTill&)> between;
+        int entered;  // times line 1 went on a receipt
+    } cases[] = {
+        {"short", false, nullptr, 1},
+        {"card declined", true, nullptr, 1},
+        {"a line the cashier added", false, [](FakeTill& t) { t.EnterItemText("3"); }, 1},
+        {"annulled by the cashier", false, [](FakeTill& t) { t.lines = 0; }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir() / kCommandJournalFile);
+        till = FakeTill{};
+        till.paymentStores = false;
+        till.cardRefused = c.cardRefused;
+        const std::string refused = serve(kFile);
+        ASSERT_NE(refused.substr(refused.size() - 4), "OK\r\n");
+        ASSERT_EQ(till.lines, 2);
+        if (c.between) c.between(till);
+        till.paymentStores = true;
+        EXPECT_EQ(serve(kFile), "OK\r\nOK\r\nOK\r\n");
+        EXPECT_EQ(till.calls.filter("enter 1").size(), c.entered) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(till.calls.filter("enter 2*2").size(), c.entered);
+        EXPECT_EQ(till.calls.filter("enter /").size(), 2);
+    }
+}
+
 // With a return the terminal refunded part of open, the host sends its next sale instead of the
 // rest, paid in cash equal to the rest. The sale's line and payment are refused and nothing is paid:
 // the return stays open for the rest, also when the file is sent again at once or after a RESET.

@@ -198,7 +198,12 @@ TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
          {"OK", messages::kJauktsCeks, messages::kCeksBezRindas}},
         {"lines fixed", 1, true, {"SALE:PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {fixed, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
-        {"discount on fixed lines", 1, true, {"DISC:PRC=10;", "PAYM:MEDIA=0;AMOUNT=5;"}, {fixed, messages::kCeksBezRindas}},
+        {"discount on fixed lines", 1, true, {"DISC:PRC=10;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {fixed, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        {"discount not a number", 0, false, {"DISC:PRC=nan;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {ReadEntryNumber("nan", NumberField::Discount).refusal, messages::kRindaNavPievienota, "OK", messages::kCeksBezRindas}},
+        {"an item not written", 0, false, {"PRG:PLU=4750;GNOS=Sula;CENA=abc;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
+         {ReadEntryNumber("abc", NumberField::Price).refusal, messages::kPreceNavIerakstita, "OK", messages::kCeksBezRindas}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,12 +268,28 @@ TEST_F(Interpreter, DiscountField) {
         QString field;
     } const cases[] = {
         {"DISC:PRC=10;", "10"}, {"DISC:PRC=12.5;", "12.5"}, {"DISC:PRC=1;", "1"}, {"DISC:PRC=100;", "100"},
-        {"DISC:PRC=0.5;", ""},  {"DISC:PRC=150;", ""},      {"DISC:", ""},        {"DISC:PRC=x;", ""},
+        {"DISC:PRC=0.5;", ""},  {"DISC:PRC=150;", ""},      {"DISC:", ""},        {"DISC:PRC=;", ""},
+        {"DISC:PRC=-5;", ""},
     };
     for (const Case& c : cases) {
         till.calls.clear();
         EXPECT_EQ(serve({c.line}), QStringList{"OK"});
         EXPECT_EQ(till.calls, QStringList{"discount " + c.field}) << c.line.toStdString();
+    }
+}
+
+// The discount is read as the discount field reads it: text that is not a number, or beyond the
+// bounds, is refused naming it (never taken as no discount), answered as a line not entered, the
+// field left as it was.
+TEST_F(Interpreter, ADiscountThatIsNotANumberIsRefused) {
+    for (const char* text : {"x", "nan", "0x10", "1,5", "1e308", "inf", "10%"}) {
+        SCOPED_TRACE(text);
+        till.calls.clear();
+        const QString refusal = ReadEntryNumber(QString::fromUtf8(text), NumberField::Discount).refusal;
+        ASSERT_FALSE(refusal.isEmpty());
+        EXPECT_EQ(serve({QStringLiteral("DISC:PRC=%1;").arg(QString::fromUtf8(text))}),
+                  (QStringList{refusal, messages::kRindaNavPievienota}));
+        EXPECT_EQ(till.calls, QStringList{"message " + refusal});
     }
 }
 
@@ -282,9 +303,21 @@ TEST_F(Interpreter, PaymentRowsInOrderFirstKindSelected) {
     EXPECT_EQ(till.calls, (QStringList{"kind 0", "enter /0=10.00/1=5.00"}));
 }
 
-TEST_F(Interpreter, PaymentKindThatIsNotANumberIsLeftOutWithItsAmount) {
-    serve({"PAYM:MEDIA=x;AMOUNT=3;MEDIA=2;AMOUNT=7.5;"});
-    EXPECT_EQ(till.calls, (QStringList{"kind 2", "enter /2=7.5"}));
+// A kind that is not a whole number is refused naming it, never left out with its amount (the
+// other rows would pay the receipt alone); a kind written otherwise reaches the payment as its number.
+TEST_F(Interpreter, PaymentKindThatIsNotANumberIsRefused) {
+    for (const char* kind : {"x", "1.5", "-1", "0x1", "1,0", "nan", ""}) {
+        SCOPED_TRACE(kind);
+        till.calls.clear();
+        const QString refusal = ReadEntryNumber(QString::fromUtf8(kind), NumberField::PaymentKind).refusal;
+        ASSERT_FALSE(refusal.isEmpty());
+        EXPECT_EQ(serve({QStringLiteral("PAYM:MEDIA=0;AMOUNT=3;MEDIA=%1;AMOUNT=7.5;").arg(QString::fromUtf8(kind))}),
+                  (QStringList{refusal, messages::kNavSummas}));
+        EXPECT_TRUE(till.calls.filter("enter").isEmpty());
+    }
+    till.calls.clear();
+    EXPECT_EQ(serve({"PAYM:MEDIA=+2;AMOUNT=7.5;MEDIA= 1e0 ;AMOUNT=1;"}), QStringList{"OK"});
+    EXPECT_EQ(till.calls, (QStringList{"kind 2", "enter /2=7.5/1=1"}));
 }
 
 TEST_F(Interpreter, PaymentOfZeroInSaleModeIsRefused) {
@@ -497,19 +530,28 @@ TEST_F(Interpreter, CashInOutFinishesAPendingReceiptFirst) {
 }
 
 TEST_F(Interpreter, CashInOutRefusals) {
+    // An amount is read as every amount is, bounded by the eight digits of cents its record holds:
+    // the reason told, then the answer.
+    const auto refused = [](const char* text) {
+        return QStringList{ReadEntryNumber(QString::fromUtf8(text), NumberField::Amount, 999999.99).refusal,
+                           messages::kNepareizaSumma};
+    };
     struct Case {
         QString line;
-        QString answer;
+        QStringList reply;
     } const cases[] = {
-        {"INOUTCASH:", "OK"},
-        {"INOUTCASH:SUM=abc;", messages::kNepareizaSumma},
-        {"INOUTCASH:SUM=5,5;", messages::kNepareizaSumma},
-        {"INOUTCASH:SUM=50", messages::kNepareizaSumma},  // not closed: empty
-        {"INOUTCASH:SUM=1000000;", messages::kNepareizaSumma},
-        {"INOUTCASH:SUM=0;", messages::kNavSummasInkasacijai},
+        {"INOUTCASH:", {"OK"}},
+        {"INOUTCASH:SUM=abc;", refused("abc")},
+        {"INOUTCASH:SUM=5,5;", refused("5,5")},
+        {"INOUTCASH:SUM=50", refused("")},  // not closed: empty
+        {"INOUTCASH:SUM=1000000;", refused("1000000")},
+        {"INOUTCASH:SUM=-1e6;", refused("-1e6")},
+        {"INOUTCASH:SUM=0x10;", refused("0x10")},
+        {"INOUTCASH:SUM=0;", {messages::kNavSummasInkasacijai}},
     };
-    for (const Case& c : cases) EXPECT_EQ(serve({c.line}), QStringList{c.answer}) << c.line.toStdString();
-    EXPECT_TRUE(till.calls.isEmpty());
+    for (const Case& c : cases) EXPECT_EQ(serve({c.line}), c.reply) << c.line.toStdString();
+    EXPECT_EQ(refused("1000000").first(), QStringLiteral("Nepareiza summa '1000000': skaitlis nedrīkst pārsniegt 999 999.99 !!!"));
+    EXPECT_TRUE(till.calls.filter("cash").isEmpty());
 }
 
 TEST_F(Interpreter, CashInOutWithAnOpenReceiptRepliesTwice) {

@@ -53,18 +53,10 @@ TEST(CommandLine, KeyValueRules) {
     }
 }
 
-TEST(CommandLine, NumbersUseThePointAndNothingElse) {
-    EXPECT_EQ(ParseDecimal("2.5"), 2.5);
-    EXPECT_EQ(ParseDecimal("-20.5"), -20.5);
-    EXPECT_EQ(ParseDecimal("+3"), 3.0);
-    EXPECT_EQ(ParseDecimal(".5"), 0.5);
-    EXPECT_EQ(ParseDecimal("1e2"), 100.0);
-    for (const char* bad : {"", "2,5", "abc", "5x", " 5", "+-5", "inf", "nan", "1e999", "5.5.5", "ā"}) {
-        EXPECT_FALSE(ParseDecimal(bad)) << bad;
-    }
-    EXPECT_EQ(ParseInteger("12"), 12);
-    EXPECT_EQ(ParseInteger("-3"), -3);
-    for (const char* bad : {"", "1.0", "x", "99999999999"}) EXPECT_FALSE(ParseInteger(bad)) << bad;
+TEST(CommandLine, WholeNumbersAreDigitsAndNothingElse) {
+    EXPECT_EQ(ParseInteger64("12"), 12);
+    EXPECT_EQ(ParseInteger64("-3"), -3);
+    for (const char* bad : {"", "1.0", "x", "99999999999999999999"}) EXPECT_FALSE(ParseInteger64(bad)) << bad;
     EXPECT_EQ(ParseInteger64("99999999999"), 99999999999LL);
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ public:
 
     int lines = 0;
     int mode = 0;
+    QStringList entered;  // every item text that put a line on a receipt, in order
     // Whether an item text (not a payment, not "--") puts its line on the receipt; false: the item
     // entry refuses it. A payment that stores its receipt leaves none open.
     bool takesLines = true;
@@ -68,6 +70,12 @@ public:
     QString RightRefused(CashierRight right) const override { return RightRefusal(rights, right); }
     int RinduSkaits() const override { return lines; }
     int SaleMode() const override { return mode; }
+    // The item texts entered last, one a line of the receipt ("?" for a line a test put on it).
+    QStringList OpenReceiptRows() const override {
+        QStringList rows = entered.mid(std::max<qsizetype>(0, entered.size() - lines));
+        while (rows.size() < lines) rows.prepend(QStringLiteral("?"));
+        return rows;
+    }
     void StartReceiptMode(int m) override {
         calls << QStringLiteral("mode %1").arg(m);
         mode = m;
@@ -83,6 +91,7 @@ public:
             }
         } else if (text != QStringLiteral("--") && takesLines) {
             ++lines;
+            entered << text;
             return true;
         }
         return false;

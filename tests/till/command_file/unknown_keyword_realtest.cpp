@@ -3,8 +3,10 @@
 // kinds: the line is answered "Nezināma komanda !!!" and the file's payment is refused, nothing
 // asked of the terminal, paid or numbered. Sent again as it is, the file is answered the same and
 // its first loaf is not entered twice. The program then annuls the open receipt (the first loaf
-// once) and sends the file put right: each loaf is booked once. A line whose number is not one is answered as one the
-// item entry refused: its reason, then "Rinda čekam nav pievienota !!!".
+// once) and sends the file put right: each loaf is booked once; sent before the RESET, the file put
+// right is refused beside the first file's loaf, and a payment refused for its amount leaves its
+// loaf sold once. A number that is not one is answered as a line the item entry refused: its
+// reason, then the command's answer.
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
@@ -69,9 +71,64 @@ TEST_P(UnknownKeyword, StopsItsFilesPaymentAndTheFilePutRightIsBookedOnce) {
     EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
 }
 
-// A number the reader refuses and a line the item entry refuses answer in one shape: the reason,
-// then "Rinda čekam nav pievienota !!!"; the file's payment is refused after either.
-TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredAsALineNotEntered) {
+// The file put right, sent without a RESET after the reply that refused the first one's payment, is
+// a new request and not that file sent again: its loaves do not go onto the receipt that still holds
+// the first file's loaf (paid in cash well above the total, it would sell that loaf twice). Its
+// lines are refused, saying why, and so is its payment; after the RESET it is booked once.
+TEST_P(UnknownKeyword, TheFilePutRightWithoutAResetIsNotBookedOnTopOfTheFirst) {
+    const QString putRight = "SALE:PLU=4750001000017;QNTY=1;\r\nSALE:PLU=4750001000024;QNTY=1;\r\n"
+                             "PAYM:MEDIA=0;AMOUNT=10.00;\r\n";
+    const QStringList notOnTheReceipt{messages::kCitaFailaCeks, messages::kRindaNavPievienota, messages::kCitaFailaCeks,
+                                      messages::kRindaNavPievienota, messages::kCeksBezRindas};
+    ASSERT_TRUE(startTill());
+    QStringList reply = serve(kMistyped);
+    ASSERT_EQ(reply, (QStringList{messages::kOk, messages::kNezinamaKomanda, messages::kCeksBezRindas})) << reply.join(" | ").toStdString();
+    reply = serve(putRight);
+    EXPECT_EQ(reply, notOnTheReceipt) << reply.join(" | ").toStdString();
+    reply = serve(putRight);  // sent again as it is: the same
+    EXPECT_EQ(reply, notOnTheReceipt) << reply.join(" | ").toStdString();
+    EXPECT_EQ(printed("Čeks Nr"), 0) << printer->paperText();
+    EXPECT_EQ(serve("RESET:\r\n"), QStringList{messages::kOk});
+    reply = serve(putRight);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk, messages::kOk})) << reply.join(" | ").toStdString();
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 1);  // the first file's loaf, once
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 3.64);
+    closeDb();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 364);
+}
+
+// A payment refused for its amount (short of the total) leaves its receipt open with the file's
+// loaf. The file sent again as it is enters the loaf no second time; the file with the amount put
+// right is a new request, whose loaf is refused beside the first; a file of payments alone pays the
+// receipt as it stands. The loaf is sold once.
+TEST_P(UnknownKeyword, AReceiptARefusedPaymentLeftOpenIsSoldOnce) {
+    const QString shortPaid = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=1.00;\r\n";
+    const QString amountPutRight = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n";
+    ASSERT_TRUE(startTill());
+    QStringList reply = serve(shortPaid);
+    ASSERT_GE(reply.size(), 2) << reply.join(" | ").toStdString();
+    EXPECT_EQ(reply.first(), messages::kOk);
+    EXPECT_NE(reply.last(), messages::kOk);
+    const QStringList refusedAgain = serve(shortPaid);  // sent again at once: the loaf stays once on it
+    EXPECT_EQ(refusedAgain, reply) << refusedAgain.join(" | ").toStdString();
+    reply = serve(amountPutRight);
+    EXPECT_EQ(reply, (QStringList{messages::kCitaFailaCeks, messages::kRindaNavPievienota, messages::kCeksBezRindas}))
+        << reply.join(" | ").toStdString();
+    EXPECT_EQ(serve("PAYM:MEDIA=0;AMOUNT=5.00;\r\n"), QStringList{messages::kOk});
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 2.15);
+    closeDb();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 215);
+}
+
+// A number the reader refuses, in any command, and a line the item entry refuses answer in one
+// shape: the reason, then the command's answer ("Rinda čekam nav pievienota !!!" for a receipt's
+// line or discount, "Prece nav ierakstīta !!!" for an item, "Nepareiza summa !!!" for cash); the
+// file's payment is refused after any of them, and the item keeps its price.
+TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredWithItsReasonThenTheCommandsAnswer) {
     const struct {
         const char* name;
         QString file;
@@ -83,6 +140,12 @@ TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredAsALineNotEntered) {
          {ReadEntryNumber("1,5", NumberField::Quantity).refusal, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"refused by the item entry", "SALE:PLU=4750001000017;QNTY=1;CENA=-5;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
          {sale_messages::kNegativaCena, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        {"a discount of letters", "DISC:PRC=0x10;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
+         {ReadEntryNumber("0x10", NumberField::Discount).refusal, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
+        {"an item's price of letters", "PRG:PLU=4750001000017;GNOS=Maize;CENA=abc;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n",
+         {ReadEntryNumber("abc", NumberField::Price).refusal, messages::kPreceNavIerakstita, messages::kCeksBezRindas}},
+        {"a cash amount of letters", "INOUTCASH:SUM=1,5;\r\n",
+         {ReadEntryNumber("1,5", NumberField::Amount, 999999.99).refusal, messages::kNepareizaSumma}},
     };
     ASSERT_TRUE(startTill());
     for (const auto& row : rows) {
@@ -92,6 +155,7 @@ TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredAsALineNotEntered) {
     }
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(value("SELECT CENA FROM N_PRECE WHERE ARTIKULS = '4750001000017'").toDouble(), 2.15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKeyword, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),

@@ -203,7 +203,7 @@ TEST_F(CommandFileWindow, ZReportWhileAReceiptIsOpenEndsTheFile) {
 TEST_F(CommandFileWindow, CashInAndOut) {
     startTill();
     EXPECT_EQ(exchange("INOUTCASH:SUM=50;\r\nINOUTCASH:SUM=-20.5;\r\nINOUTCASH:SUM=piecdesmit;\r\n"),
-              (QStringList{"OK", "OK", "Nepareiza summa !!!"}));
+              (QStringList{"OK", "OK", "Nepareiza summa 'piecdesmit': tas nav skaitlis !!!", "Nepareiza summa !!!"}));
     EXPECT_EQ(record("IELIKTS"), "   1    5000 ");
     EXPECT_EQ(record("IZNEMTS"), "   1    2050 ");
     EXPECT_TRUE(printed("Ielikts         50.00")) << printer->paperText();
