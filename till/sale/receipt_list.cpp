@@ -30,6 +30,7 @@ bool DzestRindu(TCekasStavoklis& receipt, int index) {
               receipt.CekaRindas.begin() + index);
     --receipt.RinduSkaits;
     receipt.CekaRindas[std::size_t(receipt.RinduSkaits)] = TCekaRinda{};
+    ReceiptLineDeleted(receipt.OrderLines, index);
     // Emptied, a return by receipt number returns nothing of its receipt: what is entered next is
     // a receipt of its own.
     if (receipt.RinduSkaits == 0) receipt.returnedReceipt = 0;
