@@ -31,8 +31,20 @@ QString OrderReceiptNote(const PayLine& first) {
            QStringLiteral(" Galds ") + first.galds;
 }
 
+namespace {
+
+// The number right-aligned in `width` with at least `decimals` decimals, and more where fewer would
+// read back as another number: the sale window charges what the order stored, not a rounding of it.
+QString WholeNumberText(double value, int width, int decimals) {
+    QString text = QString::asprintf("%*.*f", width, decimals, value);
+    while (text.trimmed().toDouble() != value && decimals < 17) text = QString::asprintf("%*.*f", width, ++decimals, value);
+    return text;
+}
+
+}  // namespace
+
 QString OrderLineEntryText(const PayLine& line) {
-    return QString::asprintf("%8.3f*", line.daudzums) + line.artikuls + QString::asprintf("=%8.2f", line.cena);
+    return WholeNumberText(line.daudzums, 8, 3) + u'*' + line.artikuls + u'=' + WholeNumberText(line.cena, 8, 2);
 }
 
 QString OrderLineDiscountText(double atlaide) { return FixedText(-atlaide, 6, 2); }

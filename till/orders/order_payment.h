@@ -26,7 +26,9 @@ std::vector<PayLine> UnpaidOrderLines(const QSqlDatabase& db, int pasutNr);
 
 // "Viesm." + waiter + " P.Nr " + order number + " Galds " + table.
 QString OrderReceiptNote(const PayLine& first);
-// The item-field text of a line: "%8.3f*%s=%8.2f" of quantity, article and unit price.
+// The item-field text of a line: "%8.3f*%s=%8.2f" of quantity, article and unit price, with
+// more decimals where the stored quantity or price has them, so the receipt charges what the
+// order shows.
 QString OrderLineEntryText(const PayLine& line);
 // The sale window's discount field for a line: "%6.2f" of the stored discount negated.
 QString OrderLineDiscountText(double atlaide);

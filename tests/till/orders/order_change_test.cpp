@@ -67,10 +67,14 @@ TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     l.daudzums = 2.00049;
     l.artikuls = "101";
     l.cena = 1.806;
-    EXPECT_EQ(OrderLineEntryText(l), "   2.000*101=    1.81");
+    // What the order stored goes over whole: the receipt charges what the order shows.
+    EXPECT_EQ(OrderLineEntryText(l), " 2.00049*101=   1.806");
     l.daudzums = -1;
     l.cena = 12345.5;
     EXPECT_EQ(OrderLineEntryText(l), "  -1.000*101=12345.50");
+    l.daudzums = 0.1;
+    l.cena = 0.1 + 0.2;  // no short decimal reads back as it
+    EXPECT_EQ(OrderLineEntryText(l), "   0.100*101=0.30000000000000004");
     EXPECT_EQ(OrderLineDiscountText(-10), " 10.00");
     EXPECT_EQ(OrderLineDiscountText(0), "  0.00");
     EXPECT_EQ(OrderLineDiscountText(5), " -5.00");

@@ -242,6 +242,23 @@ TEST_F(OrderPayment, ALineDeletedFromTheReceiptStaysOpenOnItsOrder) {
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T", "T", "T", "T"}));
 }
 
+// A price or quantity typed into the order with more decimals than the hand-over's usual two and
+// three is charged as the order shows it, not rounded on the way to the receipt.
+TEST_F(OrderPayment, APriceWithMoreDecimalsIsChargedAsTheOrderShowsIt) {
+    open();
+    serve("Anna", "3");
+    type("10*101=1.234");
+    type("0.0005*102=1000");
+    ASSERT_EQ(stored().size(), 2u) << messages().texts().join(" | ").toStdString();
+    ASSERT_DOUBLE_EQ(stored()[0].cena, 1.234);
+    const double shown = value("SELECT SUM(DAUDZUMS*CENA) FROM O_PASUT").toDouble();
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), shown);
+    EXPECT_DOUBLE_EQ(value("SELECT CENA FROM REALIZ WHERE ARTIKULS='101' AND CEKA_NR IS NOT NULL").toDouble(), 1.234);
+    EXPECT_DOUBLE_EQ(value("SELECT DAUDZUMS FROM REALIZ WHERE ARTIKULS='102' AND CEKA_NR IS NOT NULL").toDouble(), 0.0005);
+}
+
 // The lines the sale window took before it refused one are paid with the receipt that carries
 // them, wherever it is paid; the refused line stays unpaid for another receipt.
 TEST_F(OrderPayment, LinesTakenBeforeARefusedOneArePaidWithTheirReceipt) {
