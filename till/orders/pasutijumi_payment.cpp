@@ -56,7 +56,7 @@ void TPasutijumi::ApmaksatPasutijumu() {
         // without it, so the receipt stays open with the lines taken so far, which are paid with
         // it wherever it is paid.
         if (w.RinduSkaits <= before) return;
-        w.OrderLines.push_back({pasutNr, line.isn});
+        w.OrderLines.push_back({pasutNr, line.isn, w.RinduSkaits - 1});
     }
     // Nothing to charge: the payment text on an empty receipt would be taken as a customer's
     // deposit.

@@ -39,6 +39,7 @@ bool DzestRindu(TCekasStavoklis& receipt, int index) {
               receipt.CekaRindas.begin() + index);
     --receipt.RinduSkaits;
     receipt.CekaRindas[std::size_t(receipt.RinduSkaits)] = TCekaRinda{};
+    ReceiptLineDeleted(receipt.OrderLines, index);
     SettleTakeBacks({receipt.CekaRindas.data(), std::size_t(receipt.RinduSkaits)});
     // Emptied, a return by receipt number returns nothing of its receipt: what is entered next is
     // a receipt of its own.

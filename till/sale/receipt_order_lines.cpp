@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -39,6 +41,18 @@ void MarkOrderLinesPaid(const QSqlDatabase& db, std::span<const OrderLineOnRecei
     if (!connection.commit()) throw ReceiptStoreError(connection.lastError().text().toStdString());
 }
 
+void ReceiptLineDeleted(std::vector<OrderLineOnReceipt>& lines, int index) {
+    const auto deleted = std::ranges::find(lines, index, &OrderLineOnReceipt::line);
+    const std::optional<int> pasutNr = deleted == lines.end() ? std::nullopt : std::optional(deleted->pasutNr);
+    if (pasutNr) lines.erase(deleted);
+    for (OrderLineOnReceipt& line : lines)
+        if (line.line > index) --line.line;
+    if (!pasutNr) return;
+    const bool restCharged = std::ranges::any_of(
+        lines, [&](const OrderLineOnReceipt& line) { return line.pasutNr == *pasutNr && line.line >= 0; });
+    if (!restCharged) std::erase_if(lines, [&](const OrderLineOnReceipt& line) { return line.pasutNr == *pasutNr; });
+}
+
 std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> open,
                                            const std::filesystem::path& pendingFile) {
     std::set<int> isns;
@@ -50,12 +64,15 @@ std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> o
 
 QJsonArray OrderLinesJson(std::span<const OrderLineOnReceipt> lines) {
     QJsonArray json;
-    for (const OrderLineOnReceipt& line : lines) json.append(QJsonObject{{"PasutNr", line.pasutNr}, {"ISN", line.isn}});
+    for (const OrderLineOnReceipt& line : lines) json.append(QJsonObject{{"PasutNr", line.pasutNr}, {"ISN", line.isn}, {"Line", line.line}});
     return json;
 }
 
 std::vector<OrderLineOnReceipt> OrderLinesFrom(const QJsonArray& json) {
     std::vector<OrderLineOnReceipt> lines;
-    for (const QJsonValue& line : json) lines.push_back({line.toObject()["PasutNr"].toInt(), line.toObject()["ISN"].toInt()});
+    for (const QJsonValue& value : json) {
+        const QJsonObject line = value.toObject();
+        lines.push_back({line["PasutNr"].toInt(), line["ISN"].toInt(), line["Line"].toInt(-1)});
+    }
     return lines;
 }

@@ -15,7 +15,16 @@
 struct OrderLineOnReceipt {
     int pasutNr = 0;
     int isn = 0;
+    // The position of the receipt line that charges it (-1: a line of nothing, which has none and
+    // is settled with the rest of its order).
+    int line = -1;
 };
+
+// The receipt line at `index` left the open receipt unstored (the cashier deleted it): the order
+// line it charged is no longer paid by this receipt and stays open on its order, the later lines'
+// positions move up one, and an order none of whose charged lines is left takes its lines of
+// nothing back too.
+void ReceiptLineDeleted(std::vector<OrderLineOnReceipt>& lines, int index);
 
 // Marks the lines paid, and with them their orders' deleted lines, in one transaction; throws
 // ReceiptStoreError with the database's text when it cannot.

@@ -29,7 +29,8 @@ struct TCekasStavoklis {
     // The last receipt's number, head texts, closing lines and stored lines.
     LastReceipt PedejaisCeks;
     // Order lines the orders window handed over onto the open receipt, each once it went on; they
-    // are marked paid with the receipt and dropped when its lines leave unstored.
+    // are marked paid with the receipt and dropped when its lines leave unstored or the line that
+    // charges one is deleted.
     std::vector<OrderLineOnReceipt> OrderLines;
     // The number of a printed receipt (paid and counted, or annulled) whose rows the database
     // refused: its pending file and marker keep it until the next receipt or the next start stores

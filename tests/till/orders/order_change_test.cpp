@@ -92,6 +92,9 @@ TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     l.daudzums = -1;
     l.cena = 12345.5;
     EXPECT_EQ(OrderLineEntryText(l), "  -1.000*101=12345.50");
+    l.daudzums = 0.1;
+    l.cena = 0.1 + 0.2;  // no short decimal reads back as it
+    EXPECT_EQ(OrderLineEntryText(l), "   0.100*101=0.30000000000000004");
     EXPECT_EQ(OrderLineDiscountText(-10), " 10.00");
     EXPECT_EQ(OrderLineDiscountText(0), "  0.00");
     EXPECT_EQ(OrderLineDiscountText(5), " -5.00");

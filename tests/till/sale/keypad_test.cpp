@@ -62,6 +62,29 @@ TEST(Keypad, DeletingALineMovesTheLaterOnesWhole) {
     EXPECT_EQ(r.RinduSkaits, 4);
 }
 
+// An order line leaves the receipt with the line that charges it; the later ones follow their
+// lines; an order left with no charged line takes its lines of nothing back; and the positions
+// survive the pending file, so a receipt brought back at a start deletes the same way.
+TEST(Keypad, DeletingALineTakesItsOrderLineOffTheReceipt) {
+    TCekasStavoklis r;
+    r.RinduSkaits = 4;  // line 0 typed by the cashier, 1 and 3 of order 7, 2 of order 8
+    r.OrderLines = {{7, 70, 1}, {7, 71, -1}, {8, 80, 2}, {8, 81, -1}, {7, 72, 3}};
+    r.OrderLines = OrderLinesFrom(OrderLinesJson(r.OrderLines));
+    const auto left = [&] {
+        std::vector<std::pair<int, int>> isnLine;
+        for (const OrderLineOnReceipt& line : r.OrderLines) isnLine.emplace_back(line.isn, line.line);
+        return isnLine;
+    };
+    ASSERT_TRUE(DzestRindu(r, 0));
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{70, 0}, {71, -1}, {80, 1}, {81, -1}, {72, 2}}));
+    ASSERT_TRUE(DzestRindu(r, 1));
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{70, 0}, {71, -1}, {72, 1}}));
+    ASSERT_TRUE(DzestRindu(r, 0));
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{71, -1}, {72, 0}}));
+    ASSERT_TRUE(DzestRindu(r, 0));
+    EXPECT_TRUE(left().empty());
+}
+
 // A return by receipt number whose every line is deleted is no longer one.
 TEST(Keypad, DeletingEveryLineOfAReturnByNumberEndsIt) {
     TCekasStavoklis r;

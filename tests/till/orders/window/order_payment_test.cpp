@@ -203,6 +203,77 @@ TEST_F(OrderPayment, AnOrderPaidLaterAtTheSaleWindowIsMarkedWithThatReceipt) {
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"F", "F", "F"}));
 }
 
+// A line the cashier deletes from the receipt ("Dzēst ierakstu") is not paid by it: its order
+// line stays open for a later receipt, which charges it once. Lines typed at the sale window
+// before the order's are deleted without touching the order's; an order whose charged lines are
+// all deleted takes its line of nothing back too.
+TEST_F(OrderPayment, ALineDeletedFromTheReceiptStaysOpenOnItsOrder) {
+    line(16, "101", 1.80, 1, 0);
+    line(16, "102", 1.20, 1, 0);
+    line(16, "202", 7.50, 1, 0);
+    line(17, "201", 3.90, 1, 0);
+    line(17, "203", 4.20, 0, 0);
+    const auto current = [&](int nr) {
+        f().RefreshPasutijumi(value("SELECT MIN(ISN) FROM O_PASUT WHERE APMAKSATS='F' AND PASUT_NR=" + QString::number(nr)).toInt());
+    };
+    const auto deleteLineOf = [&](const char* artikuls) {
+        int index = -1;
+        for (int i = 0; i < w().RinduSkaits; ++i)
+            if (w().CekaRindas[std::size_t(i)].Artikuls == artikuls) index = i;
+        ASSERT_GE(index, 0) << artikuls;
+        const int before = w().RinduSkaits;
+        for (int row = 0; row < w().PirkumuSaraksts->count(); ++row)
+            if (w().PirkumuSaraksts->item(row)->text().endsWith("|" + QString::number(index) + "|"))
+                w().PirkumuSaraksts->setCurrentRow(row);
+        w().Dzstierakstu1Click();
+        ASSERT_EQ(w().RinduSkaits, before - 1) << artikuls;
+    };
+    open();
+    atTheSaleWindow("203");
+    current(17);
+    type("/");  // refused: the lines wait on the open receipt
+    current(16);
+    type("/");
+    ASSERT_EQ(w().RinduSkaits, 5) << messages().texts().join(" | ").toStdString();
+    ASSERT_NO_FATAL_FAILURE(deleteLineOf("203"));
+    ASSERT_NO_FATAL_FAILURE(deleteLineOf("102"));
+    ASSERT_NO_FATAL_FAILURE(deleteLineOf("201"));
+    atTheSaleWindow("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(journalRows(), 2);
+    EXPECT_EQ(journalRows("ARTIKULS IN ('101', '202')"), 2);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "F", "T", "F", "F"}));
+
+    // Paid again, each order charges what it still owes, once.
+    current(16);
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    current(17);
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(journalRows(), 4);
+    EXPECT_EQ(journalRows("ARTIKULS='102'"), 1);
+    EXPECT_EQ(journalRows("ARTIKULS='201'"), 1);
+    EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T", "T", "T", "T"}));
+}
+
+// A price or quantity typed into the order with more decimals than the hand-over's usual two and
+// three is charged as the order shows it, not rounded on the way to the receipt.
+TEST_F(OrderPayment, APriceWithMoreDecimalsIsChargedAsTheOrderShowsIt) {
+    open();
+    serve("Anna", "3");
+    type("10*101=1.234");
+    type("0.0005*102=1000");
+    ASSERT_EQ(stored().size(), 2u) << messages().texts().join(" | ").toStdString();
+    ASSERT_DOUBLE_EQ(stored()[0].cena, 1.234);
+    const double shown = value("SELECT SUM(DAUDZUMS*CENA) FROM O_PASUT").toDouble();
+    type("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), shown);
+    EXPECT_DOUBLE_EQ(value("SELECT CENA FROM REALIZ WHERE ARTIKULS='101' AND CEKA_NR IS NOT NULL").toDouble(), 1.234);
+    EXPECT_DOUBLE_EQ(value("SELECT DAUDZUMS FROM REALIZ WHERE ARTIKULS='102' AND CEKA_NR IS NOT NULL").toDouble(), 0.0005);
+}
+
 // The lines the sale window took before it refused one are paid with the receipt that carries
 // them, wherever it is paid; the refused line stays unpaid for another receipt.
 TEST_F(OrderPayment, LinesTakenBeforeARefusedOneArePaidWithTheirReceipt) {
