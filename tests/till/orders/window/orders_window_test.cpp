@@ -339,13 +339,7 @@ TEST_F(OrdersWindow, ABoxComesBackByItsCodeOrByTheUnitsAsAtTheSaleWindow) {
 
 // ANNA may take returns but not delete: she takes nothing back in an order, as at the sale window.
 TEST_F(OrdersWindow, ATakeBackAsksTheDeleteRight) {
-    QTimer::singleShot(0, [] {
-        PasswordDlg->shLietotajs->setText("ANNA");
-        PasswordDlg->Password->setText("2");
-        PasswordDlg->BtOKClick();
-    });
-    w().Kasieramaia1Click();
-    ASSERT_EQ(w().Kasieris, "ANNA");
+    asAnna();
     const QString refused = "Jums nav tiesības dzēst rindas vai anulēt čeku !!!";
     open();
     serve("Anna", "1");
