@@ -310,8 +310,11 @@ TEST_P(HostProgramTest, TheLinkStatusTellsARequestNeverTakenFromOneThatMayHaveBe
         int statusCode;
         int acknowledged;
         bool neverTaken;
+        // The terminal's NAKs come at once: a clock moved on before the last of them is read would
+        // end the send as a time-out, so that case runs on the real clock.
+        bool onTheClock = true;
     } cases[] = {
-        {"NAK to every send", [&] { terminal.faults().arm("nak", 3); }, 2104, 0, true},
+        {"NAK to every send", [&] { terminal.faults().arm("nak", 3); }, 2104, 0, true, false},
         {"the link not opened",
          [&] {
              payvo_bridge::BridgeSettings s;
@@ -340,16 +343,20 @@ TEST_P(HostProgramTest, TheLinkStatusTellsARequestNeverTakenFromOneThatMayHaveBe
         c.terminalDoes();
         terminal.clearRequests();
         const int framesBefore = terminal.framesReceived();
-        useSteppedClock();
-        // The line's drain and the TCP/IP link's pause after connecting pass in small steps until
-        // the request is on the line; its waits then run a second at a time.
-        EXPECT_FALSE(payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); },
-                                               [&] {
-                                                   if (terminal.framesReceived() > framesBefore || c.statusCode == 2110) return true;
-                                                   stepped.advance(10);
-                                                   return false;
-                                               }));
-        platform::setClock(nullptr);
+        if (c.onTheClock) {
+            useSteppedClock();
+            // The line's drain and the TCP/IP link's pause after connecting pass in small steps
+            // until the request is on the line; its waits then run a second at a time.
+            EXPECT_FALSE(payvotest::whileAdvancing(stepped, [&] { return payvo.TransactionRequest(&request, &report); },
+                                                   [&] {
+                                                       if (terminal.framesReceived() > framesBefore || c.statusCode == 2110) return true;
+                                                       stepped.advance(10);
+                                                       return false;
+                                                   }));
+            platform::setClock(nullptr);
+        } else {
+            EXPECT_FALSE(payvo.TransactionRequest(&request, &report));
+        }
         EXPECT_EQ(report.TransactionReturn, 5);
         EXPECT_STREQ(report.StatusDisplayMsg, "Authorisation error.");
         payvo.GetRequestLinkStatus(&code, &acknowledged);
