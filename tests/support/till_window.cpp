@@ -12,6 +12,7 @@
 #include "ui_services.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +151,16 @@ bool TillWindowTest::startTill() {
 }
 
 TPOSMain& TillWindowTest::w() { return *POSMain; }
+
+void TillWindowTest::changeCashier(const QString& user, const QString& password) {
+    QTimer::singleShot(0, [user, password] {
+        PasswordDlg->shLietotajs->setText(user);
+        PasswordDlg->Password->setText(password);
+        PasswordDlg->BtOKClick();
+    });
+    w().Kasieramaia1Click();
+    ASSERT_EQ(w().Kasieris, user);
+}
 
 void TillWindowTest::enter(const QString& text) {
     w().edArtikuls->setText(text);

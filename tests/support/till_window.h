@@ -91,6 +91,8 @@ protected:
 
     void logIn(const QString& user = "ADMIN", const QString& password = "1") { logInAs(user, password); }
     bool start() { return startSaleWindow(); }
+    // The cashier changed at the sale window (Ctrl+I) to `user`; checks the window took him.
+    void changeCashier(const QString& user, const QString& password);
     // ADMIN logs in and the sale window starts; false when it did not open.
     bool startTill();
 

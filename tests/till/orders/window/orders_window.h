@@ -46,15 +46,7 @@ protected:
 
     // ANNA takes over at the till: she may take returns but not delete, and gives no discount
     // herself (unless her row is changed first) nor any above 10 %.
-    void asAnna() {
-        QTimer::singleShot(0, [] {
-            PasswordDlg->shLietotajs->setText("ANNA");
-            PasswordDlg->Password->setText("2");
-            PasswordDlg->BtOKClick();
-        });
-        w().Kasieramaia1Click();
-        ASSERT_EQ(w().Kasieris, "ANNA");
-    }
+    void asAnna() { changeCashier("ANNA", "2"); }
 
     TPasutijumi& open() {
         w().Pastjumasastdana1Click();

@@ -2,14 +2,12 @@
 // line comes to nothing, the discount field read as every number is and given up at a change of
 // cashier, and the sums on screen after F6.
 #include "entry_number.h"
-#include "password_dlg.h"
 #include "posmain.h"
 #include "sale_engine.h"
 
 #include "till_window.h"
 
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -29,17 +27,6 @@ protected:
     }
 
     std::string told() { return messages().texts().join(" | ").toStdString(); }
-
-    // The cashier changed (Ctrl+I) to `user`.
-    void changeCashier(const QString& user, const QString& password) {
-        QTimer::singleShot(0, [user, password] {
-            PasswordDlg->shLietotajs->setText(user);
-            PasswordDlg->Password->setText(password);
-            PasswordDlg->BtOKClick();
-        });
-        w().Kasieramaia1Click();
-        ASSERT_EQ(w().Kasieris, user);
-    }
 };
 
 // A typed price is refused alike whatever makes its line 0.00: a price of 0 (or -0) as one of

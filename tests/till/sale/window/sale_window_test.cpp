@@ -158,13 +158,7 @@ TEST_F(SaleWindowTest, CancellingACashierChangeKeepsTheCashierAndTheOpenReceipt)
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
 
-    QTimer::singleShot(0, [] {
-        PasswordDlg->shLietotajs->setText("ANNA");
-        PasswordDlg->Password->setText("2");
-        PasswordDlg->BtOKClick();
-    });
-    w().Kasieramaia1Click();
-    EXPECT_EQ(w().Kasieris, "ANNA");
+    changeCashier("ANNA", "2");
     EXPECT_EQ(w().RinduSkaits, 1);
 }
 
