@@ -9,8 +9,11 @@
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "recovery_messages.h"
+#include "untold_messages.h"
 
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -74,6 +77,9 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     const QStringList answered = waitForReply();
     ASSERT_FALSE(answered.isEmpty());
     EXPECT_EQ(answered.first(), told) << answered.join(" | ").toStdString();
+    // The record goes just after the reply that holds it is written, which the test may read first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(dir() / kUntoldMessagesFile); }, 15000))
+        << "the message is still on record once told";
     stopTill();
 
     // Told: the next start says nothing, and the next file is served.
