@@ -2,11 +2,15 @@
 
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
+#include "command_journal.h"
 
+#include "answered_receipt.h"
+#include "cash_booking.h"
 #include "memorix.h"
 #include "pending_receipt.h"
 #include "session.h"
 #include "till_database.h"
+#include "untold_messages.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -17,9 +21,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace testsupport {
 
@@ -145,6 +152,7 @@ bool RealTillTest::startTill(const std::vector<StartWindow>& answered) {
         return false;
     }
     closeDb();
+    lastReply_.clear();  // none read from this run yet
     if (!startProgram(till_) || !logIn()) return false;
     // A window shown again is a window of its own: each is told from the one answered before it.
     QString window;
@@ -225,8 +233,51 @@ void RealTillTest::stopTill() {
 }
 
 void RealTillTest::stopTillOncePendingDropped() {
+    waitUntilReplySettled();
     const fs::path pending = dir() / kPendingReceiptFile;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(pending); }, 15000)) << "the receipt is still pending";
+    stopTill();
+}
+
+void RealTillTest::waitUntilReplySettled() {
+    if (lastReply_.isEmpty()) return;  // none read since the file was sent or the till started
+    // Each in the order the till takes them once the reply is written; each holds at once when the
+    // reply left it nothing to do.
+    const fs::path folder = dir();
+    const QString told = lastReply_.join(u'\n');
+    const std::vector<std::pair<const char*, std::function<bool()>>> settled{
+        {"the command journal does not hold the file answered",
+         [&] { return command_file::CommandJournal(folder).serving().answered; }},
+        {"the owed day close is still on record", [&] { return !fs::exists(folder / command_file::kOwedDayCloseFile); }},
+        {"the receipt is still pending unanswered",
+         [&] {
+             const fs::path pending = folder / kPendingReceiptFile;
+             const std::optional<PendingReceipt> receipt = LoadPendingReceipt(pending);
+             return !OwedAnswer(pending) && (!receipt || receipt->number < 1 || PendingReceiptAnswered(pending));
+         }},
+        {"the answered cash booking is still on record",
+         [&] {
+             const std::optional<CashBooking> booking = LoadCashBooking(folder / kPendingCashFile);
+             return !booking || !booking->printed;
+         }},
+        {"a message the reply told is still on record as untold",
+         [&] {
+             const QStringList untold = UntoldMessages(folder);
+             return std::none_of(untold.begin(), untold.end(), [&](const QString& m) { return told.contains(m); });
+         }},
+        // A notice a start owes the next file stays until a reply holds it.
+        {"the notice the reply gave is still owed",
+         [&] {
+             const QString owed = QString::fromStdString(readFile(folder / command_file::kOwedNoticeFile));
+             const QStringList lines = owed.split(u'\n', Qt::SkipEmptyParts);
+             return std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return told.contains(line); });
+         }},
+    };
+    for (const auto& [left, done] : settled) EXPECT_TRUE(QTest::qWaitFor(done, 15000)) << left;
+}
+
+void RealTillTest::stopTillOnceReplySettled() {
+    waitUntilReplySettled();
     stopTill();
 }
 
@@ -338,6 +389,7 @@ bool RealTillTest::waitForShownText(const QString& label, const QString& text, s
 }
 
 void RealTillTest::sendCommands(const QString& commands) {
+    lastReply_.clear();
     fs::remove(dir() / command_file::kReplyFileName);
     const fs::path part = dir() / "comand.part";
     std::ofstream(part, std::ios::binary) << toCp1257(commands);
@@ -349,7 +401,8 @@ QStringList RealTillTest::waitForReply(std::chrono::milliseconds timeout) {
     if (!QTest::qWaitFor([&] { return fs::exists(reply) || till_.state() == QProcess::NotRunning; }, int(timeout.count())))
         return {};
     // Saved whole, in one write, once the served file is done.
-    return command_file::DecodeCommandFile(readFile(reply));
+    lastReply_ = command_file::DecodeCommandFile(readFile(reply));
+    return lastReply_;
 }
 
 std::vector<std::string> RealTillTest::paper() {

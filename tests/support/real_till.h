@@ -81,8 +81,21 @@ protected:
     void stopTill();
     // Ends the till once no receipt is left pending: the till drops the pending receipt file just
     // after it has written the reply that finished the receipt, which the test may already have
-    // read. A file still there after 15 s is a failure.
+    // read (and after the rest of that reply's records, see waitUntilReplySettled). A file still
+    // there after 15 s is a failure.
     void stopTillOncePendingDropped();
+    // Waits for what the till writes just after the reply the test read last (waitForReply()),
+    // which the test may read before the till gets to it: the command journal holds the file
+    // answered, a receipt whose answer was owed leaves its pending file (a pending one still there
+    // is marked answered), a printed cash booking leaves its file, what the reply told leaves the
+    // untold messages, and the notices and day close owed to it are gone. A kill before that makes
+    // the next start answer or tell again, as it should; a test that kills or starts the till again
+    // after a reply waits for this, unless the kill is meant to fall right after the reply. Nothing
+    // to wait for when no reply was read since the file was sent or the till started. A failure
+    // after 15 s.
+    void waitUntilReplySettled();
+    // stopTill() once the reply is settled (waitUntilReplySettled).
+    void stopTillOnceReplySettled();
     // What the till wrote on its output so far.
     QString tillOutput();
     // The running till's process id, for a simulator that kills it at the moment it stands for.
@@ -141,6 +154,7 @@ private:
     VirtualScreen screen_;
     QProcess till_;
     QString tillOutput_;
+    QStringList lastReply_;  // read by waitForReply() since the last sendCommands() or start
     QString password_;  // of the cashier the starts log in
 };
 

@@ -273,7 +273,7 @@ TEST_F(CardCounter, AReturnRefundedInPartComesBackAfterAKillForTheProgramToPayTh
     EXPECT_EQ(reply.last(), command_file::messages::kDalejiAtmaksats + ReturnRestMessage(2.00, 2.47))
         << reply.join(" | ").toStdString();
     fs::remove(dir() / command_file::kReplyFileName);
-    stopTill();
+    stopTillOnceReplySettled();  // the power cut after the till is done with the reply
 
     ASSERT_TRUE(startTill(1));  // "Nepabeigtais atgriešanas čeks atjaunots: ..."
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
@@ -357,7 +357,7 @@ TEST_F(CardCounter, ACardPaymentTheStartCannotCancelStopsTheProgram) {
     ASSERT_FALSE(paid.isEmpty());
     EXPECT_EQ(paid.last(), "EFT - Cancel") << paid.join(" | ").toStdString();
     fs::remove(dir() / command_file::kReplyFileName);
-    stopTill();
+    stopTillOnceReplySettled();
 
     // The cancellation's dialog, the terminal's refusal, then what is left to the cashier.
     ASSERT_TRUE(startTill({{kCardDialog, "space"}, {"^ $", "Return"}, {"^ $", "Return"}}));

@@ -117,7 +117,7 @@ TEST_P(EntryNumbers, AChargeStandingOnTheLargestQuantityIsCancelledByTheNextStar
     terminal.waitIdle(100, 2000);
     EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);
     fs::remove(dir() / command_file::kReplyFileName);
-    stopTill();
+    stopTillOnceReplySettled();
 
     ASSERT_TRUE(startTill({{kCardDialog, "space"}}));  // the 5.00's cancellation
     stopTillOncePendingDropped();

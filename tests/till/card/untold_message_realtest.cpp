@@ -77,10 +77,8 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     const QStringList answered = waitForReply();
     ASSERT_FALSE(answered.isEmpty());
     EXPECT_EQ(answered.first(), told) << answered.join(" | ").toStdString();
-    // The record goes just after the reply that holds it is written, which the test may read first.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(dir() / kUntoldMessagesFile); }, 15000))
-        << "the message is still on record once told";
-    stopTill();
+    stopTillOnceReplySettled();
+    EXPECT_FALSE(std::filesystem::exists(dir() / kUntoldMessagesFile)) << "the message is still on record once told";
 
     // Told: the next start says nothing, and the next file is served.
     ASSERT_TRUE(startTill());

@@ -73,14 +73,14 @@ TEST_P(WalkAwayTill, AChargeStandingAtAKillIsCancelledByTheNextStart) {
     const std::optional<PendingReceipt> standing = LoadPendingReceipt(dir() / kPendingReceiptFile);
     ASSERT_TRUE(standing);
     ASSERT_EQ(standing->approvedCards.size(), 1u);
-    stopTill();  // a power cut, the 2.00 standing
+    stopTillOnceReplySettled();  // a power cut, the 2.00 standing
 
     ASSERT_TRUE(startTill({{kCardDialog, "space"}}));
     for (QString box; !(box = waitForWindow(kMessageBox, std::chrono::seconds(3), box)).isEmpty();) {
         giveKeyboard(box);
         pressKeys({"Return"});
     }
-    stopTill();
+    stopTillOncePendingDropped();
     EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), (std::vector<std::string>{"200", "247"}));
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
