@@ -34,7 +34,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Till::SetUp());
         if (this->IsSkipped() || fiscalKind() != FiscalKind::Usb) return;
         this->setupInteger("FMTips", 3);
-        this->settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs", 300);
+        // Short, so that a device that does not answer is soon known; as long as the sanitizer's
+        // slower device needs to answer one that does.
+        this->settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs",
+                                      int(tillTime(std::chrono::milliseconds(300)).count()));
         usb = std::make_unique<sim::UsbFiscalDevice>();
         ASSERT_TRUE(usb->start(this->portsDir(), "FTDI0"));
     }

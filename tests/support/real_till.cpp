@@ -37,11 +37,19 @@ namespace {
 // Where the till's plugin writes what its windows show, in its folder.
 const char* const kShownTextsFile = "window-labels.txt";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 3;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 bool toolsPresent() {
     return !QStandardPaths::findExecutable("Xvfb").isEmpty() && !QStandardPaths::findExecutable("xdotool").isEmpty();
 }
 
 }  // namespace
+
+std::chrono::milliseconds tillTime(std::chrono::milliseconds plain) { return plain * kSlowdown; }
 
 VirtualScreen::~VirtualScreen() { stop(); }
 
@@ -164,7 +172,7 @@ bool RealTillTest::startTill(const std::vector<StartWindow>& answered) {
             return false;
         }
         if (answered[shown].shown) {
-            (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
+            (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, int(tillTime(std::chrono::seconds(5)).count()));
             *answered[shown].shown = shownText("/qt_msgbox_label").value_or(QString());
         }
         giveKeyboard(window);
@@ -235,7 +243,8 @@ void RealTillTest::stopTill() {
 void RealTillTest::stopTillOncePendingDropped() {
     waitUntilReplySettled();
     const fs::path pending = dir() / kPendingReceiptFile;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(pending); }, 15000)) << "the receipt is still pending";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(pending); }, int(tillTime(std::chrono::seconds(15)).count())))
+        << "the receipt is still pending";
     stopTill();
 }
 
@@ -273,7 +282,8 @@ void RealTillTest::waitUntilReplySettled() {
              return std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return told.contains(line); });
          }},
     };
-    for (const auto& [left, done] : settled) EXPECT_TRUE(QTest::qWaitFor(done, 15000)) << left;
+    for (const auto& [left, done] : settled)
+        EXPECT_TRUE(QTest::qWaitFor(done, int(tillTime(std::chrono::seconds(15)).count()))) << left;
 }
 
 void RealTillTest::stopTillOnceReplySettled() {
@@ -302,7 +312,7 @@ std::string RealTillTest::xdotool(const QStringList& arguments, int* exitCode) {
 }
 
 QString RealTillTest::waitForWindow(const QString& name, std::chrono::milliseconds timeout, const QString& notThis) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + tillTime(timeout);
     do {
         const QString found = QString::fromStdString(xdotool({"search", "--onlyvisible", "--name", name}));
         for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
@@ -319,7 +329,7 @@ bool RealTillTest::windowShown(const QString& name) {
 }
 
 bool RealTillTest::waitUntilGone(const QString& name, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + tillTime(timeout);
     while (windowShown(name)) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -385,7 +395,8 @@ std::optional<QString> RealTillTest::shownText(const QString& label) {
 }
 
 bool RealTillTest::waitForShownText(const QString& label, const QString& text, std::chrono::milliseconds timeout) {
-    return QTest::qWaitFor([&] { return shownText(label).value_or(QString()).trimmed() == text.trimmed(); }, int(timeout.count()));
+    return QTest::qWaitFor([&] { return shownText(label).value_or(QString()).trimmed() == text.trimmed(); },
+                           int(tillTime(timeout).count()));
 }
 
 void RealTillTest::sendCommands(const QString& commands) {
@@ -398,7 +409,8 @@ void RealTillTest::sendCommands(const QString& commands) {
 
 QStringList RealTillTest::waitForReply(std::chrono::milliseconds timeout) {
     const fs::path reply = dir() / command_file::kReplyFileName;
-    if (!QTest::qWaitFor([&] { return fs::exists(reply) || till_.state() == QProcess::NotRunning; }, int(timeout.count())))
+    if (!QTest::qWaitFor([&] { return fs::exists(reply) || till_.state() == QProcess::NotRunning; },
+                         int(tillTime(timeout).count())))
         return {};
     // Saved whole, in one write, once the served file is done.
     lastReply_ = command_file::DecodeCommandFile(readFile(reply));

@@ -20,6 +20,11 @@
 
 namespace testsupport {
 
+// The time a wait on the till gives it: the time it takes as built here, three times as long under
+// AddressSanitizer (which slows the till and the simulators about that much). Every wait of the
+// fixture on the till goes through it, the timeouts a test passes too.
+std::chrono::milliseconds tillTime(std::chrono::milliseconds plain);
+
 // An X server of its own: Xvfb, 1024x768, on the first display number from :100 that no other
 // test holds, for as long as the object lives; it stays up as its clients come and go.
 class VirtualScreen {
