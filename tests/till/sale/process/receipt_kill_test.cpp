@@ -2555,7 +2555,7 @@ TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt
             ASSERT_FALSE(paid.isEmpty());
             EXPECT_EQ(paid.last(), partlyRefunded) << paid.join(" | ").toStdString();
             fs::remove(dir() / command_file::kReplyFileName);
-            till.kill();
+            killAnswered(till);
         }
     }
     {
@@ -2566,6 +2566,8 @@ TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt
             ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
             EXPECT_EQ(reply(), (QStringList{"OK", reopened, partlyRefunded}));
             fs::remove(dir() / command_file::kReplyFileName);
+        } else {
+            EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));  // it has its answer
         }
         if (row.carefulHost) {
             EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{sale_messages::kAtgriesanaNeanulejama + leftToPay, partlyRefunded}));
