@@ -19,6 +19,7 @@ struct Stop {
     const char* caption;  // the box's window name, as a regular expression
     const char* key;      // pressed on "Pārbaudīju"
     const char* total;    // the receipt's total once the box is closed
+    const char* field = nullptr;  // the key that takes the code's field first (none: the item field)
 };
 
 void PrintTo(const Stop& s, std::ostream* os) { *os << s.what << " " << s.key; }
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what) + (std::string(info.param.key) == "space" ? "Space" : "Enter"); });
 
 // A keyboard scanner's next code right behind a code that stops the sale: an article not found
-// (five beeps half a second apart, then its box) or an item's age notice (its box at once). Typed
+// (five beeps half a second apart, then its box), an item's age notice (its box at once) or a
+// customer's code not found (F3, the code and Enter: its box once the customers are read). Typed
 // before the box is on the screen, the code and its Enter were typed for the sale window, which the
 // box then stands over: they are not lost to it, nor do they press anything on it. The box closed,
 // the item field takes them and the line is on the receipt.
@@ -74,6 +76,7 @@ TEST_P(KeysBeforeBox, ACodeTypedBeforeTheBoxShowsIsEnteredOnceItIsClosed) {
     // scanner's next code does while the till looks the first up and beeps.
     const auto till = pid_t(tillProcessId());
     ASSERT_EQ(::kill(till, SIGSTOP), 0);
+    if (s.field) pressKeys({s.field});
     typeText(s.code);
     pressKeys({"Return"});
     typeText("4750001000017");  // Rupjmaize, 2.15
@@ -101,7 +104,8 @@ TEST_P(KeysBeforeBox, ACodeTypedBeforeTheBoxShowsIsEnteredOnceItIsClosed) {
 INSTANTIATE_TEST_SUITE_P(
     Boxes, KeysBeforeBox,
     ::testing::Values(Stop{"NotFound", "12345", "^Vai pārbaudījāt iepriekšējo preci \\?$", "Return", "2.15"},
-                      Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "Return", "3.74"}),
+                      Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "Return", "3.74"},
+                      Stop{"CustomerNotFound", "99999", "^ $", "Return", "2.15", "F3"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 const char* const kPaymentDialog = "^Čeka apmaksa$";
