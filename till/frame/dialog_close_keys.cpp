@@ -1,5 +1,7 @@
 #include "dialog_close_keys.h"
 
+#include "ui_services.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
@@ -95,8 +97,15 @@ bool DialogCloseKeys::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        if (event->spontaneous()) close_.click(static_cast<const QMouseEvent*>(event)->timestamp());
-        return false;
+    case QEvent::MouseButtonDblClick:
+        if (!event->spontaneous()) return false;
+        close_.click(static_cast<const QMouseEvent*>(event)->timestamp());
+        return busyWithoutDialog(*event);
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return event->spontaneous() && busyWithoutDialog(*event);
     default: break;
     }
     const std::optional<KeyStroke> key = KeyboardKey(*event);
@@ -115,6 +124,12 @@ bool DialogCloseKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && !key->autoRepeat)
         kept_.push_back(std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(event)->clone()));
     event->accept();
+    return true;
+}
+
+bool DialogCloseKeys::busyWithoutDialog(QEvent& event) {
+    if (busy_ == 0 || busyDialog_) return false;
+    event.accept();
     return true;
 }
 
@@ -164,6 +179,15 @@ void DialogCloseKeys::typeKept() {
 
 KeysKept::KeysKept() : keys_(theKeys), exceptions_(std::uncaught_exceptions()) {
     if (keys_ && keys_->busy_++ == 0) keys_->busyDialog_ = QApplication::activeModalWidget();
+}
+
+void KeysKept::beforeBox() {
+    // Keys come from a window system only; where there is none, a box is answered at once.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal")) return;
+    if (!theKeys || platform::ui::unattended() || QApplication::activeModalWidget() || !theKeys->window_.isVisible())
+        return;
+    const KeysKept kept;
 }
 
 KeysKept::~KeysKept() {

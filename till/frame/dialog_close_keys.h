@@ -70,6 +70,9 @@ public:
 private:
     friend class KeysKept;
 
+    // A click (or the wheel, a touch) while a KeysKept lives with no dialog on the screen: taken
+    // from the window it was aimed at.
+    bool busyWithoutDialog(QEvent& event);
     // Each time the till is about to wait for input.
     void aboutToWait();
     // Once a dialog closed: the sale window and its field given the keyboard, unless another
@@ -100,13 +103,23 @@ private:
 // keyboard scanner's code and Enter among them, press nothing on that dialog, nor on the box that
 // tells its outcome; the sale window's DialogCloseKeys keeps them for its field (see there). A
 // window of its own the dialog shows meanwhile (a question of the terminal's) gets its keys. At its
-// end the window system's pending events are read, the keys typed until then kept too.
+// end the window system's pending events are read, the keys typed until then kept too. While it
+// lives with no dialog on the screen, the till's windows take no clicks: they go nowhere, as on a
+// window a dialog stands over.
 class KeysKept {
 public:
     KeysKept();
     ~KeysKept();
     KeysKept(const KeysKept&) = delete;
     KeysKept& operator=(const KeysKept&) = delete;
+
+    // A box about to open over the sale window (a message, the check of an item not found after
+    // its beeps): the keys typed until now, a keyboard scanner's next code among them, were typed
+    // for the window the box will stand over, and the window system would hand them to nobody.
+    // They are read now and kept, typed into the window's field once the box has closed. Nothing
+    // when a dialog stands open already (the keys are its own), the sale window is not up or the
+    // till is driven by another program (no box opens).
+    static void beforeBox();
 
 private:
     QPointer<DialogCloseKeys> keys_;

@@ -2,6 +2,8 @@
 // application-wide message hook.
 #include "posmain.h"
 
+#include "dialog_close_keys.h"
+
 #include "text_format.h"
 #include "untold_messages.h"
 
@@ -17,6 +19,7 @@
 #include <filesystem>
 
 void TPOSMain::ShowPazinojums(const QString& text, bool force) {
+    if (!FiskPrinteris || force) KeysKept::beforeBox();
     ::ShowPazinojums(text, force, FiskPrinteris, RetPosList.get());
     // What the till left to a person is off its record once the cashier has closed its box; in a
     // driving program's reply, once the reply is written.

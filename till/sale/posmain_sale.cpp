@@ -6,6 +6,7 @@
 #include "card_slip.h"
 #include "command_file_exchange.h"
 #include "datumodelis.h"
+#include "dialog_close_keys.h"
 #include "item_entry.h"
 #include "posmain_vouchers.h"
 #include "receipt_list.h"
@@ -46,7 +47,10 @@ public:
     }
 
     void ShowPazinojums(const QString& text) override { w.ShowPazinojums(text, false); }
-    void ShowDialog(const QString& text) override { platform::ui::showMessage(text); }
+    void ShowDialog(const QString& text) override {
+        KeysKept::beforeBox();
+        platform::ui::showMessage(text);
+    }
     void RegisteringRefundedReturn() override {
         if (w.FiskPrinteris) command_file::MarkOpenReceiptStored(std::filesystem::current_path());
     }
@@ -58,6 +62,9 @@ public:
         if (!::VaiParbaudijat) ::VaiParbaudijat = new TVaiParbaudijat(&w);
         ::VaiParbaudijat->setWindowTitle(caption);
         ::VaiParbaudijat->lbArtikulaRinda->setText(text);
+        // The next code typed or scanned during the beeps of an item not found, or while the item
+        // was looked up, reaches the item field once the box is closed.
+        KeysKept::beforeBox();
         ::VaiParbaudijat->exec();
     }
 

@@ -162,6 +162,21 @@ TEST_F(DialogCloseKeysTest, KeysTypedWhileADialogKeepsTheTillBusyAreTheSales) {
     EXPECT_EQ(closes, 0);
 }
 
+// The till busy with no dialog on the screen (reading the keys typed before a box opens over the
+// sale window): a click on the window presses nothing, as on a window a dialog stands over; once
+// the till is done, a click presses again.
+TEST_F(DialogCloseKeysTest, AClickWhileTheTillIsBusyWithNoDialogGoesNowhere) {
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    {
+        KeysKept busy;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
 struct Stroke {
     QEvent::Type type;
     std::uint32_t scanCode;

@@ -2,10 +2,14 @@
 // the previous item checked" box, for an article not found and for an item's age notice: Enter at
 // once leaves it standing (the focus starts on "Nepārbaudīju", which does nothing); Tab to
 // "Pārbaudīju" and Enter or Space closes it, as a click does, and the item field takes the next
-// code. F6 after a paid receipt leaves its sums as they were.
+// code, and so does a code typed before the box showed. F6 after a paid receipt leaves its sums as
+// they were.
 #include "real_till.h"
 
 #include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -15,6 +19,7 @@ struct Stop {
     const char* caption;  // the box's window name, as a regular expression
     const char* key;      // pressed on "Pārbaudīju"
     const char* total;    // the receipt's total once the box is closed
+    const char* field = nullptr;  // the key that takes the code's field first (none: the item field)
 };
 
 void PrintTo(const Stop& s, std::ostream* os) { *os << s.what << " " << s.key; }
@@ -54,6 +59,54 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "Return", "3.74"},
                       Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "space", "3.74"}),
     [](const auto& info) { return std::string(info.param.what) + (std::string(info.param.key) == "space" ? "Space" : "Enter"); });
+
+// A keyboard scanner's next code right behind a code that stops the sale: an article not found
+// (five beeps half a second apart, then its box), an item's age notice (its box at once) or a
+// customer's code not found (F3, the code and Enter: its box once the customers are read). Typed
+// before the box is on the screen, the code and its Enter were typed for the sale window, which the
+// box then stands over: they are not lost to it, nor do they press anything on it. The box closed,
+// the item field takes them and the line is on the receipt.
+class KeysBeforeBox : public CheckBoxKeys {};
+
+TEST_P(KeysBeforeBox, ACodeTypedBeforeTheBoxShowsIsEnteredOnceItIsClosed) {
+    const Stop s = GetParam();
+    ASSERT_TRUE(startTill());
+
+    // The till held while the keys are typed: they wait behind the first code's Enter, as the
+    // scanner's next code does while the till looks the first up and beeps.
+    const auto till = pid_t(tillProcessId());
+    ASSERT_EQ(::kill(till, SIGSTOP), 0);
+    if (s.field) pressKeys({s.field});
+    typeText(s.code);
+    pressKeys({"Return"});
+    typeText("4750001000017");  // Rupjmaize, 2.15
+    pressKeys({"Return"});
+    ASSERT_EQ(::kill(till, SIGCONT), 0);
+
+    const QString box = waitForWindow(s.caption, std::chrono::seconds(20));
+    ASSERT_FALSE(box.isEmpty()) << "no box for " << s.code;
+    QTest::qWait(1000);
+    EXPECT_TRUE(windowShown(s.caption)) << "the keys typed before it closed the box";
+    giveKeyboard(box);
+    pressKeys({"Tab", s.key});
+    ASSERT_TRUE(waitUntilGone(s.caption, std::chrono::seconds(5)));
+
+    EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", s.total, std::chrono::seconds(10)))
+        << shownText("POSMain/shCekaSumma").value_or("(none)").toStdString() << " / item field \""
+        << shownText("POSMain/edArtikuls").value_or("(none)").toStdString() << '"';
+    EXPECT_EQ(shownText("POSMain/edArtikuls").value_or("(none)"), QString());
+    EXPECT_FALSE(windowShown(s.caption));
+    EXPECT_FALSE(windowShown("^ $")) << shownText("/qt_msgbox_label").value_or(QString()).toStdString();
+    stopTill();
+    closeDb();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, KeysBeforeBox,
+    ::testing::Values(Stop{"NotFound", "12345", "^Vai pārbaudījāt iepriekšējo preci \\?$", "Return", "2.15"},
+                      Stop{"AgeNotice", "4750002000023", "^Preces paziņojums !!!$", "Return", "3.74"},
+                      Stop{"CustomerNotFound", "99999", "^ $", "Return", "2.15", "F3"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 const char* const kPaymentDialog = "^Čeka apmaksa$";
 const char* const kSaleWindow = "^Tillora Te str";
