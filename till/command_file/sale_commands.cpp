@@ -62,9 +62,6 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     // Nor onto lines another file's refused payment left open: paid, they would be booked as this
     // file's own, and the same goods twice when this file is that one put right.
     if (receiptOpen && fileReceipt_.otherFilesLines) return notEntered(messages::kCitaFailaCeks);
-    // Nor at a discount other than the file asks: entered now, it would stay so when the file,
-    // sent again with its DISC given, pays the receipt.
-    if (fileReceipt_.discountRefused) return notEntered(messages::kAtlaideNavDota);
     if (plu.isEmpty()) return messages::kNavArtikula;
     if (!quantityText || quantityText->isEmpty()) return messages::kNavDaudzuma;
     // The quantity and the price are read as the item field reads them: text that is not a number
@@ -77,6 +74,10 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     if (!price.value) return notEntered(price.refusal);
     if (mode == kReturn)
         if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) return notEntered(refused);
+
+    // Nor, the line itself sound, at a discount other than the file asks: entered now, it would
+    // stay so when the file, sent again with its DISC given, pays the receipt.
+    if (fileReceipt_.discountRefused) return notEntered(messages::kAtlaideNavDota);
 
     if (!receiptOpen) till_.StartReceiptMode(mode);
     fileReceipt_.linesEntered = true;
