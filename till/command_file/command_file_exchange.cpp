@@ -51,9 +51,14 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
     if (!answers.isEmpty()) {
         reply += answers;
         if (answers.last() == messages::kOk) journal.Done(file.at, reply);
+        else journal.AnsweredNotOk();
         ++next;
     }
-    for (; next < file.lines.size(); ++next) reply << messages::kNeizpildita;
+    for (; next < file.lines.size(); ++next) {
+        if (!AnswersLine(file.lines, next)) continue;
+        reply << messages::kNeizpildita;
+        journal.AnsweredNotOk();
+    }
     // Its receipt's lines stay entered: the file sent again does not enter them a second time.
     if (!answers.isEmpty() && answers.last().startsWith(messages::kDalejiAtmaksats)) journal.LeftOpen(file.at);
     if (!writeReply(folder, EncodeReplyFile(reply))) return false;
@@ -205,7 +210,8 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
         // Without its record a command cut short would be left unanswered, or done twice when the
         // file comes again: nothing of the file is done.
         reply.append(JournalNotWrittenMessage());
-        for (qsizetype line = 0; line < lines.size(); ++line) reply.append(messages::kNeizpildita);
+        for (qsizetype line = 0; line < lines.size(); ++line)
+            if (AnswersLine(lines, line)) reply.append(messages::kNeizpildita);
         writeReply(folder, EncodeReplyFile(reply));
         return true;
     }
@@ -220,7 +226,8 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
     // on: this file hears it, and nothing of it is done. Owed until its reply is written.
     if (const QStringList owed = owedNotice(folder); !owed.isEmpty()) {
         reply.append(owed);
-        for (qsizetype line = 0; line < lines.size(); ++line) reply.append(owed.first());
+        for (qsizetype line = 0; line < lines.size(); ++line)
+            if (AnswersLine(lines, line)) reply.append(owed.first());
         if (answer()) fs::remove(folder / kOwedNoticeFile, error);
         return true;
     }
@@ -236,10 +243,15 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
                 return;
             } else {
                 reply.append(messages::kDarbsPartraukts);
+                journal.AnsweredNotOk();
             }
             // The lines after it are never served: not "OK", so the driving program sends the file
             // again, and what was done is not done twice.
-            for (int line = ended + 1; line < lines.size(); ++line) reply.append(messages::kNeizpildita);
+            for (int line = ended + 1; line < lines.size(); ++line) {
+                if (!AnswersLine(lines, line)) continue;
+                reply.append(messages::kNeizpildita);
+                journal.AnsweredNotOk();
+            }
             answer();
         });
     interpreter.Serve(lines, reply, &journal);

@@ -18,6 +18,9 @@ inline const QString kRindaNavPievienota = QStringLiteral("Rinda čekam nav piev
 // file whose payment was refused (before "Rinda čekam nav pievienota !!!").
 inline const QString kCitaFailaCeks = QStringLiteral(
     "Atvērtajā čekā ir cita komandu faila rindas, kuru apmaksa netika veikta: vispirms anulējiet čeku ar RESET !!!");
+// Why a SALE or RETURN line after a refused DISC is refused (before "Rinda čekam nav pievienota !!!").
+inline const QString kAtlaideNavDota =
+    QStringLiteral("Faila DISC atlaide nav piešķirta, rinda bez tās netiek pievienota !!!");
 inline const QString kCeksBezRindas = QStringLiteral("Čekā nav visu faila rindu, apmaksa nav veikta !!!");
 inline const QString kJauktsCeks = QStringLiteral("Vienā čekā nevar būt gan pirkums, gan atgriešana !!!");
 inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");

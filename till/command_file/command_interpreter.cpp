@@ -59,6 +59,7 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
     const QList<int>& onReceipt = left.ownLines;
     fileReceipt_.otherFilesLines = left.otherFiles;
     for (current_ = 0; current_ < lines.size(); ++current_) {
+        if (!AnswersLine(lines, current_)) continue;
         // Done when the file was served before: sent again, it is not done twice.
         if (journal && journal->DoneBefore(current_)) {
             reply.append(messages::kOk);
@@ -84,6 +85,8 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         const QString answer = ServeLine(line);
         const QString given = AnswerOfItsClass(answer, reply.mid(raisedFrom));
         reply.append(given);
+        // A reply with a line not "OK" is what the driving program sends the file again for.
+        if (journal && given != messages::kOk) journal->AnsweredNotOk();
         if (lasting && answer == messages::kOk) journal->Done(current_, reply, given == messages::kOk);
         if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
         if (line.keyword == u"PAYM") {

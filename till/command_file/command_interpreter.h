@@ -85,6 +85,10 @@ private:
         // payment: this file's lines do not go on it (and so its payment is refused) until it is
         // annulled; a file of payments alone pays it.
         bool otherFilesLines = false;
+        // The file's last DISC was refused: the discount in force is not the one it asks for the
+        // lines after it, which are refused until a DISC is given (sent again, the file enters them
+        // at the discount it asks).
+        bool discountRefused = false;
     };
     FileReceipt fileReceipt_;
     int current_ = 0;

@@ -54,11 +54,12 @@ int lastPayment(const QStringList& lines, int before) {
     return -1;
 }
 
-// A file of RESET lines alone: what the driving program sends between a reply not "OK" and the
-// file sent again.
+// A file of RESET lines alone (blank lines aside): what the driving program sends between a reply
+// not "OK" and the file sent again.
 bool onlyResets(const QStringList& lines) {
-    return !lines.isEmpty() &&
-           std::all_of(lines.begin(), lines.end(), [](const QString& line) { return SplitCommandLine(line).keyword == u"RESET"; });
+    const auto reset = [](const QString& line) { return SplitCommandLine(line).keyword == u"RESET"; };
+    return std::any_of(lines.begin(), lines.end(), reset) &&
+           std::all_of(lines.begin(), lines.end(), [&](const QString& line) { return reset(line) || IsBlankLine(line); });
 }
 
 // What the journal keeps, as read back.
@@ -93,6 +94,7 @@ std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     r.serving.storedAfterItsAnswer = serving["storedAfterItsAnswer"].toBool();
     r.serving.leftOpen = numbersOf(serving["leftOpen"]);
     r.serving.unpaidEntered = numbersOf(serving["unpaidEntered"]);
+    r.serving.answeredNotOk = serving["answeredNotOk"].toBool();
     r.resendLines = listOf(all["resendLines"]);
     r.resendDone = numbersOf(all["resendDone"]);
     r.resendLeftOpen = numbersOf(all["resendLeftOpen"]);
@@ -152,7 +154,8 @@ bool CommandJournal::save() const {
                               {"answered", serving_.answered},
                               {"storedAfterItsAnswer", serving_.storedAfterItsAnswer},
                               {"leftOpen", arrayOf(serving_.leftOpen)},
-                              {"unpaidEntered", arrayOf(serving_.unpaidEntered)}};
+                              {"unpaidEntered", arrayOf(serving_.unpaidEntered)},
+                              {"answeredNotOk", serving_.answeredNotOk}};
     const QJsonObject all{{"serving", serving},
                           {"resendLines", QJsonArray::fromStringList(resendLines_)},
                           {"resendDone", arrayOf(resendDone_)},
@@ -168,7 +171,7 @@ bool CommandJournal::save() const {
 
 bool CommandJournal::Take(const QStringList& lines) {
     const bool sentAgain = !resendLines_.isEmpty() && resendLines_ == lines;
-    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}, {}};
+    serving_ = ServedFile{lines, {}, -1, {}, 0, false, false, {}, {}, false};
     doneBefore_.clear();
     enteredBefore_.clear();
     if (sentAgain) {
@@ -256,12 +259,12 @@ void CommandJournal::OpenReceiptStored() {
 void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;
-    // A file that left a money command undone, or answered one as not done, is sent again: what it
-    // did then is kept, so that it is not done twice. One whose every money command was done and
-    // answered "OK" is a done request, whatever its other lines were answered: the same lines later
-    // are a new request.
+    // A file whose reply holds a line not "OK" (a money command undone or answered as not done, any
+    // other line refused or unknown) is sent again: what it did then is kept, so that it is not done
+    // twice. One whose every line was answered "OK" is a done request: the same lines later are a
+    // new request.
     if (anyMovesMoney(serving_.lines)) {
-        const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer;
+        const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer || serving_.answeredNotOk;
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();
         resendLeftOpen_ = undone ? serving_.leftOpen : QList<int>();

@@ -46,6 +46,9 @@ struct ServedFile {
     // The lines of the file on the receipt its last payment, refused, left open (they are on the
     // receipt the journal's unpaidRows describe).
     QList<int> unpaidEntered;
+    // A line of the file was answered otherwise than "OK": the driving program sends the file
+    // again, and what its lines did is kept for that, money done or not.
+    bool answeredNotOk = false;
 };
 
 class CommandJournal {
@@ -92,6 +95,9 @@ public:
     // line under way in the file being served (the RESET in the same file), else the kept file's
     // last one.
     void OpenReceiptStored();
+    // A line of the file being served is answered otherwise than "OK" (kept with the journal's
+    // next write).
+    void AnsweredNotOk() { serving_.answeredNotOk = true; }
     // The reply file is written.
     void Answered();
 

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -60,6 +61,12 @@ QStringList SplitFileLines(const QString& text) {
     }
     if (start < size) lines.append(text.mid(start));
     return lines;
+}
+
+bool IsBlankLine(const QString& line) { return trimControl(line).isEmpty(); }
+
+bool AnswersLine(const QStringList& lines, qsizetype line) {
+    return !IsBlankLine(lines[line]) || std::all_of(lines.begin(), lines.end(), IsBlankLine);
 }
 
 std::optional<QString> KeyValue(const QString& arguments, QStringView key) {

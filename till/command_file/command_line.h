@@ -22,6 +22,14 @@ CommandLine SplitCommandLine(const QString& line);
 // last line does not start another one, so an empty file has no lines.
 QStringList SplitFileLines(const QString& text);
 
+// A line of nothing but blanks and control characters asks for nothing: in a file that holds a
+// command it is no command at all, neither served nor answered (a file ending in an empty line
+// is answered by its last command). A file of such lines alone is answered line by line as lines
+// no command knows, so that the driving program gets an answer that is not "OK".
+bool IsBlankLine(const QString& line);
+// Whether line `line` of `lines` is served and answered.
+bool AnswersLine(const QStringList& lines, qsizetype line);
+
 // The value of `key` in the argument text: the first occurrence of the key's name followed by
 // '=' (case-sensitive, anywhere in the text), up to the next ';', trimmed of blanks and control
 // characters. A value with no ';' after it reads as empty. nullopt when the key does not occur.

@@ -75,6 +75,10 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
     if (mode == kReturn)
         if (const QString refused = till_.RightRefused(CashierRight::Returns); !refused.isEmpty()) return notEntered(refused);
 
+    // Nor, the line itself sound, at a discount other than the file asks: entered now, it would
+    // stay so when the file, sent again with its DISC given, pays the receipt.
+    if (fileReceipt_.discountRefused) return notEntered(messages::kAtlaideNavDota);
+
     if (!receiptOpen) till_.StartReceiptMode(mode);
     fileReceipt_.linesEntered = true;
     fileReceipt_.otherReceiptOpen = false;
@@ -92,9 +96,10 @@ QString CommandInterpreter::EnterSaleLine(const CommandLine& line) {
 QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
     // A discount not given is answered as a line not entered: its reason among the messages, then
     // "Rinda čekam nav pievienota !!!". The lines after it would be sold at a price the host did
-    // not ask for, so the file's payment is refused too.
+    // not ask for: they are refused (EnterSaleLine), and so is the file's payment.
     const auto notGiven = [this](const QString& reason) {
         fileReceipt_.lineRefused = true;
+        fileReceipt_.discountRefused = true;
         till_.ShowPazinojums(reason);
         return messages::kRindaNavPievienota;
     };
@@ -116,6 +121,7 @@ QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
     if (given)
         if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) return notGiven(refused);
     till_.SetDiscountText(given ? FormatGeneral(percent) : QString());
+    fileReceipt_.discountRefused = false;
     return messages::kOk;
 }
 

@@ -131,11 +131,6 @@ PaymentResult refuse(QString message, bool clearField) {
     return result;
 }
 
-// The conversion error as the cashier sees it after the guard's lead text.
-PaymentResult notANumber(const QString& text, const char* what) {
-    return refuse(kGuardMessage + "'" + text + "' is not a valid " + what + " value", false);
-}
-
 // A row whose whole cents are above what a payment may bring in all, refused before they are summed.
 bool aboveMostReceived(double amount) { return !(std::fabs(amount) * 100 < double(kMostReceivedCents) + 0.5); }
 
@@ -213,9 +208,10 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         } else {
             const qsizetype eq = rest.indexOf('=');
             const QString kindText = rest.left(eq);
-            bool ok = false;
-            row.Veids = kindText.trimmed().toInt(&ok);
-            if (!ok) return notANumber(kindText, "integer");
+            // Read as a host's PAYM reads its MEDIA: a whole number from 0, or refused saying why.
+            const EntryNumber kind = ReadEntryNumber(kindText, NumberField::PaymentKind);
+            if (!kind.value) return refuse(kGuardMessage + kind.refusal, false);
+            row.Veids = int(*kind.value);
             if (row.Veids == kSecondCurrencyKind) {
                 row.Teksts = kSecondCurrencyText;
             } else {

@@ -287,14 +287,19 @@ TEST_F(Exchange, AStartAnswersAFileWhoseCommandLeftNothingToSettle) {
     EXPECT_EQ(read(kReplyFileName), toCp1257(QStringLiteral("OK\r\nOK\r\nKomanda netika izpildīta !!!\r\nKomanda netika izpildīta !!!\r\n")));
 }
 
-// A file whose every money command was answered "OK" is a done request, whatever its last line
-// was answered: the same lines sent again, with nothing between, are the next customer's sale or
-// the next cash put in, and are done again.
-TEST_F(Exchange, TheSameLinesAfterTheirMoneyWasDoneAreANewRequest) {
+// A file whose every line was answered "OK" is a done request: the same lines sent again, with
+// nothing between, are the next customer's sale or the next cash put in, and are done again. A
+// blank line asks for nothing and is not answered, so a file ending in one is such a file. One
+// line answered otherwise (a keyword no command knows, a line refused) after the money was done
+// makes the reply one the driving program sends the file again for: sent right after it, the
+// money is not done a second time, and the line is answered as before.
+TEST_F(Exchange, TheSameLinesAfterAReplyAllOkAreANewRequestAndAfterAnyOtherReplyTheFileSentAgain) {
     const struct {
         const char* lastLine;
-        const char* answer;
-    } lastLines[] = {{"", "Nezināma komanda !!!"}, {"BEEP:", "Nezināma komanda !!!"}, {"SALE:QNTY=1;", "Nav artikula !!!"}};
+        const char* answer;  // none: the line is not answered
+        int moneyDone;       // times the money is done by the file served twice
+    } lastLines[] = {{"", nullptr, 2}, {" \t", nullptr, 2}, {"BEEP:", "Nezināma komanda !!!", 1},
+                     {"SALE:QNTY=1;", "Nav artikula !!!", 1}};
     for (const auto& last : lastLines) {
         for (const char* const money : {"SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n", "INOUTCASH:SUM=20.00;\r\n"}) {
             const std::string file = std::string(money) + last.lastLine + "\r\n";
@@ -305,16 +310,50 @@ TEST_F(Exchange, TheSameLinesAfterTheirMoneyWasDoneAreANewRequest) {
             const std::string answered = [&] {
                 std::string reply;
                 for (int line = 0; line < moneyLines; ++line) reply += "OK\r\n";
-                return reply + toCp1257(QString::fromUtf8(last.answer)) + "\r\n";
+                return last.answer ? reply + toCp1257(QString::fromUtf8(last.answer)) + "\r\n" : reply;
             }();
             for (int request = 0; request < 2; ++request) {
                 write(kCommandFileName, file);
                 EXPECT_TRUE(ServeCommandFile(dir(), till));
                 EXPECT_EQ(read(kReplyFileName), answered);
             }
-            EXPECT_EQ(till.calls.filter("enter /0=10.00").size() + till.calls.filter("cash [20.00]").size(), 2);
+            EXPECT_EQ(till.calls.filter("enter /0=10.00").size() + till.calls.filter("cash [20.00]").size(), last.moneyDone);
+            EXPECT_EQ(till.calls.filter("enter 1").size(), std::string(money).find("PAYM") != std::string::npos ? last.moneyDone : 0);
         }
     }
+}
+
+// Blank lines among a receipt's lines ask for nothing: not answered, and the payment pays. A file
+// of blank lines alone is answered, line by line, as lines no command knows.
+TEST_F(Exchange, BlankLinesAreNoCommandsButAFileOfThemAloneIsAnswered) {
+    EXPECT_EQ(serve("\r\nSALE:PLU=1;QNTY=1;\r\n\r\n  \r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n\r\n"), "OK\r\nOK\r\n");
+    EXPECT_EQ(till.calls.filter("enter /0=10.00").size(), 1);
+    EXPECT_EQ(till.lastStored, 1);
+    EXPECT_EQ(serve("\r\n \r\n"), toCp1257(QStringLiteral("Nezināma komanda !!!\r\nNezināma komanda !!!\r\n")));
+}
+
+// A DISC refused (the cashier at work without the right to give one) stops its file's payment,
+// and the lines after it are not entered at a discount other than it asks: the receipt left open
+// holds the lines before it alone. Sent again once the right is held, the file enters the lines
+// after the DISC at its discount, each line once, and pays.
+TEST_F(Exchange, ALineAfterARefusedDiscountWaitsForTheFileSentAgainWithTheDiscountGiven) {
+    const std::string kFile = "SALE:PLU=1;QNTY=1;\r\nDISC:PRC=10;\r\nSALE:PLU=2;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\n";
+    till.rights.discount = false;
+    const std::string refused = serve(kFile);
+    EXPECT_EQ(refused, toCp1257(QStringList{"OK", RightRefusal(till.rights, CashierRight::Discount), messages::kRindaNavPievienota,
+                                            messages::kAtlaideNavDota, messages::kRindaNavPievienota, messages::kCeksBezRindas}
+                                    .join("\r\n") +
+                                "\r\n"));
+    EXPECT_EQ(till.entered, QStringList{"1"});
+    EXPECT_EQ(till.calls.filter("enter /").size(), 0);
+    till.rights.discount = true;
+    EXPECT_EQ(serve(kFile), "OK\r\nOK\r\nOK\r\nOK\r\n");
+    EXPECT_EQ(till.entered, (QStringList{"1", "2"}));
+    const qsizetype discount = till.calls.indexOf("discount 10");
+    ASSERT_GE(discount, 0) << till.calls.join(" ; ").toStdString();
+    EXPECT_GT(till.calls.indexOf("enter 2"), discount) << till.calls.join(" ; ").toStdString();
+    EXPECT_EQ(till.calls.filter("enter /0=10.00").size(), 1);
+    EXPECT_EQ(till.lastStored, 1);
 }
 
 // A file that left a money command undone counts as sent again only as the next command file
@@ -325,7 +364,12 @@ TEST_F(Exchange, AFileLeftUndoneIsSentAgainOnlyBeforeAnyOtherFile) {
     const struct {
         const char* between;  // files the driving program sends between the reply and the lines again
         int bookedAgain;      // bookings of 10.00 made by the lines sent again
-    } cases[] = {{nullptr, 0}, {"RESET:\r\n", 0}, {"DISPLAY:LINE1=A;\r\n", 1}, {"RESET:\r\nDISPLAY:LINE1=A;\r\n", 1}};
+    } cases[] = {{nullptr, 0},
+                 {"RESET:\r\n", 0},
+                 {"RESET:\r\n\r\n", 0},  // a blank line is no command
+                 {"DISPLAY:LINE1=A;\r\n", 1},
+                 {"RESET:\r\nDISPLAY:LINE1=A;\r\n", 1},
+                 {"\r\n", 1}};  // answered, not "OK": a file of its own
     for (const auto& c : cases) {
         SCOPED_TRACE(c.between ? c.between : "nothing");
         fs::remove(dir() / kCommandJournalFile);

@@ -36,10 +36,34 @@ TEST_F(Interpreter, CommandTableOrder) {
 }
 
 TEST_F(Interpreter, UnknownKeywordsAnswerAnErrorNotThePreviousAnswer) {
-    EXPECT_EQ(serve({"OPENCASH:", "opencash:", "", "OPENCASH", " OPENCASH:"}),
+    EXPECT_EQ(serve({"OPENCASH:", "opencash:", "OPENCASH", " OPENCASH:", ":"}),
               (QStringList{"OK", messages::kNezinamaKomanda, messages::kNezinamaKomanda, messages::kNezinamaKomanda,
                            messages::kNezinamaKomanda}));
     EXPECT_EQ(till.calls, QStringList{"drawer"});
+}
+
+// A line of nothing but blanks asks for nothing: among commands it is neither served nor answered,
+// and it stops no payment, wherever it stands. A file of such lines alone is answered line by line
+// as lines no command knows: never "OK", for nothing was done.
+TEST_F(Interpreter, BlankLinesAreNoCommandsButAFileOfThemAloneIsAnswered) {
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"after the payment", {"SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;", ""}},
+        {"between the lines", {"SALE:PLU=4750;QNTY=1;", "", "  ", "PAYM:MEDIA=0;AMOUNT=5;"}},
+        {"first, of blanks and a tab", {" \t", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;", "\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        till.calls.clear();
+        till.lines = 0;
+        EXPECT_EQ(serve(c.lines), (QStringList{"OK", "OK"}));
+        EXPECT_EQ(till.calls, (QStringList{"mode 0", "enter 4750", "kind 0", "enter /0=5"}));
+    }
+    till.calls.clear();
+    EXPECT_EQ(serve({"", " "}), (QStringList{messages::kNezinamaKomanda, messages::kNezinamaKomanda}));
+    EXPECT_TRUE(till.calls.isEmpty());
 }
 
 TEST_F(Interpreter, OpenDrawerAndDisplayAnswerOkEach) {
@@ -201,7 +225,8 @@ TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
         {"discount on fixed lines", 1, true, {"DISC:PRC=10;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {fixed, messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"discount not a number", 0, false, {"DISC:PRC=nan;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
-         {ReadEntryNumber("nan", NumberField::Discount).refusal, messages::kRindaNavPievienota, "OK", messages::kCeksBezRindas}},
+         {ReadEntryNumber("nan", NumberField::Discount).refusal, messages::kRindaNavPievienota, messages::kAtlaideNavDota,
+          messages::kRindaNavPievienota, messages::kCeksBezRindas}},
         {"an item not written", 0, false, {"PRG:PLU=4750;GNOS=Sula;CENA=abc;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {ReadEntryNumber("abc", NumberField::Price).refusal, messages::kPreceNavIerakstita, "OK", messages::kCeksBezRindas}},
     };
@@ -217,7 +242,30 @@ TEST_F(Interpreter, ALineRefusedBeforeTheItemEntryStopsItsFilesPayment) {
     }
 }
 
-// A line no command knows (a keyword written in lower case, an empty line) may be one the driving
+// After a DISC refused, for any reason, the discount in force is not the one the file asks: its
+// lines are refused, saying why, not entered at another, until a DISC is given. A discount ended
+// (a per cent below 1) is given too.
+TEST_F(Interpreter, LinesAfterARefusedDiscountAreNotEnteredUntilOneIsGiven) {
+    const QString nan = ReadEntryNumber("nan", NumberField::Discount).refusal;
+    const struct {
+        const char* name;
+        QString given;
+        QString field;
+    } cases[] = {{"a discount", "DISC:PRC=5;", "discount 5"}, {"none", "DISC:PRC=0;", "discount "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        till.calls.clear();
+        till.lines = 0;
+        EXPECT_EQ(serve({"DISC:PRC=nan;", "SALE:PLU=4750;QNTY=1;", "RETURN:PLU=4750;QNTY=1;", c.given, "SALE:PLU=4751;QNTY=1;",
+                         "PAYM:MEDIA=0;AMOUNT=5;"}),
+                  (QStringList{nan, messages::kRindaNavPievienota, messages::kAtlaideNavDota, messages::kRindaNavPievienota,
+                               messages::kAtlaideNavDota, messages::kRindaNavPievienota, "OK", "OK", messages::kCeksBezRindas}));
+        EXPECT_EQ(till.calls, (QStringList{"message " + nan, "message " + messages::kAtlaideNavDota,
+                                           "message " + messages::kAtlaideNavDota, c.field, "mode 0", "enter 4751"}));
+    }
+}
+
+// A line no command knows (a keyword written in lower case, one with no keyword) may be one the driving
 // program meant for the receipt: it is answered "Nezināma komanda !!!" and its file's payment is
 // refused as after any line not entered, nothing selected or entered. A RESET after it starts the
 // file's next receipt, whose payment pays.
@@ -231,7 +279,7 @@ TEST_F(Interpreter, ALineOfAKeywordNoCommandKnowsStopsItsFilesPayment) {
          {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
         {"first", {"Sale:PLU=4751;QNTY=1;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {messages::kNezinamaKomanda, "OK", messages::kCeksBezRindas}},
-        {"an empty line", {"SALE:PLU=4750;QNTY=1;", "", "PAYM:MEDIA=0;AMOUNT=5;"}, {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
+        {"a colon alone", {"SALE:PLU=4750;QNTY=1;", ":", "PAYM:MEDIA=0;AMOUNT=5;"}, {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
         {"no colon", {"SALE:PLU=4750;QNTY=1;", "SALE PLU=4751;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"},
          {"OK", messages::kNezinamaKomanda, messages::kCeksBezRindas}},
     };

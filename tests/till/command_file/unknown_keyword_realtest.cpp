@@ -6,7 +6,8 @@
 // once) and sends the file put right: each loaf is booked once; sent before the RESET, the file put
 // right is refused beside the first file's loaf, and a payment refused for its amount leaves its
 // loaf sold once. A number that is not one is answered as a line the item entry refused: its
-// reason, then the command's answer.
+// reason, then the command's answer. A blank line is no command: a file ending in one is answered by
+// its last command.
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
@@ -156,6 +157,44 @@ TEST_P(UnknownKeyword, ARefusedNumberIsAnsweredWithItsReasonThenTheCommandsAnswe
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     EXPECT_EQ(value("SELECT CENA FROM N_PRECE WHERE ARTIKULS = '4750001000017'").toDouble(), 2.15);
+}
+
+// A host reads the reply's last line and, not told "OK", sends the file again at once. A file ending
+// in a blank line is answered by its payment ("OK", the blank line no command): the host goes on,
+// and the same lines sent later are the next customer's loaf. A file whose payment was done and
+// whose last line is of a keyword no command knows is answered so; sent again, its loaf is not sold
+// a second time. Each loaf is sold once per request, and the drawer's counters say the same.
+TEST_P(UnknownKeyword, AFileIsSentAgainOnlyForAReplyNotOkAndItsLoafIsSoldOncePerRequest) {
+    const QString blankEnded = "SALE:PLU=4750001000017;QNTY=1;\r\n\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n\r\n";
+    const QString unknownEnded = "SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\nBEEP:\r\n";
+    int sent = 0;
+    // What the host does: the file sent, and sent again as long as the reply's last line is not
+    // "OK" (at most once more here: the second reply is checked by the caller).
+    const auto hostSends = [&](const QString& file) {
+        QStringList reply = serve(file);
+        ++sent;
+        if (reply.value(reply.size() - 1) != messages::kOk) {
+            reply = serve(file);
+            ++sent;
+        }
+        return reply;
+    };
+    ASSERT_TRUE(startTill());
+    QStringList reply = hostSends(blankEnded);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk})) << reply.join(" | ").toStdString();
+    EXPECT_EQ(sent, 1);
+    reply = hostSends(unknownEnded);
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk, messages::kNezinamaKomanda})) << reply.join(" | ").toStdString();
+    EXPECT_EQ(sent, 3);
+    reply = hostSends(blankEnded);  // the next customer's loaf
+    EXPECT_EQ(reply, (QStringList{messages::kOk, messages::kOk})) << reply.join(" | ").toStdString();
+    EXPECT_EQ(printed("Čeks Nr"), 3) << printer->paperText();
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 3);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 3);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(CENA * DAUDZUMS) FROM REALIZ WHERE ANULETS = 'F'").toDouble(), 6.45);
+    closeDb();
+    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 645);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKeyword, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),

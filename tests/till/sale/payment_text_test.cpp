@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"/7=5", 15.50, 0, false, kWrongKindMessage, false},
         // "x=5" reads as a currency code with an empty amount.
         Refusal{"/x=5", 15.50, 0, false, kGuardMessage + ReadEntryNumber("", NumberField::Amount).refusal, false},
-        Refusal{"/0x=5", 15.50, 0, false, kGuardMessage + "'0x' is not a valid integer value", false},
+        Refusal{"/0x=5", 15.50, 0, false, kGuardMessage + ReadEntryNumber("0x", NumberField::PaymentKind).refusal, false},
         Refusal{"/0=5,50", 5.50, 0, false,
                 kGuardMessage + "Nepareiza summa '5,50': decimāldaļu atdala ar punktu \".\", nevis ar komatu !!!", false},
         // Rows far above what a payment may bring are refused each, before their cents are summed:

@@ -1,7 +1,8 @@
 // What the sale window takes from its fields, on the real window offscreen: a typed price whose
 // line comes to nothing, the discount field read as every number is and given up at a change of
-// cashier, and the sums on screen after F6.
+// cashier, a payment row's kind read as a host's payment kind is, and the sums on screen after F6.
 #include "entry_number.h"
+#include "payment_text.h"
 #include "posmain.h"
 #include "sale_engine.h"
 
@@ -84,6 +85,55 @@ TEST_F(SaleEntriesWindow, TheDiscountFieldIsReadByTheNumberReader) {
         ASSERT_EQ(w().RinduSkaits, 1) << told();
         EXPECT_EQ(w().shCekaSumma->text(), r.total);
         enter("--");
+    }
+}
+
+// A payment row's kind ("/1=2.15") is read as every number the till takes, by the rule a host's
+// PAYM reads its kind by: a whole number from 0, blanks around it allowed. What is no such number
+// is refused with the reader's reason, the receipt left open and nothing paid; a number that is
+// no kind in use is refused as such.
+TEST_F(SaleEntriesWindow, APaymentRowsKindIsReadByTheNumberReader) {
+    w().EFT = 0;  // a card row is booked as paid, no terminal asked
+    struct Case {
+        QString kind;
+        QString refusal;  // empty: paid on the card
+    };
+    const Case cases[] = {
+        {"1", ""},
+        {"01", ""},
+        {"1.0", ""},
+        {" 1", ""},
+        {"1e0", ""},
+        {"-1", kGuardMessage + ReadEntryNumber("-1", NumberField::PaymentKind).refusal},
+        {"1.5", kGuardMessage + ReadEntryNumber("1.5", NumberField::PaymentKind).refusal},
+        {"1,0", kGuardMessage + ReadEntryNumber("1,0", NumberField::PaymentKind).refusal},
+        {"0x1", kGuardMessage + ReadEntryNumber("0x1", NumberField::PaymentKind).refusal},
+        {"", kGuardMessage + ReadEntryNumber("", NumberField::PaymentKind).refusal},
+        {"99", kWrongKindMessage},
+        // A letter after "/" begins a currency's code: "x=2" is no currency the till knows.
+        {"x", UnknownCurrencyMessage("x=2")},
+    };
+    long long card = record("BANKA_SUM").trimmed().toLongLong();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        messages().clear();
+        enter(kRupjmaize);
+        ASSERT_EQ(w().RinduSkaits, 1) << told();
+        const QString typed = "/" + c.kind + "=2.15";
+        enter(typed);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(w().RinduSkaits, 0) << told();
+            EXPECT_TRUE(messages().texts().isEmpty()) << told();
+            card += 215;
+            EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), card);
+            continue;
+        }
+        EXPECT_EQ(messages().texts(), QStringList{c.refusal}) << told();
+        EXPECT_EQ(w().RinduSkaits, 1);
+        EXPECT_EQ(w().edArtikuls->text(), typed);
+        EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), card);
+        enter("--");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
     }
 }
 
