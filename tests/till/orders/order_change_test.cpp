@@ -98,7 +98,12 @@ TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     EXPECT_EQ(OrderLineDiscountText(-10), " 10.00");
     EXPECT_EQ(OrderLineDiscountText(0), "  0.00");
     EXPECT_EQ(OrderLineDiscountText(5), " -5.00");
-    EXPECT_EQ(OrderLineDiscountText(0.001), "  0.00");  // never "-0.00"
+    // A discount the fixed text would change is written in full: the till gives what the order
+    // sums (a surcharge, however small, is handed as one, and the till refuses it as any).
+    EXPECT_EQ(OrderLineDiscountText(-12.345), "12.345");
+    EXPECT_EQ(OrderLineDiscountText(double(-10.1f)), "10.100000381469727");
+    EXPECT_EQ(OrderLineDiscountText(0.001), "-0.001");
+    EXPECT_EQ(OrderLineDiscountText(-0.0), "  0.00");  // never "-0.00"
     l.barmenis = "Anna";
     l.pasutNr = 12;
     l.galds = "Terase'2";

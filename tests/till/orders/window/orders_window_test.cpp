@@ -118,8 +118,12 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 %", "101"},
         // The till takes no line at a negative price.
         {"2*101=-4.5", "", false, "", 0, 0, 0, kNegativePrice, "2*101=-4.5"},
-        // The promotion's 15 % lowers the line like a typed discount.
+        // The promotion's 15 % lowers the line like a typed discount, and takes the place of one
+        // typed, as at the sale window.
         {"4750003000015", "", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
+        {"4750003000015", "10", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
+        // An item that takes no discount takes none typed either, as the sale window charges it.
+        {"4750004000014", "15", true, "4750004000014", 5.20, 1, 0, nullptr, ""},
         // A box code is stored under the article as the units its boxes hold: two boxes of 12.
         {"2*14750002000013", "", true, "4750002000016", 0.65, 24, 0, nullptr, ""},
         {"14750002000013=0.5", "", true, "4750002000016", 0.5, 12, 0, nullptr, ""},
