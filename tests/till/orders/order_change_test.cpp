@@ -157,7 +157,7 @@ TEST_F(OrderChange, OrderDiscountAndCustomerReachEveryLineOfTheOrder) {
     store({.atlaide = -3});
     store({.apmaksats = "T", .dzests = "T"});
     store({.pasutNr = 2, .atlaide = -7});
-    SetOrderDiscount(db(), 1, -10);
+    SetOrderDiscount(db(), 1, -10, [](const QString&, double) { return std::optional<double>(); });
     EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE PASUT_NR=1 AND ATLAIDE=-10").toInt(), 2);
     EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM O_PASUT WHERE PASUT_NR=2").toDouble(), -7);
 
