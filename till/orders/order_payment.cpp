@@ -2,7 +2,6 @@
 
 #include "entry_number.h"
 #include "order_sql.h"
-#include "text_format.h"
 
 #include <QLocale>
 
