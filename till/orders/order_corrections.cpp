@@ -11,9 +11,19 @@ void RemoveLine(const QSqlDatabase& db, int isn) {
     RunOrderSql(db, QStringLiteral("DELETE FROM O_PASUT WHERE ISN=:ISN"), {{"ISN", isn}});
 }
 
-void SetOrderDiscount(const QSqlDatabase& db, int pasutNr, double atlaide) {
-    RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET ATLAIDE=:ATLAIDE WHERE PASUT_NR=:PASUT_NR"),
-                {{"ATLAIDE", atlaide}, {"PASUT_NR", pasutNr}});
+void SetOrderDiscount(const QSqlDatabase& db, int pasutNr, double atlaide, const ItemsOwnDiscount& itemsOwn) {
+    struct Line {
+        int isn;
+        double atlaide;
+    };
+    std::vector<Line> lines;
+    QSqlQuery query = RunOrderSql(db, QStringLiteral("SELECT ISN, ARTIKULS, DAUDZUMS FROM O_PASUT WHERE PASUT_NR=:PASUT_NR"),
+                                  {{"PASUT_NR", pasutNr}});
+    while (query.next())
+        lines.push_back({query.value(0).toInt(), itemsOwn(query.value(1).toString(), query.value(2).toDouble()).value_or(atlaide)});
+    for (const Line& line : lines)
+        RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET ATLAIDE=:ATLAIDE WHERE ISN=:ISN"),
+                    {{"ATLAIDE", line.atlaide}, {"ISN", line.isn}});
 }
 
 double CustomerOrderDiscount(const QSqlDatabase& db, const QString& klKods) {

@@ -8,6 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 // A line on a receipt not yet stored is that receipt's until it is stored or annulled: deleted
 // here, the receipt would still charge it and the order would lose it.
 inline const QString kDeleteLineOnReceipt =
@@ -15,8 +18,13 @@ inline const QString kDeleteLineOnReceipt =
 
 void MarkLineDeleted(const QSqlDatabase& db, int isn);
 void RemoveLine(const QSqlDatabase& db, int isn);
-// Every line of the order, deleted and paid ones included, takes this signed discount.
-void SetOrderDiscount(const QSqlDatabase& db, int pasutNr, double atlaide);
+// The signed discount an item gives its line of its own, whatever discount is typed (a
+// promotion's, or none on an item that takes none), by article and quantity; none when the line
+// takes the typed one.
+using ItemsOwnDiscount = std::function<std::optional<double>(const QString& artikuls, double daudzums)>;
+// Every line of the order, deleted and paid ones included, takes this signed discount, or its
+// item's own: the order sums what the sale window charges.
+void SetOrderDiscount(const QSqlDatabase& db, int pasutNr, double atlaide, const ItemsOwnDiscount& itemsOwn);
 // The stored discount of a customer of this code: its N_KLIENTI.ATLAIDE negated; 0 when no
 // customer has the code.
 double CustomerOrderDiscount(const QSqlDatabase& db, const QString& klKods);

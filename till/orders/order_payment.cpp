@@ -2,7 +2,6 @@
 
 #include "entry_number.h"
 #include "order_sql.h"
-#include "text_format.h"
 
 #include <QLocale>
 
@@ -50,4 +49,4 @@ QString OrderLineEntryText(const PayLine& line) {
     return HandedNumber(line.daudzums, "%8.3f") + u'*' + line.artikuls + u'=' + HandedNumber(line.cena, "%8.2f");
 }
 
-QString OrderLineDiscountText(double atlaide) { return FixedText(-atlaide, 6, 2); }
+QString OrderLineDiscountText(double atlaide) { return HandedNumber(0.0 - atlaide, "%6.2f"); }

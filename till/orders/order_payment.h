@@ -29,5 +29,6 @@ QString OrderReceiptNote(const PayLine& first);
 // The item-field text of a line: "%8.3f*%s=%8.2f" of quantity, article and unit price; a quantity
 // or a price with more decimals than that shows is written in full.
 QString OrderLineEntryText(const PayLine& line);
-// The sale window's discount field for a line: "%6.2f" of the stored discount negated.
+// The sale window's discount field for a line: "%6.2f" of the stored discount negated, written
+// in full where that would change it (12.345 % is not 12.35 %).
 QString OrderLineDiscountText(double atlaide);

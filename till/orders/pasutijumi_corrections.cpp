@@ -2,10 +2,12 @@
 // discount for the whole order, and the order's customer.
 #include "pasutijumi.h"
 
+#include "item_lookup.h"
 #include "order_corrections.h"
 #include "order_entry.h"
 #include "order_printing.h"
 #include "posmain.h"
+#include "sale_engine.h"
 
 #include "ui_services.h"
 
@@ -43,12 +45,19 @@ void TPasutijumi::btAtlaideVisamClick() {
 }
 
 void TPasutijumi::SetPasutAtlaide(int pasutNr, double atlaide) {
-    SetOrderDiscount(Db(), pasutNr, atlaide);
+    // A line whose item the sale window discounts its own way (a promotion, an item that takes no
+    // discount) keeps that discount, as the order's payment is charged.
+    SetOrderDiscount(Db(), pasutNr, atlaide, [](const QString& artikuls, double daudzums) -> std::optional<double> {
+        const std::optional<TAtrastaPrece> item = POSMain->Pardosana().FindPrece(artikuls, daudzums);
+        if (!item || DiscountFieldApplies(*item)) return std::nullopt;
+        return 0.0 - ItemLineDiscount(*item, 0);
+    });
     RefreshPasutijumi(0);
 }
 
 void TPasutijumi::SetPasutKlients(const QString& klKods, int pasutNr) {
     const double atlaide = CustomerOrderDiscount(Db(), klKods);
     SetOrderCustomer(Db(), pasutNr, klKods, atlaide);
-    RefreshPasutijumi(0);
+    // The customer's discount goes onto the lines as the order's discount does.
+    SetPasutAtlaide(pasutNr, atlaide);
 }

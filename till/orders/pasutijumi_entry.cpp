@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "item_entry.h"
+#include "item_lookup.h"
 #include "klaviatura.h"
 #include "order_corrections.h"
 #include "order_entry.h"
@@ -68,19 +69,18 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
             return Say(refused);
         const double typedAtlaide = 0.0 - atlaide;
 
-        // The look-up works in the sale window's sense, a discount positive; a promotion it puts
-        // in place of the typed discount is stored negated like a typed one, so it lowers the line.
-        QString artikuls = entry.artikuls, nosaukums, mervieniba, nedotAtl, warning;
-        double cena = 0, iepakojums = 1, atlaideParadei = typedAtlaide;
-        int nodala = 0, bonuss = 0;
-        bool tara = false;
-        const bool found = POSMain->FindPrece(artikuls, nosaukums, cena, nodala, atlaideParadei, bonuss, {}, iepakojums,
-                                              mervieniba, entry.daudzums, nedotAtl, tara, warning);
-        if (found) atlaide = 0.0 - atlaideParadei;
+        // The line's discount is the one the sale window gives the item's line when the order is
+        // paid: a promotion in place of the typed discount, none on an item that takes none. It
+        // is stored negated, in the order's sense, so it lowers the line.
+        const std::optional<TAtrastaPrece> item = POSMain->Pardosana().FindPrece(entry.artikuls, entry.daudzums);
+        const bool found = item.has_value();
+        QString artikuls = found ? item->Artikuls : entry.artikuls;
+        double cena = found ? item->Cena : 0;
+        if (found) atlaide = 0.0 - ItemLineDiscount(*item, typedAtlaide);
 
         // The order keeps the article, not the code typed: a box, big-box or pallet code is the
         // units it holds, as the sale window charges it.
-        double daudzums = entry.daudzums * iepakojums;
+        double daudzums = entry.daudzums * (found ? item->Iepakojums : 1.0);
         if (entry.daudzums < 0) {
             // A take-back, as the sale window takes back within its receipt: under the returns and
             // the delete right, off the lines the order hands over when it is paid, at such a
@@ -127,7 +127,7 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         line.Daudzums = daudzums;
         line.Iepakojums = 1.0;
         line.Atlaide = 0.0 - atlaide;
-        line.Nodala = found ? nodala : POSMain->NeatrastaPreceNodala;
+        line.Nodala = found ? item->Nodala : POSMain->NeatrastaPreceNodala;
         if (line.Atlaide > 100 || line.Atlaide < 0) return Say(sale_messages::kAtlaidesRobezas);
         // Nor a text the item field reads as anything but an item line: handed over, the order's
         // line would pay, annul or void the receipt, or stop the payment.

@@ -5,10 +5,12 @@
 // receipt's only: handed again, joined, moved or merged it would be charged twice or not at all.
 #include "pasutijumi.h"
 
+#include "item_lookup.h"
 #include "order_join.h"
 #include "order_payment.h"
 #include "pending_receipt.h"
 #include "posmain.h"
+#include "sale_engine.h"
 
 #include "ui_services.h"
 
@@ -48,7 +50,11 @@ void TPasutijumi::ApmaksatPasutijumu() {
             w.OrderLines.push_back({pasutNr, line.isn});
             continue;
         }
-        w.edAtlaide->setText(OrderLineDiscountText(line.atlaide));
+        // The line's discount goes where the cashier would type it only where the sale window
+        // takes it from there: a promotion's (or an item that takes none) comes with the item, as
+        // for a line the cashier enters without a discount, and no cashier's maximum bounds it.
+        const std::optional<TAtrastaPrece> item = w.Pardosana().FindPrece(line.artikuls, line.daudzums);
+        w.edAtlaide->setText(OrderLineDiscountText(item && !DiscountFieldApplies(*item) ? 0.0 : line.atlaide));
         w.edArtikuls->setText(OrderLineEntryText(line));
         const int before = w.RinduSkaits;
         w.edArtikulsKeyPress(13);

@@ -37,16 +37,20 @@ const bool kMakerInstalled = [] {
 
 }  // namespace
 
-int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide) {
-    int refused = 0;
+QStringList AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide) {
+    QStringList refusals;
     for (TCekaRinda& line : lines) {
         if (line.NedotAtlaidi) continue;
-        if (line.Atlaide + value > maxAtlaide) ++refused;
-        else line.Atlaide += value;
+        // The discount the line would have is bounded as a typed one: 0 .. 100 and the cashier's
+        // maximum, whichever is lower.
+        if (const QString refused = DiscountRefusal(line.Atlaide + value, maxAtlaide); !refused.isEmpty())
+            refusals << refused;
+        else
+            line.Atlaide += value;
     }
     // What the lines now bring in, their take-backs take off.
     SettleTakeBacks(lines);
-    return refused;
+    return refusals;
 }
 
 TCekaApmaksa::TCekaApmaksa(TPOSMain* owner) : QDialog(owner), w_(owner) {
@@ -221,8 +225,8 @@ void TCekaApmaksa::shAtlaideExit() {
     if (platform::ui::showMessage(kDiscountQuestion, {}, platform::ui::Buttons::YesNo, platform::ui::Icon::Question) !=
         platform::ui::Yes)
         return;
-    const int refused = AddSummaryDiscount({w_->CekaRindas.data(), std::size_t(w_->RinduSkaits)}, *value, w_->MaxAtlaide);
-    for (int i = 0; i < refused; ++i) w_->ShowPazinojums(kDiscountAboveMaximum, false);
+    for (const QString& refused : AddSummaryDiscount({w_->CekaRindas.data(), std::size_t(w_->RinduSkaits)}, *value, w_->MaxAtlaide))
+        w_->ShowPazinojums(refused, false);
     w_->RefreshPirkumuSaraksts();
     w_->ShowSummas();
     RefreshSummas();

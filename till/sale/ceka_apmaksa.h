@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -18,9 +19,9 @@ class TPOSMain;
 struct TCekaRinda;
 
 // The summary discount: `value` is added to the discount of each line that takes discounts and
-// whose discount stays within the cashier's maximum; the others keep theirs. Returns how many
-// lines were refused.
-int AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide);
+// whose discount stays one the sale window takes (DiscountRefusal: within 0 .. 100 and the
+// cashier's maximum); the others keep theirs. Returns the refusal of each line refused.
+QStringList AddSummaryDiscount(std::span<TCekaRinda> lines, double value, double maxAtlaide);
 
 class TCekaApmaksa : public QDialog {
     Q_OBJECT
@@ -54,8 +55,6 @@ public:
 
     inline static const QString kCardAboveTotal = QStringLiteral("Bankas apmaksas summa nedrīkst pārsniegt čeka summu !!!");
     inline static const QString kDiscountQuestion = QStringLiteral("Vai piešķirt visām precēm atlaidi par jaunu ?");
-    inline static const QString kDiscountAboveMaximum =
-        QStringLiteral("Ievadītā atlaide pārsniedz kasierim pieļauto atlaides lielumu");
     // Why an amount field's text is no amount the dialog may pay with (not a number, "4,47", more
     // than the records hold, a minus); empty for an amount or an empty field.
     static QString AmountRefusal(const QString& text);

@@ -42,6 +42,17 @@ std::optional<double> QuantityPrice(double cena, double cena2, double daudzums2,
     return cena2;
 }
 
+bool TakesNoDiscount(const TAtrastaPrece& item) {
+    return item.NedotAtl == QStringLiteral("T") || IsVoucherDepartment(item.Nodala);
+}
+
+bool DiscountFieldApplies(const TAtrastaPrece& item) { return !item.Atlaide && !TakesNoDiscount(item); }
+
+double ItemLineDiscount(const TAtrastaPrece& item, double typed) {
+    if (TakesNoDiscount(item)) return 0;
+    return item.Atlaide.value_or(typed);
+}
+
 TPrecuMekletajs::TPrecuMekletajs(const QSqlDatabase& posDb) : query_(prepareItemQuery(posDb)) {}
 
 TPrecuMekletajs::~TPrecuMekletajs() = default;

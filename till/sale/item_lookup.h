@@ -34,6 +34,15 @@ struct TAtrastaPrece {
     std::optional<double> Atlaide;
 };
 
+// The one rule for the discount of a found item's line, whatever road the line comes by (the
+// item field, an order's entry or payment): a promotion in force replaces the discount field's;
+// an item that takes no discount (its flag, or a prepaid voucher) takes none.
+bool TakesNoDiscount(const TAtrastaPrece& item);
+double ItemLineDiscount(const TAtrastaPrece& item, double typed);
+// Whether the discount field has a say in the item's line at all: a line whose discount is the
+// promotion's or none holds nothing the cashier typed, so nothing a cashier's maximum bounds.
+bool DiscountFieldApplies(const TAtrastaPrece& item);
+
 struct ItemLookupRequest {
     QString Kods;                         // as entered
     double Daudzums = 1.0;                // the quantity being entered (negative on a void or return)

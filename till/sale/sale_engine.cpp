@@ -230,7 +230,6 @@ void SaleEngine::EnterText() {
         }
         if (prece) {
             p = *prece;
-            if (p.Atlaide) atlaide = *p.Atlaide;
         } else {
             p.Artikuls = e.Artikuls;
             p.Nodala = s.NeatrastaPreceNodala;
@@ -250,8 +249,8 @@ void SaleEngine::EnterText() {
             daudzums = e.LabelSumma / p.Cena;
         }
         if (!p.Warning.isEmpty() && !s.SilentMessage) w_.ShowVaiParbaudijat(kPrecesPazinojums, p.Warning);
-        nedotAtlaidi = p.NedotAtl == QStringLiteral("T") || IsVoucherDepartment(p.Nodala);
-        if (nedotAtlaidi) atlaide = 0;
+        nedotAtlaidi = TakesNoDiscount(p);
+        atlaide = ItemLineDiscount(p, atlaide);
     }
 
     // A promotion's percentage is a discount like a typed one: above 100 it would pay out.

@@ -98,7 +98,12 @@ TEST(OrderEntryText, LineTextsForTheSaleWindow) {
     EXPECT_EQ(OrderLineDiscountText(-10), " 10.00");
     EXPECT_EQ(OrderLineDiscountText(0), "  0.00");
     EXPECT_EQ(OrderLineDiscountText(5), " -5.00");
-    EXPECT_EQ(OrderLineDiscountText(0.001), "  0.00");  // never "-0.00"
+    // A discount the fixed text would change is written in full: the till gives what the order
+    // sums (a surcharge, however small, is handed as one, and the till refuses it as any).
+    EXPECT_EQ(OrderLineDiscountText(-12.345), "12.345");
+    EXPECT_EQ(OrderLineDiscountText(double(-10.1f)), "10.100000381469727");
+    EXPECT_EQ(OrderLineDiscountText(0.001), "-0.001");
+    EXPECT_EQ(OrderLineDiscountText(-0.0), "  0.00");  // never "-0.00"
     l.barmenis = "Anna";
     l.pasutNr = 12;
     l.galds = "Terase'2";
@@ -152,7 +157,7 @@ TEST_F(OrderChange, OrderDiscountAndCustomerReachEveryLineOfTheOrder) {
     store({.atlaide = -3});
     store({.apmaksats = "T", .dzests = "T"});
     store({.pasutNr = 2, .atlaide = -7});
-    SetOrderDiscount(db(), 1, -10);
+    SetOrderDiscount(db(), 1, -10, [](const QString&, double) { return std::optional<double>(); });
     EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE PASUT_NR=1 AND ATLAIDE=-10").toInt(), 2);
     EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM O_PASUT WHERE PASUT_NR=2").toDouble(), -7);
 

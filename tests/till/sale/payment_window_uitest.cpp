@@ -395,14 +395,14 @@ TEST_F(PaymentWindow, SummaryDiscountStopsAtTheCashiersMaximum) {
     };
     messages().clear();
     leaveDiscount("5");  // 3 + 5 is above 6: each line told, each keeps 3
-    EXPECT_EQ(messages().texts().count(TCekaApmaksa::kDiscountAboveMaximum), 2);
+    EXPECT_EQ(messages().texts().count(sale_messages::kAtlaideKasierim), 2);
     EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 3);
     EXPECT_DOUBLE_EQ(w.CekaRindas[1].Atlaide, 3);
 
     messages().clear();
     leaveDiscount("3");  // up to the maximum itself
     EXPECT_TRUE(messages().shown(TCekaApmaksa::kDiscountQuestion));
-    EXPECT_FALSE(messages().shown(TCekaApmaksa::kDiscountAboveMaximum));
+    EXPECT_FALSE(messages().shown(sale_messages::kAtlaideKasierim));
     EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 6);
     EXPECT_DOUBLE_EQ(w.CekaRindas[1].Atlaide, 6);
     EXPECT_EQ(form.shCekaSumma->text(), "   4.04");  // 2 x 2.15 less 6 %
@@ -412,6 +412,15 @@ TEST_F(PaymentWindow, SummaryDiscountStopsAtTheCashiersMaximum) {
     leaveDiscount("100");  // no question, nothing changes
     EXPECT_TRUE(messages().texts().isEmpty());
     EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 6);
+
+    // Above 100 % whatever the cashier's maximum, in the item field's words: a line would pay out.
+    w.MaxAtlaide = 150;
+    messages().clear();
+    leaveDiscount("95");
+    EXPECT_EQ(messages().texts().count(sale_messages::kAtlaidesRobezas), 2) << messages().texts().join(" | ").toStdString();
+    EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 6);
+    EXPECT_DOUBLE_EQ(w.CekaRindas[1].Atlaide, 6);
+    EXPECT_EQ(w.shCekaSumma->text(), "   4.04");
 }
 
 // A card row the terminal approved stands on the receipt (the next row declined): the summary
@@ -446,20 +455,26 @@ TEST(PaymentDialogRules, ExtraKindsShownByTheirNames) {
 }
 
 TEST(PaymentDialogRules, SummaryDiscountAgainstTheMaximum) {
+    const QString kAboveMaximum = sale_messages::kAtlaideKasierim;
+    const QString kAbove100 = sale_messages::kAtlaidesRobezas;
     const struct {
         std::vector<double> before;
         double value;
         double maximum;
         std::vector<double> after;
-        int refused;
+        QStringList refused;
     } cases[] = {
-        {{0, 0}, 5, 10, {5, 5}, 0},
-        {{3, 3}, 5, 6, {3, 3}, 2},
-        {{0, 3, 5}, 3, 6, {3, 6, 5}, 1},  // the maximum itself is allowed
-        {{}, 5, 10, {}, 0},
-        {{2}, 5, 0, {2}, 1},              // a cashier with no discount at all
+        {{0, 0}, 5, 10, {5, 5}, {}},
+        {{3, 3}, 5, 6, {3, 3}, {kAboveMaximum, kAboveMaximum}},
+        {{0, 3, 5}, 3, 6, {3, 6, 5}, {kAboveMaximum}},  // the maximum itself is allowed
+        {{}, 5, 10, {}, {}},
+        {{2}, 5, 0, {2}, {kAboveMaximum}},              // a cashier with no discount at all
         // A line that takes no discount (marked so, or a voucher) keeps its 0, and is no refusal.
-        {{0, -1, 0}, 10, 20, {10, 0, 10}, 0},
+        {{0, -1, 0}, 10, 20, {10, 0, 10}, {}},
+        // Above 100 % by the rule a typed discount keeps, in its words, whatever the cashier's
+        // maximum: a line would pay out.
+        {{50, 0}, 60, 100, {50, 60}, {kAbove100}},
+        {{50, 40}, 60, 150, {50, 100}, {kAbove100}},
     };
     for (const auto& c : cases) {
         std::vector<TCekaRinda> lines(c.before.size());

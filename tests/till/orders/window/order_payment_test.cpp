@@ -5,6 +5,7 @@
 
 #include "fmproc.h"
 #include "order_corrections.h"
+#include "order_entry.h"
 #include "order_merge.h"
 #include "order_payment.h"
 #include "payment_entry.h"
@@ -137,6 +138,49 @@ TEST_F(OrderPayment, ALineIsChargedAsTheOrderHoldsIt) {
     ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
     EXPECT_NEAR(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ WHERE CEKA_NR IS NOT NULL").toDouble(), 7.00, 1e-6);
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T"}));
+}
+
+// The receipt charges the discount the order stored and sums: the one the sale window gives the
+// item's line (a promotion's in place of one typed, none on an item that takes none), handed over
+// exactly, and no cashier's maximum bounds what a promotion gives.
+TEST_F(OrderPayment, TheReceiptChargesTheDiscountTheOrderStored) {
+    exec("INSERT INTO N_PRECE (ARTIKULS, GNOS, MERVIENIBA, NODALA, CENA, NEDOT_ATL) "
+         "VALUES ('ND1', 'Bez atlaides', 'gab.', 1, 2.50, 'T')");
+    const struct {
+        const char *cashier, *password, *field, *text;
+        double storedAtlaide, charged;
+    } cases[] = {
+        {"ADMIN", "1", "10", "ND1", 0, 2.50},
+        // ANNA may give 10 % at most; the promotion's 15 % is the item's, as at her sale window.
+        {"ANNA", "2", "", "4750003000015", -15, 1.27},
+        // 12.345 % off 180.00 is 157.78 (157.77 at 12.35 %).
+        {"ADMIN", "1", "12.345", "100*101", -12.345, 157.78},
+    };
+    open();
+    for (const auto& c : cases) {
+        changeCashier(c.cashier, c.password);
+        messages().clear();
+        serve("Anna", "3");
+        f().chkNewPasut->setChecked(true);
+        f().shAtlaide->setText(c.field);
+        type(c.text);
+        const auto rows = stored();
+        ASSERT_FALSE(rows.empty()) << c.text;
+        EXPECT_DOUBLE_EQ(rows.back().atlaide, c.storedAtlaide) << c.text;
+        const int pasutNr = rows.back().pasutNr;
+        EXPECT_NEAR(OrderLinesSum(db(), pasutNr, {}), c.charged, 0.005) << c.text;
+
+        f().shAtlaide->clear();
+        pay("/0=200");
+        ASSERT_EQ(w().RinduSkaits, 0) << c.text << ": " << messages().texts().join(" | ").toStdString();
+        EXPECT_NEAR(w().CekaSumma, c.charged, 1e-9) << c.text;
+        QSqlQuery q = exec("SELECT ATLAIDE FROM REALIZ WHERE DAUDZUMS IS NOT NULL AND "
+                           "CEKA_NR=(SELECT MAX(CEKA_NR) FROM REALIZ)");
+        ASSERT_TRUE(q.next()) << c.text;
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 0.0 - c.storedAtlaide) << c.text;
+        EXPECT_FALSE(q.next()) << c.text;
+        EXPECT_EQ(stored().back().apmaksats, "T") << c.text;
+    }
 }
 
 TEST_F(OrderPayment, AnOrderIsMarkedPaidOnlyWithItsStoredReceipt) {

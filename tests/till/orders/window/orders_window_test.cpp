@@ -118,8 +118,12 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 %", "101"},
         // The till takes no line at a negative price.
         {"2*101=-4.5", "", false, "", 0, 0, 0, kNegativePrice, "2*101=-4.5"},
-        // The promotion's 15 % lowers the line like a typed discount.
+        // The promotion's 15 % lowers the line like a typed discount, and takes the place of one
+        // typed, as at the sale window.
         {"4750003000015", "", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
+        {"4750003000015", "10", true, "4750003000015", 1.49, 1, -15, nullptr, ""},
+        // An item that takes no discount takes none typed either, as the sale window charges it.
+        {"4750004000014", "15", true, "4750004000014", 5.20, 1, 0, nullptr, ""},
         // A box code is stored under the article as the units its boxes hold: two boxes of 12.
         {"2*14750002000013", "", true, "4750002000016", 0.65, 24, 0, nullptr, ""},
         {"14750002000013=0.5", "", true, "4750002000016", 0.5, 12, 0, nullptr, ""},
@@ -615,11 +619,16 @@ TEST_F(OrdersWindow, OnlyTheLinesMarkedWithCtrlClickMoveToANewOrder) {
     EXPECT_EQ(orders, (QStringList{"101:3", "201:3", "102:2"}));
 }
 
+// The order's discount and the customer's go onto every line of the order as the sale window
+// gives them to its item: the promotion's 15 % stays on its line, an item that takes no discount
+// takes none.
 TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     TPasutijumi& form = open();
     serve("Anna", "1");
     type("101");
     type("2*102");
+    type("4750003000015");
+    type("4750004000014");
     form.chkNewPasut->setChecked(true);
     type("201");  // another order, untouched
     form.grdO_PASUT->setCurrentIndex(form.grdO_PASUT->model()->index(0, 0));
@@ -633,14 +642,14 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
         std::vector<double> expected;
         const char* message;
     } cases[] = {
-        {"10", {-10, -10, 0}, nullptr},
-        {"101", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
+        {"10", {-10, -10, -15, 0, 0}, nullptr},
+        {"101", {-10, -10, -15, 0, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
         // A surcharge is on no line the sale window takes.
-        {"-5", {-10, -10, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
+        {"-5", {-10, -10, -15, 0, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
         // Not a number: refused, the order's discount kept.
-        {"nan", {-10, -10, 0}, "Nepareiza atlaide 'nan': tas nav skaitlis !!!"},
-        {"0x10", {-10, -10, 0}, "Nepareiza atlaide '0x10': tas nav skaitlis !!!"},
-        {"", {0, 0, 0}, nullptr},
+        {"nan", {-10, -10, -15, 0, 0}, "Nepareiza atlaide 'nan': tas nav skaitlis !!!"},
+        {"0x10", {-10, -10, -15, 0, 0}, "Nepareiza atlaide '0x10': tas nav skaitlis !!!"},
+        {"", {0, 0, -15, 0, 0}, nullptr},
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -654,12 +663,12 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
     // A customer of 5 % (K002), then a code nobody has: on every line of the current order.
     form.grdO_PASUT->setCurrentIndex(form.grdO_PASUT->model()->index(0, 0));
     type(">K002");
-    EXPECT_EQ(discounts(), (std::vector<double>{-5, -5, 0}));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS='K002'").toInt(), 2);
+    EXPECT_EQ(discounts(), (std::vector<double>{-5, -5, -15, 0, 0}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS='K002'").toInt(), 4);
     form.grdO_PASUT->setCurrentIndex(form.grdO_PASUT->model()->index(0, 0));
     type(">NAV");
-    EXPECT_EQ(discounts(), (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS='NAV'").toInt(), 2);
+    EXPECT_EQ(discounts(), (std::vector<double>{0, 0, -15, 0, 0}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE KL_KODS='NAV'").toInt(), 4);
     EXPECT_EQ(form.shArtikuls->text(), "");
 }
 

@@ -396,7 +396,7 @@ TEST_F(TakeBackWindow, NoDiscountOnNoDiscountGoodsOrVouchers) {
     EXPECT_DOUBLE_EQ(w().CekaRindas[2].Atlaide, 0);
     EXPECT_EQ(w().shCekaSumma->text(), "   7.04");
 
-    EXPECT_EQ(AddSummaryDiscount({w().CekaRindas.data(), std::size_t(w().RinduSkaits)}, 5, 100), 0);
+    EXPECT_EQ(AddSummaryDiscount({w().CekaRindas.data(), std::size_t(w().RinduSkaits)}, 5, 100), QStringList{});
     EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, 15);
     EXPECT_DOUBLE_EQ(w().CekaRindas[1].Atlaide, 0);
     EXPECT_DOUBLE_EQ(w().CekaRindas[2].Atlaide, 0);
