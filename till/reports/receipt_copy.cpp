@@ -4,6 +4,8 @@
 #include "printclass.h"
 #include "receipt.h"
 #include "receipt_print.h"
+#include "receipt_taxes.h"
+#include "take_back.h"
 #include "regional.h"
 #include "clock.h"
 #include "report_fiscal_memory.h"
@@ -90,14 +92,6 @@ CustomerBlock payer(const QSqlDatabase& db, const CopyRow& first)
 
 double lineSum(const CopyRow& r) { return double(RoundSumma(r.cena * r.daudzums * (1 - r.atlaide * 0.01), 2)); }
 
-// The rate in a slot's first two characters; 0 when they are not a number.
-int slotRate(const QString& nodDSum, int k)
-{
-    bool ok = false;
-    const int rate = nodDSum.mid((k - 1) * 10, 2).trimmed().toInt(&ok);
-    return ok ? rate : 0;
-}
-
 QString paymentLine(const TPrintClass& print, const QString& name, double amount)
 {
     const int width = print.PrinteraTips == 4 ? 34 : 25;
@@ -148,18 +142,23 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     }
     line(QString(width, u'-'));
 
-    for (int k = 1; k <= 24; ++k) {
-        double vat = 0, net = 0;
-        const int r = slotRate(nodDSum, k);
-        const int rate = r == -1 ? 0 : r;
-        for (const CopyRow& row : rows) {
-            if (row.nodoklis <= 0 || DepartmentSlot(row.nodoklis, request.PrepaidNodala) != k) continue;
-            const double g = lineSum(row);
-            const double t = double(RoundSumma(g * rate / (rate + 100), 2));
-            vat += t;
-            net += g - t;
-        }
-        if (vat <= 0.01 && net <= 0.01) continue;
+    // The tax as the receipt's paper printed it, its take-backs found again among the rows.
+    std::vector<TCekaRinda> lines;
+    lines.reserve(rows.size());
+    for (const CopyRow& row : rows) {
+        TCekaRinda stored;
+        stored.Artikuls = row.artikuls;
+        stored.Cena = row.cena;
+        stored.Daudzums = row.daudzums;
+        stored.Atlaide = row.atlaide;
+        stored.Iepakojums = 1;
+        stored.Nodala = row.nodoklis;
+        lines.push_back(stored);
+    }
+    MarkStoredTakeBacks(lines);
+    for (const DepartmentTax& slot : DepartmentTaxes(lines, nodDSum, request.PrepaidNodala)) {
+        const int k = slot.slot, r = slot.rate;
+        const double vat = double(slot.taxCents) / 100, net = double(slot.netCents) / 100;
         if (r == -1)
             line(FormatC("Likme%2i-bez nodokļa Summa=%7.2f", {k, net}));
         else if (wide)

@@ -80,9 +80,7 @@ std::optional<DayCounterChange> DayCounterRecords(
     bool returnsGoods = false;
     // A take-back's discount is its share of what the lines it takes back gave, as its amount is
     // of what they brought in: taken back whole, they leave no discount on the day.
-    const std::vector<long long> discounts = CountedCents(receipt.lines, [](const TCekaRinda& line) {
-        return cents(0.01 * line.Atlaide * line.Cena * line.Daudzums * line.Iepakojums);
-    });
+    const std::vector<long long> discounts = CountedDiscounts(receipt.lines);
     for (std::size_t i = 0; i < receipt.lines.size(); ++i) {
         const TCekaRinda& line = receipt.lines[i];
         const double units = line.Cena * line.Daudzums * line.Iepakojums;

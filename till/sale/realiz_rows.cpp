@@ -1,16 +1,29 @@
 #include "realiz_rows.h"
 
+#include "take_back.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <optional>
 
-double RealizCena(const TCekaRinda& line) {
-    const double f = 1 - 0.01 * line.Atlaide;
-    const double q = line.Daudzums * line.Iepakojums;
-    if (f * q == 0) return 0;
-    return RindasSumma(line) / (f * q);
+std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines) {
+    const std::vector<long long> discounts = CountedDiscounts(lines);
+    std::vector<RealizPrice> prices;
+    prices.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TCekaRinda& line = lines[i];
+        const double q = line.Daudzums * line.Iepakojums;
+        const long long gross = Cents(RindasSumma(line)) + discounts[i];
+        if (line.TakenBackCents && q != 0 && gross != 0) {
+            prices.push_back({double(gross) / 100 / q, 100.0 * double(discounts[i]) / double(gross)});
+            continue;
+        }
+        const double f = 1 - 0.01 * line.Atlaide;
+        prices.push_back({f * q == 0 ? 0 : RindasSumma(line) / (f * q), line.Atlaide});
+    }
+    return prices;
 }
 
 QString RealizLaiks(int hour, int minute, int second) {
@@ -32,6 +45,7 @@ void StoreAnnulledRows(const QSqlDatabase& posDb, const AnnulledReceipt& receipt
     {
         QSqlQuery query(db);
         if (!query.prepare(QString::fromLatin1(kAnuletsInsert))) failure = query.lastError();
+        const std::vector<RealizPrice> prices = RealizPrices(lines);
         for (std::size_t i = 0; !failure && i < lines.size(); ++i) {
             const TCekaRinda& line = lines[i];
             const double q = line.Daudzums * line.Iepakojums;
@@ -40,10 +54,10 @@ void StoreAnnulledRows(const QSqlDatabase& posDb, const AnnulledReceipt& receipt
             query.bindValue(QStringLiteral(":LAIKS"), receipt.Laiks);
             query.bindValue(QStringLiteral(":KL_KODS"), receipt.KlKods.isNull() ? QString("") : receipt.KlKods);
             query.bindValue(QStringLiteral(":ARTIKULS"), line.Artikuls.left(30));
-            query.bindValue(QStringLiteral(":CENA"), RealizCena(line));
+            query.bindValue(QStringLiteral(":CENA"), prices[i].cena);
             query.bindValue(QStringLiteral(":NODOKLIS"), line.Nodala);
             query.bindValue(QStringLiteral(":DAUDZUMS"), receipt.Atgriesana ? -q : q);
-            query.bindValue(QStringLiteral(":ATLAIDE"), line.Atlaide);
+            query.bindValue(QStringLiteral(":ATLAIDE"), prices[i].atlaide);
             query.bindValue(QStringLiteral(":NODALA"), line.ApmVeids);
             query.bindValue(QStringLiteral(":KASIERIS"), receipt.Kasieris);
             const QString notes = RealizPiezimes(line);

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 #include <stdexcept>
 
 class ReceiptStoreError : public std::runtime_error {
@@ -18,9 +19,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// CENA of a line's row: the unit price that gives back the line's rounded amount through
-// CENA*DAUDZUMS*(1-ATLAIDE/100); 0 when the discounted quantity is 0.
-double RealizCena(const TCekaRinda& line);
+// CENA and ATLAIDE of a line's row.
+struct RealizPrice {
+    double cena = 0;
+    double atlaide = 0;
+};
+// Each line's: ATLAIDE its discount and CENA the unit price that gives back its rounded amount
+// through CENA*DAUDZUMS*(1-ATLAIDE/100) (0 when the discounted quantity is 0). A take-back (and
+// its void) gives off less discount than its price and discount would, its share of what its lines
+// gave: its row keeps its amount and gives off that share through CENA*DAUDZUMS*ATLAIDE/100, so
+// its CENA is what it takes back before discount and its ATLAIDE that share's part of it.
+std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines);
 // LAIKS: the time as hours, minutes and seconds with colons, 8 characters.
 QString RealizLaiks(int hour, int minute, int second);
 // KL_KODS: the customer list's key, empty for none or "0".

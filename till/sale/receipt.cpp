@@ -32,6 +32,10 @@ double RindasSumma(const TCekaRinda& line) {
     return double(RoundSumma(double(unroundedAmount(line)), 2));
 }
 
+long long LineDiscountCents(const TCekaRinda& line) {
+    return Cents(0.01 * line.Atlaide * line.Cena * line.Daudzums * line.Iepakojums);
+}
+
 bool LineAmountWithinBounds(const TCekaRinda& line) {
     // Written so that an amount that is not a number is out of bounds too.
     return std::fabs(double(unroundedAmount(line))) <= kMaxRindasSumma;

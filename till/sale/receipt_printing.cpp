@@ -4,6 +4,7 @@
 
 #include "closing_steps.h"
 #include "payment_kinds.h"
+#include "receipt_taxes.h"
 #include "sale_engine.h"
 
 #include "fmproc.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kWidePrinter = 4;
-constexpr int kSlots = 24;
 
 [[noreturn]] void annulAndEnd(ClosingHost& host, const QString& message) {
     host.AnuletCeku();
@@ -31,24 +31,14 @@ constexpr int kSlots = 24;
 QStringList TaxSummaryLines(const ClosingReceipt& receipt, const ClosingSettings& settings, const QString& taxRates,
                             int printerType) {
     QStringList out;
-    for (int k = 1; k <= kSlots; ++k) {
-        double tax = 0, net = 0;
-        for (const TCekaRinda& line : receipt.lines) {
-            if (DepartmentSlot(line.Nodala, settings.PrepaidNodala) != k) continue;
-            const double amount = RindasSumma(line);
-            const int rate = std::max(SlotTaxRate(taxRates, k), 0);
-            const double vat = double(RoundSumma(amount * rate / (rate + 100), 2));
-            tax += vat;
-            net += amount - vat;
-        }
-        if (!(tax > 0.01 || net > 0.01)) continue;
-        const int rate = SlotTaxRate(taxRates, k);
-        if (rate == -1)
-            out << FormatC(QStringLiteral("Likme%2i-bez nodokļa Summa=%7.2f"), {k, net});
+    for (const DepartmentTax& slot : DepartmentTaxes(receipt.lines, taxRates, settings.PrepaidNodala)) {
+        const double tax = double(slot.taxCents) / 100, net = double(slot.netCents) / 100;
+        if (slot.rate == -1)
+            out << FormatC(QStringLiteral("Likme%2i-bez nodokļa Summa=%7.2f"), {slot.slot, net});
         else if (printerType == kWidePrinter)
-            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%8.2f bez nod.%10.2f"), {k, rate, tax, net});
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%8.2f bez nod.%10.2f"), {slot.slot, slot.rate, tax, net});
         else
-            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%7.2f b/n%7.2f"), {k, rate, tax, net});
+            out << FormatC(QStringLiteral("Likme%2i-%2i%% PVN%7.2f b/n%7.2f"), {slot.slot, slot.rate, tax, net});
     }
     return out;
 }

@@ -211,16 +211,18 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         if (rows[i].cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
         if (rows[i].daudzums > 0) left[i] = {rows[i].daudzums, RowCents(rows[i])};
     }
-    // The receipt's own take-backs come off the rows that sold their article: rows at the same
-    // price and discount first, first rows first.
+    // The receipt's own take-backs come off the rows that sold their article: rows at the price
+    // after discount nearest theirs first (a take-back's row keeps its amount, not its line's
+    // price and discount), first rows first.
+    const auto netPrice = [](const ReturnRow& row) { return row.cena * (1 - row.atlaide / 100); };
     for (const ReturnRow& back : rows) {
         if (back.daudzums >= 0) continue;
         std::vector<std::size_t> order;
-        for (const bool samePrice : {true, false})
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].daudzums > 0 && rows[i].artikuls == back.artikuls &&
-                    (rows[i].cena == back.cena && rows[i].atlaide == back.atlaide) == samePrice)
-                    order.push_back(i);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].daudzums > 0 && rows[i].artikuls == back.artikuls) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return std::fabs(netPrice(rows[a]) - netPrice(back)) < std::fabs(netPrice(rows[b]) - netPrice(back));
+        });
         TakeOff(left, order, -back.daudzums, -RowCents(back));
     }
     // From here on in the return's currency: what earlier returns took back of each row, then what

@@ -54,6 +54,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         const bool typedPayer = RealizKlKods(rows.KlKods).isEmpty();
         const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
+        const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
         for (std::size_t i = 0; !failure && i < receipt.lines.size(); ++i) {
             const TCekaRinda& line = receipt.lines[i];
             const double units = line.Daudzums * line.Iepakojums;
@@ -62,10 +63,10 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":LAIKS"), rows.Laiks);
             query.bindValue(QStringLiteral(":KL_KODS"), text(RealizKlKods(rows.KlKods)));
             query.bindValue(QStringLiteral(":ARTIKULS"), text(line.Artikuls.left(30)));
-            query.bindValue(QStringLiteral(":CENA"), RealizCena(line));
+            query.bindValue(QStringLiteral(":CENA"), prices[i].cena);
             query.bindValue(QStringLiteral(":NODOKLIS"), line.Nodala);
             query.bindValue(QStringLiteral(":DAUDZUMS"), receipt.isReturn ? -units : units);
-            query.bindValue(QStringLiteral(":ATLAIDE"), line.Atlaide);
+            query.bindValue(QStringLiteral(":ATLAIDE"), prices[i].atlaide);
             // Whole cents, as the paper prints them and the day's cash sums them.
             query.bindValue(QStringLiteral(":SANEMTS"), WholeCents(receipt.Sanemts));
             query.bindValue(QStringLiteral(":IZDOTS"), ChangeGiven(receipt.Sanemts, receipt.CekaSumma));
@@ -124,9 +125,12 @@ bool WriteReceiptCopy(const std::filesystem::path& file, const ClosingReceipt& r
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     QString copy;
-    for (const TCekaRinda& line : receipt.lines)
-        copy += QString::asprintf("%s %10.3f x %10.3f \n", line.Artikuls.toUtf8().constData(), RealizCena(line),
+    const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
+    for (std::size_t i = 0; i < receipt.lines.size(); ++i) {
+        const TCekaRinda& line = receipt.lines[i];
+        copy += QString::asprintf("%s %10.3f x %10.3f \n", line.Artikuls.toUtf8().constData(), prices[i].cena,
                                   line.Daudzums * line.Iepakojums);
+    }
     copy += FormatC(QStringLiteral("\n Kopa %3s= %10.2f \n"), {cekaValutaKods, receipt.CekaSumma});
     out << toCp1257(copy);
     return bool(out.flush());

@@ -127,6 +127,8 @@ std::vector<long long> CountedCents(std::span<const TCekaRinda> lines, const std
     return cents;
 }
 
+std::vector<long long> CountedDiscounts(std::span<const TCekaRinda> lines) { return CountedCents(lines, LineDiscountCents); }
+
 void SettleTakeBacks(std::span<TCekaRinda> lines) {
     const std::vector<Count> amounts = Counted(lines, [](const TCekaRinda& line) {
         TCekaRinda own = line;
@@ -136,6 +138,34 @@ void SettleTakeBacks(std::span<TCekaRinda> lines) {
     // A line no longer a take-back's share (its take-back gone) comes to its own amount.
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].TakenBackCents) lines[i].TakenBackCents = amounts[i].shared ? std::optional(amounts[i].cents) : std::nullopt;
+}
+
+void MarkStoredTakeBacks(std::span<TCekaRinda> lines) {
+    const std::vector<TCekaRinda> stored(lines.begin(), lines.end());
+    const auto netPrice = [](const TCekaRinda& line) { return line.Cena * (1 - 0.01 * line.Atlaide); };
+    const auto voids = [&](std::size_t i) {
+        return i > 0 && SameGoods(stored[i], stored[i - 1]) && std::fabs(Units(stored[i]) + Units(stored[i - 1])) <= kUnitsTolerance;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (voids(i)) {
+            if (IsTakeBack(lines[i - 1])) {
+                lines[i].Cena = lines[i - 1].Cena;
+                lines[i].Atlaide = lines[i - 1].Atlaide;
+                lines[i].TakenBackCents = -*lines[i - 1].TakenBackCents;
+            }
+            continue;
+        }
+        if (Units(stored[i]) >= 0) continue;
+        std::optional<std::size_t> from;
+        for (std::size_t j = 0; j < i; ++j)
+            if (stored[j].Artikuls == stored[i].Artikuls && Units(stored[j]) > 0 &&
+                (!from || std::fabs(netPrice(stored[j]) - netPrice(stored[i])) < std::fabs(netPrice(stored[*from]) - netPrice(stored[i]))))
+                from = j;
+        if (!from) continue;
+        lines[i].TakenBackCents = Cents(RindasSumma(stored[i]));
+        lines[i].Cena = stored[*from].Cena;
+        lines[i].Atlaide = stored[*from].Atlaide;
+    }
 }
 
 bool CountedOn(std::span<const TCekaRinda> lines, std::size_t index) {

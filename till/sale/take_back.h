@@ -41,10 +41,21 @@ TakeBack FindTakeBack(double units, const QString& article, std::optional<double
 // is never less than nothing.
 std::vector<long long> CountedCents(std::span<const TCekaRinda> lines, const std::function<long long(const TCekaRinda&)>& own);
 
+// What each of `lines` gives off in discount as the receipt counts it: its own, a take-back's its
+// share of what the lines it takes back gave (CountedCents).
+std::vector<long long> CountedDiscounts(std::span<const TCekaRinda> lines);
+
 // The take-backs' amounts worked out again after the lines changed (a discount given on the whole
 // receipt, a line deleted): each as FindTakeBack would take it from the lines before it, a void of
 // one as the line it voids; a void whose take-back is gone comes to its own amount.
 void SettleTakeBacks(std::span<TCekaRinda> lines);
+
+// Lines read back from a sale receipt's stored rows, whose take-backs carry no mark but their
+// amounts, marked as the receipt counted them: a line below 0 that is not the void of the line
+// right before it (its negative copy) is a take-back of the goods of the earlier line of its
+// article whose price after discount is nearest its own, keeping its amount; a void of such a
+// take-back (its negative copy right after it) is that take-back's void.
+void MarkStoredTakeBacks(std::span<TCekaRinda> lines);
 
 // Whether a later take-back or void counts on line `index`: one that the lines before it hold
 // (the units of its goods, and on a return by receipt number of the row it names) and that they

@@ -286,20 +286,13 @@ TEST_F(TakeBackWindow, ATakeBackTakesOffTheDiscountItsLinesGave) {
     struct Case {
         const char* what;
         std::vector<QString> discounted;  // at 5 %
-        long long discount;               // the receipt's, in cents
-        // REALIZ keeps each row at the unit price its rounded amount gives (2.04 / 0.95), so the
-        // discount its rows imply is what their amounts imply, to the cent.
-        long long realizDiscount;
+        long long discount;               // the receipt's, in cents: its rows', each rounded to the cent
         const char* total;
     };
     const Case cases[] = {
-        {"four at 5 %, all four back in one", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-4*" + kRupjmaize}, 0, 0, "1.49"},
-        {"a loaf at 5 % in two halves",
-         {kRupjmaize, "-0.5*" + kRupjmaize + "=2.15", "-0.5*" + kRupjmaize + "=2.15"},
-         0,
-         0,
-         "1.49"},
-        {"four at 5 %, two back", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-2*" + kRupjmaize}, 22, 21, "5.57"},
+        {"four at 5 %, all four back in one", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-4*" + kRupjmaize}, 0, "1.49"},
+        {"a loaf at 5 % in two halves", {kRupjmaize, "-0.5*" + kRupjmaize + "=2.15", "-0.5*" + kRupjmaize + "=2.15"}, 0, "1.49"},
+        {"four at 5 %, two back", {kRupjmaize, kRupjmaize, kRupjmaize, kRupjmaize, "-2*" + kRupjmaize}, 22, "5.57"},
     };
     long long day = 0, dept = 0;
     for (const Case& c : cases) {
@@ -318,10 +311,13 @@ TEST_F(TakeBackWindow, ATakeBackTakesOffTheDiscountItsLinesGave) {
         EXPECT_EQ(record("DIENAS_ATL").trimmed().toLongLong(), day);
         EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), dept);
         const auto realiz = [&](const char* amount) {
-            return Cents(value(QString("SELECT SUM(%1) FROM REALIZ WHERE CEKA_NR > :N AND ANULETS = 'F'").arg(amount), {{":N", before}}).toDouble());
+            return Cents(value(QString("SELECT SUM(CAST(%1 AS NUMERIC(18, 2))) FROM REALIZ WHERE CEKA_NR > :N AND ANULETS = 'F'")
+                                   .arg(amount),
+                               {{":N", before}})
+                             .toDouble());
         };
         EXPECT_EQ(realiz("CENA * DAUDZUMS * (1 - ATLAIDE / 100)"), std::llround(QString(c.total).toDouble() * 100));
-        EXPECT_EQ(realiz("CENA * DAUDZUMS * ATLAIDE / 100"), c.realizDiscount);
+        EXPECT_EQ(realiz("CENA * DAUDZUMS * ATLAIDE / 100"), c.discount);
     }
     w().Xatskaite1Click();
     const std::vector<std::string> p = paper();

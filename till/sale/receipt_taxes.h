@@ -1,0 +1,21 @@
+// A receipt's tax by department, as its paper prints it: the tax each line holds, rounded line by
+// line, a take-back's its share of what the lines it takes back held.
+#pragma once
+
+#include "receipt.h"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+struct DepartmentTax {
+    int slot = 0;
+    int rate = 0;             // as the tax-rate record holds it; -1 no tax
+    long long taxCents = 0;   // the tax the lines hold
+    long long netCents = 0;   // what they bring in less that tax
+};
+
+// The department slots (1 to 24, in order) whose tax or net is above 0.01; `taxRates` holds
+// NOD_D_SUM, whose slot k starts with the rate of k.
+std::vector<DepartmentTax> DepartmentTaxes(std::span<const TCekaRinda> lines, const QString& taxRates, int prepaidNodala);
