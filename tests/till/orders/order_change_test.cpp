@@ -224,7 +224,7 @@ TEST_F(OrderChange, PayingTakesOnlyUnpaidLiveLinesAndMarksThem) {
     EXPECT_EQ(lines[1].isn, b);
 
     const std::vector<OrderLineOnReceipt> onReceipt{{1, a}, {1, b}};
-    MarkOrderLinesPaid(db(), onReceipt);
+    MarkOrderLinesPaid(db(), onReceipt, {});
     std::map<int, QString> flags;
     QSqlQuery q = exec("SELECT ISN, APMAKSATS FROM O_PASUT");
     while (q.next()) flags[q.value(0).toInt()] = q.value(1).toString();
