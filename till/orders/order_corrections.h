@@ -16,6 +16,11 @@
 inline const QString kDeleteLineOnReceipt =
     QStringLiteral("Rinda ir nepabeigtā čekā, to nevar dzēst, kamēr čeks nav saglabāts vai anulēts !!!");
 
+// A line whose goods a take-back in its order counts on: deleted, the take-back would have
+// nothing to come off and the order's payment would refuse it.
+inline const QString kDeleteLineTakenBack = QStringLiteral(
+    "Šo rindu dzēst nedrīkst: tās preci pasūtījumā atgriež kāda no nākošajām rindām, vispirms jādzēš tā !!!");
+
 void MarkLineDeleted(const QSqlDatabase& db, int isn);
 void RemoveLine(const QSqlDatabase& db, int isn);
 // The signed discount an item gives its line of its own, whatever discount is typed (a

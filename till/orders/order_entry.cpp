@@ -4,6 +4,10 @@
 #include "item_entry.h"
 #include "order_sql.h"
 #include "sale_engine.h"
+#include "take_back.h"
+
+#include <algorithm>
+#include <set>
 
 OrderEntry ParseOrderEntry(const QString& text) {
     OrderEntry e;
@@ -69,9 +73,10 @@ double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& service
     return query.next() ? query.value(0).toDouble() : 0.0;
 }
 
-OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
-                                double typedDiscount, const std::vector<PayLine>& lines) {
-    // The order's lines as the sale window's receipt will hold them.
+namespace {
+
+// The order's lines as the sale window's receipt will hold them.
+std::vector<TCekaRinda> AsReceipt(const std::vector<PayLine>& lines) {
     std::vector<TCekaRinda> receipt(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         receipt[i].Artikuls = lines[i].artikuls;
@@ -80,7 +85,32 @@ OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::opti
         receipt[i].Iepakojums = 1.0;
         receipt[i].Atlaide = 0.0 - lines[i].atlaide;
     }
-    const TakeBack back = FindTakeBack(units, artikuls, typedPrice, typedDiscount, receipt);
+    return receipt;
+}
+
+// The keys of the take-backs among the orders' lines that the lines before them do not hold.
+std::set<int> BareTakeBacks(const std::vector<std::vector<PayLine>>& orders) {
+    std::set<int> bare;
+    for (const std::vector<PayLine>& lines : orders) {
+        const std::vector<bool> held = TakeBacksHeld(AsReceipt(lines));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!held[i]) bare.insert(lines[i].isn);
+    }
+    return bare;
+}
+
+}  // namespace
+
+bool LeavesTakeBackBare(const std::vector<std::vector<PayLine>>& before, const std::vector<std::vector<PayLine>>& after) {
+    // A line that was no bare take-back before and is one after: the goods it came off went, or
+    // it went ahead of them (a join's sum is a take-back where its first line was goods).
+    const std::set<int> bareBefore = BareTakeBacks(before);
+    return std::ranges::any_of(BareTakeBacks(after), [&](int isn) { return !bareBefore.contains(isn); });
+}
+
+OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
+                                double typedDiscount, const std::vector<PayLine>& lines) {
+    const TakeBack back = FindTakeBack(units, artikuls, typedPrice, typedDiscount, AsReceipt(lines));
     switch (back.refusal) {
     case TakeBackRefusal::Quantity:
         return {sale_messages::kAtgrieztNedrikst};

@@ -68,6 +68,12 @@ struct OrderTakeBack {
 OrderTakeBack TakeBackFromOrder(double units, const QString& artikuls, std::optional<double> typedPrice,
                                 double typedDiscount, const std::vector<PayLine>& lines);
 
+// Whether reshaping orders (a line deleted, lines moved or joined) would leave a take-back (a line
+// of a negative quantity, a joined one too) that the lines before it do not hold where they held
+// it or it was none, so that the order's payment would refuse it:
+// `before` and `after` are the orders' lines as their payment hands them, each order's by key.
+bool LeavesTakeBackBare(const std::vector<std::vector<PayLine>>& before, const std::vector<std::vector<PayLine>>& after);
+
 struct NewOrderLine {
     QDate datums;
     QString barmenis;

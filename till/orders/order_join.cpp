@@ -1,8 +1,10 @@
 #include "order_join.h"
 
+#include "order_entry.h"
 #include "order_sql.h"
 #include "report_forms.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -33,10 +35,22 @@ void JoinOrderLines(const QSqlDatabase& db, int pasutNr, const std::set<int>& on
     // charged and never made: the sent state belongs to the key.
     using Key = std::tuple<QString, double, double, bool, bool>;
     std::map<Key, JoinGroup> groups;
+    // The lines the order's payment would hand over, by key, as they are and as the joins so far
+    // leave them.
+    std::vector<PayLine> handed;
     while (rows.next()) {
         // Its receipt charges the quantity it was handed with: a unit joined into it would never
         // be charged.
         if (onReceipts.contains(rows.value(0).toInt())) continue;
+        if (!flag(4)) {
+            PayLine line;
+            line.isn = rows.value(0).toInt();
+            line.artikuls = rows.value(1).toString();
+            line.cena = rows.value(2).toDouble();
+            line.atlaide = rows.value(3).toDouble();
+            line.daudzums = rows.value(5).toDouble();
+            handed.push_back(line);
+        }
         const Key key{rows.value(1).toString(), rows.value(2).toDouble(), rows.value(3).toDouble(), flag(4), flag(6)};
         JoinGroup& g = groups[key];
         const double daudzums = rows.value(5).toDouble();
@@ -51,6 +65,16 @@ void JoinOrderLines(const QSqlDatabase& db, int pasutNr, const std::set<int>& on
     try {
         for (const auto& [key, g] : groups) {
             if (g.isns.size() < 2 || g.sum == g.firstDaudzums) continue;
+            // A take-back the lines before it held stays apart when the join would move it ahead
+            // of what it comes off (lines joined from another order): the payment would refuse it.
+            std::vector<PayLine> joined;
+            for (PayLine line : handed) {
+                if (line.isn == g.isns.front()) line.daudzums = g.sum;
+                else if (std::ranges::find(g.isns, line.isn) != g.isns.end()) continue;
+                joined.push_back(line);
+            }
+            if (LeavesTakeBackBare({handed}, {joined})) continue;
+            handed = std::move(joined);
             RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET DAUDZUMS=:DAUDZUMS WHERE ISN=:ISN"),
                         {{"DAUDZUMS", g.sum}, {"ISN", g.isns.front()}});
             for (std::size_t i = 1; i < g.isns.size(); ++i)

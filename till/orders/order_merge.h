@@ -16,6 +16,10 @@ inline const QString kMergeLinesOnReceipt =
     QStringLiteral("Pasūtījuma rindas ir nepabeigtā čekā, to nevar apvienot, kamēr čeks nav saglabāts vai anulēts !!!");
 inline const QString kMoveLinesOnReceipt =
     QStringLiteral("Iezīmētās rindas ir nepabeigtā čekā, tās nevar pārvietot, kamēr čeks nav saglabāts vai anulēts !!!");
+// Lines moved apart from the goods a take-back counts on, or a take-back moved without them.
+inline const QString kMoveLinesTakenBack = QStringLiteral(
+    "Iezīmētās rindas pārvietot nedrīkst: pasūtījuma atgriešanas rinda paliktu bez preces, no kuras tā atgriež; "
+    "pārvietojiet tās kopā !!!");
 // A number field that holds no integer, as the conversion of the number reports it.
 QString NotAnIntegerMessage(const QString& text);
 

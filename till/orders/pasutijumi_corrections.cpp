@@ -18,6 +18,14 @@ void TPasutijumi::btDzestClick() {
             platform::ui::showMessage(kDeleteLineOnReceipt);
             return;
         }
+        // A take-back in the order that counts on the line keeps it, as on a receipt.
+        const std::vector<PayLine> lines = LinesToHandOver(line.pasutNr);
+        std::vector<PayLine> without = lines;
+        std::erase_if(without, [&](const PayLine& other) { return other.isn == line.isn; });
+        if (LeavesTakeBackBare({lines}, {without})) {
+            platform::ui::showMessage(kDeleteLineTakenBack);
+            return;
+        }
         MarkLineDeleted(Db(), line.isn);
         if (platform::ui::showMessage(QStringLiteral("Vai drukāt atteikumu uz virtuves printera ?"), {},
                                       platform::ui::Buttons::YesNo, platform::ui::Icon::Question) == platform::ui::Yes) {

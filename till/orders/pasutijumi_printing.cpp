@@ -1,6 +1,7 @@
 // The orders window's print buttons, merging and moving orders, and the waiter report.
 #include "pasutijumi.h"
 
+#include "order_entry.h"
 #include "order_merge.h"
 #include "order_printing.h"
 #include "waiter_report.h"
@@ -11,6 +12,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -86,7 +88,27 @@ void TPasutijumi::BitBtn2Click() {
         QModelIndexList marked = grdO_PASUT->selectionModel()->selectedRows();
         std::sort(marked.begin(), marked.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
         std::vector<int> isns;
-        for (const QModelIndex& row : marked) isns.push_back(Lines().at(std::size_t(row.row())).isn);
+        std::set<int> orders;
+        for (const QModelIndex& row : marked) {
+            isns.push_back(Lines().at(std::size_t(row.row())).isn);
+            orders.insert(Lines().at(std::size_t(row.row())).pasutNr);
+        }
+        // Each take-back goes with the goods it comes off: the orders as they are and as the move
+        // would leave them, the new one made of the marked lines.
+        std::vector<std::vector<PayLine>> before, after;
+        std::vector<PayLine> moved;
+        for (const int pasutNr : orders) {
+            before.push_back(LinesToHandOver(pasutNr));
+            after.emplace_back();
+            for (const PayLine& line : before.back())
+                (std::ranges::find(isns, line.isn) == isns.end() ? after.back() : moved).push_back(line);
+        }
+        std::ranges::sort(moved, {}, &PayLine::isn);
+        after.push_back(moved);
+        if (LeavesTakeBackBare(before, after)) {
+            platform::ui::showMessage(kMoveLinesTakenBack);
+            return;
+        }
         if (MoveLinesToNewOrder(Db(), isns, LinesOnReceipts()) == 0 && !isns.empty()) {
             platform::ui::showMessage(kMoveLinesOnReceipt);
             return;

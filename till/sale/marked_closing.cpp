@@ -9,7 +9,7 @@ void markPendingOrderLines(const QSqlDatabase& posDb, const PendingReceipt& pend
                            const std::function<void(const QString&)>& tell) {
     if (pending.orderLines.empty()) return;
     try {
-        MarkOrderLinesPaid(posDb, pending.orderLines);
+        MarkOrderLinesPaid(posDb, pending.orderLines, pending.lines);
     } catch (const ReceiptStoreError& error) {
         tell(QString::fromStdString(error.what()));
     }

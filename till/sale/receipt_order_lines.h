@@ -4,6 +4,8 @@
 // what may already be marked and nothing is charged twice.
 #pragma once
 
+#include "receipt.h"
+
 #include <QJsonArray>
 #include <QSqlDatabase>
 
@@ -26,9 +28,20 @@ struct OrderLineOnReceipt {
 // nothing back too.
 void ReceiptLineDeleted(std::vector<OrderLineOnReceipt>& lines, int index);
 
-// Marks the lines paid, and with them their orders' deleted lines, in one transaction; throws
+// What share of each order line (one a line of `lines`) the receipt's lines `receipt` pay: 1 the
+// whole, 0 nothing. A line's void or a take-back of it leaves it paid for what is left of its
+// receipt line (a take-back comes off the receipt's other lines of its goods first, then off the
+// order's, the latest first); a line of nothing is paid whole unless its order has lines charged
+// on the receipt none of which is paid.
+std::vector<double> PaidShares(std::span<const OrderLineOnReceipt> lines, std::span<const TCekaRinda> receipt);
+
+// Marks the lines paid for the share the receipt `receipt` pays of each, and with them their
+// orders' deleted lines, in one transaction: a line paid whole is marked paid, one paid in part
+// keeps the quantity paid, marked paid, and what was not paid becomes a new unpaid line of its
+// order; a line not paid at all stays as it was. Marking again marks nothing twice. Throws
 // ReceiptStoreError with the database's text when it cannot.
-void MarkOrderLinesPaid(const QSqlDatabase& db, std::span<const OrderLineOnReceipt> lines);
+void MarkOrderLinesPaid(const QSqlDatabase& db, std::span<const OrderLineOnReceipt> lines,
+                        std::span<const TCekaRinda> receipt);
 
 // The keys of the order lines on a receipt not yet stored: the open receipt's (`open`) and those
 // of a closed receipt the pending file still holds. Such a line is on that receipt only, until

@@ -1,6 +1,8 @@
 #include "take_back.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -174,4 +176,57 @@ bool CountedOn(std::span<const TCekaRinda> lines, std::size_t index) {
     for (std::size_t i = index + 1; i < lines.size(); ++i)
         if (Units(lines[i]) < 0 && HeldBefore(lines, i) && !HeldBefore(without, i - 1)) return true;
     return false;
+}
+
+std::vector<double> UnitsLeftOf(std::span<const TCekaRinda> lines, std::span<const int> followed) {
+    std::vector<double> left(followed.size(), 0.0);
+    // The followed lines, the latest first: a take-back comes off them in this order.
+    std::vector<std::size_t> latestFirst(followed.size());
+    for (std::size_t k = 0; k < followed.size(); ++k) latestFirst[k] = k;
+    std::ranges::sort(latestFirst, std::greater{}, [&](std::size_t k) { return followed[k]; });
+    // What each line did: units to a followed line (its position in `followed`) or, at -1, to the
+    // lines of its goods not followed, kept on the first line of those goods.
+    using Effect = std::vector<std::pair<int, double>>;
+    std::vector<Effect> effects(lines.size());
+    std::vector<double> notFollowed(lines.size(), 0.0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TCekaRinda& line = lines[i];
+        const double units = Units(line);
+        std::size_t goods = 0;
+        while (!SameGoods(lines[goods], line)) ++goods;
+        Effect& effect = effects[i];
+        const auto f = std::ranges::find(followed, int(i));
+        if (f != followed.end()) {
+            effect = {{int(f - followed.begin()), units}};
+        } else if (i > 0 && units != 0 && SameGoods(lines[i - 1], line) &&
+                   std::fabs(units + Units(lines[i - 1])) <= kUnitsTolerance) {
+            effect = effects[i - 1];
+            for (auto& part : effect) part.second = -part.second;
+        } else if (units >= 0) {
+            effect = {{-1, units}};
+        } else {
+            double rest = -units;
+            const double own = std::min(rest, std::max(notFollowed[goods], 0.0));
+            if (own > 0) effect.emplace_back(-1, -own);
+            rest -= own;
+            for (const std::size_t k : latestFirst) {
+                if (rest <= kUnitsTolerance) break;
+                const auto at = std::size_t(followed[k]);
+                if (at >= i || left[k] <= 0 || !SameGoods(lines[at], line)) continue;
+                const double taken = std::min(rest, left[k]);
+                effect.emplace_back(int(k), -taken);
+                rest -= taken;
+            }
+            if (rest > kUnitsTolerance) effect.emplace_back(-1, -rest);
+        }
+        for (const auto& [to, amount] : effect) (to < 0 ? notFollowed[goods] : left[std::size_t(to)]) += amount;
+    }
+    return left;
+}
+
+std::vector<bool> TakeBacksHeld(std::span<const TCekaRinda> lines) {
+    std::vector<bool> held(lines.size(), true);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (Units(lines[i]) < 0) held[i] = HeldBefore(lines, i);
+    return held;
 }

@@ -57,6 +57,17 @@ void SettleTakeBacks(std::span<TCekaRinda> lines);
 // take-back (its negative copy right after it) is that take-back's void.
 void MarkStoredTakeBacks(std::span<TCekaRinda> lines);
 
+// What is left of each of the `followed` lines (indexes into `lines`, such as the lines that charge
+// order lines), in units, after the lines after it: a line that is the exact negative of the line
+// just before it (its void, or a take-back of just that) undoes that line, whatever it came off;
+// any other take-back or void comes off the lines of its goods that are not followed first, then
+// off the followed ones, the latest first.
+std::vector<double> UnitsLeftOf(std::span<const TCekaRinda> lines, std::span<const int> followed);
+
+// For each of `lines`: false for a take-back or void the lines before it do not hold, true for
+// every other line.
+std::vector<bool> TakeBacksHeld(std::span<const TCekaRinda> lines);
+
 // Whether a later take-back or void counts on line `index`: one that the lines before it hold
 // (the units of its goods, and on a return by receipt number of the row it names) and that they
 // would no longer hold without that line.

@@ -7,11 +7,14 @@
 #include "order_fixture.h"
 #include "order_join.h"
 #include "order_payment.h"
+#include "pending_receipt.h"
 #include "receipt_order_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -229,12 +232,50 @@ TEST_F(OrderChange, PayingTakesOnlyUnpaidLiveLinesAndMarksThem) {
     EXPECT_EQ(lines[1].isn, b);
 
     const std::vector<OrderLineOnReceipt> onReceipt{{1, a}, {1, b}};
-    MarkOrderLinesPaid(db(), onReceipt);
+    MarkOrderLinesPaid(db(), onReceipt, {});
     std::map<int, QString> flags;
     QSqlQuery q = exec("SELECT ISN, APMAKSATS FROM O_PASUT");
     while (q.next()) flags[q.value(0).toInt()] = q.value(1).toString();
     EXPECT_EQ(flags, (std::map<int, QString>{{paid, "T"}, {a, "T"}, {deleted, "T"}, {b, "T"}, {other, "F"}}));
     EXPECT_TRUE(UnpaidOrderLines(db(), 1).empty());
+}
+
+// A receipt kept in the pending file (a till killed before its rows were stored) marks its order
+// lines at the start as the close would have: the voided line stays unpaid, the line taken back in
+// part is paid for the rest with what came off a new unpaid line; a start killed after marking
+// marks again and splits nothing twice.
+TEST_F(OrderChange, APendingReceiptMarksItsOrderLinesForWhatItCharged) {
+    const int goods = store({.daudzums = 3});
+    const int voided = store({.artikuls = "4750001000017", .cena = 2.15});
+    const auto receiptLine = [](const char* artikuls, double cena, double daudzums) {
+        TCekaRinda line;
+        line.Artikuls = artikuls;
+        line.Cena = cena;
+        line.Daudzums = daudzums;
+        line.Iepakojums = 1;
+        line.Nodala = 1;
+        return line;
+    };
+    PendingReceipt receipt;
+    receipt.lines = {receiptLine("100", 1, 3), receiptLine("4750001000017", 2.15, 1), receiptLine("4750001000017", 2.15, -1),
+                     receiptLine("100", 1, -1)};
+    receipt.lines.back().TakenBackCents = -100;
+    receipt.orderLines = {{1, goods, 0}, {1, voided, 1}};
+    receipt.CekaSumma = 2.00;  // its lines' total
+    receipt.number = 42;       // numbered: the start finishes it
+    const std::filesystem::path file = dir() / "pending.json";
+    ASSERT_TRUE(SavePendingReceipt(file, receipt));
+    const std::optional<PendingReceipt> kept = LoadPendingReceipt(file);
+    ASSERT_TRUE(kept);
+    for (int start = 0; start < 2; ++start) {
+        MarkOrderLinesPaid(db(), kept->orderLines, kept->lines);
+        std::vector<std::tuple<QString, double, QString>> lines;
+        QSqlQuery q = exec("SELECT ARTIKULS, DAUDZUMS, APMAKSATS FROM O_PASUT ORDER BY ISN");
+        while (q.next()) lines.emplace_back(q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString());
+        EXPECT_EQ(lines, (std::vector<std::tuple<QString, double, QString>>{
+                             {"100", 2, "T"}, {"4750001000017", 1, "F"}, {"100", 1, "F"}}))
+            << start;
+    }
 }
 
 }  // namespace

@@ -187,4 +187,37 @@ TEST(TakeBackTest, ALineIsCountedOnWhileATakeBackNeedsIt) {
     EXPECT_FALSE(CountedOn(voided, 1));
 }
 
+// What is left of the followed lines (those that charge order lines) after the lines after them:
+// a void undoes the line before it and a void of that void redoes it; a take-back comes off the
+// lines not followed first, then off the followed ones, the latest first, and its void gives back
+// what it took; a box's take-back counts its units.
+TEST(TakeBackTest, WhatIsLeftOfTheFollowedLines) {
+    const TCekaRinda one = Line(1.80, 1), two = Line(1.80, 2), three = Line(1.80, 3), other = Line(1.20, 1, 0, 1, "B2");
+    TCekaRinda takeBack = Line(1.80, -1);
+    takeBack.TakenBackCents = -180;
+    TCekaRinda takeBackVoid = Line(1.80, 1);
+    takeBackVoid.TakenBackCents = 180;
+    const struct Case {
+        const char* what;
+        std::vector<TCekaRinda> lines;
+        std::vector<int> followed;
+        std::vector<double> left;
+    } cases[] = {
+        {"void", {one, other, Line(1.20, -1, 0, 1, "B2")}, {0, 1}, {1, 0}},
+        {"void of the void", {other, Line(1.20, -1, 0, 1, "B2"), other}, {0}, {1}},
+        {"own lines first", {two, one, Line(1.80, -2)}, {1}, {1}},
+        {"then the latest followed", {one, two, Line(1.80, -1)}, {0, 1}, {1, 1}},
+        {"across followed lines", {two, one, Line(1.80, -3)}, {0, 1}, {0, 0}},
+        {"take-back and its void", {three, takeBack, takeBackVoid}, {0}, {3}},
+        {"a followed take-back is its own", {three, takeBack, Line(1.80, -1)}, {0, 1}, {2, -1}},
+        {"another price is other goods", {one, Line(1.50, 1), Line(1.50, -1)}, {0}, {1}},
+        {"a box by its units", {Line(0.65, 2, 0, 12), Line(0.65, -6)}, {0}, {18}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> left = UnitsLeftOf(c.lines, c.followed);
+        ASSERT_EQ(left.size(), c.left.size()) << c.what;
+        for (std::size_t k = 0; k < left.size(); ++k) EXPECT_NEAR(left[k], c.left[k], 1e-9) << c.what << " " << k;
+    }
+}
+
 }  // namespace

@@ -15,6 +15,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 class OrderPayment : public OrdersWindow {
@@ -299,6 +301,181 @@ TEST_F(OrderPayment, ALineDeletedFromTheReceiptStaysOpenOnItsOrder) {
     EXPECT_EQ(journalRows("ARTIKULS='102'"), 1);
     EXPECT_EQ(journalRows("ARTIKULS='201'"), 1);
     EXPECT_EQ(paidFlags(), (std::vector<QString>{"T", "T", "T", "T", "T"}));
+}
+
+// An order line voided ("-") or taken back at the sale window is paid by the receipt only for what
+// is left of it there: voided whole it stays unpaid, taken back in part it is paid for the rest and
+// what came off stays on the order as an unpaid line; a take-back comes off the cashier's own
+// lines of the goods first. The receipt stored late from the pending file marks the same. Paid
+// again, the order charges what it still owes, once.
+TEST_F(OrderPayment, AVoidOrTakeBackOfAnOrdersLineLeavesItUnpaidForWhatCameOff) {
+    struct Row {
+        QString artikuls;
+        double daudzums;
+        QString apmaksats;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, double>> order;  // article, quantity
+        std::vector<QString> before, after;                // typed at the sale window before and after the hand-over
+        bool storedLater;                                  // the first receipt's rows refused, stored with the next
+        std::vector<Row> rows;                             // the order's lines after the first receipt, by key
+        double charged;                                    // what the first receipt took for its goods
+    };
+    const std::vector<Case> cases{
+        {"void of an order's line", {{"101", 1}, {"102", 1}}, {}, {"-"}, false,
+         {{"101", 1, "T"}, {"102", 1, "F"}}, 1.80},
+        {"void of that void", {{"101", 1}, {"102", 1}}, {}, {"-", "-"}, false,
+         {{"101", 1, "T"}, {"102", 1, "T"}}, 3.00},
+        {"part taken back", {{"101", 3}}, {}, {"-1*101"}, false,
+         {{"101", 2, "T"}, {"101", 1, "F"}}, 3.60},
+        {"part taken back, stored later", {{"101", 3}}, {}, {"-1*101"}, true,
+         {{"101", 2, "T"}, {"101", 1, "F"}}, 3.60},
+        {"whole line taken back", {{"101", 2}, {"102", 1}}, {}, {"-2*101"}, false,
+         {{"101", 2, "F"}, {"102", 1, "T"}}, 1.20},
+        {"take-back and its void", {{"101", 2}}, {}, {"-1*101", "-"}, false,
+         {{"101", 2, "T"}}, 3.60},
+        {"the cashier's own line first", {{"101", 1}}, {"2*101"}, {"-2*101"}, false,
+         {{"101", 1, "T"}}, 1.80},
+        // The goods sent to the bar before their take-back was typed: the two are not joined.
+        {"the order's own take-back", {{"101", 3}, {"101", -1}}, {}, {"-1*101"}, false,
+         {{"101", 2, "T"}, {"101", -1, "T"}, {"101", 1, "F"}}, 1.80},
+    };
+    const std::filesystem::path pending = std::filesystem::current_path() / kPendingReceiptFile;
+    const auto charged = [&](int cekaNr) {
+        return value("SELECT COALESCE(SUM(CENA*DAUDZUMS), 0) FROM REALIZ WHERE CEKA_NR=:N", {{"N", cekaNr}}).toDouble();
+    };
+    open();
+    int nr = 30, cekaNr = 41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        ++nr;
+        for (const auto& [artikuls, daudzums] : c.order) line(nr, artikuls, artikuls == QStringLiteral("101") ? 1.80 : 1.20, daudzums, 0);
+        exec("UPDATE O_PASUT SET PRN_BARS='T' WHERE DAUDZUMS>0 AND PASUT_NR=:N", {{"N", nr}});
+        for (const QString& text : c.before) atTheSaleWindow(text);
+        f().RefreshPasutijumi(value("SELECT MIN(ISN) FROM O_PASUT WHERE PASUT_NR=" + QString::number(nr)).toInt());
+        type("/");  // refused: the lines wait on the open receipt
+        for (const QString& text : c.after) atTheSaleWindow(text);
+        if (c.storedLater) {
+            exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+            exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN IF (NEW.CEKA_NR = " + QString::number(cekaNr + 1) +
+                 ") THEN EXCEPTION E_REFUSED; END");
+        }
+        atTheSaleWindow("/0=50");
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        ++cekaNr;
+        if (c.storedLater) {
+            EXPECT_TRUE(std::filesystem::exists(pending));
+            EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS='T' AND PASUT_NR=" + QString::number(nr)).toInt(), 0);
+            exec("ALTER TRIGGER T_REFUSE INACTIVE");
+            atTheSaleWindow("102");
+            atTheSaleWindow("/0=50");
+            ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+            EXPECT_FALSE(std::filesystem::exists(pending));
+            ++cekaNr;
+            exec("DROP TRIGGER T_REFUSE");
+            exec("DROP EXCEPTION E_REFUSED");
+        }
+        EXPECT_NEAR(charged(c.storedLater ? cekaNr - 1 : cekaNr), c.charged, 1e-6);
+        std::vector<Row> rows;
+        QSqlQuery q = exec("SELECT ARTIKULS, DAUDZUMS, APMAKSATS FROM O_PASUT WHERE PASUT_NR=" + QString::number(nr) + " ORDER BY ISN");
+        while (q.next()) rows.push_back({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toString()});
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].artikuls, c.rows[i].artikuls) << i;
+            EXPECT_NEAR(rows[i].daudzums, c.rows[i].daudzums, 1e-9) << i;
+            EXPECT_EQ(rows[i].apmaksats, c.rows[i].apmaksats) << i;
+        }
+
+        // Paid again: what the order still owes, once.
+        double owed = 0;
+        for (const Row& row : c.rows)
+            if (row.apmaksats == "F") owed += row.daudzums * (row.artikuls == "101" ? 1.80 : 1.20);
+        if (owed == 0) continue;
+        f().RefreshPasutijumi(value("SELECT MIN(ISN) FROM O_PASUT WHERE APMAKSATS='F' AND PASUT_NR=" + QString::number(nr)).toInt());
+        type("/0=50");
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        ++cekaNr;
+        EXPECT_NEAR(charged(cekaNr), owed, 1e-6);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS<>'T' AND PASUT_NR=" + QString::number(nr)).toInt(), 0);
+    }
+}
+
+// A take-back in an order keeps the goods it comes off: deleting the line it counts on, or moving
+// it apart from the take-back (either of them), is refused with a message, as a receipt refuses
+// to delete a line a take-back counts on; a line the take-back does not need goes. A join that
+// would move a take-back ahead of the goods it comes off leaves its lines apart (each join keeps
+// its first line's price and discount). Every order left is then paid whole, none refused.
+TEST_F(OrderPayment, ATakeBackInAnOrderKeepsTheGoodsItComesOff) {
+    enum Act { Delete, Move, Pay };
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<double, QVariant>> order;  // quantities of 101 in order 21 (the bar flag)
+        Act act;
+        std::vector<int> lines;  // the lines acted on, by their place in `order`
+        QString refusal;         // empty: done
+    };
+    const std::vector<Case> cases{
+        {"delete the goods", {{2, {}}, {-1, {}}}, Delete, {0}, kDeleteLineTakenBack},
+        {"delete the take-back", {{2, {}}, {-1, {}}}, Delete, {1}, {}},
+        {"delete goods not needed", {{1, {}}, {2, {}}, {-1, {}}}, Delete, {0}, {}},
+        {"move the goods", {{2, {}}, {-1, {}}}, Move, {0}, kMoveLinesTakenBack},
+        {"move the take-back", {{2, {}}, {-1, {}}}, Move, {1}, kMoveLinesTakenBack},
+        {"move both", {{2, {}}, {-1, {}}}, Move, {0, 1}, {}},
+        // Merged in unsent, ahead of the goods sent to the bar: joined, the take-back would come first.
+        {"join", {{1, {}}, {2, "T"}, {-2, {}}}, Pay, {}, {}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM O_PASUT");
+        const int lastReceipt = value("SELECT COALESCE(MAX(CEKA_NR), 0) FROM REALIZ").toInt();
+        std::vector<int> isns;
+        for (const auto& [daudzums, bars] : c.order) {
+            isns.push_back(line(21, "101", 1.80, daudzums, 0));
+            exec("UPDATE O_PASUT SET PRN_BARS=:B WHERE ISN=:I", {{"B", bars}, {"I", isns.back()}});
+        }
+        const auto rows = [&] {
+            QStringList all;
+            for (const Stored& row : stored()) all << QString::number(row.daudzums) + ":" + QString::number(row.pasutNr) + row.dzests;
+            return all;
+        };
+        const QStringList before = rows();
+        f().RefreshPasutijumi(isns.front());
+        messages().clear();
+        if (c.act == Delete) {
+            f().RefreshPasutijumi(isns[std::size_t(c.lines.front())]);
+            if (c.refusal.isEmpty()) messages().answerNext(platform::ui::No);
+            f().btDzestClick();
+        } else if (c.act == Move) {
+            QItemSelectionModel* marks = f().grdO_PASUT->selectionModel();
+            marks->clearSelection();
+            for (const int at : c.lines)
+                for (int row = 0; row < int(f().Lines().size()); ++row)
+                    if (f().Lines()[std::size_t(row)].isn == isns[std::size_t(at)])
+                        marks->select(f().grdO_PASUT->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            f().BitBtn2->click();
+        }
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(messages().texts(), QStringList{c.refusal});
+            EXPECT_EQ(rows(), before);
+        }
+
+        // Every order left is paid whole: what its live lines hold, charged once.
+        const double owed = value("SELECT SUM(CENA*DAUDZUMS) FROM O_PASUT WHERE DZESTS IS NULL").toDouble();
+        for (int guard = 0; guard < 3; ++guard) {
+            const QVariant unpaid = value("SELECT MIN(ISN) FROM O_PASUT WHERE APMAKSATS='F' AND DZESTS IS NULL");
+            if (unpaid.isNull()) break;
+            messages().clear();
+            f().RefreshPasutijumi(unpaid.toInt());
+            type("/0=20");
+            ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        }
+        EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS<>'T'").toInt(), 0) << messages().texts().join(" | ").toStdString();
+        EXPECT_NEAR(value("SELECT COALESCE(SUM(CENA*DAUDZUMS), 0) FROM REALIZ WHERE CEKA_NR>:N", {{"N", lastReceipt}}).toDouble(),
+                    owed, 1e-6);
+    }
 }
 
 // A price or quantity typed into the order with more decimals than the hand-over's usual two and
