@@ -21,9 +21,12 @@ void SetOrderDiscount(const QSqlDatabase& db, int pasutNr, double atlaide, const
                                   {{"PASUT_NR", pasutNr}});
     while (query.next())
         lines.push_back({query.value(0).toInt(), itemsOwn(query.value(1).toString(), query.value(2).toDouble()).value_or(atlaide)});
-    for (const Line& line : lines)
-        RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET ATLAIDE=:ATLAIDE WHERE ISN=:ISN"),
-                    {{"ATLAIDE", line.atlaide}, {"ISN", line.isn}});
+    // All of the order's lines take it, or none.
+    RunOrderTransaction(db, [&] {
+        for (const Line& line : lines)
+            RunOrderSql(db, QStringLiteral("UPDATE O_PASUT SET ATLAIDE=:ATLAIDE WHERE ISN=:ISN"),
+                        {{"ATLAIDE", line.atlaide}, {"ISN", line.isn}});
+    });
 }
 
 double CustomerOrderDiscount(const QSqlDatabase& db, const QString& klKods) {

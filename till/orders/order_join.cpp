@@ -60,9 +60,7 @@ void JoinOrderLines(const QSqlDatabase& db, int pasutNr, const std::set<int>& on
     }
     rows.finish();
 
-    QSqlDatabase connection = db;
-    if (!connection.transaction()) throw OrderError("a transaction could not be started");
-    try {
+    RunOrderTransaction(db, [&] {
         for (const auto& [key, g] : groups) {
             if (g.isns.size() < 2 || g.sum == g.firstDaudzums) continue;
             // A take-back the lines before it held stays apart when the join would move it ahead
@@ -80,9 +78,5 @@ void JoinOrderLines(const QSqlDatabase& db, int pasutNr, const std::set<int>& on
             for (std::size_t i = 1; i < g.isns.size(); ++i)
                 RunOrderSql(db, QStringLiteral("DELETE FROM O_PASUT WHERE ISN=:ISN"), {{"ISN", g.isns[i]}});
         }
-    } catch (...) {
-        connection.rollback();
-        throw;
-    }
-    if (!connection.commit()) throw OrderError("the joined lines could not be committed");
+    });
 }
