@@ -32,7 +32,7 @@ public:
     }
     std::optional<QString> CallDistributor(const QString&, const QStringList&) override { return std::nullopt; }
     // The web service sells here, not the terminal.
-    std::optional<IssuedTopUp> TopUpOnTerminal(int, double, const std::function<bool()>&) override { return std::nullopt; }
+    std::optional<IssuedTopUp> TopUpOnTerminal(int, double, const CardRequestHooks&) override { return std::nullopt; }
     bool PrintTopUpSlips(const QJsonObject&) override { return true; }
     QString AskVoucherReference() override { return {}; }
     [[noreturn]] void EndForPrinter() override {

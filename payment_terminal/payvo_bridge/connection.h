@@ -50,6 +50,8 @@ public:
     void clear();
     int send(std::string_view message, std::string& held, int seconds);
     int receive(std::string& answer, std::string& held, int seconds);
+    // The link's own code of the failure the last send or receive reported as `result`.
+    int linkCode(int result) const { return transport_->linkCode(result); }
 
     int operation() const { return operation_; }
     void setOperation(int value) { operation_ = value; }

@@ -69,7 +69,7 @@ bool Exchange::request(std::string_view frame, std::string& answer) {
         return false;
     }
     if (const int sent = send(frame, 5); sent != kTransportOk) {
-        link_.code = sent;
+        link_.code = com_.linkCode(sent);
         logLine("Data sending error!");
         return false;
     }
@@ -79,7 +79,7 @@ bool Exchange::request(std::string_view frame, std::string& answer) {
         const int result = wait(120, message);
         if (result == kEotReceived) return true;
         if (result != kTransportOk) {
-            link_.code = result;
+            link_.code = com_.linkCode(result);
             logLine("Data receiving error!");
             return false;
         }

@@ -115,8 +115,9 @@ public:
     // a failed request ("Authorisation error.") the terminal never took from one it may have
     // carried out: statusCode is the link's code of the failure (0 when the exchange did not
     // fail; 2104 every copy refused with NAK, 2105 not written, 2110 the link could not be opened,
-    // 2102 a copy sent with no acknowledgement...) and acknowledged is 1 once the terminal
-    // acknowledged the request, else 0. Never taken: not acknowledged and 2104, 2105 or 2110.
+    // 2102 a copy sent with no acknowledgement or no answer...; the serial line's codes over
+    // either line) and acknowledged is 1 once the terminal acknowledged the request, else 0.
+    // Never taken: not acknowledged and 2104, 2105 or 2110.
     void GetRequestLinkStatus(int* statusCode, int* acknowledged);
 
     // Print lines and terminal texts collected by the batch, receipt, encash and decline

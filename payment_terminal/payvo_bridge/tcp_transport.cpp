@@ -153,13 +153,14 @@ void TcpTransport::reply(char byte) {
 int TcpTransport::send(std::string_view message, std::string& held, int seconds) {
     if (message.empty()) {
         logLine("Send data buffer empty.");
-        return kTcpFailure;
+        return fail(kWriteError);
     }
-    if (socket_ < 0) return kTcpFailure;
+    if (socket_ < 0) return fail(kNoPort);
     int timeouts = 0, naks = 0;
     // A failure before any whole copy went unanswered is one the terminal never took: it refused
-    // every copy, or none could be sent. Its own code says so; any other failure is -1.
-    const auto refused = [&timeouts](int code) { return timeouts == 0 ? code : int(kTcpFailure); };
+    // every copy, or none could be sent. After a copy whose acknowledgement never came it may have
+    // taken that one, so the failure is coded as that time-out, as on the serial line.
+    const auto refused = [&](int code) { return fail(timeouts == 0 ? code : int(kTimeout)); };
     for (;;) {
         logLine("SEND: %s", printable(message).c_str());
         const long sent = long(::send(socket_, message.data(), message.size(), MSG_NOSIGNAL));
@@ -173,11 +174,11 @@ int TcpTransport::send(std::string_view message, std::string& held, int seconds)
         const long n = readUntil(got, sizeof got, after(seconds), error);
         if (n < 0) {
             logLine("Got error code: %d", error);
-            return kTcpFailure;
+            return fail(kReadError);
         }
         if (n == 0) {
             logLine("Get timeout on waiting the ACK.");
-            if (++timeouts == 3) return kTcpFailure;
+            if (++timeouts == 3) return fail(kTimeout);
             continue;
         }
         const char first = got[0];
@@ -197,11 +198,13 @@ int TcpTransport::send(std::string_view message, std::string& held, int seconds)
         }
         if (first == DC1 || first == DC2) {
             logLine("The terminal get unexpected packet.");
-            return kTcpFailure;
+            return fail(kUnexpectedDc);
         }
         logLine("RECEIVE: %s", printable({got, std::size_t(n)}).c_str());
         logLine("Received unknown data.");
-        return kTcpFailure;
+        // The copy went out and its acknowledgement never came: the serial line, which passes
+        // such bytes over, would end the wait as a time-out.
+        return fail(kTimeout);
     }
 }
 
@@ -216,7 +219,7 @@ bool TcpTransport::readMore(std::string& buffer, Steady& deadline, int seconds, 
     const std::size_t room = kMessageBufferSize - 1 - buffer.size();
     if (room == 0) {
         logLine("Received data too long.");
-        result = kTcpFailure;
+        result = fail(kIncomplete);
         return false;
     }
     char chunk[kReadSize];
@@ -224,7 +227,7 @@ bool TcpTransport::readMore(std::string& buffer, Steady& deadline, int seconds, 
     const long n = readUntil(chunk, std::min(room, sizeof chunk), std::min(deadline, now() + std::chrono::milliseconds(kWaitSliceMs)), error);
     if (n < 0) {
         logLine("Got error code: %d", error);
-        result = kTcpFailure;
+        result = fail(kReadError);
         if (error != 0 && error != ECONNRESET) return false;
         if (!reconnect(120)) {
             logLine("Reconnect fail.");
@@ -236,7 +239,7 @@ bool TcpTransport::readMore(std::string& buffer, Steady& deadline, int seconds, 
     }
     if (n == 0 && now() >= deadline) {
         logLine("Wait for packet timeout.");
-        result = kTcpFailure;
+        result = fail(kTimeout);
         return false;
     }
     buffer.append(chunk, std::size_t(n));
@@ -244,7 +247,7 @@ bool TcpTransport::readMore(std::string& buffer, Steady& deadline, int seconds, 
 }
 
 int TcpTransport::receive(std::string& answer, std::string& held, int seconds, std::atomic<bool>& cancel) {
-    if (socket_ < 0) return kTcpFailure;
+    if (socket_ < 0) return fail(kNoPort);
     std::string buffer;
     buffer.swap(held);
     // Bytes kept from the last read are looked at before anything new is read.
@@ -288,7 +291,7 @@ int TcpTransport::receive(std::string& answer, std::string& held, int seconds, s
         buffer.clear();
         if (naks >= 2) {
             reply(payvo::EOT);
-            return kTcpFailure;
+            return fail(kTooManyNaks);
         }
         reply(payvo::NAK);
         ++naks;

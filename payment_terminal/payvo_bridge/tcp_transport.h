@@ -21,6 +21,8 @@ public:
     void clear() override {}
     int send(std::string_view message, std::string& held, int seconds) override;
     int receive(std::string& answer, std::string& held, int seconds, std::atomic<bool>& cancel) override;
+    // Each kTcpFailure by the cause it was given for, as the serial line would code it.
+    int linkCode(int result) const override { return result == kTcpFailure ? failure_ : result; }
 
 private:
     bool connectSocket();
@@ -32,10 +34,16 @@ private:
     // receive ends, with its result.
     bool readMore(std::string& buffer, std::chrono::steady_clock::time_point& deadline, int seconds, std::atomic<bool>& cancel, int& result);
     void reply(char byte);
+    // Keeps the link's code of a failure and gives the transport's own result for it.
+    int fail(int code) {
+        failure_ = code;
+        return kTcpFailure;
+    }
 
     std::string address_;
     std::string port_;
     int socket_ = -1;
+    int failure_ = 0;
 };
 
 }  // namespace payvo_bridge

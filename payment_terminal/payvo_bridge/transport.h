@@ -8,8 +8,8 @@
 
 namespace payvo_bridge {
 
-// Result codes of the serial transport; the TCP/IP transport gives 0, kTcpFailure or kCancelled,
-// and from its send kTooManyNaks or kWriteError for a request the terminal never took.
+// Result codes of the serial transport, which are the link's own codes; the TCP/IP transport gives
+// 0, kTcpFailure or kCancelled, and keeps the link's code of each failure for linkCode.
 enum TransportResult : int {
     kTransportOk = 0,
     kTcpFailure = -1,
@@ -41,6 +41,10 @@ public:
     // Waits up to seconds for the terminal's next message and acknowledges it. held goes first;
     // it is left holding the bytes that came after the answer.
     virtual int receive(std::string& answer, std::string& held, int seconds, std::atomic<bool>& cancel) = 0;
+    // The link's own code (the serial transport's codes) of the failure the last send or receive
+    // reported as `result`: what the caller tells a request never taken by from one that may have
+    // been done.
+    virtual int linkCode(int result) const { return result; }
 };
 
 }  // namespace payvo_bridge

@@ -184,14 +184,12 @@ bool TillCardSteps::AnswerLost() const {
 
 bool TerminalCancelsCards(const TPOSMain& w) { return TerminalControlKind(w.EFT); }
 
-CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const std::function<bool()>& sending) {
+CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const CardRequestHooks& hooks) {
     // A refund taken back would be a new charge, which only the cashier may make.
     if (!TerminalCancelsCards(w) || card.Summa <= 0) return CardCancellation::NotCancelled;
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    CardRequestHooks hooks;
-    hooks.sending = sending;
     ExecWithHooks(form, hooks);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
     return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;

@@ -19,9 +19,10 @@ ArccomTerminal& OutsideTerminalOf(TPOSMain& window);
 bool TerminalCancelsCards(const TPOSMain& window);
 // Cancels an approved card row on the terminal control (kinds 1 and 2): the payment's
 // cancellation with its amount, run through the card dialog. The outside library of kind 3 has no
-// cancellation with an amount. `sending` is called just before the cancellation goes to the
-// terminal and says whether it is on record: when not, nothing is sent.
-CardCancellation CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const std::function<bool()>& sending);
+// cancellation with an amount. `hooks.sending` is called just before the cancellation goes to the
+// terminal and says whether it is on record (when not, nothing is sent); `hooks.refused` the moment
+// the terminal's refusal is read, before its message.
+CardCancellation CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const CardRequestHooks& hooks);
 
 class TillCardSteps : public CardSteps {
 public:

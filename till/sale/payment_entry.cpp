@@ -102,7 +102,7 @@ void PaymentEntryFlow::SettleLostAnswer(const ApprovedCard& request, const Payme
     SettledCards settled;
     const std::filesystem::path folder = std::filesystem::current_path();
     SettleCardRequest(open, folder / kPendingReceiptFile,
-                      [this](const ApprovedCard& card, const std::function<bool()>& sending) { return w_.CancelCard(card, sending); },
+                      [this](const ApprovedCard& card, const CardRequestHooks& hooks) { return w_.CancelCard(card, hooks); },
                       "lost-answer", settled);
     // What it left to a person is on record until the message is told (the box closed, or the
     // driving program's reply written).

@@ -135,8 +135,8 @@ public:
     void PaymentKey(int& key) override { w.ApmaksasTaustins(key); }
     bool EnterPayment(const QString& lineText) override { return w.IevaditApmaksu(lineText); }
     bool CancelsCards() const override { return TerminalCancelsCards(w); }
-    CardCancellation CancelCard(const ApprovedCard& card, const std::function<bool()>& sending) override {
-        return CancelApprovedCard(w, card, sending);
+    CardCancellation CancelCard(const ApprovedCard& card, const CardRequestHooks& hooks) override {
+        return CancelApprovedCard(w, card, hooks);
     }
     void PrintCardSlip(int copy, const ApprovedCard& card) override { w.PrintKartesCeks(copy, ReadKartesCeksJson(card.slip)); }
     VoucherSteps& Vouchers() override {

@@ -105,21 +105,34 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
 // a kill here cancels nothing twice, a kill before it went out asks it again at the next start, and
 // a cancellation asked with no answer is not asked again. `steps` names the steps it reaches: one
 // about to go out ("-cancel-sent"), one answered ("-cancelled"). A charge the terminal does not give
-// back leaves the record with `notGivenBack` kept for a person in its place.
+// back leaves the record with `notGivenBack` kept for a person in its place, the moment the refusal
+// is read: a kill while its message waits for the cashier leaves no cancellation in flight.
 CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::path& file, const ApprovedCard& card,
                                 const CardCanceller& cancelCard, std::string_view steps, const QString& notGivenBack) {
     const std::string prefix(steps);
-    const CardCancellation done = cancelCard(card, [&] {
+    bool refusalKept = false;
+    const auto notCancelled = [&] {
+        if (refusalKept) return;
+        refusalKept = true;
+        KeepUntold(file.parent_path(), notGivenBack);
+        pending.cancelRequest.reset();
+        KeepApprovedCards(file, pending);
+    };
+    CardRequestHooks hooks;
+    hooks.sending = [&] {
         pending.cancelRequest = card;
         if (!KeepApprovedCards(file, pending)) return false;
         ReachClosingStep(prefix + "-cancel-sent");
         return true;
-    });
+    };
+    hooks.refused = notCancelled;
+    const CardCancellation done = cancelCard(card, hooks);
     // One whose answer is lost now is settled as one an earlier start found so.
     if (done == CardCancellation::Unanswered) {
         SettleUnansweredCancellation(pending, file);
+    } else if (done == CardCancellation::NotCancelled) {
+        notCancelled();
     } else {
-        if (done == CardCancellation::NotCancelled) KeepUntold(file.parent_path(), notGivenBack);
         pending.cancelRequest.reset();
         KeepApprovedCards(file, pending);
     }

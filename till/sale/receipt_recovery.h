@@ -37,9 +37,10 @@
 class TFMProc;
 class TPrintClass;
 
-// Cancels an approved card charge on the terminal, calling `sending` just before the cancellation
-// goes out; nothing is sent when it returns false (the cancellation not on record).
-using CardCanceller = std::function<CardCancellation(const ApprovedCard&, const std::function<bool()>& sending)>;
+// Cancels an approved card charge on the terminal, calling `hooks.sending` just before the
+// cancellation goes out (nothing is sent when it returns false: the cancellation not on record) and
+// `hooks.refused` the moment the terminal's refusal is read, before its message waits for anyone.
+using CardCanceller = std::function<CardCancellation(const ApprovedCard&, const CardRequestHooks& hooks)>;
 
 // The card money of an unfinished receipt once settled without it, in amounts. What of it is left
 // to a person (a charge not given back, a cancellation or a refund unanswered, a refund paid out)
@@ -91,10 +92,9 @@ struct RecoveryContext {
     std::optional<StockLink> stock = {};  // the stock link, when it is on
     std::function<void(const QString&)> tell = [](const QString&) {};  // a stock change or order marking refused
     // Printing a card-paid receipt again in full: the closing settings and the card cancellation
-    // on the terminal, which calls `sending` just before the cancellation goes out and sends
-    // nothing when it returns false (the cancellation not on record).
+    // on the terminal (CardCanceller).
     ClosingSettings closing = {};
-    CardCanceller cancelCard = [](const ApprovedCard&, const std::function<bool()>&) { return CardCancellation::NotCancelled; };
+    CardCanceller cancelCard = [](const ApprovedCard&, const CardRequestHooks&) { return CardCancellation::NotCancelled; };
     // The running close knows the receipt was wholly printed although its marker may not say so
     // (the module did not take the mark): it is finished as paid all the same.
     bool whollyPrinted = false;

@@ -560,7 +560,17 @@ bool SaleEngine::CancelStandingCharges() {
         std::optional<PendingReceipt> open = LoadPendingReceipt(file);
         const ApprovedCard charge = *card;
         const auto index = card - r.approvedCards.begin();
-        const CardCancellation outcome = w_.CancelCard(charge, [&] {
+        // Refused or never sent: the charge stands on the open receipt, as it was kept. A refusal
+        // is on record the moment it is read, so a kill while its message waits for the cashier
+        // leaves the charge standing, no cancellation in flight.
+        const auto stands = [&] {
+            if (!open || !open->cancelRequest) return;
+            open->approvedCards = r.approvedCards;
+            open->cancelRequest.reset();
+            KeepApprovedCards(file, *open);
+        };
+        CardRequestHooks hooks;
+        hooks.sending = [&] {
             if (!open) return false;
             open->approvedCards = r.approvedCards;
             open->approvedCards.erase(open->approvedCards.begin() + index);
@@ -568,14 +578,11 @@ bool SaleEngine::CancelStandingCharges() {
             if (!KeepApprovedCards(file, *open)) return false;
             ReachClosingStep("walk-away-cancel-sent");
             return true;
-        });
+        };
+        hooks.refused = stands;
+        const CardCancellation outcome = w_.CancelCard(charge, hooks);
         if (outcome == CardCancellation::NotCancelled) {
-            // Refused or never sent: the charge stands on the open receipt, as it was kept.
-            if (open && open->cancelRequest) {
-                open->approvedCards = r.approvedCards;
-                open->cancelRequest.reset();
-                KeepApprovedCards(file, *open);
-            }
+            stands();
             ShowSummas();
             w_.ShowPazinojums(ChargeNotCancelledMessage(r.StandingCharge(), r.CekaSumma - r.StandingCharge()));
             return false;
@@ -630,8 +637,8 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
     RecoveryContext context{*fm, *printer, w_.PosDb(), folder, s.Druka,
                             !s.NedrukatAnuletosCekus, Today(), s.stock,
                             [this](const QString& text) { w_.ShowPazinojums(text); }, s.closing,
-                            [this](const ApprovedCard& card, const std::function<bool()>& sending) {
-                                return w_.CancelCard(card, sending);
+                            [this](const ApprovedCard& card, const CardRequestHooks& hooks) {
+                                return w_.CancelCard(card, hooks);
                             }, whollyPrinted,
                             [this](int copy, const ApprovedCard& card) { w_.PrintCardSlip(copy, card); }};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);

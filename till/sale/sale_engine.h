@@ -96,9 +96,9 @@ public:
     // The terminal can cancel an approved card row at the till's request (see CancelCard).
     virtual bool CancelsCards() const { return false; }
     // Cancels an approved card row on the terminal (the payment's cancellation with its amount),
-    // calling `sending` just before the cancellation goes out, which sends nothing when it says the
-    // cancellation could not be put on record. Without a terminal nothing can be cancelled.
-    virtual CardCancellation CancelCard(const ApprovedCard&, const std::function<bool()>& /*sending*/) {
+    // with the hooks of a CardCanceller (receipt_recovery.h). Without a terminal nothing can be
+    // cancelled.
+    virtual CardCancellation CancelCard(const ApprovedCard&, const CardRequestHooks& /*hooks*/) {
         return CardCancellation::NotCancelled;
     }
     // Prints one copy of an approved card row's slip, as kept with the approval. Without a

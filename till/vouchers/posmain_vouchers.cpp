@@ -31,10 +31,8 @@ public:
         return {w.PrepaidServVeids, w.ZudezoClientID, w.ZudezoPasword, w.ZudezoUserID, w.ZudezoLogo, w.EFT};
     }
 
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const CardRequestHooks& hooks) override {
         TKarsuAutorizacija& form = w.KartesForma();
-        CardRequestHooks hooks;
-        hooks.sending = sending;
         w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, hooks);
         if (!form.Apstiprinats) return std::nullopt;
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};

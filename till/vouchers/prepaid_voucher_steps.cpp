@@ -133,12 +133,19 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // waits for the cashier): a start that finds no answer kept has the cashier cancel it
         // there. One that cannot be put on record is not sent, and the receipt is annulled as
         // for a refused top-up.
-        const auto sending = [&] {
+        CardRequestHooks hooks;
+        hooks.sending = [&] {
             if (!onRecord) return false;
             kept[i].asked = true;
             return keep(kept);
         };
-        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line), sending);
+        // Refused, it is answered on record before its message waits for the cashier: a start
+        // after a kill then knows nothing was issued, and has nobody check the terminal for it.
+        hooks.refused = [&] {
+            kept[i].asked = false;
+            keep(kept);
+        };
+        const std::optional<IssuedTopUp> issued = host_.TopUpOnTerminal(line.Nodala, RindasSumma(line), hooks);
         ReachClosingStep("top-up-answered");
         const bool confirmed = issued && !issued->reference.isEmpty();
         if (onRecord) {

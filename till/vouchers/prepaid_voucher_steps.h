@@ -41,9 +41,10 @@ public:
     // A method of the distributor's object "SanitexCOM" by name; nothing when there is no object.
     virtual std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) = 0;
     // One top-up on the payment terminal for a voucher line of department `nodala` charging
-    // `charge`: the terminal's reference and its slip's values when it approved it. `sending` is
-    // called just before the request goes to the terminal; false (not on record) sends nothing.
-    virtual std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) = 0;
+    // `charge`: the terminal's reference and its slip's values when it approved it. `hooks.sending`
+    // is called just before the request goes to the terminal (false, not on record, sends nothing);
+    // `hooks.refused` the moment the terminal's refusal is read, before its message.
+    virtual std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const CardRequestHooks& hooks) = 0;
     // A confirmed top-up's two voucher slips, each kept for the cashier's reprint whether or not
     // it printed; false when the printer failed.
     virtual bool PrintTopUpSlips(const QJsonObject& slip) = 0;

@@ -298,10 +298,11 @@ TEST_P(HostProgramTest, RefusedRequestsLeaveTheLibraryFree) {
     EXPECT_TRUE(sent("1").empty());
 }
 
-// A failed request ("Authorisation error.") says how it ended on the line, on both lines: refused
-// with NAK to every copy, or the link not opened (the terminal's device gone, nobody listening on
-// its port), it was never taken; a copy sent with no acknowledgement, or one acknowledged whose
-// answer never came, may have been done. The same rule as the control's reads it.
+// A failed request ("Authorisation error.") says how it ended on the line, by the same link codes on
+// both lines: refused with NAK to every copy, or the link not opened (the terminal's device gone,
+// nobody listening on its port), it was never taken; a copy sent with no acknowledgement, one
+// acknowledged whose answer never came, or came spoilt (refused, and not sent again), may have
+// been done. The same rule as the control's reads it.
 TEST_P(HostProgramTest, TheLinkStatusTellsARequestNeverTakenFromOneThatMayHaveBeenDone) {
     const bool serial = GetParam() == Line::Serial;
     const struct Case {
@@ -325,8 +326,9 @@ TEST_P(HostProgramTest, TheLinkStatusTellsARequestNeverTakenFromOneThatMayHaveBe
              payvo_bridge::CCom::instance().configure(s);
          },
          2110, 0, true},
-        {"no acknowledgement", [&] { terminal.faults().arm("silent", 3); }, serial ? 2102 : -1, 0, false},
-        {"no answer", [&] { terminal.script("1", {PaymentTerminalSim::awaitRequest("never")}); }, serial ? 2102 : -1, 1, false},
+        {"no acknowledgement", [&] { terminal.faults().arm("silent", 3); }, 2102, 0, false},
+        {"no answer", [&] { terminal.script("1", {PaymentTerminalSim::awaitRequest("never")}); }, 2102, 1, false},
+        {"the answer spoilt", [&] { terminal.faults().arm("bad-check"); }, 2102, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -327,6 +327,7 @@ TEST_F(BridgeLineTest, TcpReceiveResults) {
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     stepped.advance(5000);
     EXPECT_EQ(waiting.get(), kTcpFailure);
+    EXPECT_EQ(line.linkCode(kTcpFailure), kTimeout);
     EXPECT_TRUE(logged("Wait for packet timeout."));
 
     cancel = true;
@@ -342,6 +343,7 @@ TEST_F(BridgeLineTest, TcpReceiveResults) {
     peer.write(bad);
     EXPECT_EQ(peer.read(1), "\x04") << "the third spoilt frame ends the receive";
     EXPECT_EQ(waiting.get(), kTcpFailure);
+    EXPECT_EQ(line.linkCode(kTcpFailure), kTooManyNaks);
 }
 
 // The network may split a long answer into many pieces: the receive gathers them until the frame
@@ -465,6 +467,7 @@ TEST_F(BridgeLineTest, TcpReceiveNeverHoldsMoreThanItsBuffer) {
     std::string got, held;
     std::atomic<bool> cancel{false};
     EXPECT_EQ(line.receive(got, held, 5, cancel), kTcpFailure);
+    EXPECT_EQ(line.linkCode(kTcpFailure), kIncomplete);
     EXPECT_TRUE(got.empty());
     EXPECT_TRUE(logged("Received data too long.") || logged("There was received wrong packet 3 time."));
 }
@@ -480,7 +483,8 @@ TEST_F(BridgeLineTest, TcpSendGivesUpAfterThreeNaks) {
         EXPECT_EQ(peer.read(request.size()), request);
         peer.write("\x15");
     }
-    // Refused every copy: a request the terminal never took.
-    EXPECT_EQ(sending.get(), kTooManyNaks);
+    // Refused every copy: a request the terminal never took, which the link's code says.
+    EXPECT_EQ(sending.get(), kTcpFailure);
+    EXPECT_EQ(line.linkCode(kTcpFailure), kTooManyNaks);
     EXPECT_TRUE(logged("Got 3 NAKs."));
 }

@@ -472,7 +472,9 @@ PendingReceipt cardSaleKeptBeforeItsNumber() {
 // goes out only once the file has it as asked for; one whose record cannot be written is not sent
 // (the charge left to a person, as one the terminal refuses), and one sent whose answer is lost is
 // settled as a cancellation an earlier start found asked: not asked again, the cashier told to check
-// the terminal. The terminal's side is played by what the cancellation reports.
+// the terminal. A refusal is on record the moment it is read, before its message: the cancellation
+// no longer in flight, the charge left to a person. The terminal's side is played by what the
+// cancellation reports.
 TEST_F(PaymentFlow, AStartsCancellationIsSentOnRecordAndItsLostAnswerLeftToAPerson) {
     const std::filesystem::path file = dir() / kPendingReceiptFile;
     const struct {
@@ -493,16 +495,23 @@ TEST_F(PaymentFlow, AStartsCancellationIsSentOnRecordAndItsLostAnswerLeftToAPers
         ASSERT_TRUE(SavePendingReceipt(file, kept));
         int sent = 0;
         std::optional<ApprovedCard> onRecord;
+        std::optional<PendingReceipt> atTheRefusal;
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
-        context.cancelCard = [&](const ApprovedCard&, const std::function<bool()>& sending) {
+        context.cancelCard = [&](const ApprovedCard&, const CardRequestHooks& hooks) {
             if (!c.recordWritable) {
                 std::filesystem::remove(file);
                 std::filesystem::create_directory(file);
             }
-            if (!sending()) return CardCancellation::NotCancelled;  // as the card dialog: nothing sent
+            if (!hooks.sending()) return CardCancellation::NotCancelled;  // as the card dialog: nothing sent
             ++sent;
             const std::optional<PendingReceipt> asked = LoadPendingReceipt(file);
             if (asked) onRecord = asked->cancelRequest;
+            if (c.terminal == CardCancellation::NotCancelled) {
+                // As the card dialog: the refusal read, its message not yet closed.
+                if (hooks.refused) hooks.refused();
+                atTheRefusal = LoadPendingReceipt(file);
+                EXPECT_TRUE(UntoldMessages(dir()).contains(c.message));
+            }
             return c.terminal;
         };
         const ReceiptRecovery recovery = RecoverPendingReceipt(context);
@@ -513,6 +522,10 @@ TEST_F(PaymentFlow, AStartsCancellationIsSentOnRecordAndItsLostAnswerLeftToAPers
         if (c.recordWritable) {
             ASSERT_TRUE(onRecord);
             EXPECT_DOUBLE_EQ(onRecord->Summa, 15.50);
+        }
+        if (c.terminal == CardCancellation::NotCancelled && c.recordWritable) {
+            // Nothing else on it, the record may be gone.
+            EXPECT_FALSE(atTheRefusal && atTheRefusal->cancelRequest) << "the refused cancellation is still in flight";
         }
         std::filesystem::remove_all(file);
         EXPECT_EQ(rows(), 0);
@@ -742,7 +755,7 @@ TEST_F(PaymentFlow, APendingFileHoldingANumberNoWriterMakesIsSetAsideAsUnreadabl
         EXPECT_FALSE(LoadPendingReceipt(file));
         int cancelled = 0;
         RecoveryContext context{*fm, *print, db(), dir(), {}, true, QDate(2026, 3, 2)};
-        context.cancelCard = [&](const ApprovedCard&, const std::function<bool()>&) {
+        context.cancelCard = [&](const ApprovedCard&, const CardRequestHooks&) {
             ++cancelled;
             return CardCancellation::Cancelled;
         };

@@ -53,9 +53,9 @@ protected:
     std::optional<QString> CallDistributor(const QString& method, const QStringList& arguments) override {
         return distributor.Call(method, arguments);
     }
-    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const std::function<bool()>& sending) override {
+    std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const CardRequestHooks& hooks) override {
         if (beforeSending) beforeSending();
-        if (!sending()) return std::nullopt;
+        if (!hooks.sending()) return std::nullopt;
         topUps.emplace_back(nodala, charge);
         if (afterSending) afterSending();
         return IssuedTopUp{QString::number(topUps.size()), {}};  // the terminal's reference of an approved top-up
