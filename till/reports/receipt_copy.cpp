@@ -124,8 +124,10 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     }
 
     double total = 0;
+    std::vector<TCekaRinda> lines;
+    lines.reserve(rows.size());
     for (const CopyRow& r : rows) {
-        TCekaRinda printed;
+        TCekaRinda& printed = lines.emplace_back();
         printed.Nodala = r.nodoklis;
         printed.Nosaukums = r.nosaukums;
         printed.Mervieniba = r.mervieniba;
@@ -143,18 +145,6 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     line(QString(width, u'-'));
 
     // The tax as the receipt's paper printed it, its take-backs found again among the rows.
-    std::vector<TCekaRinda> lines;
-    lines.reserve(rows.size());
-    for (const CopyRow& row : rows) {
-        TCekaRinda stored;
-        stored.Artikuls = row.artikuls;
-        stored.Cena = row.cena;
-        stored.Daudzums = row.daudzums;
-        stored.Atlaide = row.atlaide;
-        stored.Iepakojums = 1;
-        stored.Nodala = row.nodoklis;
-        lines.push_back(stored);
-    }
     MarkStoredTakeBacks(lines);
     for (const DepartmentTax& slot : DepartmentTaxes(lines, nodDSum, request.PrepaidNodala)) {
         const int k = slot.slot, r = slot.rate;
