@@ -44,7 +44,13 @@ bool writeReply(const fs::path& folder, const std::string& bytes) {
 // command file already there shows the driving program has its answer.
 bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStringList& answers) {
     std::error_code error;
-    if (fs::exists(folder / kReplyFileName, error) || fs::exists(folder / kCommandFileName, error)) return false;
+    if (fs::exists(folder / kReplyFileName, error)) {
+        // The reply was written whole and the till ended before the journal said so: the file is
+        // answered, and one whose reply was not all "OK" is kept for its resend.
+        journal.Answered();
+        return false;
+    }
+    if (fs::exists(folder / kCommandFileName, error)) return false;
     const ServedFile& file = journal.serving();
     QStringList reply = file.reply;
     int next = file.replied;

@@ -256,6 +256,12 @@ void CommandJournal::OpenReceiptStored() {
     save();
 }
 
+void CommandJournal::AnsweredNotOk() {
+    if (serving_.answeredNotOk) return;
+    serving_.answeredNotOk = true;
+    save();
+}
+
 void CommandJournal::Answered() {
     serving_.answered = true;
     serving_.at = -1;

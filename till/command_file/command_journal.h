@@ -95,9 +95,9 @@ public:
     // line under way in the file being served (the RESET in the same file), else the kept file's
     // last one.
     void OpenReceiptStored();
-    // A line of the file being served is answered otherwise than "OK" (kept with the journal's
-    // next write).
-    void AnsweredNotOk() { serving_.answeredNotOk = true; }
+    // A line of the file being served is answered otherwise than "OK". Written at once: a till
+    // ended after its reply is written, before Answered(), still knows the file is to be sent again.
+    void AnsweredNotOk();
     // The reply file is written.
     void Answered();
 

@@ -323,6 +323,28 @@ TEST_F(Exchange, TheSameLinesAfterAReplyAllOkAreANewRequestAndAfterAnyOtherReply
     }
 }
 
+// The till ended between writing a reply not all "OK" and its journal's saying the file was
+// answered. The start finds the reply there and writes nothing, and the file the driving program
+// sends right after that reply is the same file sent again: its money is not done twice.
+TEST_F(Exchange, AFileWhoseReplyWasWrittenJustBeforeTheEndIsSentAgainNotDoneTwice) {
+    const std::string file = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=10.00;\r\nBEEP:\r\n";
+    const std::string answered = "OK\r\nOK\r\n" + toCp1257(QStringLiteral("Nezināma komanda !!!")) + "\r\n";
+    // A directory in the reply's place keeps the reply from being written: the journal is left as
+    // it stood the moment before, and the reply is put there as the till would have written it.
+    fs::create_directories(dir() / kReplyFileName / "held");
+    write(kCommandFileName, file);
+    EXPECT_TRUE(ServeCommandFile(dir(), till));
+    fs::remove_all(dir() / kReplyFileName);
+    fs::remove(dir() / (std::string(kReplyFileName) + ".part"));
+    write(kReplyFileName, answered);
+
+    EXPECT_FALSE(AnswerEndedCommandFile(dir()));
+    EXPECT_EQ(read(kReplyFileName), answered);
+    EXPECT_EQ(serve(file), answered);
+    EXPECT_EQ(till.calls.filter("enter /0=10.00").size(), 1);
+    EXPECT_EQ(till.calls.filter("enter 1").size(), 1);
+}
+
 // Blank lines among a receipt's lines ask for nothing: not answered, and the payment pays. A file
 // of blank lines alone is answered, line by line, as lines no command knows.
 TEST_F(Exchange, BlankLinesAreNoCommandsButAFileOfThemAloneIsAnswered) {
