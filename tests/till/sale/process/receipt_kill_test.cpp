@@ -3403,21 +3403,24 @@ const SeveralCommandsRow kSeveralCommandsRows[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, SeveralCommandsKilled, ::testing::ValuesIn(kSeveralCommandsRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The same command file sent twice, each answered in full before the next and nothing between:
-// the second customer's sale, the next cash put in. Its money commands were all answered "OK", so
-// whatever its last line was answered the second file is a new request, done again: printed,
-// counted and stored twice.
+// The same command file sent twice, each answered in full before the next and nothing between.
+// A reply all "OK" (a blank line asks for nothing and is not answered) ends its request: the second
+// file is the second customer's sale, the next cash put in, done again: printed, counted and stored
+// twice. A reply holding an answer not "OK" after the money was done (a keyword no command knows, a
+// line refused) is one the driving program sends the file again for: the second file is that
+// resend, and its money is done once.
 struct SentTwiceRow {
     const char* name;
     QString commands;
     QStringList reply;
+    int timesDone;
 };
 
 void PrintTo(const SentTwiceRow& row, std::ostream* os) { *os << row.name; }
 
 class SentTwice : public ReceiptKill, public ::testing::WithParamInterface<SentTwiceRow> {};
 
-TEST_P(SentTwice, IsDoneTwice) {
+TEST_P(SentTwice, IsDoneAsOftenAsItsRepliesAsk) {
     const SentTwiceRow row = GetParam();
     startServingOn(Kind::Module);
     {
@@ -3434,26 +3437,28 @@ TEST_P(SentTwice, IsDoneTwice) {
     const auto onPaper = [&](const std::string& line) { return std::count(paper.begin(), paper.end(), line); };
     if (row.commands.startsWith("INOUTCASH")) {
         const QString ielikts = fiscalRecord("IELIKTS");
-        EXPECT_EQ(ielikts.mid(0, 4).trimmed() + "/" + ielikts.mid(4, 8).trimmed(), "2/4000");
-        EXPECT_EQ(onPaper("Ielikts         20.00"), 2) << printer->paperText();
-        EXPECT_EQ(journal().count("Ielikts         20.00"), 2);
+        EXPECT_EQ(ielikts.mid(0, 4).trimmed() + "/" + ielikts.mid(4, 8).trimmed(),
+                  QString::number(row.timesDone) + "/" + QString::number(2000 * row.timesDone));
+        EXPECT_EQ(onPaper("Ielikts         20.00"), row.timesDone) << printer->paperText();
+        EXPECT_EQ(journal().count("Ielikts         20.00"), row.timesDone);
         return;
     }
-    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), row.timesDone);
     closeDb();
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 2 * kCentsA);
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), row.timesDone * kCentsA);
     for (const int nr : {kNumberA, kNumberB}) {
-        EXPECT_EQ(onPaper("Čeks Nr " + std::to_string(nr)), 1) << nr;
-        EXPECT_EQ(journal().count(QStringLiteral("Čeks Nr %1").arg(nr)), 1) << nr;
+        const int printed = nr == kNumberA || row.timesDone == 2 ? 1 : 0;
+        EXPECT_EQ(onPaper("Čeks Nr " + std::to_string(nr)), printed) << nr;
+        EXPECT_EQ(journal().count(QStringLiteral("Čeks Nr %1").arg(nr)), printed) << nr;
     }
 }
 
 const SentTwiceRow kSentTwiceRows[] = {
-    {"SaleThenBlankLine", kSaleA + "\r\n", {"OK", "OK", command_file::messages::kNezinamaKomanda}},
-    {"SaleThenUnknownCommand", kSaleA + "BEEP:\r\n", {"OK", "OK", command_file::messages::kNezinamaKomanda}},
-    {"SaleThenRefusedLine", kSaleA + "SALE:QNTY=1;\r\n", {"OK", "OK", command_file::messages::kNavArtikula}},
-    {"CashInThenBlankLine", "INOUTCASH:SUM=20.00;\r\n\r\n", {"OK", command_file::messages::kNezinamaKomanda}},
-    {"CashInThenUnknownCommand", "INOUTCASH:SUM=20.00;\r\nBEEP:\r\n", {"OK", command_file::messages::kNezinamaKomanda}},
+    {"SaleThenBlankLine", kSaleA + "\r\n", {"OK", "OK"}, 2},
+    {"SaleThenUnknownCommand", kSaleA + "BEEP:\r\n", {"OK", "OK", command_file::messages::kNezinamaKomanda}, 1},
+    {"SaleThenRefusedLine", kSaleA + "SALE:QNTY=1;\r\n", {"OK", "OK", command_file::messages::kNavArtikula}, 1},
+    {"CashInThenBlankLine", "INOUTCASH:SUM=20.00;\r\n\r\n", {"OK"}, 2},
+    {"CashInThenUnknownCommand", "INOUTCASH:SUM=20.00;\r\nBEEP:\r\n", {"OK", command_file::messages::kNezinamaKomanda}, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, SentTwice, ::testing::ValuesIn(kSentTwiceRows),
