@@ -304,7 +304,7 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
     struct Case {
         const char* text;
         int selectedKind;
-        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        const char* rows;  // the payment's rows, as the payment keeps them; empty: refused
         std::vector<double> charged;
     };
     const Case cases[] = {
@@ -336,7 +336,7 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
             continue;
         }
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
-        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        EXPECT_EQ(r.text, c.rows) << c.text;
         EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
         EXPECT_DOUBLE_EQ(r.Sanemts, 4.47) << c.text;
         EXPECT_EQ(charged, c.charged) << c.text;
@@ -351,7 +351,7 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
     struct Case {
         const char* text;
         int selectedKind;
-        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        const char* rows;  // the payment's rows, as the payment keeps them; empty: refused
         double received;
         QString refusal = {};
     };
@@ -382,7 +382,7 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
             continue;
         }
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
-        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        EXPECT_EQ(r.text, c.rows) << c.text;
         if (r.rows[0].Veids == kCardKind) {
             EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
         }
