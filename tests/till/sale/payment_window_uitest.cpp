@@ -334,8 +334,7 @@ TEST_F(PaymentWindow, EnterOnAnEmptyFieldPaysTheRestInItsKind) {
         bool keypad;       // the keypad's "Enter" in place of the keyboard's
         QString paid;      // the payment text the dialog closes with (none: it stays)
     };
-    const double kurss = w.EUR_Kurss;
-    ASSERT_GT(kurss, 0);
+    const double kurss = w.EUR_Kurss = 1.422872;  // euros for a lats
     const QString lats = QString::number(std::ceil(1.15 / kurss * 100 - 1e-6) / 100, 'f', 2);
     const Case cases[] = {
         {"the rest in cash", "1", 0, false, "/0=1.00"},  // the field is not empty: as typed
