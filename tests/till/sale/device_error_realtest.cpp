@@ -1,8 +1,8 @@
 // The USB fiscal-memory device answering one write with its error status, at each write of a
 // driving program's receipt close and of its annulment (RESET), on a real till that has served
 // receipts before (a sale, an annulment, a sale): the till goes on, or it ends having said so
-// ("Darbs tiek pārtraukts !!!" on its output, the device's status in error.log) and its next start
-// answers the file. The careful program sends RESET while it is not told "OK", then its next sale;
+// ("Darbs tiek pārtraukts !!!" in its reply, or on its output when its next start answers the
+// file; the device's status in error.log). The careful program sends RESET while it is not told "OK", then its next sale;
 // every receipt number ends sold once or annulled once, and the counters agree with REALIZ.
 #include "fiscal_kind_till.h"
 
@@ -81,17 +81,31 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
     ASSERT_GE(writes.load(), row.occurrence) << "B wrote " << written << " " << writes.load() << " times";
     EXPECT_FALSE(usb->faults().armed("device-error FW " + written));
 
+    // A reply that says the till ends is written just before it ends.
+    if (answer.contains(command_file::messages::kDarbsPartraukts)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << answer.join(" | ").toStdString();
+    }
     if (!tillRunning()) {
-        // Ended: said first, with the device's status in the log.
+        // Ended: said first, in its reply or, when its next start answers the file, on its
+        // output; the device's status in the log.
         EXPECT_EQ(tillExitCode(), 1);
-        EXPECT_TRUE(tillOutput().contains(command_file::messages::kDarbsPartraukts)) << tillOutput().toStdString();
+        EXPECT_TRUE(answer.contains(command_file::messages::kDarbsPartraukts) ||
+                    tillOutput().contains(command_file::messages::kDarbsPartraukts))
+            << tillOutput().toStdString();
         EXPECT_NE(testsupport::readFile(dir() / "error.log").find("DeviceFailure"), std::string::npos);
+        // Answered as it ended, or by its next start.
+        const bool answered = !answer.isEmpty();
+        fs::remove(dir() / command_file::kReplyFileName);
         ASSERT_TRUE(startTill());
-        answer = waitForReply(std::chrono::seconds(60));
+        if (!answered) answer = waitForReply(std::chrono::seconds(60));
+        else waitUntilReplySettled();
     }
     ASSERT_FALSE(answer.isEmpty()) << tillOutput().toStdString();
     fs::remove(dir() / command_file::kReplyFileName);
-    for (int sent = 0; sent < 3 && answer.last() != "OK"; ++sent) answer = exchange("RESET:\r\n");
+    for (int sent = 0; sent < 3 && answer.last() != "OK"; ++sent) {
+        answer = exchange("RESET:\r\n");
+        ASSERT_FALSE(answer.isEmpty()) << "RESET not answered: " << tillOutput().toStdString();
+    }
     EXPECT_EQ(answer.last(), "OK") << answer.join(" | ").toStdString();
     EXPECT_EQ(exchange(kSaleC), (QStringList{"OK", "OK"}));
     stopTillOncePendingDropped();
