@@ -115,7 +115,8 @@ std::vector<Statement> statements() {
                  {{"DATUMS_NO", kMonthAgo}, {"KL_KODS", "K001"}}});
     s.push_back({"ReturnReceiptRows",
                  "SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, NODOKLIS, "
-                 "PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, NODALA, ATGR_CEKA_NR, ATGR_ISN "
+                 "PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, NODALA, ATGR_CEKA_NR, ATGR_ISN, "
+                 "PREPAID_REF "
                  "FROM REALIZ "
                  "WHERE CEKA_NR=:CEKA_NR AND " +
                      kNotAnnulled + " ORDER BY ISN",
