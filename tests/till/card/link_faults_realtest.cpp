@@ -162,7 +162,7 @@ TEST_P(ReplugTill, ATerminalPluggedBackInTakesTheNextPayment) {
         workCardDialogs(1);
         return waitForReply();
     };
-    EXPECT_EQ(pay(kCardPayment), QStringList{command_file::messages::kOk});
+    EXPECT_EQ(pay(kCardPayment), (QStringList{command_file::messages::kOk, command_file::messages::kOk}));
     waitUntilReplySettled();
     terminal.waitIdle();
 
