@@ -357,8 +357,9 @@ TEST_F(CardWindow, AReceiptIsReturnedByItsNumberOnce) {
 
 // A receipt's own card money goes to the terminal as the receipt books it: at the card dialog of a
 // return's card row, of a return by its number put back on the card, and of the cancellation of an
-// annulled receipt's approval, the cashier can change neither the operation nor the amount, and
-// the terminal is asked for exactly the receipt's amount as a refund. The loyalty credit belongs
+// annulled receipt's approval, the cashier can change neither the operation nor the amount (the
+// cancellation goes out as its dialog shows, before anyone can touch it), and the terminal is asked
+// for exactly the receipt's amount as a refund. The loyalty credit belongs
 // to no receipt: in return mode its amount may still be changed, and what is typed is sent.
 enum class CardRoad { ReturnRow, ReturnByNumber, Cancellation, LoyaltyCredit };
 
@@ -368,6 +369,7 @@ struct DialogAmountCase {
     int dialog;          // the showing of the card dialog the cashier tries to change (1 the first)
     bool receiptsOwn;    // the operation and the amount are the receipt's
     const char* asked;   // the cents the terminal is asked to cancel at that showing
+    bool pressed = true;  // that showing waits for the cashier's press (a cancellation does not)
 };
 
 void PrintTo(const DialogAmountCase& c, std::ostream* os) { *os << c.name; }
@@ -446,8 +448,9 @@ TEST_P(CardDialogAmount, OnlyACardOperationOfNoReceiptHasItsAmountChanged) {
         w().MOLAlojalitteskarte1Click();
         break;
     }
-    ASSERT_EQ(showings, c.dialog) << messages().texts().join(" | ").toStdString();
-    EXPECT_EQ(amountEditable, !c.receiptsOwn);
+    // The cashier's timer works only the showings that wait for a press.
+    ASSERT_EQ(showings, c.pressed ? c.dialog : c.dialog - 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(amountEditable, c.pressed && !c.receiptsOwn);
     EXPECT_FALSE(otherOperationOffered);
     const std::vector<std::string> sent = terminal.requestsOfType("1");
     ASSERT_EQ(sent.size(), std::size_t(c.dialog)) << messages().texts().join(" | ").toStdString();
@@ -467,7 +470,7 @@ TEST_P(CardDialogAmount, OnlyACardOperationOfNoReceiptHasItsAmountChanged) {
 INSTANTIATE_TEST_SUITE_P(Roads, CardDialogAmount,
                          ::testing::Values(DialogAmountCase{"AReturnsCardRow", CardRoad::ReturnRow, 1, true, "215"},
                                            DialogAmountCase{"AReturnByItsNumber", CardRoad::ReturnByNumber, 2, true, "215"},
-                                           DialogAmountCase{"AnAnnulledReceiptsApproval", CardRoad::Cancellation, 3, true, "100"},
+                                           DialogAmountCase{"AnAnnulledReceiptsApproval", CardRoad::Cancellation, 3, true, "100", false},
                                            DialogAmountCase{"TheLoyaltyCredit", CardRoad::LoyaltyCredit, 1, false, "10000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
