@@ -2872,9 +2872,10 @@ TEST_P(CancellationKilled, TheNextStartAsksNoOtherAndSaysToCheckTheTerminal) {
     EXPECT_EQ(cardCounter(), 0);
 }
 
-// The start killed while its cancellation's card dialog waits for the cashier: nothing of the
-// cancellation was sent, so the next start asks it, once, and says the payment was cancelled.
-TEST_F(CancellationKilled, AStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart) {
+// The start killed as its cancellation's card dialog shows, before the cancellation (which needs
+// nobody's press) goes out: nothing of it was sent, so the next start asks it, once, and says the
+// payment was cancelled.
+TEST_F(CancellationKilled, AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart) {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
