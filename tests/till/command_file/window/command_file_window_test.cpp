@@ -241,7 +241,7 @@ TEST_F(CommandFileWindow, TheDaysDiscountIsWhatTheLinesTookOff) {
     EXPECT_EQ(record("DIENAS_ATL").trimmed(), "115");
     EXPECT_EQ(exchange("X_REPORT:\r\nZ_REPORT:\r\n"), (QStringList{"OK", "OK"}));
     const auto paper = printer->receipt();
-    EXPECT_EQ(std::count(paper.begin(), paper.end(), "Atlaides      =      1.15 "), 2) << printer->paperText();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), "Atlaides      =      1.15"), 2) << printer->paperText();
 }
 
 TEST_F(CommandFileWindow, CashInAndOut) {
