@@ -6,6 +6,7 @@
 
 #include "ceka_apmaksa.h"
 #include "codepage_1257.h"
+#include "command_file_messages.h"
 #include "fiscal_registration.h"
 #include "fmproc.h"
 
