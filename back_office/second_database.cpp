@@ -4,13 +4,15 @@
 // 1), the parts' sums adding up to the receipt's. KASE's unique key on till, number, date and
 // Parskait refuses a part it holds already, so a pass run again over the same period or Z report,
 // or run beside another pass, doubles nothing. A receipt's tax is the tax its paper printed: each
-// line at the rate the till stored with it, rounded as the till rounds it. Z rows are no receipts
+// line at the rate the till stored with it, rounded as the till rounds it, a take-back its share
+// of what its line held. Z rows are no receipts
 // and send nothing.
 #include "closing_receipt.h"
 #include "database.h"
 #include "payment_kinds.h"
 #include "entry_number.h"
 #include "payment_text.h"
+#include "receipt_taxes.h"
 #include "regional.h"
 #include "settings_store.h"
 #include "till_sql.h"
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -47,6 +50,8 @@ struct JournalRow {
     QString CITASZINAS;
     QString APM_RINDA;  // the payment rows, when the receipt was paid with several
     std::optional<int> PVN_LIKME;  // the rate the receipt printed the line at, when the till kept it
+    QString ARTIKULS;
+    double CENA = 0, DAUDZUMS = 0, ATLAIDE = 0;
 };
 
 // The till's departments and their rates in whole per cent ("-1": no tax): what a row stored
@@ -59,17 +64,33 @@ std::map<int, int> departmentRates(const QSqlDatabase& till) {
     return rates;
 }
 
-// The tax the receipt printed for one line: the line's amount and its tax each rounded to cents,
-// at the rate the till stored with the line, which no later change of the departments (in the
-// till database, or the fiscal memory's at a day close) alters. A row stored without one takes
-// the rate of its slot in the departments as they are now; vouchers (departments 70 to 99) go to
-// a slot the till's own settings choose, which the office does not see: the department's own
-// rate stands for it.
-double lineTax(const JournalRow& row, const std::map<int, int>& rates) {
+// The rate the receipt printed a line at: the one the till stored with the line, which no later
+// change of the departments (in the till database, or the fiscal memory's at a day close) alters.
+// A row stored without one takes the rate of its slot in the departments as they are now;
+// vouchers (departments 70 to 99) go to a slot the till's own settings choose, which the office
+// does not see: the department's own rate stands for it.
+int lineRate(const JournalRow& row, const std::map<int, int>& rates) {
     const auto rate = rates.find(DepartmentSlot(row.NODOKLIS, row.NODOKLIS));
-    const int percent = std::max(row.PVN_LIKME.value_or(rate == rates.end() ? 0 : rate->second), 0);
-    const double amount = double(RoundSumma(row.SUMMA, 2));
-    return double(RoundSumma(amount * percent / (percent + 100), 2));
+    return row.PVN_LIKME.value_or(rate == rates.end() ? 0 : rate->second);
+}
+
+// The tax a receipt's rows held as its paper printed it, in cents (StoredLineTaxes).
+long long receiptTaxCents(std::span<const JournalRow> rows, const std::map<int, int>& rates) {
+    std::vector<TCekaRinda> lines;
+    std::vector<int> lineRates;
+    for (const JournalRow& row : rows) {
+        TCekaRinda& line = lines.emplace_back();
+        line.Nodala = row.NODOKLIS;
+        line.Artikuls = row.ARTIKULS;
+        line.Cena = row.CENA;
+        line.Daudzums = row.DAUDZUMS;
+        line.Atlaide = row.ATLAIDE;
+        line.Iepakojums = 1;
+        lineRates.push_back(lineRate(row, rates));
+    }
+    long long cents = 0;
+    for (const long long tax : StoredLineTaxes(lines, lineRates)) cents += tax;
+    return cents;
 }
 
 // The kinds a till counts as money in the drawer, as REALIZ stores a kind (its number plus one):
@@ -248,7 +269,7 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
                                     ? QStringLiteral("PVN_LIKME")
                                     : QStringLiteral("CAST(NULL AS INTEGER)");
     QSqlQuery rows = PreparedQuery(till, "SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
-                                         "DATUMS, APM_VEIDS, CITASZINAS, APM_RINDA, " + printedRate + " from realiz "
+                                         "DATUMS, APM_VEIDS, CITASZINAS, APM_RINDA, " + printedRate + ", ARTIKULS, CENA, DAUDZUMS, ATLAIDE from realiz "
                                          "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
                                          "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
                                          "AND ANULETS!='T' AND ANULETS IS NOT NULL AND CEKA_NR IS NOT NULL "
@@ -262,7 +283,8 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     while (rows.next())
         journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
                           rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(), rows.value(7).toString(),
-                          rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt())});
+                          rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt()),
+                          rows.value(9).toString(), rows.value(10).toDouble(), rows.value(11).toDouble(), rows.value(12).toDouble()});
     return journal;
 }
 
@@ -294,13 +316,11 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
             bool isNumber = false;
             const int klientaId = first.KL_KODS.trimmed().toInt(&isNumber);
             const std::optional<OrderReceipt> order = orderReceipt(first.CITASZINAS, first.CEKA_NR);
-            double summa = 0, pvn = 0;
-            for (; row != journal.end() && row->CEKA_NR == first.CEKA_NR; ++row) {
-                summa += row->SUMMA;
-                pvn += lineTax(*row, rates);
-            }
+            const auto receiptStart = row;
+            double summa = 0;
+            for (; row != journal.end() && row->CEKA_NR == first.CEKA_NR; ++row) summa += row->SUMMA;
             const long long summaCents = std::llround(summa * 100);
-            const long long pvnCents = std::llround(pvn * 100);
+            const long long pvnCents = receiptTaxCents(std::span(receiptStart, row), rates);
             const std::vector<PaymentPart> parts = paymentParts(first.APM_RINDA, first.APM_VEIDS, summaCents, cash);
             long long pvnLeft = pvnCents;
             for (std::size_t p = 0; p < parts.size(); ++p) {

@@ -169,6 +169,20 @@ TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
     EXPECT_EQ(sent, expected);
 }
 
+// Two loaves at 2.15 (0.75 tax at 21 %) and one taken back: the receipt prints 0.37, the take-back
+// taking off its share of its line's tax; KASE books the same, for a sale and a return alike.
+TEST_F(SecondDatabaseTest, ATakeBacksTaxIsItsShareOfItsLines) {
+    fleet().addDepartments(till, {{5, QStringLiteral("Preces 21%"), 21}});
+    addSecondDatabase();
+    const std::vector<SoldLine> lines{{"4750001000017", 2.15, 2, 0, 5}, {"4750001000017", 2.15, -1, 0, 5}};
+    fleet().sell(till, 1, day, lines);
+    fleet().sell(till, 2, day, lines, true);
+    send();
+    QStringList sent;
+    for (const QString& row : kase()) sent << row.section(u'|', 0, 0) + "|" + row.section(u'|', 3, 6);
+    EXPECT_EQ(sent, (QStringList{"1|2.15|2.15|0.37|1.78", "2|-2.15|-2.15|-0.37|-1.78"}));
+}
+
 // A department's rate changed after its receipts were printed: in the till database, which the
 // back office replaces at once, and by the pass's own departments step right before it collects
 // the sales. KASE keeps the tax each receipt printed, at the rates the till stored with its lines.

@@ -21,9 +21,13 @@ inline const QString kCitaFailaCeks = QStringLiteral(
 // Why a SALE or RETURN line after a refused DISC is refused (before "Rinda čekam nav pievienota !!!").
 inline const QString kAtlaideNavDota =
     QStringLiteral("Faila DISC atlaide nav piešķirta, rinda bez tās netiek pievienota !!!");
+// Why a DISC is refused whose percentage is neither 0 (no discount) nor from 1 to 100.
+inline const QString kAtlaidesRobezas = QStringLiteral("Atlaidei (PRC) jābūt no 1 līdz 100 % vai 0 bez atlaides !!!");
 inline const QString kCeksBezRindas = QStringLiteral("Čekā nav visu faila rindu, apmaksa nav veikta !!!");
 inline const QString kJauktsCeks = QStringLiteral("Vienā čekā nevar būt gan pirkums, gan atgriešana !!!");
 inline const QString kNavSummas = QStringLiteral("Nav ievadīta summa !!!");
+// Why a PAYM is refused that lacks a key it needs (MEDIA, AMOUNT), before "Nav ievadīta summa !!!".
+inline QString KeyMissing(const QString& key) { return QStringLiteral("Apmaksas rindā nav %1= !!!").arg(key); }
 inline const QString kNepabeigtaApmaksa = QStringLiteral("Apmaksas rinda nav pabeigta ar ';' !!!");
 inline const QString kEftCancel = QStringLiteral("EFT - Cancel");
 inline const QString kNavAnulets = QStringLiteral("Čeks nav anulēts !!!");

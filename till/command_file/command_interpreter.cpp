@@ -99,6 +99,10 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
         }
         if (endOfFile_) break;
     }
+    // Its reply not all "OK", the file is sent again: the lines it left on the open receipt after
+    // its last payment are kept, so that they are not entered a second time.
+    if (journal && journal->serving().answeredNotOk && !fileReceipt_.entered.isEmpty() && till_.RinduSkaits() > 0)
+        journal->LeftEntered(fileReceipt_.entered, till_.OpenReceiptRows());
     reply_ = nullptr;
     journal_ = nullptr;
     doneCheck_ = nullptr;
@@ -142,7 +146,10 @@ QString CommandInterpreter::CmdDisplay(const CommandLine& line) {
 }
 
 QString CommandInterpreter::CmdXReport(const CommandLine&) {
-    // The menu command gives its own refusal as a message; the answer repeats it.
+    // An open receipt's refusal is the answer alone; the menu command would tell it once more.
+    if (till_.RinduSkaits() > 0) return messages::kAtskaitiNedrikst;
+    // A receipt cut short that could not be finished, or was opened again, is told by the till's
+    // messages before the answer.
     return till_.XReport() ? messages::kOk : messages::kAtskaitiNedrikst;
 }
 

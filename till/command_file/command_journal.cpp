@@ -71,6 +71,7 @@ struct JournalRecord {
     QList<int> resendUnpaidEntered;
     QList<int> doneBefore;
     QStringList unpaidRows;
+    bool unpaidOthersRefused = false;
 };
 
 // Every number names a line of a file of `lines` lines.
@@ -101,6 +102,8 @@ std::optional<JournalRecord> recordOf(const QJsonObject& all) {
     r.resendUnpaidEntered = numbersOf(all["resendUnpaidEntered"]);
     r.doneBefore = numbersOf(all["doneBefore"]);
     r.unpaidRows = listOf(all["unpaidRows"]);
+    // A journal written before lines could be left so knew only the payment's.
+    r.unpaidOthersRefused = all["unpaidOthersRefused"].toBool(true);
     const qsizetype lines = r.serving.lines.size(), kept = r.resendLines.size();
     const bool inRange = r.serving.at >= -1 && r.serving.at < lines && r.serving.replied >= 0 &&
                          r.serving.replied <= lines && (r.serving.at == -1 || r.serving.at == r.serving.replied) &&
@@ -143,6 +146,7 @@ CommandJournal::CommandJournal(std::filesystem::path folder) : file_(std::move(f
     resendUnpaidEntered_ = record->resendUnpaidEntered;
     doneBefore_ = record->doneBefore;
     unpaidRows_ = record->unpaidRows;
+    unpaidOthersRefused_ = record->unpaidOthersRefused;
 }
 
 bool CommandJournal::save() const {
@@ -162,7 +166,8 @@ bool CommandJournal::save() const {
                           {"resendLeftOpen", arrayOf(resendLeftOpen_)},
                           {"resendUnpaidEntered", arrayOf(resendUnpaidEntered_)},
                           {"doneBefore", arrayOf(doneBefore_)},
-                          {"unpaidRows", QJsonArray::fromStringList(unpaidRows_)}};
+                          {"unpaidRows", QJsonArray::fromStringList(unpaidRows_)},
+                          {"unpaidOthersRefused", unpaidOthersRefused_}};
     // Written whole, as the reply file is: a kill leaves the old one or the new. Not synced to the
     // disk: it is written between the reply's lines, and stands for nothing the reply file itself
     // would not.
@@ -224,7 +229,19 @@ void CommandJournal::LeftOpen(int line) {
 void CommandJournal::LeftUnpaid(const QList<int>& entered, const QStringList& rows) {
     serving_.unpaidEntered = entered;
     // A payment whose file put nothing on the receipt leaves it whose it was.
-    if (!entered.isEmpty()) unpaidRows_ = rows;
+    if (!entered.isEmpty()) {
+        unpaidRows_ = rows;
+        unpaidOthersRefused_ = true;
+    }
+    save();
+}
+
+void CommandJournal::LeftEntered(const QList<int>& entered, const QStringList& rows) {
+    for (const int line : entered)
+        if (!serving_.unpaidEntered.contains(line)) serving_.unpaidEntered << line;
+    // On the receipt a refused payment of the file left, they follow its rows.
+    if (unpaidRows_.isEmpty()) unpaidOthersRefused_ = false;
+    unpaidRows_ = rows;
     save();
 }
 
@@ -238,7 +255,7 @@ CommandJournal::LeftOnReceipt CommandJournal::LeftUnpaidOnReceipt(const QStringL
     }
     // Only the file whose lines they are, sent again, finds them its own.
     if (!enteredBefore_.isEmpty()) return {enteredBefore_, false};
-    return {{}, true};
+    return {{}, unpaidOthersRefused_};
 }
 
 void CommandJournal::OpenReceiptStored() {
@@ -269,7 +286,8 @@ void CommandJournal::Answered() {
     // other line refused or unknown) is sent again: what it did then is kept, so that it is not done
     // twice. One whose every line was answered "OK" is a done request: the same lines later are a
     // new request.
-    if (anyMovesMoney(serving_.lines)) {
+    // So is one whose lines it left on the open receipt (LeftEntered), money command or none.
+    if (anyMovesMoney(serving_.lines) || (serving_.answeredNotOk && !serving_.unpaidEntered.isEmpty())) {
         const bool undone = leftMoneyUndone(serving_) || serving_.storedAfterItsAnswer || serving_.answeredNotOk;
         resendLines_ = undone ? serving_.lines : QStringList();
         resendDone_ = undone ? serving_.done : QList<int>();

@@ -79,6 +79,11 @@ public:
     // the file put nothing on it), the receipt's rows then `rows` (CommandFileTill::OpenReceiptRows).
     // Written at once: the file's lines stay the file's until the receipt is no longer open.
     void LeftUnpaid(const QList<int>& entered, const QStringList& rows);
+    // The file, its reply holding a line not "OK", ended with its lines `entered` after its last
+    // payment on the receipt open now, whose rows are `rows`: the file sent again finds them there
+    // and does not enter them a second time. Another file may still build on them, as on any
+    // receipt a file left open, unless a refused payment of this file left them.
+    void LeftEntered(const QList<int>& entered, const QStringList& rows);
     // What the receipt open now, whose rows are `openRows`, holds of a file whose payment was
     // refused: it is still that receipt while it begins with the rows the payment left (a person
     // may have added to it, nothing more). The file sent again finds its own lines on it, not to
@@ -116,6 +121,8 @@ private:
     // The rows of the receipt the last refused payment left open with lines of its file on it,
     // kept whatever files come after, until that receipt is no longer open.
     QStringList unpaidRows_;
+    // A refused payment left them: no other file builds on them.
+    bool unpaidOthersRefused_ = false;
     // What the kept file's refused payment left on the receipt, when the file being served is that
     // file sent again. Needed only while it is served, so it is not written.
     QList<int> enteredBefore_;

@@ -115,8 +115,10 @@ QString CommandInterpreter::CmdDiscount(const CommandLine& line) {
         if (!read.value) return notGiven(read.refusal);
         percent = *read.value;
     }
-    // Outside 1..100 (or none) the field is emptied, which ends the discount.
-    const bool given = percent >= 1 && percent <= 100;
+    // None (or 0) empties the field, which ends the discount; one outside 1..100 would give no
+    // discount the host asked for: it is refused, the discount in force left as it was.
+    const bool given = percent != 0;
+    if (given && (percent < 1 || percent > 100)) return notGiven(messages::kAtlaidesRobezas);
     // Ending a discount takes nothing off; giving one needs the cashier's right.
     if (given)
         if (const QString refused = till_.RightRefused(CashierRight::Discount); !refused.isEmpty()) return notGiven(refused);
@@ -161,6 +163,12 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // A row without a readable amount would be the bare "/kind", which the payment reads as an
     // amount of the kind's number: the payment is refused whole, in a return as in a sale.
     bool amountUnreadable = false;
+    // A payment naming no kind (its key misspelt) is refused naming the key it lacks.
+    const auto keyMissing = [this](const QString& key) {
+        till_.ShowPazinojums(messages::KeyMissing(key));
+        return messages::kNavSummas;
+    };
+    if (!rest.contains(u"MEDIA=")) return keyMissing(QStringLiteral("MEDIA"));
     while (rest.contains(u"MEDIA=")) {
         const qsizetype before = rest.size();
         // A pair not closed by ';' can never be consumed.
@@ -191,6 +199,7 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
             payment += u'=' + amountText;
             dropThroughSemicolon(rest);
         }
+        if (!value && !amountUnreadable) till_.ShowPazinojums(messages::KeyMissing(QStringLiteral("AMOUNT")));
         if (!value) amountUnreadable = true;
         // A pair not closed by ';' can never be consumed.
         if (rest.size() == before) return messages::kNepabeigtaApmaksa;

@@ -10,13 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-double PrintedLineTax(double amount, std::optional<int> rate)
-{
-    if (!rate || *rate < 0) return 0;
-    const double cents = double(RoundSumma(amount, 2));
-    return double(RoundSumma(cents * *rate / (*rate + 100), 2));
-}
-
 namespace {
 
 // The rows "kind=amount" of a payment text; empty when one cannot be read.

@@ -1,15 +1,11 @@
-// What the till's own reports count of a stored receipt line: the tax the receipt printed for it,
-// and the part of a receipt each payment kind paid when its payment text holds several rows.
+// What the till's own reports count of a stored receipt: the part of it each payment kind paid
+// when its payment text holds several rows.
 #pragma once
 
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-// The tax the receipt printed for a line of `amount` (rounded to cents first, as the receipt
-// rounds it) at `rate` per cent; no rate or -1 is untaxed.
-double PrintedLineTax(double amount, std::optional<int> rate);
 
 // One payment kind's part of a receipt, in the receipt currency.
 struct PaymentPart {

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "journal_lines.h"
 #include "receipt.h"
+#include "receipt_taxes.h"
 #include "regional.h"
 
 #include <QHash>
@@ -140,7 +141,8 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
             "D.GNOS, COALESCE(R.PVN_LIKME, S.NODOKLIS) LIKME, COALESCE(P.GNOS, R.ARTIKULS) PRECE, R.DAUDZUMS, "
             "%AMOUNT% SUMMA, CASE WHEN R.APM_RINDA IS NULL OR R.APM_RINDA='' THEN NULL ELSE "
             "(SELECT SUM(T.CENA*T.DAUDZUMS*(1-T.ATLAIDE/100)) FROM REALIZ T WHERE T.CEKA_NR=R.CEKA_NR "
-            "AND T.DATUMS=R.DATUMS AND T.DAUDZUMS IS NOT NULL AND T.ANULETS!='T' AND T.ANULETS IS NOT NULL) END CEKA_SUMMA "
+            "AND T.DATUMS=R.DATUMS AND T.DAUDZUMS IS NOT NULL AND T.ANULETS!='T' AND T.ANULETS IS NOT NULL) END CEKA_SUMMA, "
+            "R.ARTIKULS, R.CENA, R.ATLAIDE "
             "FROM REALIZ R LEFT OUTER JOIN N_NODALAS D ON D.NODALA_NR=R.NODOKLIS "
             "LEFT OUTER JOIN N_NODALAS S ON S.NODALA_NR=CASE WHEN R.NODOKLIS<24 OR R.NODOKLIS BETWEEN 70 AND 99 "
             "THEN R.NODOKLIS ELSE 1 END "
@@ -148,6 +150,15 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
             kSaleRows,
         QStringLiteral("ORDER BY R.DATUMS, R.CEKA_NR, R.ISN"), request, true, goodsFilter);
     std::vector<JournalLine> lines;
+    // Each receipt's rows as its lines, for the tax they held.
+    std::vector<TCekaRinda> receipt;
+    std::vector<int> rates;
+    const auto taxReceipt = [&] {
+        const std::vector<long long> taxes = StoredLineTaxes(receipt, rates);
+        for (std::size_t i = 0; i < taxes.size(); ++i) lines[lines.size() - taxes.size() + i].tax = double(taxes[i]) / 100;
+        receipt.clear();
+        rates.clear();
+    };
     while (query.next()) {
         JournalLine line;
         line.cekaNr = query.value(0).toInt();
@@ -162,7 +173,15 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
         line.prece = query.value(10).toString();
         line.daudzums = query.value(11).toDouble();
         line.amount = double(RoundSumma(query.value(12).toDouble(), 2));
-        line.tax = PrintedLineTax(line.amount, line.rate);
+        if (!lines.empty() && (lines.back().cekaNr != line.cekaNr || lines.back().datums != line.datums)) taxReceipt();
+        TCekaRinda& stored = receipt.emplace_back();
+        stored.Nodala = line.nodala;
+        stored.Artikuls = query.value(14).toString();
+        stored.Cena = query.value(15).toDouble();
+        stored.Daudzums = line.daudzums;
+        stored.Atlaide = query.value(16).toDouble();
+        stored.Iepakojums = 1;
+        rates.push_back(line.rate.value_or(-1));
         const double total = double(RoundSumma(query.value(13).toDouble(), 2));
         if (query.value(13).isNull() || std::abs(total) < 0.005) {
             line.shares = {{line.apmVeids, 1.0}};
@@ -172,6 +191,7 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
         }
         lines.push_back(std::move(line));
     }
+    taxReceipt();
     return lines;
 }
 

@@ -33,7 +33,8 @@ double RindasSumma(const TCekaRinda& line) {
 }
 
 long long LineDiscountCents(const TCekaRinda& line) {
-    return Cents(0.01 * line.Atlaide * line.Cena * line.Daudzums * line.Iepakojums);
+    // What the line took off as the receipt shows it: its goods and its amount each in cents.
+    return Cents(line.Cena * line.Daudzums * line.Iepakojums) - Cents(double(unroundedAmount(line)));
 }
 
 bool LineAmountWithinBounds(const TCekaRinda& line) {

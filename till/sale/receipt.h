@@ -94,8 +94,8 @@ double ChangeGiven(double sanemts, double cekaSumma);
 // The line amount: RoundSumma((1 - 0.01 * Atlaide) * Cena * Daudzums * Iepakojums, 2), or a
 // take-back's own amount.
 double RindasSumma(const TCekaRinda& line);
-// What the line gives off in discount, in cents: RoundSumma(0.01 * Atlaide * Cena * Daudzums *
-// Iepakojums, 2), as the receipt counts it line by line.
+// What the line gives off in discount, in cents: its goods (Cena * Daudzums * Iepakojums) less its
+// amount, each rounded to cents, so that a day's discounts are what the receipts took off.
 long long LineDiscountCents(const TCekaRinda& line);
 // Whether a line of `units` (quantity times pack factor) at `cena` would be nothing: no quantity
 // at the three decimals the receipt prints, or a priced line whose amount rounds to 0.00.

@@ -4,17 +4,38 @@
 #include "take_back.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 constexpr int kSlots = 24;
 }  // namespace
 
-std::vector<DepartmentTax> DepartmentTaxes(std::span<const TCekaRinda> lines, const QString& taxRates, int prepaidNodala) {
+long long LineTaxCents(const TCekaRinda& line, int rate) {
     // The tax contained in a price that includes it; a slot without tax (-1) holds none.
-    const std::vector<long long> taxes = CountedCents(lines, [&](const TCekaRinda& line) {
-        const int rate = std::max(LineTaxRate(line, prepaidNodala, taxRates), 0);
-        return Cents(RindasSumma(line) * rate / (rate + 100));
-    });
+    rate = std::max(rate, 0);
+    return Cents(RindasSumma(line) * rate / (rate + 100));
+}
+
+std::vector<long long> StoredLineTaxes(std::vector<TCekaRinda> lines, std::span<const int> rates) {
+    // A return's rows hold its quantities below 0: turned round, its take-backs are found as a
+    // sale's are, and its tax turned back.
+    const bool turned = !lines.empty() && lines.front().Daudzums * lines.front().Iepakojums < 0;
+    if (turned)
+        for (TCekaRinda& line : lines) line.Daudzums = -line.Daudzums;
+    MarkStoredTakeBacks(lines);
+    // A take-back is of its department's goods, taxed at the rate they were.
+    std::map<int, int> departmentRate;
+    for (std::size_t i = 0; i < lines.size(); ++i) departmentRate.try_emplace(lines[i].Nodala, rates[i]);
+    std::vector<long long> taxes =
+        CountedCents(lines, [&](const TCekaRinda& line) { return LineTaxCents(line, departmentRate.at(line.Nodala)); });
+    if (turned)
+        for (long long& tax : taxes) tax = -tax;
+    return taxes;
+}
+
+std::vector<DepartmentTax> DepartmentTaxes(std::span<const TCekaRinda> lines, const QString& taxRates, int prepaidNodala) {
+    const std::vector<long long> taxes =
+        CountedCents(lines, [&](const TCekaRinda& line) { return LineTaxCents(line, LineTaxRate(line, prepaidNodala, taxRates)); });
     std::vector<DepartmentTax> out;
     for (int k = 1; k <= kSlots; ++k) {
         DepartmentTax slot{k, SlotTaxRate(taxRates, k), 0, 0};

@@ -16,6 +16,14 @@ struct DepartmentTax {
     long long netCents = 0;   // what they bring in less that tax
 };
 
+// The tax a line of its own holds at `rate` per cent (-1 none), in cents, as the paper rounds it.
+long long LineTaxCents(const TCekaRinda& line, int rate);
+
+// The tax each of a stored receipt's lines held as its paper printed it, in cents: `lines` its
+// journal rows in order (a return's quantities below 0), `rates` each row's rate (-1 none). A
+// take-back holds its share of the tax of the lines it takes back, found again among the rows.
+std::vector<long long> StoredLineTaxes(std::vector<TCekaRinda> lines, std::span<const int> rates);
+
 // The department slots (1 to 24, in order) whose tax or net is above 0.01; `taxRates` holds
 // NOD_D_SUM, whose slot k starts with the rate of k.
 std::vector<DepartmentTax> DepartmentTaxes(std::span<const TCekaRinda> lines, const QString& taxRates, int prepaidNodala);

@@ -316,14 +316,29 @@ TEST_F(Interpreter, DiscountField) {
         QString field;
     } const cases[] = {
         {"DISC:PRC=10;", "10"}, {"DISC:PRC=12.5;", "12.5"}, {"DISC:PRC=1;", "1"}, {"DISC:PRC=100;", "100"},
-        {"DISC:PRC=0.5;", ""},  {"DISC:PRC=150;", ""},      {"DISC:", ""},        {"DISC:PRC=;", ""},
-        {"DISC:PRC=-5;", ""},
+        {"DISC:PRC=0;", ""},    {"DISC:", ""},              {"DISC:PRC=;", ""},
     };
     for (const Case& c : cases) {
         till.calls.clear();
         EXPECT_EQ(serve({c.line}), QStringList{"OK"});
         EXPECT_EQ(till.calls, QStringList{"discount " + c.field}) << c.line.toStdString();
     }
+}
+
+// A percentage that is neither none nor from 1 to 100 gives no discount the host asked for: it is
+// refused with its reason, the field left as it was, and the file's lines after it and its payment
+// with it.
+TEST_F(Interpreter, ADiscountOutsideItsBoundsIsRefused) {
+    for (const char* text : {"150", "0.5", "-5", "100.01"}) {
+        SCOPED_TRACE(text);
+        till.calls.clear();
+        EXPECT_EQ(serve({QStringLiteral("DISC:PRC=%1;").arg(QString::fromUtf8(text))}),
+                  (QStringList{messages::kAtlaidesRobezas, messages::kRindaNavPievienota}));
+        EXPECT_EQ(till.calls, QStringList{"message " + messages::kAtlaidesRobezas});
+    }
+    const QStringList answers = serve({"DISC:PRC=150;", "SALE:PLU=4750;QNTY=1;", "PAYM:MEDIA=0;AMOUNT=5;"});
+    EXPECT_EQ(answers.back(), messages::kCeksBezRindas);
+    EXPECT_TRUE(till.calls.filter("enter ").isEmpty());
 }
 
 // The discount is read as the discount field reads it: text that is not a number, or beyond the
@@ -377,7 +392,7 @@ TEST_F(Interpreter, PaymentOfZeroInSaleModeIsRefused) {
         {"PAYM:MEDIA=0;AMOUNT=0;", {messages::kNavSummas}},
         {"PAYM:MEDIA=0;AMOUNT=x;", {notANumber, messages::kNavSummas}},
         {"PAYM:MEDIA=0;AMOUNT=5", {ReadEntryNumber("", NumberField::Amount).refusal, messages::kNavSummas}},  // not closed
-        {"PAYM:", {messages::kNavSummas}},
+        {"PAYM:", {messages::KeyMissing("MEDIA"), messages::kNavSummas}},
     };
     for (const auto& [line, reply] : cases) {
         till.calls.clear();
@@ -407,8 +422,29 @@ TEST_F(Interpreter, PaymentAmountThatIsNotANumberIsRefusedInBothModes) {
         for (const auto& [line, amount] : cases) {
             till.calls.clear();
             QStringList reply{messages::kNavSummas};
-            if (amount) reply.prepend(ReadEntryNumber(amount, NumberField::Amount).refusal);
+            reply.prepend(amount ? ReadEntryNumber(amount, NumberField::Amount).refusal : messages::KeyMissing("AMOUNT"));
             EXPECT_EQ(serve({line}), reply) << mode << " " << line;
+            EXPECT_FALSE(till.calls.join('|').contains("enter")) << mode << " " << line;
+        }
+    }
+}
+
+// A key misspelt is named, once, before the answer; nothing is paid.
+TEST_F(Interpreter, PaymentMissingAKeyNamesIt) {
+    for (const int mode : {0, 1}) {
+        till.mode = mode;
+        const struct {
+            const char* line;
+            const char* key;
+        } cases[] = {
+            {"PAYM:MEDA=0;AMOUNT=5.00;", "MEDIA"},
+            {"PAYM:KIND=0;AMOUNT=0;", "MEDIA"},
+            {"PAYM:MEDIA=0;AMOUT=5.00;", "AMOUNT"},
+            {"PAYM:MEDIA=0;SUM=1;MEDIA=1;SUM=2;", "AMOUNT"},
+        };
+        for (const auto& [line, key] : cases) {
+            till.calls.clear();
+            EXPECT_EQ(serve({line}), (QStringList{messages::KeyMissing(key), messages::kNavSummas})) << mode << " " << line;
             EXPECT_FALSE(till.calls.join('|').contains("enter")) << mode << " " << line;
         }
     }
@@ -712,9 +748,11 @@ TEST_F(Interpreter, ReportsAnswerOkWhenDone) {
     EXPECT_EQ(till.calls, (QStringList{"drawer", "x report", "display clear", "z report", "display idle", "copy"}));
 }
 
+// Refused for an open receipt, its reason told once: as the answer.
 TEST_F(Interpreter, XReportRefusedForAnOpenReceipt) {
-    till.xDone = false;
-    EXPECT_EQ(serve({"X_REPORT:"}), (QStringList{messages::kAtskaitiNedrikst, messages::kAtskaitiNedrikst}));
+    till.lines = 3;
+    EXPECT_EQ(serve({"X_REPORT:"}), QStringList{messages::kAtskaitiNedrikst});
+    EXPECT_TRUE(till.calls.filter("x report").isEmpty());
 }
 
 TEST_F(Interpreter, ZReportWithAnOpenReceiptEndsTheFile) {

@@ -47,7 +47,6 @@ public:
     std::function<int()> onCashInOut;  // when set, runs inside CashInOut and gives its result
     bool pendingFinishes = true;  // false: a receipt cut short cannot be finished
     bool storeHeld = false;       // the last fiscal-memory call found the store held
-    bool xDone = true;
     int zResult = 1;
     HeldRights rights{true, true, true, true};  // the cashier at work
     QSqlDatabase db;
@@ -132,8 +131,7 @@ public:
     void PrintLastReceiptCopy() override { calls << "copy"; }
     bool XReport() override {
         calls << "x report";
-        if (!xDone) ShowPazinojums("Ir iesākts čeks, atskaiti ņemt nedrīkst !!!");
-        return xDone;
+        return true;
     }
     int ZReport() override {
         calls << "z report";

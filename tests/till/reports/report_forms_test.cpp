@@ -268,6 +268,24 @@ TEST_F(ReportFormsTest, EachLineIsTaxedAtTheRateItsReceiptPrinted)
     }
 }
 
+// Two loaves at 2.15 (0.75 tax at 21 %) and one taken back: the receipt prints 0.37, the take-back
+// taking off its share of its line's tax (0.38), not its own amount's (0.37); a return of the
+// same shape alike, its rows below 0.
+TEST_F(ReportFormsTest, ATakeBackTakesItsShareOfItsLinesTax)
+{
+    for (const double sign : {1.0, -1.0}) {
+        const QDate day = sign > 0 ? kDay1 : kDay2;
+        const int receipt = sign > 0 ? 20 : 21;
+        add({day, "10:00:00", receipt, "100", 2.15, 2 * sign, 0, 1, "", "", "", "F", 1, "anna", 21});
+        add({day, "10:00:00", receipt, "100", 2.15, -sign, 0, 1, "", "", "", "F", 1, "anna", 21});
+        for (const MenuReport form : {MenuReport::PaNodokluLikmem, MenuReport::RealizPaKlientiemSummari}) {
+            const Band total = bands(BuildMenuReport(form, db(), period(day, day)), Band::Summary)[0];
+            const int taxColumn = form == MenuReport::PaNodokluLikmem ? 3 : 6;
+            EXPECT_EQ(total.cells[taxColumn], sign > 0 ? "0.37" : "-0.37") << int(form);
+        }
+    }
+}
+
 // A receipt of 7.50 paid 6.00 cash and 2.00 by card (0.50 change) is 5.50 cash and 2.00 card in the
 // reports by payment kind, not 7.50 of the kind the journal row names.
 TEST_F(ReportFormsTest, AReceiptPaidInSeveralKindsIsSplitByItsPaymentRows)
@@ -290,15 +308,6 @@ TEST_F(ReportFormsTest, AReceiptPaidInSeveralKindsIsSplitByItsPaymentRows)
         summary << band.cells[0] + "|" + band.cells[7];
     EXPECT_EQ(summary, (QStringList{"0-Skaidra nauda|1.83", "0-Skaidra nauda|3.67", "1-Bankas karte|0.67",
                                     "1-Bankas karte|1.33"}));
-}
-
-TEST(JournalLinesTest, APrintedLinesTax)
-{
-    EXPECT_DOUBLE_EQ(PrintedLineTax(11.20, 12), 1.20);
-    EXPECT_DOUBLE_EQ(PrintedLineTax(2.70, 10), 0.25);
-    EXPECT_DOUBLE_EQ(PrintedLineTax(-2.00, 21), -0.35);
-    EXPECT_DOUBLE_EQ(PrintedLineTax(5.00, -1), 0);
-    EXPECT_DOUBLE_EQ(PrintedLineTax(5.00, std::nullopt), 0);
 }
 
 TEST(JournalLinesTest, AReceiptsPartsByPaymentKind)

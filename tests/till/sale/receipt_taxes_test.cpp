@@ -117,4 +117,34 @@ TEST(ReceiptTaxesTest, SlotsWithoutTaxOrWithoutSums) {
     EXPECT_EQ(taxes[0].netCents, 215);
 }
 
+// A stored receipt's rows hold the tax its paper printed: each line of its own rounded as the paper
+// rounds it, a take-back its share of what its line held, in a sale and (its rows below 0) in a
+// return alike.
+TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
+    const struct Case {
+        const char* what;
+        std::vector<TCekaRinda> rows;
+        std::vector<int> rates;
+        std::vector<long long> taxes;
+    } cases[] = {
+        {"a line at 12 %", {Line(11.20, 1)}, {12}, {120}},
+        {"a line at 10 %", {Line(2.70, 1)}, {10}, {25}},
+        {"a returned line", {Line(2.00, -1)}, {21}, {-35}},
+        {"untaxed", {Line(5.00, 1)}, {-1}, {0}},
+        {"two sold, one taken back", {Line(2.15, 2), Line(2.15, -1)}, {21, 21}, {75, -38}},
+        {"two returned, one taken back", {Line(2.15, -2), Line(2.15, 1)}, {21, 21}, {-75, 38}},
+        {"a loaf, then a take-back at another rate",
+         {Line(1.49, 1, 0, 2), Line(2.15, 2), Line(2.15, -1)},
+         {12, 21, 21},
+         {16, 75, -38}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TCekaRinda> rows = c.rows;
+        for (TCekaRinda& row : rows)
+            if (row.Nodala == 2) row.Artikuls = "B2";  // the loaf's own goods
+        EXPECT_EQ(StoredLineTaxes(rows, c.rates), c.taxes);
+    }
+}
+
 }  // namespace

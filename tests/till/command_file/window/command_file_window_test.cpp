@@ -4,7 +4,9 @@
 // answer in "ret.pos", as the driving program does.
 #include "driven_till.h"
 
+#include "ceka_apmaksa.h"
 #include "codepage_1257.h"
+#include "command_file_messages.h"
 #include "fiscal_registration.h"
 #include "fmproc.h"
 
@@ -197,7 +199,50 @@ TEST_F(CommandFileWindow, ZReportWhileAReceiptIsOpenEndsTheFile) {
     const QStringList reply = exchange("SALE:PLU=4750001000017;QNTY=1;\r\nZ_REPORT:\r\nRESET:\r\n");
     EXPECT_EQ(reply, (QStringList{"OK", kNotOpen}));
     EXPECT_EQ(w().RinduSkaits, 1);  // RESET was not served
-    EXPECT_EQ(exchange("X_REPORT:\r\n"), (QStringList{kNotOpen, kNotOpen}));
+    // Its reason once: the answer.
+    EXPECT_EQ(exchange("X_REPORT:\r\n"), QStringList{kNotOpen});
+}
+
+// A command that cannot do what it asks is refused with its reason, the key a payment lacks named:
+// a discount beyond 100 % gives none, and a payment naming no kind pays nothing.
+TEST_F(CommandFileWindow, ACommandThatCannotBeDoneSaysWhy) {
+    startTill();
+    EXPECT_EQ(exchange("DISC:PRC=150;\r\nSALE:PLU=4750001000192;QNTY=1;\r\n"),
+              (QStringList{command_file::messages::kAtlaidesRobezas, command_file::messages::kRindaNavPievienota,
+                           command_file::messages::kAtlaideNavDota, command_file::messages::kRindaNavPievienota}));
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(exchange("SALE:PLU=4750001000192;QNTY=1;\r\nPAYM:MEDA=0;AMOUNT=5.00;\r\n"),
+              (QStringList{"OK", command_file::messages::KeyMissing("MEDIA"), command_file::messages::kNavSummas}));
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_DOUBLE_EQ(w().CekaRindas[0].Atlaide, 0);
+    EXPECT_EQ(realizRows(), 0);
+}
+
+// A day's discounts, each line's as its receipt shows it: a typed 10 % on 4.75 (4.28, 0.47 off),
+// the host's DISC the same, and the payment dialog's 10 % on 2.15 (1.94, 0.21 off). X and Z say
+// 1.15 off, what the lines took.
+TEST_F(CommandFileWindow, TheDaysDiscountIsWhatTheLinesTookOff) {
+    startTill();
+    const QString kafija = QStringLiteral("4750001000192");
+    w().edAtlaide->setText("10");
+    enter(kafija);
+    w().edAtlaide->clear();
+    ASSERT_EQ(w().shCekaSumma->text().trimmed(), "4.28");
+    enter("/0=5.00");
+    ASSERT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(exchange("DISC:PRC=10;\r\nSALE:PLU=" + kafija + ";QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\nDISC:PRC=0;\r\n"),
+              (QStringList{"OK", "OK", "OK", "OK"}));
+    enter("4750001000017");
+    EXPECT_EQ(AddSummaryDiscount({w().CekaRindas.data(), std::size_t(w().RinduSkaits)}, 10, 100), QStringList{});
+    w().RefreshPirkumuSaraksts();
+    w().ShowSummas();
+    ASSERT_EQ(w().shCekaSumma->text().trimmed(), "1.94");
+    enter("/0=2.00");
+    ASSERT_EQ(w().RinduSkaits, 0);
+    EXPECT_EQ(record("DIENAS_ATL").trimmed(), "115");
+    EXPECT_EQ(exchange("X_REPORT:\r\nZ_REPORT:\r\n"), (QStringList{"OK", "OK"}));
+    const auto paper = printer->receipt();
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), "Atlaides      =      1.15"), 2) << printer->paperText();
 }
 
 TEST_F(CommandFileWindow, CashInAndOut) {

@@ -3559,6 +3559,56 @@ const SentTwiceRow kSentTwiceRows[] = {
 INSTANTIATE_TEST_SUITE_P(Files, SentTwice, ::testing::ValuesIn(kSentTwiceRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A file whose reply held an answer not "OK", sent again, that left a line on the open receipt
+// after its last payment (or without one): the resend finds the line there and does not enter it a
+// second time, and the next file's payment pays it once.
+struct ResentOpenLineRow {
+    const char* name;
+    Kind kind;
+    QString commands;
+    QStringList reply;
+    int paidNumber;      // the receipt the next file's payment stores
+    long long dayCents;  // the day's sales then
+};
+
+void PrintTo(const ResentOpenLineRow& row, std::ostream* os) { *os << row.name; }
+
+class ResentOpenLine : public ReceiptKill, public ::testing::WithParamInterface<ResentOpenLineRow> {};
+
+TEST_P(ResentOpenLine, IsOnTheReceiptOnce) {
+    const ResentOpenLineRow row = GetParam();
+    startServingOn(row.kind);
+    {
+        TillProcess till({"serve", "-", "0"});
+        for (int request = 0; request < 2; ++request) {
+            fs::remove(dir() / command_file::kReplyFileName);
+            const QStringList answer = exchange(till, row.commands);
+            EXPECT_EQ(answer, row.reply) << answer.join(" | ").toStdString();
+        }
+        fs::remove(dir() / command_file::kReplyFileName);
+        EXPECT_EQ(exchange(till, "PAYM:MEDIA=0;AMOUNT=5.00;\r\n"), QStringList{"OK"});
+        killSettled(till);
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N AND ARTIKULS = '4750001000031'",
+                    {{":N", row.paidNumber}})
+                  .toInt(),
+              1);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), row.dayCents);
+}
+
+const QString kOpenLineC = "SALE:PLU=4750001000031;QNTY=1;\r\nBEEP:\r\n";
+const QStringList kOpenLineCReply{"OK", command_file::messages::kNezinamaKomanda};
+const ResentOpenLineRow kResentOpenLineRows[] = {
+    {"Module_AfterASale", Kind::Module, kSaleA + kOpenLineC, QStringList{"OK", "OK"} + kOpenLineCReply, kNumberB, kCentsA + kCentsC},
+    {"Usb_AfterASale", Kind::Usb, kSaleA + kOpenLineC, QStringList{"OK", "OK"} + kOpenLineCReply, kNumberB, kCentsA + kCentsC},
+    {"Module_Alone", Kind::Module, kOpenLineC, kOpenLineCReply, kNumberA, kCentsC},
+    {"Usb_Alone", Kind::Usb, kOpenLineC, kOpenLineCReply, kNumberA, kCentsC},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ResentOpenLine, ::testing::ValuesIn(kResentOpenLineRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Sale B's file killed once B is counted, the command journal then cut in half, emptied, or left as
 // it stood after A's file (a write of it lost): the start finishes B once and still answers the
 // driving program, from B's own record where the journal recalls nothing of the file; a journal
