@@ -2,6 +2,10 @@
 // the receipt, the receipt list and sums, and the printed receipt lines. It works on the open
 // receipt that the sale window holds and reaches the window's controls and devices through
 // SaleWindow.
+// Its parts: entering lines (line_entry.cpp, by the steps of line_entry_steps.h), annulling with
+// money standing (receipt_annulment.cpp), a return the terminal refunded (refunded_return.cpp),
+// finishing an interrupted receipt (interrupted_receipt.cpp), the list, sums and printed lines
+// (sale_engine.cpp).
 #pragma once
 
 #include "cashier_rights.h"
