@@ -1,20 +1,15 @@
 #include "sale_engine.h"
 
 #include "payment_text.h"
-#include "pending_receipt.h"
 #include "recovery_messages.h"
 
 #include "fmproc.h"
 #include "printclass.h"
-#include "realiz_rows.h"
 #include "receipt_list.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
-#include "receipt_return.h"
-#include "receipt_store.h"
 #include "text_format.h"
 
-#include "closing_steps.h"
 #include "clock.h"
 #include "ui_services.h"
 
