@@ -25,11 +25,11 @@ TAtrastaPrece TakenBackGoods(const TCekaRinda& line, double iepakojums) {
 }
 
 // The entry takes something off the open receipt: its last line voided, the receipt annulled, or
-// a line taken back in a sale.
-bool TakesOff(const ItemEntry& e, double quantity, int saleMode, int lines) {
+// a line taken back, in a sale or a return (a return by number's line left out is one).
+bool TakesOff(const ItemEntry& e, double quantity, int lines) {
     if (lines == 0) return false;
     if (e.Kind == EntryKind::VoidLast || e.Kind == EntryKind::Annul) return true;
-    return e.Kind == EntryKind::Item && quantity < 0 && saleMode == 0;
+    return e.Kind == EntryKind::Item && quantity < 0;
 }
 
 QString NegativePriceMessage(int saleMode) { return saleMode == 1 ? kNegativaCenaAtgriesana : kNegativaCena; }
@@ -165,7 +165,7 @@ EntryCheck CheckRights(const HeldRights& rights, const ItemEntry& e, int saleMod
         if (e.Kind == EntryKind::Item && saleMode == 1) return EntryRefusal{refused};
     }
     if (const QString refused = RightRefusal(rights, CashierRight::Delete);
-        !refused.isEmpty() && TakesOff(e, e.Daudzums, saleMode, lines))
+        !refused.isEmpty() && TakesOff(e, e.Daudzums, lines))
         return EntryRefusal{refused};
     return std::nullopt;
 }

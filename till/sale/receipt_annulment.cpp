@@ -57,6 +57,11 @@ bool SaleEngine::AnnulOpenReceipt() {
         w_.ShowPazinojums(kAtgriesanaNeanulejama + ReturnRestMessage(refunded, part ? part->rest : 0));
         return false;
     }
+    // Nor is a voucher its service cancelled for the return: the customer is owed its money.
+    if (w_.Vouchers().ReturnedVouchersCancelled()) {
+        w_.ShowPazinojums(kVoucherReturnNotAnnulled);
+        return false;
+    }
     const bool print = !s.NedrukatAnuletosCekus;
     if (print) printer->AtverNaudasLadi();
     printer->ClearDispleju();

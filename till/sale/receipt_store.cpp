@@ -17,10 +17,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN)";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF)";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -90,6 +90,10 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":ATGR_ISN"), rows.AtgrCekaNr > 0 && line.AtgrIsn > 0
                                                              ? QVariant(line.AtgrIsn)
                                                              : QVariant(QMetaType(QMetaType::Int)));
+            // The voucher the line sold, by the service's reference, for its return by number.
+            query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
+                                                                ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
+                                                                : QVariant(QMetaType(QMetaType::QString)));
             if (!query.exec()) failure = query.lastError();
         }
     }

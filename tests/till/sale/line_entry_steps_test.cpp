@@ -145,6 +145,7 @@ TEST(LineEntrySteps, CheckRights) {
         {"void_without_delete", {.returns = true}, "-", 0, 1, EntryRefusal{noDelete}},
         {"void_of_nothing", {.returns = true}, "-", 0, 0, std::nullopt},
         {"annul_without_delete", {.returns = true}, "--", 0, 1, EntryRefusal{noDelete}},
+        {"take_back_in_a_return_without_delete", {.returns = true}, "-1*4750001000017", 1, 1, EntryRefusal{noDelete}},
         {"take_back_with_every_right", all, "-1*4750001000017", 0, 1, std::nullopt},
     };
     for (const RightsRow& row : rows)

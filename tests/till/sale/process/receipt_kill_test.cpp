@@ -177,6 +177,10 @@ public:
     void theDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart();
     void aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool byCard);
 
+    // Vouchers returned by their receipt's number.
+    void itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row);
+    void theServiceRefusingTheCancellationLeavesTheMoney();
+
     // The stock link.
     void everyLineMovesTheStockOnce(const std::tuple<Kind, const char*>& row);
     void aBalanceAnotherTillMovedIsLeftForTheCashierToCheck();
@@ -571,6 +575,28 @@ protected:
     }
     // The web service a till sells vouchers from.
     sim::VoucherServiceSim service;
+    // A voucher of the web service sold for cash as receipt A, its reference R1.
+    void sellVoucher(Kind kind) {
+        startOn(kind);
+        ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+        ASSERT_EQ(runTill({"-", "0", "4750000000001|/0=5.00"}).first, 0);
+        // Its row keeps the reference the receipt printed.
+        EXPECT_EQ(value("SELECT PREPAID_REF FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), "R1");
+        closeDb();
+        ASSERT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    }
+    int cancellationsAsked() {
+        const auto requests = service.soapRequests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.operation == "cancelTransaction"; }));
+    }
+    // Rows of a return of receipt A stored as paid, and the day's net sales in cents.
+    int returnRows() {
+        const int rows = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt();
+        closeDb();
+        return rows;
+    }
+    long long daySales() { return fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(); }
+    const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
 
     // The stock link.
     // Milk and bread in the stock product, each with a balance of 10, and the till linked to it.
@@ -1586,6 +1612,57 @@ void ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool 
     EXPECT_EQ(transactions("0"), std::vector<std::string>{"500"});
     EXPECT_TRUE(transactions("1").empty());
     EXPECT_EQ(cardCounter(), 500);
+}
+
+// A voucher of the web service sold for cash (R1, receipt A) and returned by that receipt's number,
+// on both fiscal-memory kinds: the till cancels the reference the receipt sold it under before any
+// money goes back. Killed once the cancellation is on record (not yet sent) or answered (the money
+// not yet back), the return is open again at the next start and paid once there, the voucher
+// cancelled once; not killed, it is finished at once.
+void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
+    const bool killed = std::string(step) != "-";
+    const auto [returnCode, returnOutput] = runTill({step, "1", byNumber});
+    ASSERT_EQ(returnCode, killed ? -1 : 0) << returnOutput.toStdString();
+    if (killed) {
+        // Nothing of the return numbered, printed or paid yet.
+        EXPECT_EQ(returnRows(), 0);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
+        EXPECT_EQ(daySales(), 500);
+        EXPECT_EQ(cancellationsAsked(), std::string(step) == "voucher-return-asked" ? 0 : 1);
+        const auto [code, output] = runTill({"-", "0", "|/"});
+        ASSERT_EQ(code, 0) << output.toStdString();
+        EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
+    }
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(cancellationsAsked(), 1);
+    EXPECT_EQ(returnRows(), 1);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberB);
+    EXPECT_EQ(daySales(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+
+    // It is not returned again, nor its voucher cancelled again.
+    const auto [again, refused] = runTill({"-", "0", byNumber});
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(refused.count(AlreadyReturnedMessage(kNumberA)), 1) << refused.toStdString();
+    EXPECT_EQ(cancellationsAsked(), 1);
+    EXPECT_EQ(returnRows(), 1);
+}
+
+// The service refusing the cancellation leaves the money where it is: the return is not paid, the
+// cashier is told why, and the till's window closing annuls the open return.
+void ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney() {
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(Kind::Module));
+    sim::VoucherServiceSim::Faults refusing;
+    refusing.errorText["cancelTransaction"] = "Atteikts";
+    service.setFaults(refusing);
+    const auto [code, output] = runTill({"-", "1", byNumber});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(VoucherNotCancelled("R1")), 1) << output.toStdString();
+    EXPECT_TRUE(service.cancelled().empty());
+    EXPECT_EQ(returnRows(), 0);
+    EXPECT_EQ(daySales(), 500);
 }
 
 // With the stock link on, a receipt of two lines killed before its stock moved, right after a
@@ -3469,6 +3546,14 @@ std::vector<KillRow> killRows() {
               &ReceiptKill::theDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart)
         .road("KilledSellingAVoucher_APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart",
               &ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart, false)
+        .stepsOnKinds("VoucherReturned_ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce",
+                      &ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce,
+                      Steps{"-", "voucher-return-asked", "voucher-return-cancelled"}, {Kind::Module})
+        .stepsOnKinds("VoucherReturned_ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce",
+                      &ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce, Steps{"voucher-return-cancelled"},
+                      {Kind::Usb})
+        .road("VoucherReturned_TheServiceRefusingTheCancellationLeavesTheMoney",
+              &ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney)
         .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
                       Steps{"counted", "stored", "stock-written"}, {Kind::Module})
         .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
