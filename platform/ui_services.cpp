@@ -1,5 +1,6 @@
 #include "ui_services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -148,14 +149,19 @@ std::unique_ptr<QMessageBox> messageBox(const MessageRequest& r) {
     case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    const QMessageBox::StandardButton order[] = {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    qsizetype given = 0;
+    for (const QMessageBox::StandardButton standard : order)
+        if (QAbstractButton* button = box->button(standard); button && given < r.buttonTexts.size())
+            button->setText(r.buttonTexts[given++]);
     fitToScreen(*box);
     return box;
 }
 
 int defaultAnswer(Buttons buttons) { return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Yes : Ok; }
 
-int showMessage(const QString& text, const QString& caption, Buttons buttons, Icon icon) {
-    MessageRequest request{text, caption, buttons, icon};
+int showMessage(const QString& text, const QString& caption, Buttons buttons, Icon icon, const QStringList& buttonTexts) {
+    MessageRequest request{text, caption, buttons, icon, buttonTexts};
     MessageHandler current;
     std::function<void(const QString&)> deliver;
     {

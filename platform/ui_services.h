@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,9 @@ struct MessageRequest {
     QString caption;
     Buttons buttons = Buttons::Ok;
     Icon icon = Icon::None;
+    // The buttons' own texts, in the order `buttons` names them, for a question whose answers the
+    // standard texts would not tell apart; empty: the standard texts.
+    QStringList buttonTexts = {};
 };
 
 using MessageHandler = std::function<int(const MessageRequest&)>;
@@ -40,7 +44,8 @@ bool useLatvianQtTexts();
 // Shows a modal message box (or asks the installed handler) and returns the answer. Where no
 // screen can show a box (no window system, or Qt's "offscreen" and "minimal" platforms) the text
 // goes to standard error and the box takes its default answer.
-int showMessage(const QString& text, const QString& caption = {}, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+int showMessage(const QString& text, const QString& caption = {}, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+                const QStringList& buttonTexts = {});
 // Installs a handler in place of real message boxes; an empty handler puts the boxes back.
 void setMessageHandler(MessageHandler handler);
 // The box showMessage shows for the request, made but not shown: the caption as given (none shown

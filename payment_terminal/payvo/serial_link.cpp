@@ -28,6 +28,14 @@ ProcessPort& processPort() {
     return p;
 }
 
+// A port whose device went away (an adapter pulled out, a terminal restarted) reports a hang-up
+// or an error from then on, even once the device is back: the device back is a new one, reached
+// only by opening the port's name again.
+bool deviceGone(const platform::SerialPort& port) {
+    pollfd p{port.fd(), 0, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL));
+}
+
 long speedValue(const std::string& text) {
     if (text.empty()) return 115200;
     long v = 0;
@@ -80,7 +88,7 @@ PortHandle SerialOpen(std::string& name, const std::string& speed) {
     std::lock_guard lock(p.mutex);
     const long baud = speedValue(speed);
     bool setUp = false;
-    if (name != p.name || baud != p.speed) {
+    if (name != p.name || baud != p.speed || (p.port.isOpen() && deviceGone(p.port))) {
         p.port.close();
         p.name = name.substr(0, 99);
         p.speed = baud;

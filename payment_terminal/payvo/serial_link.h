@@ -27,6 +27,7 @@ struct CSerialLink {
 bool CheckPortName(std::string& name);
 
 // Opens (or keeps, for the same name and speed) the process-wide port; kInvalidPort on failure.
+// A kept port whose device went away is opened again, so a device plugged back in is reached.
 // name may be rewritten by CheckPortName.
 PortHandle SerialOpen(std::string& name, const std::string& speed);
 // Ends one operation's use; the port stays open.

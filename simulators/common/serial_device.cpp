@@ -98,7 +98,9 @@ void Trace::clear() {
 
 // ---- PseudoTerminal ----
 
-PseudoTerminal::PseudoTerminal() {
+PseudoTerminal::PseudoTerminal() { open(); }
+
+void PseudoTerminal::open() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) return;
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -170,6 +172,13 @@ void PseudoTerminal::closeMaster() {
     master_ = -1;
 }
 
+void PseudoTerminal::reopen() {
+    closeMaster();
+    if (slaveKeeper_ >= 0) ::close(slaveKeeper_);
+    slaveKeeper_ = -1;
+    open();
+}
+
 // ---- SerialDevice ----
 
 SerialDevice::~SerialDevice() { stop(); }
@@ -177,6 +186,8 @@ SerialDevice::~SerialDevice() { stop(); }
 bool SerialDevice::start(const std::filesystem::path& portsDir, const std::string& comName, long baud) {
     if (!pty_.isOpen()) return false;
     if (!portsDir.empty() && !pty_.linkAs(portsDir, comName)) return false;
+    portsDir_ = portsDir;
+    comName_ = comName;
     baud_ = baud;
     if (watchFlushes_) {
         // Packet mode: every read of the master starts with a status byte, 0 before data.
@@ -204,6 +215,13 @@ void SerialDevice::unplug() {
     stop();
     trace_.note("unplugged");
     pty_.closeMaster();
+}
+
+bool SerialDevice::plugBackIn() {
+    if (running_) return false;
+    pty_.reopen();
+    trace_.note("plugged back in");
+    return start(portsDir_, comName_, baud_);
 }
 
 void SerialDevice::waitIdle(int quietMs, int limitMs) {

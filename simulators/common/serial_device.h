@@ -79,8 +79,11 @@ public:
     // no byte, so its writes fail as a port held by flow control fails them.
     void holdProgramOutput(bool held);
     void closeMaster();
+    // A new pair in place of this one (its link is made again by linkAs).
+    void reopen();
 
 private:
+    void open();
     int master_ = -1;
     int slaveKeeper_ = -1;  // keeps the slave side alive between the program's opens
     std::string slavePath_;
@@ -100,6 +103,10 @@ public:
     // The device pulled off the line (a USB adapter unplugged): stops, and closes its side of the
     // pseudo-terminal, so the program's port reports a hang-up and its reads fail.
     void unplug();
+    // The device plugged back in after unplug(): a new line under the same port name, which the
+    // program reaches only by opening the port again. False when it is still plugged in or the
+    // new line cannot be made.
+    bool plugBackIn();
     bool running() const { return running_; }
     const std::string& slavePath() const { return pty_.slavePath(); }
 
@@ -138,6 +145,8 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<long> lastActivityMs_{0};
     std::atomic<bool> handling_{false};
+    std::filesystem::path portsDir_;
+    std::string comName_;
     long baud_ = 0;
     bool watchFlushes_ = false;
     FaultSwitches faults_;

@@ -221,6 +221,25 @@ TEST_F(SerialLinkTest, APortThatFailsIsAReadErrorAtOnce) {
     }
 }
 
+// The adapter pulled out and plugged back in under the same name: the next open of the port
+// reaches the device that is back (the one it held is gone for good), and a request sent then is
+// acknowledged.
+TEST_F(SerialLinkTest, AnOpenAfterTheDeviceCameBackReachesIt) {
+    sim::PaymentTerminalSim adapter;
+    ASSERT_TRUE(adapter.start(portsDir(), "COM3"));
+    std::string name = "COM3";
+    ASSERT_NE(SerialOpen(name, "115200"), kInvalidPort);
+    adapter.unplug();
+    ASSERT_TRUE(adapter.plugBackIn());
+    name = "COM3";
+    const PortHandle h = SerialOpen(name, "115200");
+    ASSERT_NE(h, kInvalidPort);
+    EXPECT_EQ(SerialSend(kRequest, 5, h), kLinkOk);
+    adapter.waitIdle();
+    EXPECT_EQ(adapter.framesReceived(), 1);
+    closeProcessPort();
+}
+
 // Nobody takes what is written (the terminal stopped reading): the write gives up at its
 // deadline with the write error.
 TEST_F(SerialLinkTest, AWriteThePortDoesNotTakeFailsAtItsDeadline) {

@@ -73,6 +73,18 @@ TEST(MessageBoxes, ABoxKeepsItsCallersCaption) {
     QCoreApplication::setApplicationName(program);
 }
 
+// A question whose answers the standard buttons would not tell apart names them on its buttons,
+// each keeping the answer it gives.
+TEST(MessageBoxes, AQuestionNamesItsOwnAnswers) {
+    const auto box = platform::ui::messageBox({QStringLiteral("Čeka summa    4.47 \n Vai veikt čeka atgriešanu ?"), {},
+                                               Buttons::YesNoCancel, platform::ui::Icon::Question,
+                                               {QStringLiteral("Visu čeku uzreiz"), QStringLiteral("Pa rindām"), QStringLiteral("Atcelt")}});
+    ASSERT_EQ(box->buttons().size(), 3);
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("Visu čeku uzreiz"));
+    EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("Pa rindām"));
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("Atcelt"));
+}
+
 // Qt's own Latvian texts name the standard buttons, as every program loads them at its start.
 TEST(MessageBoxes, TheStandardButtonsReadInLatvian) {
     ASSERT_TRUE(platform::ui::useLatvianQtTexts()) << "Qt's Latvian translations are not installed";

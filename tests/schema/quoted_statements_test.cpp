@@ -115,15 +115,17 @@ std::vector<Statement> statements() {
                  {{"DATUMS_NO", kMonthAgo}, {"KL_KODS", "K001"}}});
     s.push_back({"ReturnReceiptRows",
                  "SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, NODOKLIS, "
-                 "PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, ATGR_CEKA_NR FROM REALIZ "
+                 "PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, NODALA, ATGR_CEKA_NR, ATGR_ISN, "
+                 "PREPAID_REF "
+                 "FROM REALIZ "
                  "WHERE CEKA_NR=:CEKA_NR AND " +
                      kNotAnnulled + " ORDER BY ISN",
                  {{"CEKA_NR", 42}}});
     s.push_back({"ReturnReceiptAnnulled", "SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=:CEKA_NR AND ANULETS='T'",
                  {{"CEKA_NR", 42}}});
     s.push_back({"ReturnReceiptReturned",
-                 "SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, APM_VEIDS "
-                 "FROM REALIZ WHERE ATGR_CEKA_NR=:ATGR_CEKA_NR AND " +
+                 "SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, APM_VEIDS, "
+                 "NODALA FROM REALIZ WHERE ATGR_CEKA_NR=:ATGR_CEKA_NR AND " +
                      kNotAnnulled + " ORDER BY ISN",
                  {{"ATGR_CEKA_NR", 42}}});
     s.push_back({"AddOnArticles", "SELECT PIEVARTIK1, PIEVSUMMA1, PIEVARTIK2, PIEVSUMMA2, PIEVARTIK3, PIEVSUMMA3 FROM N_ISI"});

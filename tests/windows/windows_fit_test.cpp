@@ -413,7 +413,7 @@ const Form kForms[] = {
          t.storedReceipt(1);
          t.w().PirkumsAtgrieana1Click();
          t.w().shAtgrnr->setText("601");
-         return t.messageBox("Čeka summa", [&t] { t.w().ReturnReceipt(); });
+         return t.messageBox("Čeka summa", [&t] { t.w().ReturnReceipt(); }, platform::ui::Cancel);
      },
      false, "TOVEL Tillora 2013"},
     {"ReturnOnCardQuestion",

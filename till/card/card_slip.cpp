@@ -48,9 +48,13 @@ QString AfterFirstColon(const QString& text) {
 }
 
 // "ddmmyyyyhhnnss" as the terminal sends it, laid out as a date and a time; a shorter text shows
-// the digits it has.
+// the digits it has. With none from the terminal, the till's own time now.
 QString SlipDate(const QString& transactionDate) {
-    const QString d = (transactionDate.contains(':') ? AfterFirstColon(transactionDate) : transactionDate).trimmed();
+    QString d = (transactionDate.contains(':') ? AfterFirstColon(transactionDate) : transactionDate).trimmed();
+    if (d.isEmpty()) {
+        const platform::LocalTime t = platform::localNow();
+        d = QString::asprintf("%02d%02d%04d%02d%02d%02d", t.day, t.month, t.year, t.hour, t.minute, t.second);
+    }
     return d.mid(0, 2) + "." + d.mid(2, 2) + "." + d.mid(4, 4) + " " + d.mid(8, 2) + ":" + d.mid(10, 2) + ":" + d.mid(12, 2);
 }
 
@@ -125,7 +129,8 @@ QStringList MakeKartesCeks(int copy, const KartesCeksDati& d, TPrintClass& print
     if (copy == kDeclinedSlipCopy) {
         const QString stars(36, '*');
         line(stars);
-        line(QStringLiteral("***      PIRKUMS ATTEIKTS        ***"));
+        line(d.iznakumsNezinams ? QStringLiteral("***      IZNĀKUMS NEZINĀMS       ***")
+                                : QStringLiteral("***      PIRKUMS ATTEIKTS        ***"));
         line(stars);
     } else {
         line(OperationName(d.operacija));
@@ -166,7 +171,8 @@ QStringList MakeKartesCeks(int copy, const KartesCeksDati& d, TPrintClass& print
         column(d.TicketNumber);
         column(d.TransIndicator);
         if (copy == kDeclinedSlipCopy) {
-            line(DeclineReason(d.TransactionReturn) + " Kods:" + QString::number(d.StatusCode));
+            const QString reason = d.iznakumsNezinams ? QStringLiteral("Atbilde nav saņemta") : DeclineReason(d.TransactionReturn);
+            line(reason + " Kods:" + QString::number(d.StatusCode));
             line(d.StatusDisplayMsg);
         }
         const QString chvm = d.CHVM.contains(':') ? AfterFirstColon(d.CHVM).trimmed() : d.CHVM;

@@ -29,6 +29,9 @@ struct KartesCeksDati {
 
     KartesOperacija operacija = KartesOperacija::Nav;
     QString summa;    // the dialog's amount field, in cents
+    // The terminal may have taken the request and its answer was not read: the slip does not say
+    // it was declined.
+    bool iznakumsNezinams = false;
     QString KasesNr;  // the till number
 };
 
@@ -47,7 +50,8 @@ KartesCeksDati ReadKartesCeksJson(const QJsonObject& json);
 QString TwoColumnLine(const QString& text);
 
 // Prints slip `copy` line by line on both stations and returns its lines as kept (the closing
-// feed of five line feeds the last).
+// feed of five line feeds the last). Its date is the terminal's, or the till's own time when the
+// terminal gave none (a request it never answered).
 QStringList MakeKartesCeks(int copy, const KartesCeksDati& dati, TPrintClass& print);
 
 // The kept copy of slip `copy`.

@@ -301,6 +301,7 @@ void TKarsuAutorizacija::Payvo1Prompt(std::int32_t dispid, std::vector<platform:
 KartesCeksDati TKarsuAutorizacija::SlipDati() const {
     KartesCeksDati d = ReadKartesCeksDati(*Payvo1);
     d.operacija = Operacija();
+    d.iznakumsNezinams = AnswerLost;
     d.summa = cekaOperacija_ ? QString::number(Summa, 'f', 0) : shSumma->text();
     return d;
 }

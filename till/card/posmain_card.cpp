@@ -14,6 +14,7 @@
 #include "ui_services.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 constexpr int kFirstPrepaidNodala = 70;
@@ -24,13 +25,30 @@ constexpr int kOutsideLibraryKind = 3;
 
 // One showing of the dialog with the caller's hooks, which hold only for it: whatever ends it, a
 // later showing (a cancellation at a start) keeps nothing through them.
-void ExecWithHooks(TKarsuAutorizacija& form, const CardRequestHooks& hooks) {
+void ShowWithHooks(TKarsuAutorizacija& form, const CardRequestHooks& hooks, const std::function<void()>& show) {
     form.Hooks = hooks;
     struct Forget {
         TKarsuAutorizacija& shown;
         ~Forget() { shown.Hooks = {}; }
     } forget{form};
-    form.exec();
+    show();
+}
+
+// The showing waits for the cashier's press ("Veikt operāciju" or "Aizvērt").
+void ExecWithHooks(TKarsuAutorizacija& form, const CardRequestHooks& hooks) {
+    ShowWithHooks(form, hooks, [&form] { form.exec(); });
+}
+
+// The showing runs its operation at once, with nobody's press: the dialog, modal meanwhile, only
+// shows how it goes. It closes once the terminal was reached; one that stays open (a terminal kind
+// that takes no transaction) is closed with nothing sent.
+void RunWithHooks(TKarsuAutorizacija& form, const CardRequestHooks& hooks) {
+    ShowWithHooks(form, hooks, [&form] {
+        form.setModal(true);
+        form.show();
+        form.btProcessClick();
+        if (form.isVisible()) form.reject();
+    });
 }
 
 // The window's outside terminal goes with the window, as its child object.
@@ -190,7 +208,9 @@ CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    ExecWithHooks(form, hooks);
+    // A cancellation needs no card and nobody's choice: it goes out at once, so the customer's money
+    // is never held for a press (at a till a program drives, nobody may be there).
+    RunWithHooks(form, hooks);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
     return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
 }

@@ -1,6 +1,7 @@
 #include "receipt_copy.h"
 
 #include "head_lines.h"
+#include "payment_text.h"
 #include "printclass.h"
 #include "receipt.h"
 #include "receipt_print.h"
@@ -23,6 +24,7 @@ struct CopyRow {
     double cena = 0, daudzums = 0, atlaide = 0, sanemts = 0, izdots = 0;
     QString nosaukums, mervieniba, artikuls, apmRinda, klNosaukums, citasZinas, klRegNr, klKods;
     int apmVeids = 0;
+    int isn = 0, atgrIsn = 0;  // the row's key and the row it takes back (0: none)
 };
 
 [[noreturn]] void annulAndEnd(ClosingHost& host)
@@ -38,7 +40,7 @@ std::vector<CopyRow> receiptRows(const QSqlDatabase& db, int cekaNr, const QDate
     query.prepare(QStringLiteral(
         "SELECT REALIZ.NODOKLIS, REALIZ.CENA, REALIZ.DAUDZUMS, REALIZ.ATLAIDE, N_prece.GNOS NOSAUKUMS, "
         "N_prece.MERVIENIBA, REALIZ.ARTIKULS, REALIZ.SANEMTS, REALIZ.IZDOTS, REALIZ.APM_RINDA, REALIZ.KL_NOSAUKUMS, "
-        "REALIZ.CITASZINAS, REALIZ.KL_REG_NR, REALIZ.KL_KODS, REALIZ.APM_VEIDS "
+        "REALIZ.CITASZINAS, REALIZ.KL_REG_NR, REALIZ.KL_KODS, REALIZ.APM_VEIDS, REALIZ.ISN, REALIZ.ATGR_ISN "
         "FROM REALIZ LEFT OUTER JOIN N_PRECE N_prece ON (REALIZ.ARTIKULS = N_prece.ARTIKULS) "
         "WHERE REALIZ.DATUMS=:DATUMS AND REALIZ.CEKA_NR=:CEKA_NR "
         "AND REALIZ.ANULETS!='T' AND REALIZ.ANULETS IS NOT NULL ORDER BY REALIZ.ISN"));
@@ -63,6 +65,8 @@ std::vector<CopyRow> receiptRows(const QSqlDatabase& db, int cekaNr, const QDate
         r.klRegNr = query.value(12).toString();
         r.klKods = query.value(13).toString();
         r.apmVeids = query.value(14).toInt();
+        r.isn = query.value(15).toInt();
+        r.atgrIsn = query.value(16).toInt();
         rows.push_back(std::move(r));
     }
     return rows;
@@ -144,8 +148,12 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     }
     line(QString(width, u'-'));
 
-    // The tax as the receipt's paper printed it, its take-backs found again among the rows.
-    MarkStoredTakeBacks(lines);
+    // The tax as the receipt's paper printed it, each take-back off the line its row names.
+    std::vector<std::optional<std::size_t>> named(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; rows[i].atgrIsn != 0 && j < i; ++j)
+            if (rows[j].isn == rows[i].atgrIsn) named[i] = j;
+    MarkStoredTakeBacks(lines, named);
     for (const DepartmentTax& slot : DepartmentTaxes(lines, nodDSum, request.PrepaidNodala)) {
         const int k = slot.slot, r = slot.rate;
         const double vat = double(slot.taxCents) / 100, net = double(slot.netCents) / 100;
@@ -171,26 +179,20 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
         } else {
             QString rest = first.apmRinda.startsWith(u'/') ? first.apmRinda.mid(1) : first.apmRinda;
             while (!rest.isEmpty()) {
-                QString name, amountText;
-                if (!rest.contains(u'=')) {
+                // Each row read as the payment took it.
+                const PaymentTextPart part = TakePaymentRow(rest);
+                QString name;
+                if (!part.kind) {
                     name = request.currentKindText;
-                    const qsizetype slash = rest.indexOf(u'/');
-                    amountText = slash < 0 ? rest : rest.mid(slash + 1);
-                    rest.clear();
                 } else {
-                    const qsizetype equals = rest.indexOf(u'=');
-                    bool ok = false;
-                    const int kind = rest.left(equals).trimmed().toInt(&ok);
-                    if (ok && kind == kSecondCurrencyKind) name = kSecondCurrencyText;
-                    else if (ok) {
-                        if (const auto found = request.kinds.find(kind)) name = found->text;
+                    const std::optional<double> kind = ReadEntryNumber(*part.kind, NumberField::PaymentKind).value;
+                    if (kind && int(*kind) == kSecondCurrencyKind) name = kSecondCurrencyText;
+                    else if (kind) {
+                        if (const auto found = request.kinds.find(int(*kind))) name = found->text;
                     }
                     if (name.isEmpty()) return host.ShowPazinojums(kWrongPaymentKindMessage);
-                    const qsizetype slash = rest.indexOf(u'/', equals);
-                    amountText = slash < 0 ? rest.mid(equals + 1) : rest.mid(equals + 1, slash - equals - 1);
-                    rest = slash < 0 ? QString() : rest.mid(slash + 1);
                 }
-                const double amount = amountText.trimmed().toDouble();
+                const double amount = ReadEntryNumber(part.amount, NumberField::Amount).value.value_or(0);
                 if (amount != 0) line(paymentLine(print, name, amount));
             }
         }

@@ -127,6 +127,8 @@ PendingReceipt PaymentEntryFlow::OpenCards(const std::optional<ApprovedCard>& re
     open.valutasKurss = payment.valutasKurss;
     // Dated and signed as the close would be a moment later; its number is taken at the close.
     open.rows = ClosingRows(0);
+    // The payment as its close will record it, should a start finish the receipt from here.
+    if (payment.ApmValuta.isEmpty()) open.rows.PaymentText = payment.text;
     open.orderLines = r.OrderLines;
     open.approvedCards = r.approvedCards;
     open.cardRequest = request;
@@ -251,9 +253,10 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         if (result.clearField) w_.SetEntryText(QString());
         return false;
     }
-    // The refunds, and a charge standing, are on the receipt's paper and record as the rows they
-    // stand for.
-    if (Cents(entry.refunded) > 0 || Cents(entry.standing) > 0) w_.SetEntryText(PaymentRowsText(result));
+    // Recorded as taken, each row with its kind and amount written out (the refunds, and a charge
+    // standing, as the rows they stand for): read back by the same rule, whatever form was typed.
+    // A foreign currency's one row keeps its code.
+    if (result.ApmValuta.isEmpty()) w_.SetEntryText(result.text);
     r.Apmaksas = result.rows;
     r.Sanemts = result.Sanemts;
     ApmValuta_ = result.ApmValuta;
@@ -277,7 +280,8 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
 bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry) {
     const TCekasStavoklis& r = w_.Ceks();
     try {
-        entry.kindsLeft = KindsLeftToPayBack(ReadStoredReceipt(w_.PosDb(), r.returnedReceipt), p_.PaymentKinds());
+        entry.kindsLeft = KindsLeftToPayBack(
+            ReadStoredReceipt(w_.PosDb(), r.returnedReceipt, p_.ClosingIestatijumi().closing.EUR_Kurss), p_.PaymentKinds());
     } catch (const std::exception& error) {
         w_.ShowPazinojums(QString::fromStdString(error.what()));
         return false;

@@ -29,6 +29,44 @@ QString PaymentTextRow(int kind, double amount) {
     return "/" + QString::number(kind) + "=" + QString::number(double(RoundSumma(amount, 2)), 'f', 2);
 }
 
+PaymentTextPart TakePaymentRow(QString& rest) {
+    PaymentTextPart part;
+    const qsizetype eq = rest.indexOf('=');
+    if (eq < 0) {
+        part.amount = rest.contains('/') ? rest.mid(rest.indexOf('/') + 1) : rest;
+        rest.clear();
+        return part;
+    }
+    part.kind = rest.left(eq);
+    const qsizetype slash = rest.indexOf('/');
+    if (slash >= 0) {
+        part.amount = rest.mid(eq + 1, std::max<qsizetype>(0, slash - eq - 1));
+        rest = rest.mid(slash + 1);
+    } else {
+        part.amount = rest.mid(eq + 1);
+        rest.clear();
+    }
+    return part;
+}
+
+double LatsInReceiptCurrency(double lats, double eurKurss) { return double(RoundSumma(lats * eurKurss, 2)); }
+
+std::optional<std::vector<KindCents>> StoredPaymentRows(const QString& text, int listKind, double eurKurss) {
+    std::vector<KindCents> rows;
+    QString rest = text.startsWith('/') ? text.mid(1) : text;
+    while (!rest.isEmpty() && int(rows.size()) < MaxApmaksas) {
+        const PaymentTextPart part = TakePaymentRow(rest);
+        const std::optional<double> kind =
+            part.kind ? ReadEntryNumber(*part.kind, NumberField::PaymentKind).value : std::optional<double>(listKind);
+        const std::optional<double> amount = ReadEntryNumber(part.amount, NumberField::Amount).value;
+        if (!kind || !amount || *amount < 0) return std::nullopt;
+        if (int(*kind) == kSecondCurrencyKind && eurKurss <= 0) return std::nullopt;
+        const double money = int(*kind) == kSecondCurrencyKind ? LatsInReceiptCurrency(*amount, eurKurss) : *amount;
+        rows.push_back({int(*kind), Cents(WholeCents(money))});
+    }
+    return rows;
+}
+
 std::pair<QString, int> PaymentDialogText(const PaymentFields& fields) {
     QString text;
     int last = 0;
@@ -187,6 +225,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // A sale's standing charge may become its first card row: a row is left for it.
     const long long standingCents = entry.isReturn ? 0 : std::max(0LL, Cents(entry.standing));
     const int mostRows = standingCents > 0 ? MaxApmaksas - 1 : MaxApmaksas;
+    // A lats row's amount as taken, in lats: what the stored text keeps of it.
+    std::array<double, MaxApmaksas> lats{};
     for (; !rest.isEmpty() && i < mostRows; ++i) {
         TApmaksasRinda& row = result.rows[std::size_t(i)];
         QString amountText;
@@ -198,34 +238,26 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
             row.Teksts = cash ? cash->text : QString();
             amountText = rest.mid(3);
             rest.clear();
-        } else if (!rest.contains('=')) {
-            // The list's kind, which must be one in use: a list showing none pays nothing.
-            if (!selected) return refuse(kWrongKindMessage, false);
-            row.Veids = selected->number;
-            row.Teksts = selected->text;
-            amountText = rest.contains('/') ? rest.mid(rest.indexOf('/') + 1) : rest;
-            rest.clear();
         } else {
-            const qsizetype eq = rest.indexOf('=');
-            const QString kindText = rest.left(eq);
-            // Read as a host's PAYM reads its MEDIA: a whole number from 0, or refused saying why.
-            const EntryNumber kind = ReadEntryNumber(kindText, NumberField::PaymentKind);
-            if (!kind.value) return refuse(kGuardMessage + kind.refusal, false);
-            row.Veids = int(*kind.value);
-            if (row.Veids == kSecondCurrencyKind) {
-                row.Teksts = kSecondCurrencyText;
+            const PaymentTextPart part = TakePaymentRow(rest);
+            amountText = part.amount;
+            if (!part.kind) {
+                // The list's kind, which must be one in use: a list showing none pays nothing.
+                if (!selected) return refuse(kWrongKindMessage, false);
+                row.Veids = selected->number;
+                row.Teksts = selected->text;
             } else {
-                const std::optional<PaymentKind> kind = entry.kinds ? entry.kinds->find(row.Veids) : std::nullopt;
-                row.Teksts = kind ? kind->text : QString();
-            }
-            if (row.Teksts.isEmpty()) return refuse(kWrongKindMessage, false);
-            const qsizetype slash = rest.indexOf('/');
-            if (slash >= 0) {
-                amountText = rest.mid(eq + 1, std::max<qsizetype>(0, slash - eq - 1));
-                rest = rest.mid(slash + 1);
-            } else {
-                amountText = rest.mid(eq + 1);
-                rest.clear();
+                // Read as a host's PAYM reads its MEDIA: a whole number from 0, or refused saying why.
+                const EntryNumber kind = ReadEntryNumber(*part.kind, NumberField::PaymentKind);
+                if (!kind.value) return refuse(kGuardMessage + kind.refusal, false);
+                row.Veids = int(*kind.value);
+                if (row.Veids == kSecondCurrencyKind) {
+                    row.Teksts = kSecondCurrencyText;
+                } else {
+                    const std::optional<PaymentKind> kind = entry.kinds ? entry.kinds->find(row.Veids) : std::nullopt;
+                    row.Teksts = kind ? kind->text : QString();
+                }
+                if (row.Teksts.isEmpty()) return refuse(kWrongKindMessage, false);
             }
         }
         const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
@@ -243,7 +275,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         if (row.Veids == kSecondCurrencyKind) {
             // Lats are taken only at a known rate into the receipt's euros.
             if (entry.CekaValuta != 1 || entry.EUR_Kurss <= 0) return refuse(kNoSecondCurrencyRateMessage, false);
-            row.Summa = double(RoundSumma(row.Summa * entry.EUR_Kurss, 2));
+            row.Summa = LatsInReceiptCurrency(row.Summa, entry.EUR_Kurss);
+            lats[std::size_t(i)] = WholeCents(*amount);
         }
         // Each row within what a payment may bring in all, before any sum: rows far above it would
         // overflow the whole cents they are summed in and wrap to what looks like a payment.
@@ -261,6 +294,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         std::copy_backward(result.rows.begin(), result.rows.begin() + result.rowCount,
                            result.rows.begin() + result.rowCount + 1);
         result.rows[0] = {double(standingCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
+        std::copy_backward(lats.begin(), lats.begin() + result.rowCount, lats.begin() + result.rowCount + 1);
+        lats[0] = 0;
         ++result.rowCount;
         sanemts += double(standingCents) / 100;
         sanemtsCents += standingCents;
@@ -332,6 +367,11 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
 
     result.verdict = PaymentResult::Accepted;
     result.Sanemts = double(sanemtsCents) / 100;
+    for (int r = 0; r < result.rowCount; ++r) {
+        const TApmaksasRinda& row = result.rows[std::size_t(r)];
+        // A return's row of 0 is written as the rest it pays.
+        result.text += PaymentTextRow(row.Veids, row.Veids == kSecondCurrencyKind ? lats[std::size_t(r)] : std::fabs(row.Summa));
+    }
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.
     // Each card row is charged its own amount.
@@ -341,13 +381,6 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
                 row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
                 return refuse(QString(), false);
     return result;
-}
-
-QString PaymentRowsText(const PaymentResult& payment) {
-    QString text;
-    for (int r = 0; r < payment.rowCount; ++r)
-        text += PaymentTextRow(payment.rows[std::size_t(r)].Veids, std::fabs(payment.rows[std::size_t(r)].Summa));
-    return text;
 }
 
 TCekaRinda KlientaIemaksasRinda(double amount) {

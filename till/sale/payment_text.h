@@ -23,6 +23,22 @@ int PosN(const QString& sub, const QString& text, int n);
 // cents' precision ("/0=20.00").
 QString PaymentTextRow(int kind, double amount);
 
+// One row of a payment text as the payment entry takes it off the front of the text (`rest`, after
+// its leading "/"; what follows the row is left in it): its kind as written (none: a row written
+// without one, of the kind the list shows) and its amount as written.
+struct PaymentTextPart {
+    std::optional<QString> kind;
+    QString amount;
+};
+PaymentTextPart TakePaymentRow(QString& rest);
+// Lats in the receipt currency as the drawer takes them: at EUR_Kurss, rounded to cents.
+double LatsInReceiptCurrency(double lats, double eurKurss);
+// A stored payment text read back by the payment entry's rule: each row's kind (`listKind` for a
+// row written without one, as a text stored before each row named its kind) and its money in the
+// receipt currency in whole cents (lats at `eurKurss`), in the text's order. None when a row is
+// not one the entry takes.
+std::optional<std::vector<KindCents>> StoredPaymentRows(const QString& text, int listKind, double eurKurss);
+
 // The payment dialog's amount fields, kinds 0 to 12 in order.
 using PaymentFields = std::array<QString, 13>;
 // The dialog's payment text: one row for every field holding a number other than 0, in kind
@@ -80,6 +96,10 @@ struct PaymentResult {
     QString ApmValuta;
     double valutasKurss = 1.0;
     double depositAmount = 0;
+    // The payment as taken, the form it is stored in and read back by StoredPaymentRows: each row
+    // written out with its kind and amount as the dialog writes them, lats as lats
+    // ("/1=10.00/0=4.30" for "/1=10.00/4.30" with cash in the list). Accepted payments only.
+    QString text;
 };
 
 // The one rule for a sale's card charge standing on the receipt (approved in an earlier try and
@@ -96,9 +116,6 @@ bool StandingChargePaidBeside(long long total, long long paid);
 // Money short of the total is judged on the amounts as typed; an accepted payment's rows and
 // received money are the whole cents they round to, as printed, counted and stored.
 PaymentResult ParsePaymentText(const PaymentEntry& entry);
-
-// The rows of a payment as the payment dialog would write them ("/1=2.00/0=2.47").
-QString PaymentRowsText(const PaymentResult& payment);
 
 // The customer's money deposit, the one line of a receipt paid with no goods on it.
 TCekaRinda KlientaIemaksasRinda(double amount);

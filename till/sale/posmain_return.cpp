@@ -42,7 +42,7 @@ void TPOSMain::ReturnReceipt() {
     std::vector<KindCents> payBack;
     QString refusal;
     try {
-        if (number > 0) receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number);
+        if (number > 0) receipt = ReadStoredReceipt(DatuModelis->POS_DB(), number, EUR_Kurss);
         refusal = NotReturnableMessage(shAtgrnr->text(), receipt);
         if (refusal.isEmpty()) {
             // Each line counted at the rate its receipt printed: the fiscal memory's rates as they are now.
@@ -76,7 +76,12 @@ void TPOSMain::ReturnReceipt() {
         return edArtikuls->setFocus();
     }
     const double divisor = ReturnDivisor(receipt.datums);
-    if (!AskYesNo(back.whole ? ReturnQuestion(receipt.total, divisor) : ReturnQuestion(ReceiptTotal(back.lines), 1))) {
+    // What goes back: the whole receipt at once, or its lines, of which the cashier leaves out
+    // what stays with the customer before paying the rest back.
+    const int answer = platform::ui::showMessage(
+        back.whole ? ReturnQuestion(receipt.total, divisor) : ReturnQuestion(ReceiptTotal(back.lines), 1), kAtgriesanasCaption,
+        platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Question, kReturnChoices);
+    if (answer != platform::ui::Yes && answer != platform::ui::No) {
         shAtgrnr->clear();
         return edArtikuls->setFocus();
     }
@@ -96,6 +101,8 @@ void TPOSMain::ReturnReceipt() {
 
     if (!Pardosana().EnterStoredLines(back.lines)) return edArtikuls->setFocus();
     returnedReceipt = number;
+    // Its lines stay on the return: "/" pays back what the cashier leaves on it, kind by kind.
+    if (answer == platform::ui::No) return edArtikuls->setFocus();
 
     // Paid back in two kinds or more: their rows as a payment text, each card row refunded on the
     // terminal as any return's is.

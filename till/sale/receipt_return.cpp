@@ -60,6 +60,22 @@ void TakeOff(std::vector<Left>& left, const std::vector<std::size_t>& order, dou
     }
 }
 
+// Amounts of a receipt of lats (whole cents, `divisor` lats a euro) in euros, rounded once over
+// what they add up to: each the rounded running sum less the one before it, so together they come
+// to the receipt's total in euros to the cent, as its rows (and the kinds that paid them) are
+// split in any way.
+template <typename T, typename Of>
+void InReturnCurrency(std::vector<T>& amounts, Of cents, double divisor) {
+    if (divisor == 1.0) return;
+    long long sum = 0, given = 0;
+    for (T& amount : amounts) {
+        sum += cents(amount);
+        const long long upTo = std::llround(double(sum) / divisor);
+        cents(amount) = upTo - given;
+        given = upTo;
+    }
+}
+
 void AddKind(std::vector<KindCents>& kinds, int kind, long long cents) {
     const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindCents& k) { return k.kind == kind; });
     if (found == kinds.end()) kinds.push_back({kind, cents});
@@ -115,22 +131,19 @@ QString NotReturnableMessage(const QString& typed, const StoredReceipt& receipt)
 
 double ReturnDivisor(const QDate& datums) { return datums.isValid() && datums < QDate(2014, 1, 1) ? kLatiParEiro : 1.0; }
 
-std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents) {
+std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents, int listKind, double eurKurss) {
     std::vector<KindCents> paid;
     long long rowsCents = 0;
     int zeroRow = -1;
     if (PosN(QStringLiteral("/"), apmRinda, 2) > 0) {
-        for (const QString& row : apmRinda.split(u'/', Qt::SkipEmptyParts)) {
-            const qsizetype eq = row.indexOf(u'=');
-            bool kindOk = false;
-            const int kind = eq < 0 ? apmVeids - 1 : row.left(eq).trimmed().toInt(&kindOk);
-            const std::optional<double> amount = ParseEntryNumber(eq < 0 ? row : row.mid(eq + 1));
-            // A text the till did not write: the receipt taken as paid in its one kind.
-            if ((eq >= 0 && !kindOk) || !amount || *amount < 0) return {{apmVeids - 1, totalCents}};
-            const long long cents = Cents(*amount);
-            if (cents == 0 && zeroRow < 0) zeroRow = kind;
-            AddKind(paid, kind, cents);
-            rowsCents += cents;
+        // Read by the payment entry's own rule, each kind's money as the drawer took it.
+        const std::optional<std::vector<KindCents>> rows = StoredPaymentRows(apmRinda, listKind, eurKurss);
+        // A text the till did not write: the receipt taken as paid in its one kind.
+        if (!rows) return {{apmVeids - 1, totalCents}};
+        for (const KindCents& row : *rows) {
+            if (row.cents == 0 && zeroRow < 0) zeroRow = row.kind;
+            AddKind(paid, row.kind, row.cents);
+            rowsCents += row.cents;
         }
     }
     if (paid.empty()) return {{apmVeids - 1, totalCents}};
@@ -149,12 +162,12 @@ std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long l
     return paid;
 }
 
-StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
+StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eurKurss) {
     StoredReceipt receipt;
     platform::ReadCommittedQuery query(
         posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
                               "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
-                              "ATGR_CEKA_NR, PREPAID_REF FROM REALIZ WHERE CEKA_NR=?") +
+                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF FROM REALIZ WHERE CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     for (const QSqlRecord& r : query.run({cekaNr})) {
         if (receipt.rows.empty()) receipt.datums = r.value("DATUMS").toDate();
@@ -165,7 +178,8 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
                                 r.value("DAUDZUMS").toDouble(), r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
                                 text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
-                                text("CITASZINAS"), r.value("APM_VEIDS").toInt(), text("PREPAID_REF")});
+                                text("CITASZINAS"), r.value("APM_VEIDS").toInt(), r.value("NODALA").toInt(),
+                                r.value("ATGR_ISN").toInt(), text("PREPAID_REF")});
     }
     if (receipt.rows.empty()) {
         platform::ReadCommittedQuery annulled(posDb, QStringLiteral("SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=? AND ANULETS='T'"));
@@ -174,19 +188,20 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
         return receipt;
     }
     const ReturnRow& last = receipt.rows.back();
-    receipt.paid = PaidInKinds(last.apmRinda, last.apmVeids, Cents(receipt.total));
+    receipt.paid = PaidInKinds(last.apmRinda, last.apmVeids, Cents(receipt.total), last.nodala - 1, eurKurss);
 
     // A return's rows hold the goods it took back at a negative quantity, each naming the row it
     // took back (a return stored before they did names the receipt alone).
     platform::ReadCommittedQuery returned(
         posDb, QStringLiteral("SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, "
-                              "APM_VEIDS FROM REALIZ WHERE ATGR_CEKA_NR=?") +
+                              "APM_VEIDS, NODALA FROM REALIZ WHERE ATGR_CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     struct Return {
         int number = 0;
         long long cents = 0;
         QString apmRinda;
         int apmVeids = 0;
+        int nodala = 0;
     };
     std::vector<Return> returns;
     for (const QSqlRecord& r : returned.run({cekaNr})) {
@@ -200,13 +215,15 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
             taken.cents += cents;
         }
         const int number = r.value("CEKA_NR").toInt();
-        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0});
+        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0, 0});
         returns.back().cents += cents;
         returns.back().apmRinda = r.value("APM_RINDA").toString();
         returns.back().apmVeids = r.value("APM_VEIDS").toInt();
+        returns.back().nodala = r.value("NODALA").toInt();
     }
     for (const Return& back : returns)
-        for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents)) AddKind(receipt.paidBack, k.kind, k.cents);
+        for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents, back.nodala - 1, eurKurss))
+            AddKind(receipt.paidBack, k.kind, k.cents);
     return receipt;
 }
 
@@ -217,23 +234,26 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         if (rows[i].cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
         if (rows[i].daudzums > 0) left[i] = {rows[i].daudzums, RowCents(rows[i])};
     }
-    // The receipt's own take-backs come off the rows that sold their article: rows at the price
-    // after discount nearest theirs first (a take-back's row keeps its amount, not its line's
-    // price and discount), first rows first.
+    // The receipt's own take-backs come off the rows that sold their article: the row a take-back
+    // names first, then the rows at its price after discount; a take-back stored before it named
+    // its row, off the rows at the price after discount nearest its own (its row keeps its amount,
+    // not its line's price and discount); first rows first.
     const auto netPrice = [](const ReturnRow& row) { return row.cena * (1 - row.atlaide / 100); };
     for (const ReturnRow& back : rows) {
         if (back.daudzums >= 0) continue;
         std::vector<std::size_t> order;
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i].daudzums > 0 && rows[i].artikuls == back.artikuls) order.push_back(i);
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return std::fabs(netPrice(rows[a]) - netPrice(back)) < std::fabs(netPrice(rows[b]) - netPrice(back));
-        });
+        const auto named = std::find_if(rows.begin(), rows.end(),
+                                        [&](const ReturnRow& row) { return back.atgrIsn != 0 && row.isn == back.atgrIsn; });
+        const double price = netPrice(named == rows.end() ? back : *named);
+        const auto key = [&](std::size_t i) { return std::pair(rows[i].isn != back.atgrIsn, std::fabs(netPrice(rows[i]) - price)); };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
         TakeOff(left, order, -back.daudzums, -RowCents(back));
     }
     // From here on in the return's currency: what earlier returns took back of each row, then what
     // returns that named no row took back of each article, first rows first.
-    for (Left& l : left) l.cents = Cents(double(l.cents) / 100 / divisor);
+    InReturnCurrency(left, [](Left& l) -> long long& { return l.cents; }, divisor);
     bool earlier = false;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto taken = receipt.returnedRows.find(rows[i].isn);
@@ -323,12 +343,7 @@ std::vector<KindCents> KindsLeftToPayBack(const StoredReceipt& receipt, const Pa
     const double divisor = ReturnDivisor(receipt.datums);
     std::vector<KindCents> left;
     for (const KindCents& k : receipt.paid) AddKind(left, ReturnPaymentKind(kinds, k.kind + 1), k.cents);
-    if (divisor != 1.0) {
-        // A receipt of lats: each kind in euros, the last one taking what its rows' rounding into
-        // euros may add (a cent a row at most).
-        for (KindCents& k : left) k.cents = std::llround(double(k.cents) / divisor);
-        if (!left.empty()) left.back().cents += std::ssize(receipt.rows);
-    }
+    InReturnCurrency(left, [](KindCents& k) -> long long& { return k.cents; }, divisor);
     for (const KindCents& k : receipt.paidBack) AddKind(left, ReturnPaymentKind(kinds, k.kind + 1), -k.cents);
     for (KindCents& k : left) k.cents = std::max(0LL, k.cents);
     return left;

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -17,6 +18,10 @@
 
 inline const QString kIepriekshejaisCeks = QStringLiteral("Sākumā jānobeidz iepriekšējais čeks !!!");
 inline const QString kAtgriesanasCaption = QStringLiteral("TOVEL Tillora 2013");
+// The buttons of the return question: the whole receipt back at once (Yes), its lines left on the
+// return to pay back what stays on it (No), nothing (Cancel).
+inline const QStringList kReturnChoices{QStringLiteral("Visu čeku uzreiz"), QStringLiteral("Pa rindām"),
+                                        QStringLiteral("Atcelt")};
 inline const QString kUzliktUzKartes = QStringLiteral("Vai atgriezto summu uzlikt uz kartes ?");
 // Said when no card terminal can take the refund; the return stays open.
 inline const QString kKartesAtgriesanaNav = QStringLiteral("Atgriešana uz karti nav iespējama !!!");
@@ -51,21 +56,25 @@ struct ReturnRow {
     QString apmRinda;
     QString citasZinas;
     int apmVeids = 0;  // the payment kind's number plus 1
+    int nodala = 0;    // NODALA: the kind the list showed plus 1
+    int atgrIsn = 0;   // a take-back's: the row it takes back (0: none named)
     QString prepaidRef{};  // PREPAID_REF: the reference of the voucher the row sold
 };
 
-// What a receipt's payment took in each kind, in the order of each kind's first row: its payment
-// text's rows (APM_RINDA, kept for two rows or more), else its one kind (APM_VEIDS less 1) for
-// the whole total; a sale's change taken off its cash (the receipt currency's, then lats). A
-// return's rows are what it paid back, a row of 0 the rest of its total.
-std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents);
+// What a receipt's payment took in each kind, in the order of each kind's first row, in the
+// receipt currency: its payment text's rows (APM_RINDA, kept for two rows or more) read by the
+// payment entry's rule (a row stored without a kind in `listKind`, the kind the list showed; lats
+// at `eurKurss`), else its one kind (APM_VEIDS less 1) for the whole total; a sale's change taken
+// off its cash (the receipt currency's, then lats). A return's rows are what it paid back, a row
+// of 0 the rest of its total.
+std::vector<KindCents> PaidInKinds(const QString& apmRinda, int apmVeids, long long totalCents, int listKind, double eurKurss);
 
 // The stored receipt: the date of its first row, its total (each row rounded to cents) and its
 // rows (in the order they were stored), all rows with that number that are not annulled; what
 // each kind paid of it; and what the stored returns of it by its number took back: the units of
 // each of its rows (their rows' ATGR_ISN), the units of each article by a return stored before
-// returns named the row (ATGR_CEKA_NR alone), and what they paid back in each kind. Throws
-// platform::DatabaseError.
+// returns named the row (ATGR_CEKA_NR alone), and what they paid back in each kind (lats at
+// `eurKurss`). Throws platform::DatabaseError.
 struct StoredReceipt {
     QDate datums;
     double total = 0;
@@ -82,14 +91,15 @@ struct StoredReceipt {
     bool annulled = false;  // the number names only rows of an annulled receipt
     bool isReturn = false;  // the number names a return (its rows name the receipt they return, or it paid out)
 };
-StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr);
+StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eurKurss);
 
 // What a return by the receipt's number takes back: each row that sold goods as a line of its
 // own (its price in the receipt currency, discount, department), at most the units it sold less
-// the receipt's own take-backs of its article (netted into the rows that sold it, rows at the
-// same price and discount first, first rows first) and less what earlier returns by its number
-// took back of that row; its amount what the row brought in less those, in whole cents. A row
-// with nothing left is left out. Empty lines and a message when refused.
+// the receipt's own take-backs of its article (netted into the rows that sold it, the row each
+// names first, then rows at the same price and discount, first rows first) and less what earlier
+// returns by its number took back of that row; its amount what the row brought in less those, in
+// whole cents (a receipt of lats in euros rounded once over its rows, so they come to its total
+// to the cent). A row with nothing left is left out. Empty lines and a message when refused.
 // A line stays in its department while the fiscal memory's rate for that department is the rate
 // the receipt printed it at; after a rate change it is counted in the first department that has
 // the printed rate now (refused when none has).

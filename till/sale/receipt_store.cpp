@@ -4,6 +4,7 @@
 #include "fmproc.h"
 #include "payment_kinds.h"
 #include "payment_text.h"
+#include "take_back.h"
 #include "text_format.h"
 
 #include <QSqlError>
@@ -20,7 +21,7 @@ constexpr const char* kSaleInsert =
     "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF)";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF) RETURNING ISN";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -55,6 +56,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
         const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
+        std::vector<QVariant> isns;  // each line's row, as the insert gave it its key
         for (std::size_t i = 0; !failure && i < receipt.lines.size(); ++i) {
             const TCekaRinda& line = receipt.lines[i];
             const double units = line.Daudzums * line.Iepakojums;
@@ -86,15 +88,18 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
                             i < rows.TaxRates.size() ? QVariant(rows.TaxRates[i]) : QVariant(QMetaType(QMetaType::Int)));
             query.bindValue(QStringLiteral(":ATGR_CEKA_NR"),
                             rows.AtgrCekaNr > 0 ? QVariant(rows.AtgrCekaNr) : QVariant(QMetaType(QMetaType::Int)));
-            // The sold row the line takes back, on a return by receipt number only.
-            query.bindValue(QStringLiteral(":ATGR_ISN"), rows.AtgrCekaNr > 0 && line.AtgrIsn > 0
-                                                             ? QVariant(line.AtgrIsn)
-                                                             : QVariant(QMetaType(QMetaType::Int)));
+            // The sold row the line takes back: on a return by receipt number the receipt's row, and
+            // a take-back within the receipt its own row of the line it came off.
+            QVariant atgrIsn(QMetaType(QMetaType::Int));
+            if (rows.AtgrCekaNr > 0 && line.AtgrIsn > 0) atgrIsn = line.AtgrIsn;
+            else if (const std::optional<std::size_t> from = TakenBackLine(receipt.lines, i)) atgrIsn = isns[*from];
+            query.bindValue(QStringLiteral(":ATGR_ISN"), atgrIsn);
             // The voucher the line sold, by the service's reference, for its return by number.
             query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
                                                                 ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
                                                                 : QVariant(QMetaType(QMetaType::QString)));
-            if (!query.exec()) failure = query.lastError();
+            if (!query.exec() || !query.next()) failure = query.lastError();
+            else isns.push_back(query.value(0));
         }
     }
     CommitReceiptRows(db, failure);

@@ -59,7 +59,8 @@ QString NotYetStoredMessage(int number);
 
 // Inserts the rows, all or none: a failing insert rolls the receipt's rows back and throws
 // ReceiptStoreError with the database's text. A line's PVN_LIKME is its rate of rows.TaxRates
-// (NULL when not known); on a return by receipt number its ATGR_ISN is the row it takes back.
+// (NULL when not known); its ATGR_ISN the row it takes back: on a return by receipt number the
+// receipt's, and a take-back within the receipt the row of the line it came off (TakenBackLine).
 void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
 
 // What a receipt line changes its goods' balance by: the units it books (its quantity times its

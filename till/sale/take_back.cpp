@@ -142,7 +142,14 @@ void SettleTakeBacks(std::span<TCekaRinda> lines) {
         if (lines[i].TakenBackCents) lines[i].TakenBackCents = amounts[i].shared ? std::optional(amounts[i].cents) : std::nullopt;
 }
 
-void MarkStoredTakeBacks(std::span<TCekaRinda> lines) {
+std::optional<std::size_t> TakenBackLine(std::span<const TCekaRinda> lines, std::size_t index) {
+    if (!IsTakeBack(lines[index])) return std::nullopt;
+    for (std::size_t i = 0; i < index; ++i)
+        if (Units(lines[i]) > 0 && SameGoods(lines[i], lines[index])) return i;
+    return std::nullopt;
+}
+
+void MarkStoredTakeBacks(std::span<TCekaRinda> lines, std::span<const std::optional<std::size_t>> named) {
     const std::vector<TCekaRinda> stored(lines.begin(), lines.end());
     const auto netPrice = [](const TCekaRinda& line) { return line.Cena * (1 - 0.01 * line.Atlaide); };
     const auto voids = [&](std::size_t i) {
@@ -158,8 +165,9 @@ void MarkStoredTakeBacks(std::span<TCekaRinda> lines) {
             continue;
         }
         if (Units(stored[i]) >= 0) continue;
-        std::optional<std::size_t> from;
-        for (std::size_t j = 0; j < i; ++j)
+        const std::optional<std::size_t> byRow = i < named.size() ? named[i] : std::nullopt;
+        std::optional<std::size_t> from = byRow;
+        for (std::size_t j = 0; !byRow && j < i; ++j)
             if (stored[j].Artikuls == stored[i].Artikuls && Units(stored[j]) > 0 &&
                 (!from || std::fabs(netPrice(stored[j]) - netPrice(stored[i])) < std::fabs(netPrice(stored[*from]) - netPrice(stored[i]))))
                 from = j;

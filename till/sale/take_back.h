@@ -50,12 +50,19 @@ std::vector<long long> CountedDiscounts(std::span<const TCekaRinda> lines);
 // one as the line it voids; a void whose take-back is gone comes to its own amount.
 void SettleTakeBacks(std::span<TCekaRinda> lines);
 
-// Lines read back from a sale receipt's stored rows, whose take-backs carry no mark but their
-// amounts, marked as the receipt counted them: a line below 0 that is not the void of the line
-// right before it (its negative copy) is a take-back of the goods of the earlier line of its
-// article whose price after discount is nearest its own, keeping its amount; a void of such a
-// take-back (its negative copy right after it) is that take-back's void.
-void MarkStoredTakeBacks(std::span<TCekaRinda> lines);
+// The line a take-back within a receipt (line `index` of `lines`) takes back, which its row names
+// (REALIZ.ATGR_ISN): the first line before it of its goods, the one FindTakeBack found. None for
+// a line that is no take-back.
+std::optional<std::size_t> TakenBackLine(std::span<const TCekaRinda> lines, std::size_t index);
+
+// Lines read back from a sale receipt's stored rows, whose take-backs carry their amounts and the
+// row they take back (`named`, by line: the index of the line its row's ATGR_ISN names; none, or
+// fewer entries than lines, for a row stored before take-backs named it), marked as the receipt
+// counted them: a line below 0 that is not the void of the line right before it (its negative copy)
+// is a take-back of the goods of the line it names (unnamed: the earlier line of its article whose
+// price after discount is nearest its own), keeping its amount; a void of such a take-back (its
+// negative copy right after it) is that take-back's void.
+void MarkStoredTakeBacks(std::span<TCekaRinda> lines, std::span<const std::optional<std::size_t>> named);
 
 // What is left of each of the `followed` lines (indexes into `lines`, such as the lines that charge
 // order lines), in units, after the lines after it: a line that is the exact negative of the line

@@ -319,7 +319,7 @@ TEST_F(CardCounter, ASaleKilledWhileItsNextCardDialogWaitsIsMadeOnceWhenSentAgai
     sendCommands(sale);
     ASSERT_NO_FATAL_FAILURE(killedAtTheSecondCardDialog());
 
-    ASSERT_TRUE(startTill({{kCardDialog, "space"}}));  // the 2.00's cancellation
+    ASSERT_TRUE(startTill());  // the 2.00's cancellation goes out with nobody's press
     const QString cancelled = CardsCancelledAfterInterruption(2.00);
     EXPECT_EQ(waitForReply(), (QStringList{"OK", cancelled, cancelled}));
     sendCommands("RESET:\r\n");
@@ -341,7 +341,7 @@ TEST_F(CardCounter, ASaleKilledWhileItsNextCardDialogWaitsIsMadeOnceWhenSentAgai
 
 // A sale of 4.47 on two card rows, the terminal approving the 2.00 and declining the 2.47: the
 // program is answered "EFT - Cancel" and takes the reply. Killed then, the till's start asks the
-// terminal to cancel the 2.00 (the cashier works the card dialog), which the terminal refuses. The
+// terminal to cancel the 2.00 (nobody pressing anything), which the terminal refuses. The
 // start says so in a box, and the program, which has its answer, hears it in the answer to its next
 // command file: its RESET is answered so and nothing is done, and the careful program stops. The
 // terminal holds the 2.00 that REALIZ does not, the amount the text names.
@@ -359,8 +359,9 @@ TEST_F(CardCounter, ACardPaymentTheStartCannotCancelStopsTheProgram) {
     fs::remove(dir() / command_file::kReplyFileName);
     stopTillOnceReplySettled();
 
-    // The cancellation's dialog, the terminal's refusal, then what is left to the cashier.
-    ASSERT_TRUE(startTill({{kCardDialog, "space"}, {"^ $", "Return"}, {"^ $", "Return"}}));
+    // The cancellation goes out with nobody's press: the terminal's refusal, then what is left to
+    // the cashier.
+    ASSERT_TRUE(startTill({{"^ $", "Return"}, {"^ $", "Return"}}));
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
     const QString notCancelled = CardNotCancelledMessage(2.00);
     sendCommands("RESET:\r\n");

@@ -6,11 +6,15 @@
 #include "printer_sim.h"
 #include "receipt.h"
 #include "codepage_1257.h"
+#include "clock.h"
+
+#include <QRegularExpression>
 
 #include "fiscal_module_test.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -208,6 +212,55 @@ TEST_F(CardSlip, AReturnNeverAsksForTheDocumentAndAShortDateShowsWhatItHas) {
     const QStringList lines = MakeKartesCeks(1, d, *print);
     EXPECT_FALSE(lines.contains(QStringLiteral("Dokuments :( )Pase    ( )ID karte")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Datums  08.12. ::")));
+}
+
+// A slip says what is known of its request, and is dated. One the terminal may have taken, its
+// answer never read (sent with no acknowledgement, 2102), is no refusal; one the terminal never
+// answered carries the till's own time, as the terminal gave none.
+TEST_F(CardSlip, AnUnknownOutcomeIsNotCalledDeclinedAndARequestNeverAnsweredIsDated) {
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 11;
+    when.tm_mday = 15;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    when.tm_sec = 5;
+    when.tm_isdst = -1;
+    platform::ManualClock clock(std::chrono::system_clock::from_time_t(std::mktime(&when)));
+    platform::setClock(&clock);
+    struct Restore {
+        ~Restore() { platform::setClock(nullptr); }
+    } restore;
+
+    KartesCeksDati noAnswer;  // nothing came back: the control holds no transaction values
+    noAnswer.operacija = KartesOperacija::Apmaksa;
+    noAnswer.summa = "215";
+    noAnswer.KasesNr = "12";
+    noAnswer.TransactionReturn = 1;
+    noAnswer.StatusCode = 2102;
+    KartesCeksDati unknown = noAnswer;
+    unknown.iznakumsNezinams = true;
+    KartesCeksDati neverTaken = noAnswer;  // NAK to every send: a known refusal
+    neverTaken.StatusCode = 2104;
+    const QString stars(36, '*');
+    const struct {
+        const char* name;
+        KartesCeksDati dati;
+        QString heading, reason;
+    } cases[] = {
+        {"unknown", unknown, QStringLiteral("***      IZNĀKUMS NEZINĀMS       ***"), QStringLiteral("Atbilde nav saņemta Kods:2102")},
+        {"never taken", neverTaken, QStringLiteral("***      PIRKUMS ATTEIKTS        ***"), QStringLiteral("Tranzakcija Cancel Kods:2104")},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = MakeKartesCeks(kDeclinedSlipCopy, c.dati, *print);
+        ASSERT_GT(lines.size(), 6) << c.name;
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{stars, c.heading, stars})) << c.name;
+        // The clock goes on as the printer waits: the day and the hour are the slip's.
+        EXPECT_EQ(lines.filter(QRegularExpression("^Datums  15\\.12\\.2026 09:\\d\\d:\\d\\d$")).size(), 1)
+            << c.name << ": " << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines.contains(c.reason)) << c.name << ": " << lines.join(" | ").toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral("ATTEIKTS")).isEmpty(), c.dati.iznakumsNezinams) << c.name;
+    }
 }
 
 TEST_F(CardSlip, BankReportInCompressedPrintWidthRestored) {

@@ -357,8 +357,9 @@ TEST_F(CardWindow, AReceiptIsReturnedByItsNumberOnce) {
 
 // A receipt's own card money goes to the terminal as the receipt books it: at the card dialog of a
 // return's card row, of a return by its number put back on the card, and of the cancellation of an
-// annulled receipt's approval, the cashier can change neither the operation nor the amount, and
-// the terminal is asked for exactly the receipt's amount as a refund. The loyalty credit belongs
+// annulled receipt's approval, the cashier can change neither the operation nor the amount (the
+// cancellation goes out as its dialog shows, before anyone can touch it), and the terminal is asked
+// for exactly the receipt's amount as a refund. The loyalty credit belongs
 // to no receipt: in return mode its amount may still be changed, and what is typed is sent.
 enum class CardRoad { ReturnRow, ReturnByNumber, Cancellation, LoyaltyCredit };
 
@@ -368,6 +369,7 @@ struct DialogAmountCase {
     int dialog;          // the showing of the card dialog the cashier tries to change (1 the first)
     bool receiptsOwn;    // the operation and the amount are the receipt's
     const char* asked;   // the cents the terminal is asked to cancel at that showing
+    bool pressed = true;  // that showing waits for the cashier's press (a cancellation does not)
 };
 
 void PrintTo(const DialogAmountCase& c, std::ostream* os) { *os << c.name; }
@@ -446,8 +448,9 @@ TEST_P(CardDialogAmount, OnlyACardOperationOfNoReceiptHasItsAmountChanged) {
         w().MOLAlojalitteskarte1Click();
         break;
     }
-    ASSERT_EQ(showings, c.dialog) << messages().texts().join(" | ").toStdString();
-    EXPECT_EQ(amountEditable, !c.receiptsOwn);
+    // The cashier's timer works only the showings that wait for a press.
+    ASSERT_EQ(showings, c.pressed ? c.dialog : c.dialog - 1) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(amountEditable, c.pressed && !c.receiptsOwn);
     EXPECT_FALSE(otherOperationOffered);
     const std::vector<std::string> sent = terminal.requestsOfType("1");
     ASSERT_EQ(sent.size(), std::size_t(c.dialog)) << messages().texts().join(" | ").toStdString();
@@ -467,7 +470,7 @@ TEST_P(CardDialogAmount, OnlyACardOperationOfNoReceiptHasItsAmountChanged) {
 INSTANTIATE_TEST_SUITE_P(Roads, CardDialogAmount,
                          ::testing::Values(DialogAmountCase{"AReturnsCardRow", CardRoad::ReturnRow, 1, true, "215"},
                                            DialogAmountCase{"AReturnByItsNumber", CardRoad::ReturnByNumber, 2, true, "215"},
-                                           DialogAmountCase{"AnAnnulledReceiptsApproval", CardRoad::Cancellation, 3, true, "100"},
+                                           DialogAmountCase{"AnAnnulledReceiptsApproval", CardRoad::Cancellation, 3, true, "100", false},
                                            DialogAmountCase{"TheLoyaltyCredit", CardRoad::LoyaltyCredit, 1, false, "10000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -978,14 +981,17 @@ TEST_F(CardWindow, ATopUpThatCannotBeRecordedIsNeverSent) {
 // A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47": the terminal approves the
 // 2.00 and the cashier closes the second card dialog. The window shows the 2.00 as received and
 // what is left in the status line. "--" asks the terminal to cancel the 2.00 before anything of
-// the annulment is printed: its dialog closed, nothing is sent, the receipt stays open with the
-// charge standing and the cashier is told how to go on (no unknown outcome: nothing left the
-// till). Then either the cancellation approved annuls the receipt, terminal and books at 0, or
-// the payment dialog shows what is left after the charge and pays it in cash, the terminal asked
-// nothing more.
+// the annulment is printed, with nobody's press: refused by the terminal, the receipt stays open
+// with the charge standing and the cashier is told how to go on (no unknown outcome). Then either
+// the cancellation approved annuls the receipt, terminal and books at 0, or the payment dialog
+// shows what is left after the charge and pays it in cash, the terminal asked nothing more.
 class WalkAwayWindow : public CardWindow {
 protected:
     static void closeCardDialog() { KarsuAutorizacija->btCloseClick(); }
+    // The terminal refuses the next cancellation ("051"), which goes out with nobody's press.
+    void refuseTheNextCancellation() {
+        terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
+    }
     // A sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the 2.00, the second card
     // dialog closed: the 2.00 stands on the open receipt.
     void chargeStanding() {
@@ -1024,14 +1030,16 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
     EXPECT_EQ(sums(), "4.47 | 2.00");
     EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
 
-    // The walk-away: the cancellation's dialog closed.
+    // The walk-away: the cancellation refused by the terminal.
     messages().clear();
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    refuseTheNextCancellation();
     enter("--");
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_FALSE(annulmentPrinted());
-    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
-    EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+    ASSERT_FALSE(messages().texts().isEmpty());
+    EXPECT_EQ(messages().texts().last(), ChargeNotCancelledMessage(2.00, 2.47));
+    EXPECT_FALSE(toldUnknownOutcome());
     EXPECT_EQ(sums(), "4.47 | 2.00");
     EXPECT_EQ(w().StatusPanels[0]->text(), StandingChargeStatus(2.00, 2.47));
     const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
@@ -1042,10 +1050,9 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
     EXPECT_EQ(kept->number, 0);
 
     if (cancelApproved) {
-        processOnTheTerminal();
         enter("--");
         EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
-        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"200", "200"}));
         EXPECT_TRUE(annulmentPrinted());
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
         EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
@@ -1064,7 +1071,7 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
         EXPECT_EQ(left, "2.47");
         EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
         EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ").toString(), "/1=2.00/0=2.47");
-        EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
         EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"200"});
     }
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
@@ -1075,28 +1082,28 @@ TEST_P(CardWindowWalkAway, TheChargeIsCancelledBeforeTheAnnulmentOrStaysShownOnT
 }
 
 // The program's end would annul the open sale as "--" does: the standing charge is cancelled
-// first, and with its dialog closed the till stays, the receipt open with the charge.
+// first, and with the cancellation refused the till stays, the receipt open with the charge.
 TEST_F(CardWindowWalkAway, TheProgramsEndKeepsAChargeItCouldNotCancel) {
     chargeStanding();
     ASSERT_EQ(w().approvedCards.size(), 1u);
     messages().clear();
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, closeCardDialog);
+    refuseTheNextCancellation();
     QCloseEvent event;
     QCoreApplication::sendEvent(&w(), &event);
     EXPECT_FALSE(event.isAccepted());
     EXPECT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(w().approvedCards.size(), 1u);
     EXPECT_FALSE(annulmentPrinted());
-    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
-    EXPECT_EQ(messages().texts(), QStringList{ChargeNotCancelledMessage(2.00, 2.47)});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+    ASSERT_FALSE(messages().texts().isEmpty());
+    EXPECT_EQ(messages().texts().last(), ChargeNotCancelledMessage(2.00, 2.47));
 
     // Cancelled, the end goes on.
-    processOnTheTerminal();
     QCloseEvent again;
     QCoreApplication::sendEvent(&w(), &again);
     EXPECT_TRUE(again.isAccepted());
     EXPECT_TRUE(w().approvedCards.empty());
-    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"200", "200"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(WalkAway, CardWindowWalkAway, ::testing::Bool(),
@@ -1123,11 +1130,12 @@ TEST_P(CardWindowUnrecordedCancellation, IsNeverSentAndLeavesTheChargeStanding) 
     };
     if (!unwritableWhenSent) folderInItsPlace();
     messages().clear();
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&] {
-        if (unwritableWhenSent) folderInItsPlace();
-        KarsuAutorizacija->btProcess->click();
+    // The cancellation goes out as its dialog shows.
+    SetClosingStepHook([&](std::string_view step) {
+        if (unwritableWhenSent && step == "card-dialog-shown") folderInItsPlace();
     });
     enter("--");
+    SetClosingStepHook({});
 
     EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
     EXPECT_EQ(w().RinduSkaits, 1);
@@ -1139,7 +1147,6 @@ TEST_P(CardWindowUnrecordedCancellation, IsNeverSentAndLeavesTheChargeStanding) 
     // The record back as it was kept: the same charge is cancelled, once, and the receipt annulled.
     std::filesystem::remove(file);
     std::ofstream(file, std::ios::binary) << kept;
-    processOnTheTerminal();
     enter("--");
     EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
@@ -1174,7 +1181,6 @@ TEST_P(CardWindowCancellationAnswer, DecidesWhetherTheChargeStands) {
     ASSERT_EQ(w().approvedCards.size(), 1u);
     row.terminalDoes(terminal);
     messages().clear();
-    processOnTheTerminal();
     enter("--");
 
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
@@ -1203,7 +1209,6 @@ TEST_P(CardWindowCancellationAnswer, DecidesWhetherTheChargeStands) {
     EXPECT_EQ(cardCounter(), 0);
     if (row.annulled) return;
     // The charge left standing is cancelled by the next "--", once.
-    processOnTheTerminal();
     enter("--");
     EXPECT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"200", "200"}));
@@ -1229,13 +1234,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A card row's purchase the terminal approves, its answer lost on the way: the till cannot tell a
 // charge from none, so it cancels the amount on the terminal at once, as a start cancels a request
 // it finds in flight, and never takes the row as paid. What the terminal makes of the cancellation
-// decides what the cashier is told: given back, the receipt may be paid again; refused, not sent
-// (its dialog closed) or itself unanswered, a person checks the terminal before the amount is taken
-// again. Either way the receipt stays open with no money booked and no request left on record.
+// decides what the cashier is told: given back, the receipt may be paid again; refused or itself
+// unanswered, a person checks the terminal before the amount is taken again. The cancellation goes
+// out with nobody's press. Either way the receipt stays open with no money booked and no request left on record.
 struct LostCharge {
     const char* name;
     std::function<void(sim::PaymentTerminalSim&)> terminalDoes;
-    bool cancellationClosed;  // the cashier closes the cancellation's dialog
     bool stillCharged;        // the card holds the charge once it is settled
     QString (*told)(double);
 };
@@ -1251,19 +1255,12 @@ TEST_P(CardWindowLostCharge, IsCancelledAtOnceAndNeverTakenAsPaid) {
     const long long cents = std::lround(w().CekaSumma * 100);
     terminal.faults().arm("lost-answer");
     row.terminalDoes(terminal);
-    cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&row] {
-        KarsuAutorizacija->btProcess->click();
-        cardtest::whenVisible([] { return KarsuAutorizacija.data(); }, [&row] {
-            if (row.cancellationClosed) closeCardDialog();
-            else KarsuAutorizacija->btProcess->click();
-        });
-    });
+    processOnTheTerminal();  // the purchase; its cancellation goes out with nobody's press
     w().ApmaksaArKartiEFTClick();
 
     const std::string amount = std::to_string(cents);
     EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{amount});
-    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"),
-              row.cancellationClosed ? std::vector<std::string>{} : std::vector<std::string>{amount});
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{amount});
     EXPECT_EQ(terminal.chargedCents(), row.stillCharged ? cents : 0);
     const QStringList said = messages().texts();
     EXPECT_TRUE(said.contains(row.told(double(cents) / 100))) << said.join(" | ").toStdString();
@@ -1278,16 +1275,15 @@ TEST_P(CardWindowLostCharge, IsCancelledAtOnceAndNeverTakenAsPaid) {
 
 INSTANTIATE_TEST_SUITE_P(
     LostAnswer, CardWindowLostCharge,
-    ::testing::Values(LostCharge{"GivenBack", [](sim::PaymentTerminalSim&) {}, false, false, LostAnswerCancelledMessage},
+    ::testing::Values(LostCharge{"GivenBack", [](sim::PaymentTerminalSim&) {}, false, LostAnswerCancelledMessage},
                       LostCharge{"NotGivenBack",
                                  [](sim::PaymentTerminalSim& t) {
                                      t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
                                      t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
                                  },
-                                 false, true, CardRequestNotCancelledMessage},
-                      LostCharge{"CancellationNotSent", [](sim::PaymentTerminalSim&) {}, true, true, CardRequestNotCancelledMessage},
+                                 true, CardRequestNotCancelledMessage},
                       LostCharge{"CancellationAnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer", 2); },
-                                 false, false, CancellationUnansweredMessage}),
+                                 false, CancellationUnansweredMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Given back after its answer was lost, the charge leaves the receipt to be paid again, once.

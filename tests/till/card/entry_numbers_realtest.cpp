@@ -119,7 +119,7 @@ TEST_P(EntryNumbers, AChargeStandingOnTheLargestQuantityIsCancelledByTheNextStar
     fs::remove(dir() / command_file::kReplyFileName);
     stopTillOnceReplySettled();
 
-    ASSERT_TRUE(startTill({{kCardDialog, "space"}}));  // the 5.00's cancellation
+    ASSERT_TRUE(startTill());  // the 5.00's cancellation goes out with nobody's press
     stopTillOncePendingDropped();
     terminal.waitIdle(100, 5000);
     EXPECT_EQ(cardtest::terminalNetCents(terminal), 0);

@@ -5,9 +5,10 @@
 // connection's fault: nothing cancelled, no unknown outcome, the host answered "EFT - Cancel"
 // without anyone at the till. A request the terminal may have taken (sent three
 // times with no acknowledgement, taken and answered with a spoiled frame, or taken and answered
-// after the till stopped waiting) is cancelled on the terminal at once, the cashier working the
-// cancellation's dialog. Either way the receipt stays open with no card money on record, and the
-// host's cash payment then stores it with nothing on the card.
+// after the till stopped waiting) is cancelled on the terminal at once, with nobody's press.
+// Either way the receipt stays open with no card money on record, and the host's cash payment then
+// stores it with nothing on the card. A terminal whose device went away and came back takes the
+// next payment.
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
@@ -18,6 +19,8 @@
 #include "unknown_outcome.h"
 
 #include "control.h"
+
+#include <QRegularExpression>
 
 #include <atomic>
 #include <tuple>
@@ -44,26 +47,33 @@ struct LinkFault {
     const char* refusal;
     // What the host is told last of the payment when it is cancelled.
     QString (*cancelledAnswer)(double);
+    // The slips' headings on the paper, in order: a request never taken is declined, one that may
+    // have been taken is of unknown outcome (its cancellation's refusal declined).
+    std::vector<std::string> slips;
 };
 
 void PrintTo(const LinkFault& row, std::ostream* os) { *os << row.name; }
 
 QString EftCancel(double) { return command_file::messages::kEftCancel; }
 
+const std::string kDeclined = "***      PIRKUMS ATTEIKTS";
+const std::string kUnknown = "***      IZNĀKUMS NEZINĀMS";
+
 const LinkFault kFaults[] = {
-    {"NakToEverySend", "nak", 3, {}, "Tranzakcija kancelēta (1) !!!\n2104-", nullptr},
-    {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", nullptr},
-    // The terminal's device gone before the till starts: its port cannot be opened.
-    {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", nullptr},
+    {"NakToEverySend", "nak", 3, {}, "Tranzakcija kancelēta (1) !!!\n2104-", nullptr, {kDeclined}},
+    {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", nullptr, {kDeclined}},
+    // The terminal's device gone before the till starts: its port cannot be opened (no slip).
+    {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", nullptr, {}},
     // Never taken by the terminal, which then refuses the cancellation of what it never charged:
     // the till could not know, and a person checks.
-    {"NoAcknowledgement", "silent", 3, {}, nullptr, CardRequestNotCancelledMessage},
-    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr, EftCancel},
+    {"NoAcknowledgement", "silent", 3, {}, nullptr, CardRequestNotCancelledMessage, {kUnknown, kDeclined}},
+    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr, EftCancel,
+     {kUnknown}},
     // Approved, its answer held past the till's wait (shortened below): it never comes in time.
     {"LateAnswer", nullptr, 0,
      {PaymentTerminalSim::frame("2|LUDZU GAIDIET|1"), PaymentTerminalSim::awaitRequest("never"),
       PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))},
-     nullptr, EftCancel},
+     nullptr, EftCancel, {kUnknown}},
 };
 
 class LinkFaultTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill, std::tuple<LinkFault, testsupport::FiscalKind>> {
@@ -86,17 +96,10 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
         });
     ASSERT_TRUE(startTill());
     sendCommands(kCardPayment);
-    QString dialog;
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
-    // The cashier works the cancellation's dialog when one comes (after the request's three sends
-    // of 5 s each at most); a declined request shows none.
-    if (!row.refusal) {
-        const QString cancellation = waitForWindow(kCardDialog, std::chrono::seconds(40), dialog);
-        ASSERT_FALSE(cancellation.isEmpty()) << "no cancellation's dialog";
-        giveKeyboard(cancellation);
-        pressKeys({"space"});
-    }
-    const QStringList paid = waitForReply();
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
+    // Nobody at the till presses anything more: a cancellation goes out by itself (after the
+    // request's three sends of 5 s each at most).
+    const QStringList paid = waitForReply(std::chrono::seconds(60));
     terminal.releaseLine();
     terminal.waitIdle(100, 5000);
     ASSERT_FALSE(paid.isEmpty()) << "the host was not answered";
@@ -106,7 +109,6 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
         EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << said;
         EXPECT_TRUE(paid.join('\n').contains(QString::fromUtf8(row.refusal))) << said;
         EXPECT_FALSE(unknownTold) << said;
-        EXPECT_FALSE(windowShown(kCardDialog)) << "a cancellation's dialog waits for a person";
         EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";
     } else {
         EXPECT_EQ(paid.last(), row.cancelledAnswer(2.15)) << said;
@@ -116,7 +118,23 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
         }
         EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
     }
+    EXPECT_FALSE(windowShown(kCardDialog)) << "a card dialog waits for a person";
     EXPECT_EQ(terminal.chargedCents(), 0);
+    // Each slip says what is known of its request, and is dated (the terminal gave no date: the
+    // till's own).
+    std::vector<std::string> headings;
+    std::size_t dated = 0;
+    const QRegularExpression date("^Datums  \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$");
+    for (const std::string& line : paperLinesStarting({kDeclined, kUnknown, "Datums  "})) {
+        if (line.starts_with("Datums  ")) {
+            EXPECT_TRUE(date.match(QString::fromStdString(line)).hasMatch()) << line;
+            ++dated;
+        } else {
+            headings.push_back(line.starts_with(kDeclined) ? kDeclined : kUnknown);
+        }
+    }
+    EXPECT_EQ(headings, row.slips);
+    EXPECT_EQ(dated, row.slips.size());
     const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
     EXPECT_FALSE(kept && kept->holdsCardMoney());
 
@@ -130,6 +148,46 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     closeDb();
     EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 0);
 }
+
+// The terminal's device pulled off its port after a payment (a cable pulled, the terminal
+// restarted) and plugged back in: a payment while it is gone is refused at once with the
+// connection's fault, and the next one after it is back is approved, the till not restarted.
+class ReplugTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {};
+
+TEST_P(ReplugTill, ATerminalPluggedBackInTakesTheNextPayment) {
+    ASSERT_TRUE(startTill());
+    const auto pay = [this](const QString& commands) {
+        fs::remove(dir() / command_file::kReplyFileName);
+        sendCommands(commands);
+        workCardDialogs(1);
+        return waitForReply();
+    };
+    EXPECT_EQ(pay(kCardPayment), (QStringList{command_file::messages::kOk, command_file::messages::kOk}));
+    waitUntilReplySettled();
+    terminal.waitIdle();
+
+    terminal.unplug();
+    const QStringList gone = pay(kCardPayment);
+    ASSERT_FALSE(gone.isEmpty()) << "the host was not answered";
+    EXPECT_EQ(gone.last(), command_file::messages::kEftCancel) << gone.join(" | ").toStdString();
+    EXPECT_TRUE(gone.contains(QStringLiteral("Kļūda savienojumā (1) !!!"))) << gone.join(" | ").toStdString();
+    waitUntilReplySettled();
+
+    ASSERT_TRUE(terminal.plugBackIn());
+    const QStringList back = pay("PAYM:MEDIA=1;AMOUNT=2.15;\r\n");
+    EXPECT_EQ(back, QStringList{command_file::messages::kOk}) << back.join(" | ").toStdString();
+    terminal.waitIdle();
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), (std::vector<std::string>{"215", "215"}));
+    EXPECT_EQ(terminal.chargedCents(), 430);
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 2);
+    closeDb();
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 430);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplugTill,
+                         ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinkFaultTill,
                          ::testing::Combine(::testing::ValuesIn(kFaults),

@@ -92,18 +92,17 @@ TEST_P(RefusalBoxKill, ARefusedCancellationLeavesTheChargeStandingForTheStart) {
     giveKeyboard(waitForWindow(kSaleWindow));
     typeText("--");
     ASSERT_TRUE(waitForShownText("POSMain/edArtikuls", "--"));
-    pressKeys({"Return"});
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));  // the cancellation's
+    pressKeys({"Return"});  // the cancellation goes out with nobody's press
     ASSERT_NO_FATAL_FAILURE(killedWhileTheRefusalShows());
     EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"200"});
     const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->cancelRequest) << "the refused cancellation is on record as in flight";
 
-    // The charge stands: the start cancels it on the terminal (the cashier works the dialog), and
+    // The charge stands: the start cancels it on the terminal, nobody pressing anything, and
     // tells nothing of an unanswered cancellation.
     QString atStart;
-    ASSERT_TRUE(startTill({{kCardDialog, "space"}, {kMessageBox, "Return", &atStart}}));
+    ASSERT_TRUE(startTill({{kMessageBox, "Return", &atStart}}));
     const QString said = (QStringList{atStart} + closeBoxes()).join(u'\n');
     EXPECT_TRUE(said.contains(CardsCancelledAfterInterruption(2.00))) << said.toStdString();
     EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();

@@ -1,7 +1,7 @@
 // A sale of 4.47 paid on two card rows, 2.00 and 2.47: the terminal (kind 2, on the real till's
 // serial line) approves the 2.00 and the 2.47's dialog is closed, and the 2.00 stands on the open
 // receipt (a driving program's RESET, the customer walking away, leaves it standing when the
-// cancellation's dialog is closed too). The rest pays it beside the charge, by the one rule of
+// terminal refuses its cancellation, which goes out with nobody's press). The rest pays it beside the charge, by the one rule of
 // every road: typed at the window ("/0=2.47") and a driving program's PAYM of the rest alone. The receipt is registered
 // once, its rows the standing 2.00 by card and the 2.47 in cash, nothing asked of the terminal
 // again, and the fiscal memory's card sum is the 2.00.
@@ -47,19 +47,23 @@ protected:
         return texts;
     }
     // The till stopped: one receipt registered, paid 2.00 by card beside 2.47 in cash; the terminal
-    // asked for the 2.00 alone and never for a cancellation; the card sum the 2.00.
-    void expectPaidOnce() {
+    // asked for the 2.00 alone and for no cancellation but those given (refused); the card sum the
+    // 2.00.
+    void expectPaidOnce(const std::vector<std::string>& cancellations = {}) {
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
         EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
         EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE ANULETS = 'F'").toString(), "/1=2.00/0=2.47");
         EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), std::vector<std::string>{"200"});
-        EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty());
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), cancellations);
+        EXPECT_EQ(terminal.chargedCents(), 200);
         closeDb();
         EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 200);
     }
 };
 
 TEST_P(StandingCharge, AHostsPaymentOfTheRestPaysBesideIt) {
+    // The RESET's cancellation of the 2.00 refused.
+    terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
     ASSERT_TRUE(startTill());
     sendCommands("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n");
     QString last;
@@ -69,13 +73,12 @@ TEST_P(StandingCharge, AHostsPaymentOfTheRestPaysBesideIt) {
     ASSERT_FALSE(paid.isEmpty());
     EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
     sendCommands("RESET:\r\n");
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last, QStringLiteral("Escape")));
     const QStringList reset = waitForReply();
     EXPECT_TRUE(reset.contains(ChargeNotCancelledMessage(2.00, 2.47))) << reset.join(" | ").toStdString();
     sendCommands("PAYM:MEDIA=0;AMOUNT=2.47;\r\n");
     EXPECT_EQ(waitForReply(), QStringList{command_file::messages::kOk});
     stopTillOncePendingDropped();
-    expectPaidOnce();
+    expectPaidOnce({"200"});
 }
 
 TEST_P(StandingCharge, TheRestTypedAtTheWindowPaysBesideIt) {

@@ -45,12 +45,11 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     pressKeys({"F12"});  // "Bankas karte F12": the total by card
     QString dialog;
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));  // the purchase
-    // Its answer lost: the card dialog's own box, then the cancellation's dialog.
+    // Its answer lost: the card dialog's own box, then the cancellation, with nobody's press.
     const QString lost = waitForWindow(kMessageBox);
     ASSERT_FALSE(lost.isEmpty());
     giveKeyboard(lost);
     pressKeys({"Return"});
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
     const QString told = CardRequestNotCancelledMessage(2.15);
     // The terminal's refusal of the cancellation closed; the till killed while the box with what
     // is left to a person shows, before the cashier closes it.

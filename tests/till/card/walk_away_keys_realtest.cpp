@@ -1,6 +1,6 @@
 // The walk-away typed with real keys on the real till program under Xvfb: "--" and Enter in the
 // item field annul the open receipt; with a card charge standing on it, the charge is cancelled on
-// the terminal (kind 2, simulated on its serial line) first, the cashier working its dialog.
+// the terminal (kind 2, simulated on its serial line) first, with nobody's press.
 #include "terminal_real_till.h"
 
 #include "pending_receipt.h"
@@ -65,9 +65,6 @@ TEST_P(WalkAwayKeys, MinusMinusAndEnterAnnulTheOpenReceipt) {
     typeText("--");
     EXPECT_TRUE(waitForShownText("POSMain/edArtikuls", "--"));
     pressKeys({"Return"});
-    if (p.chargeStanding) {
-        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, last));
-    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 20000));
     const QStringList said = closeBoxes();
     EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "0.00")) << said.join(" | ").toStdString();

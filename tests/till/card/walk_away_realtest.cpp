@@ -3,7 +3,7 @@
 // program's Z_REPORT, DISC and RETURN are answered with the right's refusal, and nothing of them is
 // done. A sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the 2.00 and declining the
 // 2.47, killed while the 2.00 stands on the open receipt: the next start cancels it on the terminal
-// (the cashier works the dialog), the terminal and the books both at 0.
+// (nobody pressing anything), the terminal and the books both at 0.
 #include "terminal_real_till.h"
 
 #include "cashier_rights.h"
@@ -75,7 +75,7 @@ TEST_P(WalkAwayTill, AChargeStandingAtAKillIsCancelledByTheNextStart) {
     ASSERT_EQ(standing->approvedCards.size(), 1u);
     stopTillOnceReplySettled();  // a power cut, the 2.00 standing
 
-    ASSERT_TRUE(startTill({{kCardDialog, "space"}}));
+    ASSERT_TRUE(startTill());  // the 2.00's cancellation goes out with nobody's press
     for (QString box; !(box = waitForWindow(kMessageBox, std::chrono::seconds(3), box)).isEmpty();) {
         giveKeyboard(box);
         pressKeys({"Return"});

@@ -131,6 +131,36 @@ struct TakenCase {
     const char* display;
 };
 
+// A payment is kept as it was taken, each row's kind and amount written out in one form (lats as
+// lats), and that text read back by the same rule gives the money each kind took.
+TEST_F(PaymentText, APaymentIsKeptAsItWasTaken) {
+    const struct {
+        const char* text;
+        double total;
+        bool isReturn;
+        const char* kept;
+        std::vector<KindCents> read;
+    } cases[] = {
+        {"/1=10.00/4.30", 14.30, false, "/1=10.00/0=4.30", {{1, 1000}, {0, 430}}},
+        {"/1.0=10.00/0=4.30", 14.30, false, "/1=10.00/0=4.30", {{1, 1000}, {0, 430}}},
+        {"/01=10/ 0=4.3", 14.30, false, "/1=10.00/0=4.30", {{1, 1000}, {0, 430}}},
+        {"/12=5/0=3", 9.86, false, "/12=5.00/0=3.00", {{12, 711}, {0, 300}}},
+        {"/4.47", 4.47, false, "/0=4.47", {{0, 447}}},
+        {"/0=0", 4.47, true, "/0=4.47", {{0, 447}}},  // a return's row of 0: its whole total
+    };
+    for (const auto& c : cases) {
+        PaymentEntry entry = Entry(QString::fromUtf8(c.text), c.total);
+        entry.isReturn = c.isReturn;
+        const PaymentResult r = ParsePaymentText(entry);
+        ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
+        EXPECT_EQ(r.text, c.kept) << c.text;
+        EXPECT_EQ(StoredPaymentRows(r.text, kCardKind, entry.EUR_Kurss), c.read) << c.text;
+    }
+    // A text no payment takes reads as none.
+    EXPECT_EQ(StoredPaymentRows("/x=1/0=2", kCashKind, 1.422872), std::nullopt);
+    EXPECT_EQ(StoredPaymentRows("/12=5/0=3", kCashKind, 0), std::nullopt);
+}
+
 TEST_F(PaymentText, TakenMoneyIsWholeCentsAndTheChangeNeverBelowZero) {
     const TakenCase cases[] = {
         {"/0=0.30", 0.1 + 0.2, {0.30}, 0.30, "Saņ  0.30 Izd  0.00"},
@@ -274,7 +304,7 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
     struct Case {
         const char* text;
         int selectedKind;
-        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        const char* rows;  // the payment's rows, as the payment keeps them; empty: refused
         std::vector<double> charged;
     };
     const Case cases[] = {
@@ -306,7 +336,7 @@ TEST_F(PaymentText, AReturnPartlyRefundedIsPaidTheRest) {
             continue;
         }
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
-        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        EXPECT_EQ(r.text, c.rows) << c.text;
         EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
         EXPECT_DOUBLE_EQ(r.Sanemts, 4.47) << c.text;
         EXPECT_EQ(charged, c.charged) << c.text;
@@ -321,7 +351,7 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
     struct Case {
         const char* text;
         int selectedKind;
-        const char* rows;  // the payment's rows, as PaymentRowsText writes them; empty: refused
+        const char* rows;  // the payment's rows, as the payment keeps them; empty: refused
         double received;
         QString refusal = {};
     };
@@ -352,7 +382,7 @@ TEST_F(PaymentText, ASaleWithAChargeStandingIsPaidTheRest) {
             continue;
         }
         ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
-        EXPECT_EQ(PaymentRowsText(r), c.rows) << c.text;
+        EXPECT_EQ(r.text, c.rows) << c.text;
         if (r.rows[0].Veids == kCardKind) {
             EXPECT_EQ(r.rows[0].Teksts, "1-Bankas karte") << c.text;
         }

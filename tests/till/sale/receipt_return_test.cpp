@@ -217,8 +217,15 @@ TEST(ReceiptReturnPayment, KindByKind) {
         {"/0=10.00/1=2.00", 1, 200, {{1, 200}}},    // all the cash went back as change
         {"/1=2.00/0=0", 1, 447, {{1, 200}, {0, 247}}},  // a return's row of 0: the rest
         {"/x=1/0=2", 1, 300, {{0, 300}}},
+        // Read as the payment entry reads them: a row without a kind in the kind the list showed
+        // (cash), a kind written "1.0" as 1, lats at the rate the drawer took them at.
+        {"/1=10.00/4.30", 2, 1430, {{1, 1000}, {0, 430}}},
+        {"/1.0=10.00/0=4.30", 2, 1430, {{1, 1000}, {0, 430}}},
+        {"/12=5.00/0=3.00", 13, 986, {{12, 711}, {0, 275}}},
+        {"/1=2.00/12=2.00", 2, 447, {{1, 200}, {12, 247}}},
+        {"/12=5.00/0=2.89", 13, 1000, {{12, 711}, {0, 289}}},
     };
-    for (const auto& t : texts) EXPECT_EQ(PaidInKinds(t.apmRinda, t.apmVeids, t.total), t.paid) << t.apmRinda;
+    for (const auto& t : texts) EXPECT_EQ(PaidInKinds(t.apmRinda, t.apmVeids, t.total, kCashKind, 1.422872), t.paid) << t.apmRinda;
 
     PaymentKindList kinds;
     kinds.add(0, "0-Skaidra nauda");
@@ -311,7 +318,7 @@ TEST_F(StoredReceiptRead, RowsOfTheNumberWithoutAnnulledOnes) {
     addRow(7, QDate(2013, 6, 2), "B", 3.333, 1, 10);  // 2.9997: 3.00
     addRow(7, QDate(2013, 6, 1), "C", 100, 1, 0, "T");
     addRow(8, QDate(2013, 6, 1), "D", 100, 1, 0);
-    const StoredReceipt r = ReadStoredReceipt(db(), 7);
+    const StoredReceipt r = ReadStoredReceipt(db(), 7, 0);
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.datums, QDate(2013, 6, 1));
     EXPECT_NEAR(r.total, 5.01, 1e-9);
@@ -326,8 +333,8 @@ TEST_F(StoredReceiptRead, RowsOfTheNumberWithoutAnnulledOnes) {
     EXPECT_EQ(r.rows[0].nodoklis, 4);
     EXPECT_FALSE(r.rows[0].pvnLikme);
     EXPECT_TRUE(r.returned.empty());
-    EXPECT_TRUE(ReadStoredReceipt(db(), 9).rows.empty());
-    EXPECT_EQ(ReadStoredReceipt(db(), 9).total, 0);
+    EXPECT_TRUE(ReadStoredReceipt(db(), 9, 0).rows.empty());
+    EXPECT_EQ(ReadStoredReceipt(db(), 9, 0).total, 0);
 }
 
 // What the returns of a receipt by its number took back: their rows' units, by article, the
@@ -339,11 +346,11 @@ TEST_F(StoredReceiptRead, WhatItsReturnsTookBack) {
     addRow(20, QDate(2024, 6, 2), "A", 2.15, 1, 0, "F", 7);  // a line voided on the return
     addRow(21, QDate(2024, 6, 2), "B", 1.49, -1, 0, "T", 7);
     addRow(22, QDate(2024, 6, 2), "B", 1.49, -1, 0);          // a return typed by hand
-    const StoredReceipt r = ReadStoredReceipt(db(), 7);
+    const StoredReceipt r = ReadStoredReceipt(db(), 7, 0);
     EXPECT_EQ(r.returned, (std::map<QString, double>{{"A", 1}}));
     EXPECT_TRUE(r.returnedRows.empty());
-    EXPECT_TRUE(ReadStoredReceipt(db(), 20).returned.empty());
-    EXPECT_TRUE(ReadStoredReceipt(db(), 20).isReturn);
+    EXPECT_TRUE(ReadStoredReceipt(db(), 20, 0).returned.empty());
+    EXPECT_TRUE(ReadStoredReceipt(db(), 20, 0).isReturn);
     EXPECT_FALSE(r.isReturn);
 }
 
@@ -356,7 +363,7 @@ TEST_F(StoredReceiptRead, WhatItsReturnsTookBackRowByRow) {
     addRow(31, day, "A", 9.00, -1, 0, "F", 30, nine, "", 2);                      // 9.00 back to the card
     addRow(32, day, "A", 1.00, -1, 0, "F", 30, one, "/1=0.40/0=0.60", 1);          // annulled below
     exec("UPDATE REALIZ SET ANULETS='T' WHERE CEKA_NR=32");
-    const StoredReceipt r = ReadStoredReceipt(db(), 30);
+    const StoredReceipt r = ReadStoredReceipt(db(), 30, 0);
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.rows[0].isn, one);
     EXPECT_EQ(r.rows[1].isn, nine);
@@ -366,10 +373,10 @@ TEST_F(StoredReceiptRead, WhatItsReturnsTookBackRowByRow) {
     EXPECT_EQ(r.returnedRows.at(nine).cents, 900);
     EXPECT_EQ(r.paid, (std::vector<KindCents>{{0, 200}, {1, 800}}));
     EXPECT_EQ(r.paidBack, (std::vector<KindCents>{{1, 900}}));
-    const StoredReceipt annulled = ReadStoredReceipt(db(), 32);
+    const StoredReceipt annulled = ReadStoredReceipt(db(), 32, 0);
     EXPECT_TRUE(annulled.rows.empty());
     EXPECT_TRUE(annulled.annulled);
-    EXPECT_FALSE(ReadStoredReceipt(db(), 33).annulled);
+    EXPECT_FALSE(ReadStoredReceipt(db(), 33, 0).annulled);
 }
 
 }  // namespace

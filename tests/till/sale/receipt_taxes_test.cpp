@@ -89,11 +89,19 @@ TEST(ReceiptTaxesTest, ATakeBackTakesOffTheTaxItsLinesHeld) {
             EXPECT_EQ(Cents(gross * (1 - row.Atlaide / 100)), Cents(RindasSumma(lines[i]))) << i;
             EXPECT_EQ(Cents(gross * row.Atlaide / 100), discounts[i]) << i;
         }
-        MarkStoredTakeBacks(rows);
-        const std::vector<DepartmentTax> again = DepartmentTaxes(rows, kRates, 1);
-        ASSERT_EQ(again.size(), 1u);
-        EXPECT_EQ(again[0].taxCents, c.tax);
-        EXPECT_EQ(again[0].netCents, c.net);
+        // Each take-back's row names the line it came off; rows stored before they did are found
+        // by their price.
+        std::vector<std::optional<std::size_t>> named;
+        for (std::size_t i = 0; i < lines.size(); ++i) named.push_back(TakenBackLine(lines, i));
+        for (const bool byRow : {true, false}) {
+            std::vector<TCekaRinda> marked = rows;
+            using Named = std::span<const std::optional<std::size_t>>;
+            MarkStoredTakeBacks(marked, byRow ? Named(named) : Named());
+            const std::vector<DepartmentTax> again = DepartmentTaxes(marked, kRates, 1);
+            ASSERT_EQ(again.size(), 1u) << byRow;
+            EXPECT_EQ(again[0].taxCents, c.tax) << byRow;
+            EXPECT_EQ(again[0].netCents, c.net) << byRow;
+        }
     }
 }
 

@@ -212,7 +212,7 @@ public:
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
     void theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step);
-    void aStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart();
+    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart();
 
     // The outside library's terminal.
     void theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice(const OutsideKill& row);
@@ -2720,9 +2720,10 @@ void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* s
     EXPECT_EQ(cardCounter(), 0);
 }
 
-// The start killed while its cancellation's card dialog waits for the cashier: nothing of the
-// cancellation was sent, so the next start asks it, once, and says the payment was cancelled.
-void ReceiptKill::aStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart() {
+// The start killed as its cancellation's card dialog shows, before the cancellation (which needs
+// nobody's press) goes out: nothing of it was sent, so the next start asks it, once, and says the
+// payment was cancelled.
+void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart() {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -3695,8 +3696,8 @@ std::vector<KillRow> killRows() {
         {"Module_MarkRefused", Kind::Module, sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
         {"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}};
     table
-        .road("CancellationKilled_AStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart",
-              &ReceiptKill::aStartKilledWhileItsCancellationDialogWaitsAsksItAtTheNextStart)
+        .road("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
+              &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
         .named("FaultWhileClosing_BIsStoredOrAnnulledBeforeCIsSold", &ReceiptKill::bIsStoredOrAnnulledBeforeCIsSold, kFaultRows)
         .named("FaultWhileServing_EveryCommandFileIsAnsweredAndBIsSoldOnce", &ReceiptKill::everyCommandFileIsAnsweredAndBIsSoldOnce,
                kServedFaults)

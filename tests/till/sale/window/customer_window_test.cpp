@@ -364,7 +364,7 @@ TEST_F(CustomerWindow, ReturnsByNumber) {
         const char* klNosaukums;
         const char* payerLine;  // on the paper
     } cases[] = {
-        {"501", ReturnQuestion(7.03, kLatiParEiro), 1, -10.01, "", "", "", nullptr},
+        {"501", ReturnQuestion(7.03, kLatiParEiro), 1, -10.00, "", "", "", nullptr},
         {"502", ReturnQuestion(4.30, 1), 1, -4.30, "/0=3.30/1=1.00", "", "", nullptr},
         {"503", ReturnQuestion(1.49, 1), 1, -1.49, "", "K002", "", "Maksātājs Jānis Bērziņš"},
         {"504", ReturnQuestion(1.49, 1), 1, -1.49, "", "", "SIA Pircējs", "Maksātājs SIA Pircējs"},
@@ -409,9 +409,9 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     // Paid by bank card; each returned once.
     for (const int number : {601, 602, 603}) addStoredRow(number, now, "4750001000024", 1.49, 1, 2);
 
-    // "No" to the return itself.
+    // "Atcelt" to the return itself.
     returnMode();
-    messages().answerNext(platform::ui::No);
+    messages().answerNext(platform::ui::Cancel);
     w().shAtgrnr->setText("601");
     w().ReturnReceipt();
     EXPECT_EQ(w().RinduSkaits, 0);
@@ -762,6 +762,160 @@ TEST_F(CustomerWindow, APartReturnIsPaidBackInTheReceiptsKinds) {
     EXPECT_EQ(centsOf(sold + 2), -249);
     w().KartesAtgriesana = nullptr;
     dayNetsToNothing();
+}
+
+// A receipt paid in cash alone is returned by its number in two parts: "Pa rindām" leaves its
+// lines on the return, the cashier takes back what stays with the customer and "/" pays the rest
+// back; the next return by its number gives back what is left, and nothing after that.
+TEST_F(CustomerWindow, ACashReceiptIsReturnedByItsNumberInTwoParts) {
+    enter("4750001000017=5.20");
+    enter("4750001000024=5.20");
+    enter("/0=20");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    const auto soldRows = rowsOf(sold);
+    ASSERT_EQ(soldRows.size(), 2u);
+
+    ASSERT_NO_FATAL_FAILURE(returnMode());
+    messages().clear();
+    messages().answerNext(platform::ui::No);  // "Pa rindām"
+    w().shAtgrnr->setText(QString::number(sold));
+    w().ReturnReceipt();
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(10.40, 1)});
+    ASSERT_EQ(w().RinduSkaits, 2);
+    EXPECT_EQ(counter(), sold);  // nothing paid back or printed yet
+    enter("-1*4750001000024=5.20");  // it stays with the customer
+    ASSERT_EQ(w().RinduSkaits, 3) << messages().texts().join("|").toStdString();
+    enter("-2*4750001000017=5.20");  // never more than its row holds
+    EXPECT_EQ(w().RinduSkaits, 3);
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    ASSERT_EQ(counter(), sold + 1);
+    EXPECT_EQ(centsOf(sold + 1), -520);
+    for (const QSqlRecord& row : rowsOf(sold + 1)) {
+        EXPECT_EQ(row.value("APM_VEIDS").toInt(), 1);
+        EXPECT_EQ(row.value("ATGR_CEKA_NR").toInt(), sold);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));  // the whole of what is left, at once
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(5.20, 1)});
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    ASSERT_EQ(counter(), sold + 2);
+    const auto second = rowsOf(sold + 2);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].value("ATGR_ISN").toInt(), soldRows[1].value("ISN").toInt());
+    EXPECT_EQ(centsOf(sold + 2), -520);
+
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{AlreadyReturnedMessage(sold)});
+    EXPECT_EQ(counter(), sold + 2);
+    w().rdPirkumsStorno->SetItemIndex(0);
+    dayNetsToNothing();
+}
+
+// Each kind is paid back at most what it paid, in the receipt currency as the drawer took it: lats
+// at the lats rate, and a receipt of lats (before the euro) to the cent, rounded once over what it
+// paid, not row by row.
+TEST_F(CustomerWindow, AReceiptPaidInLatsIsReturnedByItsNumberToTheCent) {
+    w().EUR_Kurss = 1.422872;
+    const auto sell = [&](const char* price, const char* payment) {
+        enter(QStringLiteral("4750001000017=") + price);
+        enter(payment);
+        EXPECT_EQ(w().RinduSkaits, 0) << payment << messages().texts().join("|").toStdString();
+        return counter();
+    };
+    const struct {
+        const char* name;
+        std::function<int()> receipt;
+        QString question;
+        long long cents;       // the return's
+        const char* apmRinda;  // the return's
+    } cases[] = {
+        // 5 LVL are 7.11 EUR: 10.11 paid, 0.25 change out of the euros.
+        {"9.86 paid /12=5/0=3", [&] { return sell("9.86", "/12=5/0=3"); }, ReturnQuestion(9.86, 1), 986, ""},
+        {"4.47 paid /1=2.00/12=2", [&] { return sell("4.47", "/1=2.00/12=2"); }, ReturnQuestion(4.47, 1), 447,
+         "/1=2.00/0=2.47"},
+        {"10.00 paid /12=5.00/0=2.89", [&] { return sell("10.00", "/12=5.00/0=2.89"); }, ReturnQuestion(10.00, 1), 1000, ""},
+        // Ten rows of 0.21 LVL: 2.10 LVL, 2.99 EUR (each row alone would come to 0.30).
+        {"ten rows of lats",
+         [&] {
+             for (int row = 0; row < 10; ++row) addStoredRow(901, QDate(2013, 11, 5), "4750001000024", 0.21, 1, 1);
+             return 901;
+         },
+         ReturnQuestion(2.10, kLatiParEiro), 299, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sold = c.receipt();
+        const int before = counter();
+        ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+        EXPECT_EQ(messages().texts(), QStringList{c.question});
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        ASSERT_EQ(counter(), before + 1);
+        EXPECT_EQ(centsOf(before + 1), -c.cents);
+        const auto back = rowsOf(before + 1);
+        EXPECT_EQ(back.at(0).value("APM_RINDA").toString(), c.apmRinda);
+        EXPECT_NEAR(back.at(0).value("SANEMTS").toDouble(), double(c.cents) / 100, 1e-9);
+    }
+}
+
+// A payment typed with a row of the kind the list shows, or a kind written "1.0", is stored as it
+// was taken, each row's kind and amount written out, and its return by number gives each kind back
+// at most what it paid: the card its 10.00, the drawer its 4.30.
+TEST_F(CustomerWindow, EachKindComesBackAtMostWhatItPaid) {
+    for (const char* payment : {"/1=10.00/4.30", "/1.0=10.00/0=4.30"}) {
+        SCOPED_TRACE(payment);
+        w().EFT = 0;
+        enter("4750001000017=14.30");
+        enter(payment);
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        const int sold = counter();
+        EXPECT_EQ(rowsOf(sold).at(0).value("APM_RINDA").toString(), "/1=10.00/0=4.30");
+        w().EFT = 1;
+        std::vector<double> refunds;
+        w().KartesAtgriesana = [&](double amount, const CardRequestHooks&) {
+            refunds.push_back(amount);
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+        ASSERT_EQ(counter(), sold + 1);
+        EXPECT_EQ(refunds, std::vector<double>{10.00});
+        EXPECT_EQ(rowsOf(sold + 1).at(0).value("APM_RINDA").toString(), "/1=10.00/0=4.30");
+        EXPECT_EQ(centsOf(sold + 1), -1430);
+        w().KartesAtgriesana = nullptr;
+    }
+    w().EFT = 0;
+}
+
+// A take-back within a receipt names the row it takes back, and its return by number takes it off
+// that row, not off another line whose price after discount is as near: 5.00 sold, then 10.00 at
+// 50 % of which the customer gave the 10.00 back; the return gives back the 5.00 line.
+TEST_F(CustomerWindow, ATakeBackNamesTheRowItTakesBack) {
+    enter("4750001000017=5.00");
+    w().edAtlaide->setText("50");
+    enter("4750001000017=10.00");
+    w().edAtlaide->clear();
+    enter("-1*4750001000017=10.00");
+    ASSERT_EQ(w().RinduSkaits, 3) << messages().texts().join("|").toStdString();
+    enter("/0=5");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    const auto soldRows = rowsOf(sold);
+    ASSERT_EQ(soldRows.size(), 3u);
+    EXPECT_TRUE(soldRows[0].value("ATGR_ISN").isNull());
+    EXPECT_TRUE(soldRows[1].value("ATGR_ISN").isNull());
+    EXPECT_EQ(soldRows[2].value("ATGR_ISN").toInt(), soldRows[1].value("ISN").toInt());
+    EXPECT_TRUE(soldRows[2].value("ATGR_CEKA_NR").isNull());
+
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    EXPECT_EQ(messages().texts(), QStringList{ReturnQuestion(5.00, 1)});
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const auto back = rowsOf(sold + 1);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].value("ATGR_ISN").toInt(), soldRows[0].value("ISN").toInt());
+    EXPECT_DOUBLE_EQ(back[0].value("ATLAIDE").toDouble(), 0);
+    EXPECT_EQ(centsOf(sold + 1), -500);
 }
 
 // A number that names no receipt the till can return is refused with the reason: nothing asked,
