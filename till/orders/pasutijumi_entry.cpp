@@ -132,8 +132,8 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // Nor a text the item field reads as anything but an item line: handed over, the order's
         // line would pay, annul or void the receipt, or stop the payment.
         if (const QString refused = NotAnItemLine(text, POSMain->LabelFormat()); !refused.isEmpty()) return Say(refused);
-        if (const LineRefusal refused = RefusedLineReason(line, POSMain->CekaValutaKods); !refused.message.isEmpty())
-            return Say(refused.message);
+        // Checked as a sale's line on an empty receipt, the step the item field takes.
+        if (const EntryCheck refused = CheckLine(line, POSMain->CekaValutaKods, 0, false, 0)) return Say(refused->text);
         AddRinda(artikuls, cena, atlaide, daudzums);
         shArtikuls->clear();
     });

@@ -2,11 +2,16 @@
 // the receipt, the receipt list and sums, and the printed receipt lines. It works on the open
 // receipt that the sale window holds and reaches the window's controls and devices through
 // SaleWindow.
+// Its parts: entering lines (line_entry.cpp, by the steps of line_entry_steps.h), annulling with
+// money standing (receipt_annulment.cpp), a return the terminal refunded (refunded_return.cpp),
+// finishing an interrupted receipt (interrupted_receipt.cpp), the list, sums and printed lines
+// (sale_engine.cpp).
 #pragma once
 
 #include "cashier_rights.h"
 #include "item_entry.h"
 #include "item_lookup.h"
+#include "line_entry_steps.h"
 #include "payment_text.h"
 #include "receipt_print.h"
 #include "receipt_recovery.h"
@@ -25,6 +30,7 @@
 class TFMProc;
 class TPrintClass;
 struct TPirkumuSaraksts;
+struct PendingReceipt;
 
 // The settings and cashier rights an entry reads, as the window holds them.
 struct SaleSettings {
@@ -170,19 +176,6 @@ inline QString SummaParLielu(const QString& currency) {
 // The customer display's lower row for a line: quantity x discounted price = amount.
 QString DisplejaRinda(double quantity, double price, double amount, int priceDecimals);
 
-// Why a line may not go onto a receipt, whatever road it comes by (typed, a return by number, an
-// order's line): its amount or one of its numbers out of bounds, a line of nothing, a prepaid
-// voucher of another quantity than 1, a department below 1. Empty message: it may.
-struct LineRefusal {
-    QString message;
-    bool plainDialog = false;  // shown as a plain dialog, not through the command-file reply
-};
-LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency);
-
-// Why a line may not take `percent` off under the cashier at work, whoever gave the discount
-// (typed, a customer's, an order's): outside 0 .. 100, or above the cashier's maximum. Empty: it
-// may.
-QString DiscountRefusal(double percent, double maxAtlaide);
 
 class SaleEngine {
 public:
@@ -250,10 +243,19 @@ public:
     void PrintCekaSakums(int number);
 
 private:
+    // The item field's text entered, step by step (line_entry_steps.h).
     void EnterText();
-    // The bounds of a line about to go on (its amount, a voucher's quantity, its department): true
-    // when refused, the cashier told why.
-    bool RefusedLine(const TCekaRinda& line);
+    // An entry that is no item line: a payment, the receipt annulled, the last line voided, nothing.
+    void EnterCommand(EntryKind kind, const QString& lineText);
+    // A step's refusal shown as it says: true when there was one.
+    bool Refused(const EntryCheck& refusal);
+    template <class T>
+    bool Refused(const EntryStep<T>& step) {
+        const EntryRefusal* refusal = std::get_if<EntryRefusal>(&step);
+        return refusal && Refused(EntryCheck(*refusal));
+    }
+    // The line checked for the open receipt, under the window's settings.
+    EntryCheck CheckLine(const TCekaRinda& line) const;
     // The line appended, shown on the customer display and in the receipt list.
     void PutLine(const TCekaRinda& line);
     void Tail();
@@ -261,6 +263,16 @@ private:
     void EndProgram(const QString& reason);
     // The open receipt annulled under its number; false when it stays open.
     bool AnnulOpenReceipt();
+    // The annulment of the open receipt on record with its number (the pending file, the marker,
+    // the counter); none when it stays open or the program ends.
+    std::optional<PendingReceipt> AnnulmentOnRecord(TFMProc& fm);
+    // The annulment on record printed, its marker saying so; false when the program ends.
+    bool PrintAnnulment(TPrintClass& printer, TFMProc& fm, PendingReceipt& annulment);
+    // The annulment numbered `number` finished as a close finishes; false when the program ends.
+    bool FinishAnnulment(int number, bool printed);
+    // The charge at `index` of the open receipt's approvals cancelled on the terminal; false when
+    // it stands.
+    bool CancelStandingCharge(std::size_t index);
     // Instead of its annulment: an open return whose every card row the terminal refunded before
     // it got its number is registered under its number, as the next start would register it (the
     // customer has the money, which is never taken back). False while it stays open (the store
@@ -269,6 +281,8 @@ private:
     // An annulment the fiscal memory's store held back, finished before the receipt takes
     // anything more; false while it still cannot be.
     bool FinishWaitingAnnulment();
+
+    static QDate Today();
 
     SaleWindow& w_;
     std::unique_ptr<TPrecuMekletajs> lookup_;

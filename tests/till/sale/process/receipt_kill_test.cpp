@@ -8,6 +8,8 @@
 // numbered: one cut short is finished with a numbered return, or left to the cashier. A driving
 // program's command files are answered, by the till or by its next start, "OK" for exactly what
 // was stored or closed, so a program that sends again what was not answered "OK" books it once.
+// Every case is a row of one table (at the end of the file): its road, the step the till is
+// killed at on it and the end it must reach, each row a test of its own run by one runner.
 #include "card_test_support.h"
 #include "outside_standin.h"
 #include "stock_fixture.h"
@@ -81,7 +83,168 @@ const QStringList kAnsweredSale{"OK", "OK"};
 
 using testsupport::TillProcess;
 
-class ReceiptKill : public testsupport::DatabaseTest, protected testsupport::TillDevices {
+struct Kill;
+struct CashRow;
+struct WindowCashRow;
+struct LatsCashRow;
+struct StartState;
+struct VoucherKill;
+struct CardAnswer;
+struct RefusalKill;
+struct WalkAwayKill;
+struct OutsideKill;
+struct RefundKill;
+struct RefundedReturnKill;
+struct RestPayment;
+struct SaleForTheRest;
+struct OpenReturnKill;
+struct FaultRow;
+struct SeveralCommandsRow;
+struct SentTwiceRow;
+struct ResentOpenLineRow;
+struct JournalRow;
+struct NumberRefusal;
+
+struct RequestKill {
+    const char* name;
+    const char* step;         // the till's own step it is killed at, "-" for none
+    bool killedByTerminal;    // killed as the terminal sends its approval
+    bool unanswered;          // the terminal never answers the purchase
+    bool approved;            // the terminal approved the purchase
+    bool answerLost = false;  // the terminal's approval is lost on its way to the till
+    Kind kind = Kind::Module;
+};
+
+struct KillPoint {
+    const char* step = "-";
+    const char* record = nullptr;
+};
+
+struct ServedFault {
+    const char* name;
+    Kind kind;
+    const char* step;     // B's closing step the fault comes at; "between receipts" before B is sent
+    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed),
+                          // "holder" (another program takes the module's store, then gives it back),
+                          // "database" (the first annulled row refused once), or "kill" (the till
+                          // killed where it stops)
+    const char* fault;    // the switch
+    bool answeredOk;      // B's own answer is "OK" (else the program sends B again)
+    bool tillEnds;        // the till ends over it
+    int times = 1;
+};
+
+struct KillRow;
+
+class ReceiptKill : public testsupport::DatabaseTest,
+                protected testsupport::TillDevices,
+                protected testsupport::StockDatabase,
+                public ::testing::WithParamInterface<KillRow> {
+public:
+    // The roads, each taken to where its case kills the till and checked at the end it reaches.
+
+    // Receipts closed, killed at a step of their close, and the day closed.
+    void restartAccountsForEveryNumber(const std::tuple<Kind, Kill>& row);
+    void theReceiptIsReturnedOnce(const std::tuple<Kind, Kill>& row);
+    void theReceiptIsFinishedOnce(Kind kind);
+    void isAnsweredAfterTheRestartAndNotRecordedTwice(const std::tuple<Kind, const char*>& row);
+    void theRestartAnswersItAndTheDayIsClosedOnce(const std::tuple<Kind, const char*>& row);
+
+    // Z reports.
+    void aZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday();
+    void isAnsweredOkAndTheDayIsClosedOnce(Kind kind);
+
+    // Cash put in and taken out.
+    void theCashIsBookedAndPrintedOnceAndAnsweredOk(const CashRow& row);
+    void aCashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked();
+    void theNextStartSettlesItAndTellsTheCashier(const WindowCashRow& row);
+    void theLatsTakenOutCountAsTheCounterHoldsThem(const LatsCashRow& row);
+    void aCashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown();
+
+    // Orders, and receipts the database refuses.
+    void theFinishedReceiptMarksTheOrderPaid(const char* step);
+    void theReceiptIsStoredOnceLater(const std::tuple<Kind, bool>& row);
+    void theOrderOfARefusedReceiptIsPaidWithItAfterTheRestart();
+    void aDrivingProgramGetsOneTruthfulAnswer();
+
+    // What a start finds left.
+    void comesUpAndSaysWhatItDidOrWhatToCheck(const StartState& row);
+    void aCountedReceiptLeftWithoutItsFileIsAnsweredOk();
+    void theStartStillAnswersTheReceipt(const JournalRow& row);
+
+    // Vouchers of the web service.
+    void everyBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen(const VoucherKill& row);
+    void aReceiptThatCannotPrintCancelsItsReservations();
+    void theDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart();
+    void aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool byCard);
+
+    // Vouchers returned by their receipt's number.
+    void itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row);
+    void theServiceRefusingTheCancellationLeavesTheMoney();
+
+    // The stock link.
+    void everyLineMovesTheStockOnce(const std::tuple<Kind, const char*>& row);
+    void aBalanceAnotherTillMovedIsLeftForTheCashierToCheck();
+
+    // Sales paid by card.
+    void theRestartFinishesTheReceiptAsPaid(const std::tuple<Kind, const char*>& row);
+    void theRestartBuysAndPrintsTheCodeOnce(const std::tuple<Kind, const char*>& row);
+    void theProgramGetsItsAnswerAndTheCardIsChargedOnce(const CardAnswer& row);
+    void theReceiptIsFinishedAsPaidOnceThePrinterIsBack(Kind kind);
+    void theReceiptIsAnnulledAndItsCardGivenBackOnce(const NumberRefusal& row);
+
+    // Top-ups answered by the terminal.
+    void aTopUpTheTerminalNeverConfirmedIsNotCounted();
+    void aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart();
+    void aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid();
+    void aTopUpTheTerminalDeclinesAnnulsThePrintedReceipt();
+
+    // Top-ups in flight.
+    void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
+    void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
+
+    // Card requests in flight.
+    void theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& row);
+    void theDrivingProgramIsAnsweredWithTheCancellation(const RequestKill& row);
+    void theRestartFindsNothingInFlight(const RefusalKill& row);
+    void theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwayKill& row);
+    void theCashierAndTheHostAreToldAndTheHostStops(Kind kind);
+
+    // Card cancellations.
+    void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
+    void theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step);
+    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart();
+
+    // The outside library's terminal.
+    void theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice(const OutsideKill& row);
+    void aKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier(const OutsideKill& row);
+
+    // Returns refunded to the card.
+    void aReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk();
+    void theRestartSettlesTheReturnOnceAndAnswersIt(const RefundKill& row);
+    void theStartFinishesTheReturnOnceAndTheHostSendsNothingMore(const RefundedReturnKill& row);
+    void theStartFinishesTheReturnOnceAndSaysSo(Kind kind);
+    void theResetRegistersTheReturnAndTheFileSentAgainRefundsNothing(const char* step);
+
+    // Returns refunded in part, for a driving program.
+    void theRefundStandsAndTheRestRegistersTheReturn(const RestPayment& row);
+    void paysNothingAndIsSoldOnceAfterTheRest(const SaleForTheRest& row);
+    void theStartBringsItBackOpenAndTheRestRegistersIt(const OpenReturnKill& row);
+
+    // Returns refunded in part, at the window.
+    void theCashiersAnnulmentLeavesItOpenForTheRest(const RestPayment& row);
+    void aTillEndedWithItOpenBringsItBackForTheRest(const RestPayment& row);
+    void aTillKilledInItsPaymentBringsItBackForTheRest(const RestPayment& row);
+    void aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(const RestPayment& row);
+
+    // Faults met while closing or serving, and command files sent again.
+    void bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row);
+    void everyCommandFileIsAnsweredAndBIsSoldOnce(const ServedFault& row);
+    void theResetIsAnsweredOkOnlyOnceBIsGone(const ServedFault& row);
+    void theFileSentAgainDoesOnlyWhatWasNotDone(const SeveralCommandsRow& row);
+    void isDoneAsOftenAsItsRepliesAsk(const SentTwiceRow& row);
+    void isOnTheReceiptOnce(const ResentOpenLineRow& row);
+
 protected:
     void startOn(Kind kind) {
         kind_ = kind;
@@ -99,6 +262,9 @@ protected:
         closeDb();
     }
     void TearDown() override {
+        if (HasFailure() && cardTill_) std::fprintf(stderr, "terminal's trace:\n%s\n", terminal.trace().text().c_str());
+        terminal.stop();
+        qunsetenv("MEMORIX_STORE_WAIT_MS");
         if (usb) usb->stop();
         stopDevices();
         memorix::setReadTimeoutMs(5000);
@@ -391,11 +557,338 @@ protected:
         EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     }
 
+    // Receipt A's rows refused by the database where `condition` holds.
+    void refuseA(const char* condition) {
+        exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+        exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+                            "IF (NEW.CEKA_NR = %1 %2) THEN EXCEPTION E_REFUSED; END")
+                 .arg(kNumberA)
+                 .arg(QString::fromLatin1(condition)));
+        closeDb();
+    }
+    // A till on the module, and today's order 5 of milk and bread unpaid, for the orders window.
+    void startWithAnOrder() {
+        startOn(Kind::Module);
+        const platform::LocalTime now = platform::localNow();
+        for (const char* artikuls : {"4750001000017", "4750001000024"})
+            exec("INSERT INTO O_PASUT (DATUMS, PASUT_NR, GALDS, BARMENIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, APMAKSATS) "
+                 "VALUES (:D, 5, '3', 'Anna', :A, 1.50, 1, 0, 'F')",
+                 {{":D", QDate(now.year, now.month, now.day)}, {":A", artikuls}});
+    }
+    // The web service a till sells vouchers from.
+    sim::VoucherServiceSim service;
+    // A voucher of the web service sold for cash as receipt A, its reference R1.
+    void sellVoucher(Kind kind) {
+        startOn(kind);
+        ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+        ASSERT_EQ(runTill({"-", "0", "4750000000001|/0=5.00"}).first, 0);
+        // Its row keeps the reference the receipt printed.
+        EXPECT_EQ(value("SELECT PREPAID_REF FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), "R1");
+        closeDb();
+        ASSERT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    }
+    int cancellationsAsked() {
+        const auto requests = service.soapRequests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.operation == "cancelTransaction"; }));
+    }
+    // Rows of a return of receipt A stored as paid, and the day's net sales in cents.
+    int returnRows() {
+        const int rows = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt();
+        closeDb();
+        return rows;
+    }
+    long long daySales() { return fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(); }
+    const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
+
+    // The stock link.
+    // Milk and bread in the stock product, each with a balance of 10, and the till linked to it.
+    void linkStock(Kind kind) {
+        startOn(kind);
+        create(dir());
+        milk = addGoods("4750001000017");
+        bread = addGoods("4750001000024");
+        addBalance(milk, 10);
+        addBalance(bread, 10);
+        setupInteger("StockaraConect", 1);
+        setupText("StockaraNodalasKods", kKods.toStdString());
+        closeStock();
+    }
+    // The embedded stock database, like the till's, is opened by one process at a time here.
+    void closeStock() { stock.close(); }
+    double balance(int goods) {
+        closeDb();
+        reopen();
+        const double found = changeable(goods);
+        closeStock();
+        return found;
+    }
+
+    int milk = 0, bread = 0;
+
+    // The payment terminal (terminal kind 2 on COM4).
+    void startCardTill(Kind kind) {
+        // The terminal answers in its own time: the tills' waits are real ones.
+        platform::setClock(nullptr);
+        realClock_ = true;
+        cardTill_ = true;
+        noFiskon.emplace();
+        noUsbPause.emplace("TILLORA_USB_AFTER_WRITE_MS", "0");
+        startOn(kind);
+        ASSERT_EQ(DllRegisterServer(), 0);
+        ASSERT_TRUE(terminal.start(portsDir(), "COM4"));
+        setupText("EFT", "2");
+        setupInteger("CHIPReader", 4);
+        setupText("SerialPortSpeed", "115200");
+    }
+    // The terminal's transaction requests of one type ("0" purchase, "1" cancellation), each as
+    // its amount in cents.
+    std::vector<std::string> transactions(const std::string& type) {
+        std::vector<std::string> amounts;
+        for (const std::string& request : terminal.requestsOfType("1"))
+            if (cardtest::field(request, 1) == type) amounts.push_back(cardtest::field(request, 2));
+        return amounts;
+    }
+    long long cardCounter() { return fiscalRecord("BANKA_SUM").trimmed().toLongLong(); }
+    // The card slip of receipt B's 2.98 on the paper once: the customer's copy and the
+    // merchant's, each headed by its operation.
+    void expectCardSlipOnce() {
+        printer->waitIdle(200);
+        std::vector<std::string> paper = earlierPaper_;
+        for (const std::string& line : printer->receipt()) paper.push_back(line);
+        const auto count = [&](auto pred) { return std::count_if(paper.begin(), paper.end(), pred); };
+        EXPECT_EQ(count([](const std::string& l) { return l == "Pirkuma apmaksa"; }), 2) << printer->paperText();
+        EXPECT_EQ(count([](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.ends_with(" 2.98 EUR"); }), 2);
+        EXPECT_EQ(count([](const std::string& l) { return l == "Saglabājiet čeku informācijai !"; }), 1);
+    }
+
+    sim::PaymentTerminalSim terminal;
+    std::optional<cardtest::NoFiskonToEnd> noFiskon;
+    // On the system clock the USB device's pause after each request is a real one: made none,
+    // the read's time-out still gives the device its time to answer.
+    std::optional<testsupport::EnvironmentValue> noUsbPause;
+    bool cardTill_ = false;
+
+    // A card request in flight.
+    // Waits for the end of `till`, killed by the terminal as it sends its approval, or by the test
+    // once the terminal took the request it never answers.
+    void killAtTheTerminal(TillProcess& till, bool killedByTerminal, bool unanswered) {
+        if (killedByTerminal)
+            terminal.whenSent([pid = till.pid()](const std::string& frame) {
+                if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
+            });
+        if (unanswered) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.requestsOfType("1").empty() || !till.running(); }, 60000));
+            till.kill();
+        }
+        EXPECT_EQ(till.finish(), -1);
+        terminal.whenSent({});
+    }
+    // Runs the till with `arguments`, killed by the terminal or the test as the case says.
+    void runKilled(const RequestKill& kill, const QStringList& arguments) {
+        closeDb();
+        if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
+        if (kill.answerLost) terminal.faults().arm("lost-answer");
+        TillProcess till(arguments, true);
+        killAtTheTerminal(till, kill.killedByTerminal, kill.unanswered);
+    }
+    // Killed with the running till's cancellation on record, not yet sent.
+    static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
+    // Killed once the running till had settled the request: the restart finds nothing of it.
+    static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
+    // The cancellations the terminal took: one, or none when the kill came before it went out (it
+    // is never asked again: the card keeps the 2.98 for a person to give back).
+    static std::vector<std::string> cancellations(const RequestKill& kill) {
+        return cancellationAsked(kill) ? std::vector<std::string>{} : std::vector<std::string>{"298"};
+    }
+    QString restartMessage(const RequestKill& kill) {
+        if (cancellationAsked(kill)) return CancellationUnansweredMessage(2.98);
+        return kill.approved ? CardsCancelledAfterInterruption(2.98) : CardRequestNotCancelledMessage(2.98);
+    }
+
+    // The outside library's terminal.
+    fs::path library() const { return dir() / "Arcus2"; }
+    void control(int killAtCall) { outsidetest::answer(library(), dir() / "cheq.out", {0}, killAtCall); }
+    // A till served by command file, its card terminal the stand-in of the outside library, which
+    // kills the till at call `killAtCall` (0: never).
+    void startOnTheOutsideLibrary(int killAtCall) {
+        startServingOn(Kind::Module);
+        setupText("EFT", "3");
+        setupInteger("IngenicoPardosana", 1);
+        setupInteger("IngenicoAtgr", 3);
+        setupText("IngenicoVal", "EUR");
+        outsidetest::installStandIn(OUTSIDE_TERMINAL_STANDIN, library(), dir() / "cheq.out");
+        control(killAtCall);
+        closeDb();
+    }
+
+    // A return paid back to the card, asked for by a command file.
+    void startReturningTill(Kind kind = Kind::Module) {
+        startCardTill(kind);
+        setupInteger("FiskPrinteris", 1);
+        closeDb();
+        terminal.bookPurchase(kCentsA);  // the purchase returned was paid on this terminal
+    }
+    long long returnCounter() { return std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()); }
+    int storedReturns() {
+        const int n = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt();
+        closeDb();
+        return n;
+    }
+    // The fiscal memory stops till `pid` once it has carried out a write of `kill.record`.
+    void armKill(Kind kind, const KillPoint& kill, qint64 pid) {
+        killedByTheWrite_->store(false);
+        if (!kill.record) return;
+        auto stop = [pid, record = std::string(kill.record), done = killedByTheWrite_](const std::string& name) {
+            if (name == record && !done->exchange(true)) ::kill(pid_t(pid), SIGKILL);
+        };
+        if (kind == Kind::Usb) usb->whenRecordWritten(stop);
+        else fiscal->whenRecordWritten(stop);
+    }
+    // Waits for the end of a run armed with `kill`: it was killed there.
+    void expectKilledAt(Kind kind, const KillPoint& kill, TillProcess& till) {
+        EXPECT_EQ(till.finish(), -1);
+        if (kind == Kind::Usb) usb->whenRecordWritten({});
+        else fiscal->whenRecordWritten({});
+        EXPECT_TRUE(!kill.record || killedByTheWrite_->load()) << kill.record;
+    }
+    // A start killed at `kill`.
+    void startKilled(Kind kind, const KillPoint& kill) {
+        TillProcess till({"serve", kill.step, "0"}, true);
+        armKill(kind, kill, till.pid());
+        expectKilledAt(kind, kill, till);
+    }
+    std::shared_ptr<std::atomic<bool>> killedByTheWrite_ = std::make_shared<std::atomic<bool>>(false);
+    // The careful host: a command file whose reply does not end in "OK" is sent again after a RESET.
+    void carefulHost(TillProcess& till, const QStringList& answer, const QString& commands) {
+        if (!answer.isEmpty() && answer.back() == QStringLiteral("OK")) return;
+        exchange(till, "RESET:\r\n");
+        exchange(till, commands);
+    }
+    // The return of `cents` refunded once (`refunds`, the terminal's amounts), and held once under
+    // `number`: in REALIZ, BANKA_ATGR (its card rows, `cardCents` when not all of it), the day's
+    // department counter (after `soldCents`), the receipt counter, the journal and the paper;
+    // nothing left half closed.
+    void expectReturnOnce(int number, long long cents, const std::vector<std::string>& refunds, long long soldCents,
+                          std::optional<long long> cardCents = std::nullopt) {
+        EXPECT_EQ(transactions("1"), refunds);
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE DAUDZUMS < 0").toInt(), 1);
+        const double returned =
+            value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'",
+                  {{":N", number}})
+                .toDouble();
+        EXPECT_EQ(std::llround(returned * 100), -cents);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        closeDb();
+        EXPECT_EQ(returnCounter(), cardCents.value_or(cents));
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents - cents);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
+        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        const QString head = QStringLiteral("Čeks Nr %1").arg(number);
+        EXPECT_EQ(journal().count(QRegularExpression(QRegularExpression::escape(head) + "\\b")), 1);
+        printer->waitIdle(200);
+        const auto paper = printer->receipt();
+        EXPECT_EQ(std::count(paper.begin(), paper.end(), head.toStdString()), 1) << printer->paperText();
+    }
+
+    // A return refunded in part.
+    // The return of 4.47 registered once, the first receipt of the run, paid as `paymentText`
+    // says: its card rows `cardCents`, the terminal's refunds `refunds`.
+    void expectRegisteredOnce(const std::vector<std::string>& refunds, long long cardCents, const QString& paymentText) {
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), paymentText);
+        expectReturnOnce(kNumberA, 447, refunds, 0, cardCents);
+    }
+    const QString leftToPay = ReturnRestMessage(2.00, 2.47);
+    const QString partlyRefunded = command_file::messages::kDalejiAtmaksats + leftToPay;
+    void killedInItsPayment(Kind kind, const char* step) {
+        startCardTill(kind);
+        terminal.bookPurchase(200);
+        const auto [killed, output] = runTill({step, "1", "return:3*4750001000024|/1=2.00/1=2.47"});
+        ASSERT_EQ(killed, -1) << output.toStdString();
+        const auto [again, said] = runTill({"-", "0", "|/0=0"});
+        ASSERT_EQ(again, 0) << said.toStdString();
+        EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
+        EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+        expectRegisteredOnce({"200"}, 200, "/1=2.00/0=2.47");
+    }
+
+    // A fault met while serving command files.
+    // What the row's fault needs before the till starts: the program holding the store has the
+    // module open before the till does, as the set-up program beside a running till has; the
+    // database refuses the first annulled row once.
+    void prepareFault(const ServedFault& row) {
+        const std::string device = row.device;
+        if (device == "holder") holder = std::make_unique<TFMProc>();
+        if (device == "database") {
+            exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
+            exec("CREATE SEQUENCE G_REFUSALS");
+            exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
+                 "IF (NEW.ANULETS = 'T' AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
+            closeDb();
+        }
+    }
+    void arm(const ServedFault& row) {
+        const std::string device = row.device;
+        if (device == "printer") pullPrinterWhileTheTillIsPaused();
+        else if (device == "module") fiscal->faults().arm(row.fault, row.times);
+        else if (device == "usb") usb->faults().arm(row.fault, row.times);
+        else if (device == "holder") {
+            EXPECT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
+        }
+    }
+    // A till serving command files that stops at `step` of receipt `receipt` for the fault, or
+    // meets it from the start ("between receipts", armed by the caller once A is sold).
+    std::unique_ptr<TillProcess> startServing(const char* step, const char* receipt) {
+        const bool between = std::string(step) == "between receipts";
+        return std::make_unique<TillProcess>(
+            QStringList{"serve", between ? QStringLiteral("-") : QStringLiteral("pause:") + step, receipt});
+    }
+    // Sends `commands`, with the fault armed before them or where the till stops among them.
+    void sendMeetingTheFault(TillProcess& till, const ServedFault& row, const QString& commands) {
+        const bool between = std::string(row.step) == "between receipts";
+        if (between) arm(row);
+        send(commands);
+        if (between) return;
+        ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
+        if (std::string(row.device) == "kill") return till.kill();
+        arm(row);
+        TillProcess::resume(dir());
+    }
+    // A till that ends over the fault is started again, and the answer is there: written as the
+    // till ended or now by the start.
+    void restartIfItEnds(std::unique_ptr<TillProcess>& till, const ServedFault& row) {
+        if (!row.tillEnds) {
+            EXPECT_TRUE(till->running()) << till->output().toStdString();
+            return;
+        }
+        EXPECT_EQ(till->finish(), std::string(row.device) == "kill" ? -1 : 1) << till->output().toStdString();
+        if (std::string(row.device) == "printer") replacePrinter();
+        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
+            << till->output().toStdString();
+    }
+    // The switch armed was used up: the fault was met.
+    void expectFaultMet(const ServedFault& row) {
+        const std::string device = row.device;
+        const bool armed = device == "module" ? fiscal->faults().armed(row.fault)
+                           : device == "usb"  ? usb->faults().armed(row.fault)
+                                              : false;
+        EXPECT_FALSE(armed) << row.fault;
+    }
+    // The store given back, once the till is done.
+    void releaseHolder() {
+        if (!holder) return;
+        holder.reset();
+        MEMORIX_CloseComPort();
+    }
+
+    std::unique_ptr<TFMProc> holder;
+
     Kind kind_ = Kind::Module;
     bool realClock_ = false;
     std::unique_ptr<sim::UsbFiscalDevice> usb;
 };
-
 
 std::string kindName(Kind kind) { return kind == Kind::Module ? "Module" : "Usb"; }
 
@@ -404,10 +897,8 @@ struct Kill {
     bool finished;     // B is counted and stored after the restart (else annulled)
 };
 
-class KilledWhileClosing : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, Kill>> {};
-
-TEST_P(KilledWhileClosing, RestartAccountsForEveryNumber) {
-    const auto [kind, kill] = GetParam();
+void ReceiptKill::restartAccountsForEveryNumber(const std::tuple<Kind, Kill>& row) {
+    const auto [kind, kill] = row;
     startOn(kind);
     const auto [killedCode, killedOutput] = runTill({kill.step, "2", kReceiptA, kReceiptB});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
@@ -428,24 +919,13 @@ TEST_P(KilledWhileClosing, RestartAccountsForEveryNumber) {
 const Kill kKills[] = {{"numbered", false}, {"first-line", false}, {"printed", true},
                        {"counting", true},  {"counted", true},     {"stored", true}};
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledWhileClosing,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb), ::testing::ValuesIn(kKills)),
-                         [](const auto& info) {
-                             std::string name = std::string(std::get<0>(info.param) == Kind::Module ? "Module_" : "Usb_") +
-                                                std::get<1>(info.param).step;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
-
 // A return by receipt number killed at a step of its close: the restart finishes it (annuls it
 // when it never printed) with its rows keeping the number they return, and the receipt is
 // returned by its number once: a second return of it is refused before anything is printed.
 // REALIZ and the department's counter agree, the day netting to nothing.
-class ReturnByNumberKilled : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, Kill>> {};
 
-TEST_P(ReturnByNumberKilled, TheReceiptIsReturnedOnce) {
-    const auto [kind, kill] = GetParam();
+void ReceiptKill::theReceiptIsReturnedOnce(const std::tuple<Kind, Kill>& row) {
+    const auto [kind, kill] = row;
     startOn(kind);
     const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
     ASSERT_EQ(runTill({"-", "0", kReceiptA}).first, 0);
@@ -478,21 +958,11 @@ TEST_P(ReturnByNumberKilled, TheReceiptIsReturnedOnce) {
     agree();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ReturnByNumberKilled,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
-                                            ::testing::Values(Kill{"numbered", false}, Kill{"printed", true},
-                                                              Kill{"counted", true}, Kill{"stored", true})),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Kind::Module ? "Module_" : "Usb_") +
-                                    std::get<1>(info.param).step;
-                         });
-
 // The start-up's own recovery killed as it counts, then as it stores: the next start finishes
 // the receipt, once.
-class KilledWhileRecovering : public ReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(KilledWhileRecovering, TheReceiptIsFinishedOnce) {
-    startOn(GetParam());
+void ReceiptKill::theReceiptIsFinishedOnce(Kind kind) {
+    startOn(kind);
     ASSERT_EQ(runTill({"printed", "2", kReceiptA, kReceiptB}).first, -1);
     ASSERT_EQ(runTill({"recovery-counted", "0"}).first, -1);
     ASSERT_EQ(runTill({"recovery-stored", "0"}).first, -1);
@@ -502,16 +972,12 @@ TEST_P(KilledWhileRecovering, TheReceiptIsFinishedOnce) {
     expectAgreement(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KilledWhileRecovering, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // A driving program's sale whose till died after counting it, or after storing it and clearing
 // its marker but before its answer was written: the restarted till answers the taken command
 // file, so the program does not send the sale again and it is recorded once.
-class CommandFileSaleKilled : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
-TEST_P(CommandFileSaleKilled, IsAnsweredAfterTheRestartAndNotRecordedTwice) {
-    const auto [kind, step] = GetParam();
+void ReceiptKill::isAnsweredAfterTheRestartAndNotRecordedTwice(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
     startServingOn(kind);
     killedServing(step, "2", kSaleB);
     ASSERT_TRUE(fs::exists(dir() / command_file::kTakenFileName));
@@ -520,20 +986,12 @@ TEST_P(CommandFileSaleKilled, IsAnsweredAfterTheRestartAndNotRecordedTwice) {
     expectAgreement(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CommandFileSaleKilled,
-                         ::testing::Values(std::tuple(Kind::Module, "counted"), std::tuple(Kind::Module, "cleared"),
-                                           std::tuple(Kind::Usb, "cleared")),
-                         [](const auto& info) {
-                             return kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
-                         });
-
 // A Z report asked for by a command file, killed after its day-close record is appended and after
 // the day is wholly closed: the restart finishes the day and answers the Z report "OK", so no
 // second day-close record follows.
-class ZReportKilled : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
 
-TEST_P(ZReportKilled, TheRestartAnswersItAndTheDayIsClosedOnce) {
-    const auto [kind, step] = GetParam();
+void ReceiptKill::theRestartAnswersItAndTheDayIsClosedOnce(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
     startServingOn(kind);
     const int before = newestDayClose();
     killedServing(step, "1", "Z_REPORT:\r\n");
@@ -544,19 +1002,9 @@ TEST_P(ZReportKilled, TheRestartAnswersItAndTheDayIsClosedOnce) {
     EXPECT_FALSE(fs::exists(dir() / command_file::kOwedDayCloseFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, ZReportKilled,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
-                                            ::testing::Values("day-appended", "day-closed")),
-                         [](const auto& info) {
-                             std::string name = kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
-
 // The same Z report killed once its day is closed, the day-close number it kept found empty (cut
 // short on the disk): the restart answers it from the day-close record dated today, "OK".
-TEST_F(ReceiptKill, AZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday) {
+void ReceiptKill::aZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday() {
     startServingOn(Kind::Module);
     const int before = newestDayClose();
     killedServing("day-closed", "1", "Z_REPORT:\r\n");
@@ -608,12 +1056,7 @@ struct CashRow {
     bool printedAgain = false;  // the restart prints the printout again, marked so
 };
 
-void PrintTo(const CashRow& row, std::ostream* os) { *os << row.name; }
-
-class CashBookingKilled : public ReceiptKill, public ::testing::WithParamInterface<CashRow> {};
-
-TEST_P(CashBookingKilled, TheCashIsBookedAndPrintedOnceAndAnsweredOk) {
-    const CashRow row = GetParam();
+void ReceiptKill::theCashIsBookedAndPrintedOnceAndAnsweredOk(const CashRow& row) {
     startServingOn(row.kind);
     QStringList reply;
     {
@@ -704,14 +1147,11 @@ const CashRow kCashRows[] = {
     {"Usb_WriteAnswerLost", Kind::Usb, "cash-recorded", CashRow::AnswerLost, true, CashRow::Silent},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, CashBookingKilled, ::testing::ValuesIn(kCashRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Another program holds the module's store past every wait of a command file's cash booking (the
 // till's waits made short): as the counter is read, and once the booking is on record, as it is
 // written. Nothing is booked or printed, the program is answered with the store's message, never
 // "OK", and the till goes on; sent again once the store is free, the booking is made once.
-TEST_F(ReceiptKill, ACashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked) {
+void ReceiptKill::aCashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked() {
     startServingOn(Kind::Module);
     // Open before the till, as the set-up program beside a running till is.
     auto holder = std::make_unique<TFMProc>();
@@ -771,12 +1211,7 @@ struct WindowCashRow {
     bool printedAgain = false;  // killed while it printed: printed again, marked so
 };
 
-void PrintTo(const WindowCashRow& row, std::ostream* os) { *os << row.name; }
-
-class WindowCashKilled : public ReceiptKill, public ::testing::WithParamInterface<WindowCashRow> {};
-
-TEST_P(WindowCashKilled, TheNextStartSettlesItAndTellsTheCashier) {
-    const WindowCashRow row = GetParam();
+void ReceiptKill::theNextStartSettlesItAndTellsTheCashier(const WindowCashRow& row) {
     startOn(row.kind);
     const auto [killedCode, killedOutput] = runTill({row.step, "2", kReceiptA, row.entry});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
@@ -806,9 +1241,6 @@ const WindowCashRow kWindowCashRows[] = {
     {"Usb_CollectionRecorded", Kind::Usb, "cash:-2.00", "IZNEMTS", 200, kCashOutLine, "cash-recorded", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, WindowCashKilled, ::testing::ValuesIn(kWindowCashRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Lats taken out through the window, 6.00 of the 10.00 a receipt took (8.54 of 14.23 booked), the
 // till killed once the booking and its lats part are on record but before the counter is written,
 // or once it is: the next start settles the booking, and the lats the drawer then holds are those
@@ -820,12 +1252,7 @@ struct LatsCashRow {
     bool booked;
 };
 
-void PrintTo(const LatsCashRow& row, std::ostream* os) { *os << row.name; }
-
-class LatsCashKilled : public ReceiptKill, public ::testing::WithParamInterface<LatsCashRow> {};
-
-TEST_P(LatsCashKilled, TheLatsTakenOutCountAsTheCounterHoldsThem) {
-    const LatsCashRow row = GetParam();
+void ReceiptKill::theLatsTakenOutCountAsTheCounterHoldsThem(const LatsCashRow& row) {
     startOn(row.kind);
     setupInteger("CekaValuta", 1);
     setupInteger("EUR_Summa", 1);
@@ -852,24 +1279,15 @@ const LatsCashRow kLatsCashRows[] = {
     {"Usb_KilledAfterTheWrite", Kind::Usb, "cash-written", true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, LatsCashKilled, ::testing::ValuesIn(kLatsCashRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // An order paid at the till from the orders window, its receipt killed once counted and once
 // stored: the restart finishes the receipt and marks the order's lines paid, so the order is not
 // offered for payment again.
-class KilledPayingAnOrder : public ReceiptKill, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(KilledPayingAnOrder, TheFinishedReceiptMarksTheOrderPaid) {
-    startOn(Kind::Module);
-    const platform::LocalTime now = platform::localNow();
-    for (const char* artikuls : {"4750001000017", "4750001000024"})
-        exec("INSERT INTO O_PASUT (DATUMS, PASUT_NR, GALDS, BARMENIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, APMAKSATS) "
-             "VALUES (:D, 5, '3', 'Anna', :A, 1.50, 1, 0, 'F')",
-             {{":D", QDate(now.year, now.month, now.day)}, {":A", artikuls}});
+void ReceiptKill::theFinishedReceiptMarksTheOrderPaid(const char* step) {
+    startWithAnOrder();
     closeDb();
 
-    ASSERT_NO_FATAL_FAILURE(killThenFinish({GetParam(), "1", "@/0=10.00"}, kNumberA));
+    ASSERT_NO_FATAL_FAILURE(killThenFinish({step, "1", "@/0=10.00"}, kNumberA));
 
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 2);
     EXPECT_EQ(value("SELECT COUNT(*) FROM O_PASUT WHERE APMAKSATS = 'T'").toInt(), 2);
@@ -877,27 +1295,13 @@ TEST_P(KilledPayingAnOrder, TheFinishedReceiptMarksTheOrderPaid) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledPayingAnOrder, ::testing::Values("counted", "stored"),
-                         [](const auto& info) { return std::string(info.param); });
-
 // The database refuses receipt A's rows once A is printed and counted (a trigger on REALIZ), and
 // the refusal is then lifted: A stays pending (the cashier told once) and its rows reach REALIZ
 // once, stored before the next receipt (the trigger refuses only its first try) or by the next
 // start (the trigger dropped in between); counters, journal and REALIZ agree.
-class StoreRefused : public ReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, bool>> {
-protected:
-    void refuseA(const char* condition) {
-        exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
-        exec(QStringLiteral("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
-                            "IF (NEW.CEKA_NR = %1 %2) THEN EXCEPTION E_REFUSED; END")
-                 .arg(kNumberA)
-                 .arg(QString::fromLatin1(condition)));
-        closeDb();
-    }
-};
 
-TEST_P(StoreRefused, TheReceiptIsStoredOnceLater) {
-    const auto [kind, restart] = GetParam();
+void ReceiptKill::theReceiptIsStoredOnceLater(const std::tuple<Kind, bool>& row) {
+    const auto [kind, restart] = row;
     startOn(kind);
     QString output;
     if (restart) {
@@ -933,23 +1337,11 @@ TEST_P(StoreRefused, TheReceiptIsStoredOnceLater) {
     expectAgreement(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, StoreRefused,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb), ::testing::Bool()),
-                         [](const auto& info) {
-                             return kindName(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) ? "_AtTheRestart" : "_BeforeTheNextReceipt");
-                         });
-
 // An order paid from the orders window whose receipt's rows the database refuses: its lines stay
 // on that pending receipt through the restart (paying the order again hands nothing), and the
 // start that stores the receipt marks them paid, once.
-TEST_F(StoreRefused, TheOrderOfARefusedReceiptIsPaidWithItAfterTheRestart) {
-    startOn(Kind::Module);
-    const platform::LocalTime now = platform::localNow();
-    for (const char* artikuls : {"4750001000017", "4750001000024"})
-        exec("INSERT INTO O_PASUT (DATUMS, PASUT_NR, GALDS, BARMENIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, APMAKSATS) "
-             "VALUES (:D, 5, '3', 'Anna', :A, 1.50, 1, 0, 'F')",
-             {{":D", QDate(now.year, now.month, now.day)}, {":A", artikuls}});
+void ReceiptKill::theOrderOfARefusedReceiptIsPaidWithItAfterTheRestart() {
+    startWithAnOrder();
     refuseA("");
     const auto [code, output] = runTill({"-", "0", "@/0=10.00", "@/0=10.00"});
     ASSERT_EQ(code, 0) << output.toStdString();
@@ -975,7 +1367,7 @@ TEST_F(StoreRefused, TheOrderOfARefusedReceiptIsPaidWithItAfterTheRestart) {
 // Driven by a command file: the sale whose rows the database refused is answered OK with the
 // cashier's message, and the start that stores it answers nothing again, so the driving program's
 // next command gets its own answer.
-TEST_F(StoreRefused, ADrivingProgramGetsOneTruthfulAnswer) {
+void ReceiptKill::aDrivingProgramGetsOneTruthfulAnswer() {
     startServingOn(Kind::Module);
     refuseA("");
     {
@@ -1032,12 +1424,7 @@ struct StartState {
     const char* setAside;    // the record file kept aside, if any
 };
 
-void PrintTo(const StartState& state, std::ostream* out) { *out << state.name; }
-
-class StartOnLeftRecords : public ReceiptKill, public ::testing::WithParamInterface<StartState> {};
-
-TEST_P(StartOnLeftRecords, ComesUpAndSaysWhatItDidOrWhatToCheck) {
-    const StartState& row = GetParam();
+void ReceiptKill::comesUpAndSaysWhatItDidOrWhatToCheck(const StartState& row) {
     startOn(row.kind);
     const auto [soldCode, soldOutput] = runTill({"-", "0", kReceiptA});
     ASSERT_EQ(soldCode, 0) << soldOutput.toStdString();
@@ -1099,13 +1486,10 @@ const StartState kStartStates[] = {
      kNumberB, kPendingReceiptFile},
 };
 
-INSTANTIATE_TEST_SUITE_P(States, StartOnLeftRecords, ::testing::ValuesIn(kStartStates),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A host waiting for sale B, the till killed once B is counted and B's pending file then lost:
 // B's sale is in the day's counters, so the host is answered "OK" with what the cashier is told,
 // and does not send it again.
-TEST_F(ReceiptKill, ACountedReceiptLeftWithoutItsFileIsAnsweredOk) {
+void ReceiptKill::aCountedReceiptLeftWithoutItsFileIsAnsweredOk() {
     startServingOn(Kind::Module);
     killedServing("counted", "2", kSaleB);
     fs::remove(dir() / kPendingReceiptFile);
@@ -1117,7 +1501,7 @@ TEST_F(ReceiptKill, ACountedReceiptLeftWithoutItsFileIsAnsweredOk) {
 // file then found spoiled: nothing tells whether the cash was booked, so the host waiting for it is
 // answered with what the cashier is told, of unknown outcome, and not "Komanda netika izpildīta",
 // which would have it send the booking again.
-TEST_F(ReceiptKill, ACashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown) {
+void ReceiptKill::aCashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown() {
     startServingOn(Kind::Module);
     killedServing("cash-written", "1", kCashOut);
     std::ofstream(dir() / kPendingCashFile, std::ios::trunc);
@@ -1138,13 +1522,7 @@ struct VoucherKill {
     const char* restartStep = nullptr;   // where the first start after the kill is killed too
 };
 
-class KilledSellingAVoucher : public ReceiptKill, public ::testing::WithParamInterface<VoucherKill> {
-protected:
-    sim::VoucherServiceSim service;
-};
-
-TEST_P(KilledSellingAVoucher, EveryBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen) {
-    const VoucherKill kill = GetParam();
+void ReceiptKill::everyBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen(const VoucherKill& kill) {
     startOn(Kind::Module);
     ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
 
@@ -1183,17 +1561,9 @@ const VoucherKill kVoucherKills[] = {
     {"printed", true, true, "voucher-answered"}, {"printed", true, false, "voucher-bought"},
     {"numbered", false, false, "voucher-cancelled"}, {"voucher-answered", true, true, "voucher-cancelled"}};
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledSellingAVoucher, ::testing::ValuesIn(kVoucherKills), [](const auto& info) {
-    std::string name = info.param.step;
-    if (info.param.restartStep) name += std::string("_then_") + info.param.restartStep;
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-});
-
 // A close that fails without a kill (the printer gone as the receipt is to print) leaves no
 // reservation open.
-TEST_F(KilledSellingAVoucher, AReceiptThatCannotPrintCancelsItsReservations) {
+void ReceiptKill::aReceiptThatCannotPrintCancelsItsReservations() {
     startOn(Kind::Module);
     ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
     const auto [code, output] = runTillLosingThePrinter(service, "reserveVoucher", {"-", "0", "4750000000001|/0=5.00"});
@@ -1205,7 +1575,7 @@ TEST_F(KilledSellingAVoucher, AReceiptThatCannotPrintCancelsItsReservations) {
 
 // A driving program's voucher sale whose till died before it read the purchase's answer: the
 // restart finishes the receipt, cancels the purchase whose code never came, and "ret.pos" says both.
-TEST_F(KilledSellingAVoucher, TheDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart) {
+void ReceiptKill::theDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart() {
     startServingOn(Kind::Module);
     ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
     killedServing("voucher-answered", "2", "SALE:PLU=4750000000001;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\n");
@@ -1215,26 +1585,35 @@ TEST_F(KilledSellingAVoucher, TheDrivingProgramIsToldOfAPurchaseCancelledAtTheRe
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberB}}).toInt(), 1);
 }
 
-// The printer goes off the line as the service sells a cash voucher: the receipt is paid and its
-// voucher taken, so it is never annulled; the start after the printer came back prints the code
-// once and finishes the receipt.
-TEST_F(KilledSellingAVoucher, APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart) {
-    startOn(Kind::Module);
+// The printer goes off the line as the service sells a voucher, paid in cash or by card: the
+// receipt is paid and its voucher taken, so it is never annulled and the card never refunded; the
+// start after the printer came back prints the code once and finishes the receipt.
+void ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool byCard) {
+    if (byCard) startCardTill(Kind::Module);
+    else startOn(Kind::Module);
     ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
-    const auto [failedCode, failedOutput] =
-        runTillLosingThePrinter(service, "buyReservedVoucher", {"-", "0", "4750000000001|/0=5.00"});
+    const auto [failedCode, failedOutput] = runTillLosingThePrinter(
+        service, "buyReservedVoucher", {"-", "0", byCard ? "4750000000001|/1=5.00" : "4750000000001|/0=5.00"});
     EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
     EXPECT_EQ(printedCodes(), 1);
     EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
-    EXPECT_TRUE(service.cancelled().empty());
+    if (!byCard) {
+        EXPECT_TRUE(service.cancelled().empty());
+    }
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
     closeDb();
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500);
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    if (!byCard) {
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 500);
+        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+        return;
+    }
+    EXPECT_EQ(transactions("0"), std::vector<std::string>{"500"});
+    EXPECT_TRUE(transactions("1").empty());
+    EXPECT_EQ(cardCounter(), 500);
 }
 
 // A voucher of the web service sold for cash (R1, receipt A) and returned by that receipt's number,
@@ -1242,50 +1621,18 @@ TEST_F(KilledSellingAVoucher, APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheR
 // money goes back. Killed once the cancellation is on record (not yet sent) or answered (the money
 // not yet back), the return is open again at the next start and paid once there, the voucher
 // cancelled once; not killed, it is finished at once.
-struct VoucherReturnKill {
-    Kind kind;
-    const char* step;  // "-": not killed
-};
-
-class VoucherReturned : public ReceiptKill, public ::testing::WithParamInterface<VoucherReturnKill> {
-protected:
-    sim::VoucherServiceSim service;
-
-    void sellVoucher(Kind kind) {
-        startOn(kind);
-        ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
-        ASSERT_EQ(runTill({"-", "0", "4750000000001|/0=5.00"}).first, 0);
-        // Its row keeps the reference the receipt printed.
-        EXPECT_EQ(value("SELECT PREPAID_REF FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), "R1");
-        closeDb();
-        ASSERT_EQ(service.bought(), std::vector<std::string>{"R1"});
-    }
-    int cancellationsAsked() {
-        const auto requests = service.soapRequests();
-        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.operation == "cancelTransaction"; }));
-    }
-    // Rows of a return of receipt A stored as paid, and the day's net sales in cents.
-    int returnRows() {
-        const int rows = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt();
-        closeDb();
-        return rows;
-    }
-    long long daySales() { return fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(); }
-    const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
-};
-
-TEST_P(VoucherReturned, ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce) {
-    const VoucherReturnKill kill = GetParam();
-    ASSERT_NO_FATAL_FAILURE(sellVoucher(kill.kind));
-    const bool killed = std::string(kill.step) != "-";
-    const auto [returnCode, returnOutput] = runTill({kill.step, "1", byNumber});
+void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
+    const bool killed = std::string(step) != "-";
+    const auto [returnCode, returnOutput] = runTill({step, "1", byNumber});
     ASSERT_EQ(returnCode, killed ? -1 : 0) << returnOutput.toStdString();
     if (killed) {
         // Nothing of the return numbered, printed or paid yet.
         EXPECT_EQ(returnRows(), 0);
         EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
         EXPECT_EQ(daySales(), 500);
-        EXPECT_EQ(cancellationsAsked(), std::string(kill.step) == "voucher-return-asked" ? 0 : 1);
+        EXPECT_EQ(cancellationsAsked(), std::string(step) == "voucher-return-asked" ? 0 : 1);
         const auto [code, output] = runTill({"-", "0", "|/"});
         ASSERT_EQ(code, 0) << output.toStdString();
         EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
@@ -1305,20 +1652,9 @@ TEST_P(VoucherReturned, ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce)
     EXPECT_EQ(returnRows(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, VoucherReturned,
-                         ::testing::Values(VoucherReturnKill{Kind::Module, "-"}, VoucherReturnKill{Kind::Module, "voucher-return-asked"},
-                                           VoucherReturnKill{Kind::Module, "voucher-return-cancelled"},
-                                           VoucherReturnKill{Kind::Usb, "voucher-return-cancelled"}),
-                         [](const auto& info) {
-                             std::string name = std::string(info.param.kind == Kind::Module ? "Module_" : "Usb_") + info.param.step;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
-
 // The service refusing the cancellation leaves the money where it is: the return is not paid, the
 // cashier is told why, and the till's window closing annuls the open return.
-TEST_F(VoucherReturned, TheServiceRefusingTheCancellationLeavesTheMoney) {
+void ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney() {
     ASSERT_NO_FATAL_FAILURE(sellVoucher(Kind::Module));
     sim::VoucherServiceSim::Faults refusing;
     refusing.errorText["cancelTransaction"] = "Atteikts";
@@ -1334,40 +1670,11 @@ TEST_F(VoucherReturned, TheServiceRefusingTheCancellationLeavesTheMoney) {
 // With the stock link on, a receipt of two lines killed before its stock moved, right after a
 // line's post to the stock database (before the pending file notes it), after a line's stock
 // moved and was noted, or before it was stored: the restart moves each line's stock exactly once.
-class KilledWithTheStockLink : public ReceiptKill, protected testsupport::StockDatabase {
-protected:
-    // Milk and bread in the stock product, each with a balance of 10, and the till linked to it.
-    void linkStock(Kind kind) {
-        startOn(kind);
-        create(dir());
-        milk = addGoods("4750001000017");
-        bread = addGoods("4750001000024");
-        addBalance(milk, 10);
-        addBalance(bread, 10);
-        setupInteger("StockaraConect", 1);
-        setupText("StockaraNodalasKods", kKods.toStdString());
-        closeStock();
-    }
-    // The embedded stock database, like the till's, is opened by one process at a time here.
-    void closeStock() { stock.close(); }
-    double balance(int goods) {
-        closeDb();
-        reopen();
-        const double found = changeable(goods);
-        closeStock();
-        return found;
-    }
 
-    int milk = 0, bread = 0;
-};
-
-class KilledWithTheStockLinkAt : public KilledWithTheStockLink,
-                                 public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
-
-TEST_P(KilledWithTheStockLinkAt, EveryLineMovesTheStockOnce) {
-    linkStock(std::get<0>(GetParam()));
+void ReceiptKill::everyLineMovesTheStockOnce(const std::tuple<Kind, const char*>& row) {
+    linkStock(std::get<0>(row));
     ASSERT_NO_FATAL_FAILURE(
-        killThenFinish({std::get<1>(GetParam()), "1", "4750001000017,2*4750001000024|/0=10.00"}, kNumberA));
+        killThenFinish({std::get<1>(row), "1", "4750001000017,2*4750001000024|/0=10.00"}, kNumberA));
 
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberA}}).toInt(), 2);
     EXPECT_DOUBLE_EQ(balance(milk), 9);
@@ -1375,24 +1682,12 @@ TEST_P(KilledWithTheStockLinkAt, EveryLineMovesTheStockOnce) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KilledWithTheStockLinkAt,
-                         ::testing::Values(std::make_tuple(Kind::Module, "counted"), std::make_tuple(Kind::Module, "stored"),
-                                           std::make_tuple(Kind::Module, "stock-written"),
-                                           std::make_tuple(Kind::Usb, "stock-written"),
-                                           std::make_tuple(Kind::Module, "stock-written#2"),
-                                           std::make_tuple(Kind::Module, "stock-line")),
-                         [](const auto& info) {
-                             std::string name = std::get<0>(info.param) == Kind::Usb ? "Usb_" : "Module_";
-                             for (const char c : std::string(std::get<1>(info.param))) name += std::isalnum(c) ? c : '_';
-                             return name;
-                         });
-
 // A driving program's receipt of bread 1 and milk 2, the till killed right after bread's post to
 // the stock database, and bread's balance moved by another till before the start: the start
 // cannot tell whether its own post was made, so it moves bread no more and tells the cashier (a
 // box, at a till a driving program drives) to check bread; milk is moved once, and the receipt is
 // answered as finished.
-TEST_F(KilledWithTheStockLink, ABalanceAnotherTillMovedIsLeftForTheCashierToCheck) {
+void ReceiptKill::aBalanceAnotherTillMovedIsLeftForTheCashierToCheck() {
     linkStock(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -1419,54 +1714,6 @@ TEST_F(KilledWithTheStockLink, ABalanceAnotherTillMovedIsLeftForTheCashierToChec
 // the terminal approved it.
 const char* const kCardReceiptB = "2*4750001000024|/1=2.98";
 
-class CardReceiptKill : public ReceiptKill {
-protected:
-    void startCardTill(Kind kind) {
-        // The terminal answers in its own time: the tills' waits are real ones.
-        platform::setClock(nullptr);
-        realClock_ = true;
-        startOn(kind);
-        ASSERT_EQ(DllRegisterServer(), 0);
-        ASSERT_TRUE(terminal.start(portsDir(), "COM4"));
-        setupText("EFT", "2");
-        setupInteger("CHIPReader", 4);
-        setupText("SerialPortSpeed", "115200");
-    }
-    void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "terminal's trace:\n%s\n", terminal.trace().text().c_str());
-        terminal.stop();
-        ReceiptKill::TearDown();
-    }
-    // The terminal's transaction requests of one type ("0" purchase, "1" cancellation), each as
-    // its amount in cents.
-    std::vector<std::string> transactions(const std::string& type) {
-        std::vector<std::string> amounts;
-        for (const std::string& request : terminal.requestsOfType("1"))
-            if (cardtest::field(request, 1) == type) amounts.push_back(cardtest::field(request, 2));
-        return amounts;
-    }
-    long long cardCounter() { return fiscalRecord("BANKA_SUM").trimmed().toLongLong(); }
-    // The card slip of receipt B's 2.98 on the paper once: the customer's copy and the
-    // merchant's, each headed by its operation.
-    void expectCardSlipOnce() {
-        printer->waitIdle(200);
-        std::vector<std::string> paper = earlierPaper_;
-        for (const std::string& line : printer->receipt()) paper.push_back(line);
-        const auto count = [&](auto pred) { return std::count_if(paper.begin(), paper.end(), pred); };
-        EXPECT_EQ(count([](const std::string& l) { return l == "Pirkuma apmaksa"; }), 2) << printer->paperText();
-        EXPECT_EQ(count([](const std::string& l) { return l.rfind("Summa :", 0) == 0 && l.ends_with(" 2.98 EUR"); }), 2);
-        EXPECT_EQ(count([](const std::string& l) { return l == "Saglabājiet čeku informācijai !"; }), 1);
-    }
-
-    sim::PaymentTerminalSim terminal;
-    cardtest::NoFiskonToEnd noFiskon;
-    // On the system clock the USB device's pause after each request is a real one: made none,
-    // the read's time-out still gives the device its time to answer.
-    testsupport::EnvironmentValue noUsbPause{"TILLORA_USB_AFTER_WRITE_MS", "0"};
-};
-
-class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {};
-
 // Killed after the receipt took its number, before it was wholly printed: the card paid it, so
 // the restart prints it again in full, under a line saying it is printed again, with the card's
 // slip below it, counts and stores it; nothing goes back to the card. Killed once it is printed,
@@ -1474,8 +1721,8 @@ class CardPaidWhenKilled : public CardReceiptKill, public ::testing::WithParamIn
 // till printed it before it was killed (killed counting). Killed once it is stored and its marker
 // cleared, its file (with the card's approval) still there: the restart finds it stored and gives
 // nothing back either. Whatever the step, the slip is on the paper once.
-TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
-    const auto [kind, step] = GetParam();
+void ReceiptKill::theRestartFinishesTheReceiptAsPaid(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
     startCardTill(kind);
     const auto [killedCode, killedOutput] = runTill({step, "2", kReceiptA, kCardReceiptB});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
@@ -1494,31 +1741,14 @@ TEST_P(CardPaidWhenKilled, TheRestartFinishesTheReceiptAsPaid) {
     expectCardSlipOnce();
 }
 
-std::string kindAndStepName(const ::testing::TestParamInfo<std::tuple<Kind, const char*>>& info) {
-    std::string name = kindName(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
-    for (char& c : name)
-        if (c == '-') c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Steps, CardPaidWhenKilled,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
-                                            ::testing::Values("numbered", "first-line", "printed", "counting")),
-                         kindAndStepName);
 // Past the marker nothing differs between the kinds.
-INSTANTIATE_TEST_SUITE_P(Stored, CardPaidWhenKilled, ::testing::Values(std::make_tuple(Kind::Module, "marker-cleared")),
-                         kindAndStepName);
 
 // A voucher of the web service paid by card, killed once the receipt was printed, before or after
 // its marker says so: the card paid it, so the restart buys the voucher, prints its code once and
 // finishes the receipt; nothing goes back to the card and nothing is cancelled at the service.
-class CardPaidVoucherKilled : public CardReceiptKill, public ::testing::WithParamInterface<std::tuple<Kind, const char*>> {
-protected:
-    sim::VoucherServiceSim service;
-};
 
-TEST_P(CardPaidVoucherKilled, TheRestartBuysAndPrintsTheCodeOnce) {
-    const auto [kind, step] = GetParam();
+void ReceiptKill::theRestartBuysAndPrintsTheCodeOnce(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
     startCardTill(kind);
     ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
     const auto [killedCode, killedOutput] = runTill({step, "1", "4750000000001|/1=5.00"});
@@ -1538,36 +1768,11 @@ TEST_P(CardPaidVoucherKilled, TheRestartBuysAndPrintsTheCodeOnce) {
     EXPECT_EQ(cardCounter(), 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CardPaidVoucherKilled,
-                         ::testing::Combine(::testing::Values(Kind::Module, Kind::Usb),
-                                            ::testing::Values("first-line", "printed")),
-                         kindAndStepName);
-
-// The printer goes off the line as the service sells a voucher paid by card: the card is never
-// refunded and the receipt never annulled; the restart prints the code once and finishes it.
-TEST_F(CardPaidVoucherKilled, APrinterFailingAfterTheCodeWasBoughtNeverRefundsTheCard) {
-    startCardTill(Kind::Module);
-    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
-    const auto [failedCode, failedOutput] =
-        runTillLosingThePrinter(service, "buyReservedVoucher", {"-", "0", "4750000000001|/1=5.00"});
-    EXPECT_EQ(failedOutput.count(kVoucherPrinterFailed), 1) << failedOutput.toStdString();
-    const auto [code, output] = runTill({"-", "0"});
-    ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
-    EXPECT_EQ(printedCodes(), 1);
-    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 1);
-    closeDb();
-    EXPECT_EQ(transactions("0"), std::vector<std::string>{"500"});
-    EXPECT_TRUE(transactions("1").empty());
-    EXPECT_EQ(cardCounter(), 500);
-}
 
 // A top-up line sold through the terminal, the till killed once the receipt was printed, before
 // the terminal was asked: the customer got no code, so the restart counts nothing and annuls the
 // receipt under its number, and says why; the terminal is never asked.
-TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
+void ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted() {
     startCardTill(Kind::Module);
     closeDb();
     const auto [killedCode, killedOutput] = runTill({"printed", "1", "4750000000001,4750001000017|/0=10.00"});
@@ -1589,7 +1794,7 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalNeverConfirmedIsNotCounted) {
 // The same, killed once the terminal confirmed the top-up, before its slips printed: the customer
 // paid and the top-up stands, so the restart finishes the receipt as paid and prints both slips
 // from the values kept with it (the code on the customer's copy, once); the terminal is asked once.
-TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart) {
+void ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart() {
     startCardTill(Kind::Module);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
@@ -1626,7 +1831,7 @@ TEST_F(CardReceiptKill, ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheR
 // top-up stands, so the receipt is never annulled. The till says the printer failed and ends; the
 // restart, with the printer back, finishes the receipt as paid, counts and stores it once, prints
 // both voucher slips once (the code on the customer's) and asks the terminal nothing more.
-TEST_F(CardReceiptKill, APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid) {
+void ReceiptKill::aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid() {
     startCardTill(Kind::Module);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
@@ -1675,10 +1880,7 @@ struct CardAnswer {
     bool finished;
 };
 
-class CardSaleAnsweredAfterRestart : public CardReceiptKill, public ::testing::WithParamInterface<CardAnswer> {};
-
-TEST_P(CardSaleAnsweredAfterRestart, TheProgramGetsItsAnswerAndTheCardIsChargedOnce) {
-    const CardAnswer kill = GetParam();
+void ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce(const CardAnswer& kill) {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -1706,15 +1908,6 @@ TEST_P(CardSaleAnsweredAfterRestart, TheProgramGetsItsAnswerAndTheCardIsChargedO
     EXPECT_EQ(cardCounter(), kill.finished ? kCentsB : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
-                         ::testing::Values(CardAnswer{"card-approved", "0", false}, CardAnswer{"numbered", "1", true}),
-                         [](const auto& info) {
-                             std::string name = info.param.step;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
-
 // A card request is money in flight from the moment it may go out. Receipt B's purchase on the
 // terminal control (kind 2) cut short: the request sent and never answered; answered approved and
 // the answer not yet read by the till (the terminal kills it as it sends the approval); read and
@@ -1726,54 +1919,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, CardSaleAnsweredAfterRestart,
 // settles the request at once as that restart would, by the same steps: killed with its
 // cancellation on record and about to go out, the restart asks nothing again and has a person
 // check the terminal; killed once the cancellation was answered, the restart has nothing to settle.
-struct RequestKill {
-    const char* name;
-    const char* step;         // the till's own step it is killed at, "-" for none
-    bool killedByTerminal;    // killed as the terminal sends its approval
-    bool unanswered;          // the terminal never answers the purchase
-    bool approved;            // the terminal approved the purchase
-    bool answerLost = false;  // the terminal's approval is lost on its way to the till
-    Kind kind = Kind::Module;
-};
 
-void PrintTo(const RequestKill& kill, std::ostream* os) { *os << kill.name; }
-
-class CardRequestInFlight : public CardReceiptKill, public ::testing::WithParamInterface<RequestKill> {
-protected:
-    // Runs the till with `arguments`, killed by the terminal or the test as the case says.
-    void runKilled(const RequestKill& kill, const QStringList& arguments) {
-        closeDb();
-        if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
-        if (kill.answerLost) terminal.faults().arm("lost-answer");
-        TillProcess till(arguments, true);
-        if (kill.killedByTerminal)
-            terminal.whenSent([pid = till.pid()](const std::string& frame) {
-                if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
-            });
-        if (kill.unanswered) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.requestsOfType("1").empty() || !till.running(); }, 60000));
-            till.kill();
-        }
-        EXPECT_EQ(till.finish(), -1);
-        terminal.whenSent({});
-    }
-    // Killed with the running till's cancellation on record, not yet sent.
-    static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
-    // Killed once the running till had settled the request: the restart finds nothing of it.
-    static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
-    // The cancellations the terminal took: one, or none when the kill came before it went out (it
-    // is never asked again: the card keeps the 2.98 for a person to give back).
-    static std::vector<std::string> cancellations(const RequestKill& kill) {
-        return cancellationAsked(kill) ? std::vector<std::string>{} : std::vector<std::string>{"298"};
-    }
-    QString restartMessage(const RequestKill& kill) {
-        if (cancellationAsked(kill)) return CancellationUnansweredMessage(2.98);
-        return kill.approved ? CardsCancelledAfterInterruption(2.98) : CardRequestNotCancelledMessage(2.98);
-    }
-};
-
-TEST_P(CardRequestInFlight, TheRestartCancelsItOnTheTerminalAndSaysSo) {
-    const RequestKill kill = GetParam();
+void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& kill) {
     startCardTill(kill.kind);
     runKilled(kill, {kill.step, "2", kReceiptA, kCardReceiptB});
     EXPECT_EQ(fs::exists(dir() / kPendingReceiptFile), !settledBefore(kill));
@@ -1810,9 +1957,6 @@ const RequestKill kRequestKills[] = {
     {"Usb_lost_answer_cancelled", "lost-answer-cancelled", false, false, true, true, Kind::Usb},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, CardRequestInFlight, ::testing::ValuesIn(kRequestKills),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A card request the terminal refused is off the record the moment the refusal is read: it
 // declined the purchase ("051"), or never took it (a NAK to every copy). Killed there, before the
 // refusal's message and slip, the restart has no request in flight: it asks the terminal for no
@@ -1823,12 +1967,7 @@ struct RefusalKill {
     bool neverTaken;  // NAK to every copy; else the terminal's "051"
 };
 
-void PrintTo(const RefusalKill& kill, std::ostream* os) { *os << kill.name; }
-
-class CardRequestRefused : public CardReceiptKill, public ::testing::WithParamInterface<RefusalKill> {};
-
-TEST_P(CardRequestRefused, TheRestartFindsNothingInFlight) {
-    const RefusalKill kill = GetParam();
+void ReceiptKill::theRestartFindsNothingInFlight(const RefusalKill& kill) {
     startCardTill(kill.kind);
     // The purchase request follows the state request's answer.
     auto armed = std::make_shared<std::atomic<bool>>(false);
@@ -1854,12 +1993,6 @@ TEST_P(CardRequestRefused, TheRestartFindsNothingInFlight) {
     EXPECT_EQ(cardCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, CardRequestRefused,
-                         ::testing::Values(RefusalKill{"Declined", Kind::Module, false},
-                                           RefusalKill{"NakToEveryCopy", Kind::Module, true},
-                                           RefusalKill{"Usb_NakToEveryCopy", Kind::Usb, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the
 // 2.00 and declining the 2.47; the cashier's "--" cancels the 2.00 on the terminal before anything
 // of the annulment is numbered or printed. Killed with that cancellation on record and about to go
@@ -1876,12 +2009,7 @@ struct WalkAwayKill {
     bool answerLost = false;
 };
 
-void PrintTo(const WalkAwayKill& kill, std::ostream* os) { *os << kill.name; }
-
-class WalkAwayCancellation : public CardReceiptKill, public ::testing::WithParamInterface<WalkAwayKill> {};
-
-TEST_P(WalkAwayCancellation, TheRestartNeitherCancelsTwiceNorBooksTheWalkAway) {
-    const WalkAwayKill kill = GetParam();
+void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwayKill& kill) {
     startCardTill(kill.kind);
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
@@ -1914,25 +2042,14 @@ TEST_P(WalkAwayCancellation, TheRestartNeitherCancelsTwiceNorBooksTheWalkAway) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, WalkAwayCancellation,
-                         ::testing::Values(WalkAwayKill{"cancel_sent", "walk-away-cancel-sent", Kind::Module, false},
-                                           WalkAwayKill{"cancelled", "walk-away-cancelled", Kind::Module, true},
-                                           WalkAwayKill{"Usb_cancel_sent", "walk-away-cancel-sent", Kind::Usb, false},
-                                           WalkAwayKill{"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true},
-                                           WalkAwayKill{"answer_lost", "-", Kind::Module, false, true},
-                                           WalkAwayKill{"Usb_answer_lost", "-", Kind::Usb, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A top-up is money in flight from the moment it is asked of the terminal: the till cut short
 // with no answer, killed as the terminal sends its confirmation, or once it read it and before it
 // kept it. The customer has no code, so the restart annuls the receipt and counts nothing; the
 // terminal may have issued the top-up and the till cancels only card payments there, so the
 // cashier is told to check the terminal and cancel it, by its amount. The terminal is asked
 // nothing more.
-class TopUpInFlight : public CardRequestInFlight {};
 
-TEST_P(TopUpInFlight, TheRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp) {
-    const RequestKill kill = GetParam();
+void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& kill) {
     startCardTill(Kind::Module);
     if (!kill.unanswered)
         terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
@@ -1954,7 +2071,7 @@ TEST_P(TopUpInFlight, TheRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp) 
 
 // A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
 // annuls the receipt all the same (the customer has no code), and has nobody check the terminal.
-TEST_F(TopUpInFlight, OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck) {
+void ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck() {
     startCardTill(Kind::Module);
     runKilled({"card_dialog_shown", "card-dialog-shown", false, false, false},
               {"card-dialog-shown", "1", "4750000000001,4750001000017|/0=10.00"});
@@ -1969,17 +2086,10 @@ TEST_F(TopUpInFlight, OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, TopUpInFlight,
-                         ::testing::Values(RequestKill{"unanswered", "-", false, true, false},
-                                           RequestKill{"answered_not_read", "-", true, false, true},
-                                           RequestKill{"top_up_answered", "top-up-answered", false, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The same purchase driven by a command file: the restart answers the taken file with what it did
 // to the card, never "OK", so the program does not take the sale for paid; a payment the running
 // till settled before the kill did nothing, and is answered so.
-TEST_P(CardRequestInFlight, TheDrivingProgramIsAnsweredWithTheCancellation) {
-    const RequestKill kill = GetParam();
+void ReceiptKill::theDrivingProgramIsAnsweredWithTheCancellation(const RequestKill& kill) {
     startCardTill(kill.kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -2013,28 +2123,7 @@ struct OutsideKill {
     bool kept;  // the approval was kept before the kill
 };
 
-void PrintTo(const OutsideKill& kill, std::ostream* os) { *os << kill.name; }
-
-class OutsideRequestInFlight : public ReceiptKill, public ::testing::WithParamInterface<OutsideKill> {
-protected:
-    fs::path library() const { return dir() / "Arcus2"; }
-    void control(int killAtCall) { outsidetest::answer(library(), dir() / "cheq.out", {0}, killAtCall); }
-    // A till served by command file, its card terminal the stand-in of the outside library, which
-    // kills the till at call `killAtCall` (0: never).
-    void startOnTheOutsideLibrary(int killAtCall) {
-        startServingOn(Kind::Module);
-        setupText("EFT", "3");
-        setupInteger("IngenicoPardosana", 1);
-        setupInteger("IngenicoAtgr", 3);
-        setupText("IngenicoVal", "EUR");
-        outsidetest::installStandIn(OUTSIDE_TERMINAL_STANDIN, library(), dir() / "cheq.out");
-        control(killAtCall);
-        closeDb();
-    }
-};
-
-TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice) {
-    const OutsideKill kill = GetParam();
+void ReceiptKill::theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice(const OutsideKill& kill) {
     startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
     const QString saleB = "SALE:PLU=4750001000024;QNTY=2;\r\nPAYM:MEDIA=1;AMOUNT=2.98;\r\n";
@@ -2070,8 +2159,7 @@ TEST_P(OutsideRequestInFlight, TheCashierAndTheDrivingProgramAreToldAndNothingIs
 // taken back) and tells the cashier and the program to check the terminal. Killed once the
 // approval is kept, the refund is paid out for a return never numbered: the restart numbers,
 // counts and stores the return and answers "OK", asking the library nothing either.
-TEST_P(OutsideRequestInFlight, AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier) {
-    const OutsideKill kill = GetParam();
+void ReceiptKill::aKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier(const OutsideKill& kill) {
     startOnTheOutsideLibrary(kill.killedByLibrary ? 1 : 0);
 
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
@@ -2101,36 +2189,14 @@ TEST_P(OutsideRequestInFlight, AKilledReturnIsFinishedOnceRefundedElseLeftToTheC
     else EXPECT_LT(counter, kNumberA);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, OutsideRequestInFlight,
-                         ::testing::Values(OutsideKill{"answered_not_read", "-", true, false},
-                                           OutsideKill{"card_answered", "card-answered", false, false},
-                                           OutsideKill{"card_approved", "card-approved", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A return paid back to the card through a command file ("RETURN", then "PAYM:MEDIA=1"): the
 // refund is its card row, asked of the terminal (the payment's cancellation with the return's
 // amount) while the payment is read, before the return takes its number.
 const QString kCardReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=1;AMOUNT=2.15;\r\n";
 
-class CardReturnOnCommand : public CardReceiptKill {
-protected:
-    void startReturningTill(Kind kind = Kind::Module) {
-        startCardTill(kind);
-        setupInteger("FiskPrinteris", 1);
-        closeDb();
-        terminal.bookPurchase(kCentsA);  // the purchase returned was paid on this terminal
-    }
-    long long returnCounter() { return std::llabs(fiscalRecord("BANKA_ATGR").trimmed().toLongLong()); }
-    int storedReturns() {
-        const int n = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS < 0").toInt();
-        closeDb();
-        return n;
-    }
-};
-
 // The printer is off the line once the refund is approved: the refund is on record with the open
 // return, asked once, and the program never hears "OK" for it.
-TEST_F(CardReturnOnCommand, AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk) {
+void ReceiptKill::aReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk() {
     startReturningTill();
     {
         TillProcess till({"serve", "-", "0"}, true);
@@ -2171,27 +2237,13 @@ struct RefundKill {
     Kind kind = Kind::Module;
 };
 
-void PrintTo(const RefundKill& kill, std::ostream* os) { *os << kill.name; }
-
-class CardRefundKilled : public CardReturnOnCommand, public ::testing::WithParamInterface<RefundKill> {};
-
-TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
-    const RefundKill kill = GetParam();
+void ReceiptKill::theRestartSettlesTheReturnOnceAndAnswersIt(const RefundKill& kill) {
     startReturningTill(kill.kind);
     if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary) << toCp1257(kCardReturn);
     {
         TillProcess till({"serve", kill.step, kill.receipt}, true);
-        if (kill.killedByTerminal)
-            terminal.whenSent([pid = till.pid()](const std::string& frame) {
-                if (frame.starts_with("5|000")) ::kill(pid_t(pid), SIGKILL);
-            });
-        if (kill.unanswered) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.requestsOfType("1").empty() || !till.running(); }, 60000));
-            till.kill();
-        }
-        EXPECT_EQ(till.finish(), -1);
-        terminal.whenSent({});
+        killAtTheTerminal(till, kill.killedByTerminal, kill.unanswered);
     }
     EXPECT_FALSE(fs::exists(dir() / command_file::kReplyFileName));
     // Some of the return on paper already: finished, it is printed again and says so.
@@ -2218,20 +2270,6 @@ TEST_P(CardRefundKilled, TheRestartSettlesTheReturnOnceAndAnswersIt) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, CardRefundKilled,
-    ::testing::Values(RefundKill{"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
-                      RefundKill{"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
-                      RefundKill{"card_answered", "card-answered", "0", false, false, RefundOutcome::Finished},
-                      RefundKill{"card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished},
-                      RefundKill{"Usb_card_answered", "card-answered", "0", false, false, RefundOutcome::Finished,
-                                 Kind::Usb},
-                      RefundKill{"Usb_card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished,
-                                 Kind::Usb},
-                      RefundKill{"first_line", "first-line", "1", false, false, RefundOutcome::Finished},
-                      RefundKill{"Usb_first_line", "first-line", "1", false, false, RefundOutcome::Finished, Kind::Usb}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // A return paid back to the card whose till dies between the refund's approval and the return's
 // number: once the approval is kept, as the fiscal memory carries out the write of the number's
 // marker, or of its counter, before it answers. On the module both writes are in the number's
@@ -2245,10 +2283,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where a run is killed: a step of the till's own (closing_steps.h) or, with `record`, the moment
 // the fiscal memory carries out a write of that record.
-struct KillPoint {
-    const char* step = "-";
-    const char* record = nullptr;
-};
 
 // A return of two lines, each paid back as a card row of its own.
 const QString kTwoCardRowReturn = "RETURN:PLU=4750001000017;QNTY=1;\r\nRETURN:PLU=4750001000031;QNTY=1;\r\n"
@@ -2263,76 +2297,11 @@ struct RefundedReturnKill {
     bool twoCardRows = false;
 };
 
-void PrintTo(const RefundedReturnKill& kill, std::ostream* os) { *os << kill.name; }
-
-class CardReturnRefunded : public CardReturnOnCommand {
-protected:
-    // The fiscal memory stops till `pid` once it has carried out a write of `kill.record`.
-    void armKill(Kind kind, const KillPoint& kill, qint64 pid) {
-        killedByTheWrite_->store(false);
-        if (!kill.record) return;
-        auto stop = [pid, record = std::string(kill.record), done = killedByTheWrite_](const std::string& name) {
-            if (name == record && !done->exchange(true)) ::kill(pid_t(pid), SIGKILL);
-        };
-        if (kind == Kind::Usb) usb->whenRecordWritten(stop);
-        else fiscal->whenRecordWritten(stop);
-    }
-    // Waits for the end of a run armed with `kill`: it was killed there.
-    void expectKilledAt(Kind kind, const KillPoint& kill, TillProcess& till) {
-        EXPECT_EQ(till.finish(), -1);
-        if (kind == Kind::Usb) usb->whenRecordWritten({});
-        else fiscal->whenRecordWritten({});
-        EXPECT_TRUE(!kill.record || killedByTheWrite_->load()) << kill.record;
-    }
-    // A start killed at `kill`.
-    void startKilled(Kind kind, const KillPoint& kill) {
-        TillProcess till({"serve", kill.step, "0"}, true);
-        armKill(kind, kill, till.pid());
-        expectKilledAt(kind, kill, till);
-    }
-    std::shared_ptr<std::atomic<bool>> killedByTheWrite_ = std::make_shared<std::atomic<bool>>(false);
-    // The careful host: a command file whose reply does not end in "OK" is sent again after a RESET.
-    void carefulHost(TillProcess& till, const QStringList& answer, const QString& commands) {
-        if (!answer.isEmpty() && answer.back() == QStringLiteral("OK")) return;
-        exchange(till, "RESET:\r\n");
-        exchange(till, commands);
-    }
-    // The return of `cents` refunded once (`refunds`, the terminal's amounts), and held once under
-    // `number`: in REALIZ, BANKA_ATGR (its card rows, `cardCents` when not all of it), the day's
-    // department counter (after `soldCents`), the receipt counter, the journal and the paper;
-    // nothing left half closed.
-    void expectReturnOnce(int number, long long cents, const std::vector<std::string>& refunds, long long soldCents,
-                          std::optional<long long> cardCents = std::nullopt) {
-        EXPECT_EQ(transactions("1"), refunds);
-        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE DAUDZUMS < 0").toInt(), 1);
-        const double returned =
-            value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'",
-                  {{":N", number}})
-                .toDouble();
-        EXPECT_EQ(std::llround(returned * 100), -cents);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
-        closeDb();
-        EXPECT_EQ(returnCounter(), cardCents.value_or(cents));
-        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), soldCents - cents);
-        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), number);
-        EXPECT_EQ(fiscalRecord("CSLEGSANA").trimmed(), QString());
-        EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
-        const QString head = QStringLiteral("Čeks Nr %1").arg(number);
-        EXPECT_EQ(journal().count(QRegularExpression(QRegularExpression::escape(head) + "\\b")), 1);
-        printer->waitIdle(200);
-        const auto paper = printer->receipt();
-        EXPECT_EQ(std::count(paper.begin(), paper.end(), head.toStdString()), 1) << printer->paperText();
-    }
-};
-
 constexpr KillPoint kApprovalKept{"card-approved"};
 constexpr KillPoint kMarkerWritten{"-", "CSLEGSANA"};
 constexpr KillPoint kCounterWritten{"-", "CEKANRCOUN"};
 
-class RefundedReturnKilled : public CardReturnRefunded, public ::testing::WithParamInterface<RefundedReturnKill> {};
-
-TEST_P(RefundedReturnKilled, TheStartFinishesTheReturnOnceAndTheHostSendsNothingMore) {
-    const RefundedReturnKill kill = GetParam();
+void ReceiptKill::theStartFinishesTheReturnOnceAndTheHostSendsNothingMore(const RefundedReturnKill& kill) {
     startReturningTill(kill.kind);
     // The customer's earlier purchases on this terminal: a refund asked twice would be paid twice.
     terminal.bookPurchase(1000);
@@ -2371,40 +2340,12 @@ TEST_P(RefundedReturnKilled, TheStartFinishesTheReturnOnceAndTheHostSendsNothing
     EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RefundedReturnKilled,
-    ::testing::Values(
-        RefundedReturnKill{"Module_approval_first", Kind::Module, kApprovalKept, false},
-        RefundedReturnKill{"Module_approval_after_a_sale", Kind::Module, kApprovalKept, true},
-        RefundedReturnKill{"Module_marker_first", Kind::Module, kMarkerWritten, false},
-        RefundedReturnKill{"Module_marker_after_a_sale", Kind::Module, kMarkerWritten, true},
-        RefundedReturnKill{"Module_counter_first", Kind::Module, kCounterWritten, false},
-        RefundedReturnKill{"Module_counter_after_a_sale", Kind::Module, kCounterWritten, true},
-        RefundedReturnKill{"Usb_approval_first", Kind::Usb, kApprovalKept, false},
-        RefundedReturnKill{"Usb_approval_after_a_sale", Kind::Usb, kApprovalKept, true},
-        RefundedReturnKill{"Usb_marker_first", Kind::Usb, kMarkerWritten, false},
-        RefundedReturnKill{"Usb_marker_after_a_sale", Kind::Usb, kMarkerWritten, true},
-        RefundedReturnKill{"Usb_counter_first", Kind::Usb, kCounterWritten, false},
-        RefundedReturnKill{"Usb_counter_after_a_sale", Kind::Usb, kCounterWritten, true},
-        // The start's own finishing cut short.
-        RefundedReturnKill{"Module_start_numbered", Kind::Module, kApprovalKept, false, {"recovery-numbered"}},
-        RefundedReturnKill{"Module_start_counter_written", Kind::Module, kMarkerWritten, true, kCounterWritten},
-        RefundedReturnKill{"Module_start_printed", Kind::Module, kCounterWritten, false, {"recovery-printed"}},
-        RefundedReturnKill{"Module_start_counted", Kind::Module, kApprovalKept, true, {"recovery-counted"}},
-        RefundedReturnKill{"Usb_start_marker_written", Kind::Usb, kApprovalKept, false, kMarkerWritten},
-        RefundedReturnKill{"Usb_start_printed", Kind::Usb, kApprovalKept, true, {"recovery-printed"}},
-        // Every card row refunded before the number.
-        RefundedReturnKill{"Module_two_card_rows", Kind::Module, kMarkerWritten, false, {}, true},
-        RefundedReturnKill{"Usb_two_card_rows", Kind::Usb, kCounterWritten, true, {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // The cashier's return in the window (F6, its line, F12 to the card), the till killed once the
 // refund's approval is kept: the start finishes the return as it does a driving program's, and
 // tells the cashier so.
-class WindowReturnRefunded : public CardReturnRefunded, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(WindowReturnRefunded, TheStartFinishesTheReturnOnceAndSaysSo) {
-    startCardTill(GetParam());
+void ReceiptKill::theStartFinishesTheReturnOnceAndSaysSo(Kind kind) {
+    startCardTill(kind);
     terminal.bookPurchase(kCentsA);
     const auto [killedCode, killedOutput] = runTill({"card-approved", "1", "return:4750001000017|F12"});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
@@ -2415,9 +2356,6 @@ TEST_P(WindowReturnRefunded, TheStartFinishesTheReturnOnceAndSaysSo) {
     EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefunded, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // A return paid back to the card whose number cannot be taken: another program holds the module's
 // store past every wait once the terminal refunded it (the till's waits made short), so the return
 // stays open with its refund on record and its payment is not answered "OK". The careful program's
@@ -2427,10 +2365,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefunded, ::testing::Values(Kind::Mo
 // answers the RESET); the file sent again is answered "OK" with nothing done. The terminal refunds
 // once, and REALIZ, BANKA_ATGR, the journal and the paper hold the return once. (The USB device
 // has no store another program could hold.)
-class HeldReturnReset : public CardReturnRefunded, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNothing) {
-    const std::string killStep = GetParam();
+void ReceiptKill::theResetRegistersTheReturnAndTheFileSentAgainRefundsNothing(const char* step) {
+    const std::string killStep = step;
     startReturningTill();
     terminal.bookPurchase(1000);
     // Open before the till, as the set-up program beside a running till is.
@@ -2438,7 +2375,7 @@ TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNoth
     ASSERT_EQ(holder->Status, 0);
     auto till = [&] {
         const testsupport::EnvironmentValue shortStoreWaits("MEMORIX_STORE_WAIT_MS", "50");
-        return std::make_unique<TillProcess>(QStringList{"serve", GetParam(), "0"}, true);
+        return std::make_unique<TillProcess>(QStringList{"serve", step, "0"}, true);
     }();
     ASSERT_FALSE(exchange(*till, "CASHSUM:\r\n").isEmpty());  // serving
     ASSERT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
@@ -2467,10 +2404,6 @@ TEST_P(HeldReturnReset, TheResetRegistersTheReturnAndTheFileSentAgainRefundsNoth
     EXPECT_EQ(journal().count(kReprintLine), 0) << journal().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, HeldReturnReset, ::testing::Values("-", "recovery-numbered"), [](const auto& info) {
-    return std::string(info.param == std::string("-") ? "Registered" : "KilledOnceNumbered");
-});
-
 // A return of 4.47 paid back on two card rows: the terminal refunds the first, 2.00, and declines
 // the second (it holds no more of the customer's purchases to cancel). The refund paid out is never
 // annulled away. The payment is answered with what is left to pay; the host that acts on that
@@ -2487,28 +2420,10 @@ struct RestPayment {
     bool onTheCard = false;  // the rest on the card, else in cash
 };
 
-void PrintTo(const RestPayment& row, std::ostream* os) { *os << row.name; }
-
 const QString kTwoRowReturnOfThree =
     "RETURN:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
 
-class PartlyRefundedReturn : public CardReturnRefunded {
-protected:
-    // The return of 4.47 registered once, the first receipt of the run, paid as `paymentText`
-    // says: its card rows `cardCents`, the terminal's refunds `refunds`.
-    void expectRegisteredOnce(const std::vector<std::string>& refunds, long long cardCents, const QString& paymentText) {
-        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
-        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), paymentText);
-        expectReturnOnce(kNumberA, 447, refunds, 0, cardCents);
-    }
-    const QString leftToPay = ReturnRestMessage(2.00, 2.47);
-    const QString partlyRefunded = command_file::messages::kDalejiAtmaksats + leftToPay;
-};
-
-class ReturnRefundedInPart : public PartlyRefundedReturn, public ::testing::WithParamInterface<RestPayment> {};
-
-TEST_P(ReturnRefundedInPart, TheRefundStandsAndTheRestRegistersTheReturn) {
-    const RestPayment row = GetParam();
+void ReceiptKill::theRefundStandsAndTheRestRegistersTheReturn(const RestPayment& row) {
     startCardTill(row.kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -2535,14 +2450,6 @@ TEST_P(ReturnRefundedInPart, TheRefundStandsAndTheRestRegistersTheReturn) {
     else expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, ReturnRefundedInPart,
-                         ::testing::Values(RestPayment{"Module_rest_in_cash", Kind::Module, false, false},
-                                           RestPayment{"Usb_rest_in_cash", Kind::Usb, false, false},
-                                           RestPayment{"Module_careful_host", Kind::Module, true, false},
-                                           RestPayment{"Usb_careful_host", Kind::Usb, true, false},
-                                           RestPayment{"Module_rest_on_the_card", Kind::Module, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The same return open for its rest, the host sends its next sale instead, paid in cash that
 // happens to equal the rest. The sale's line is refused for the return open, and so is its
 // payment, which pays nothing: the 2.47 the cashier took from the sale's customer is never booked
@@ -2555,12 +2462,7 @@ struct SaleForTheRest {
     bool carefulHost;
 };
 
-void PrintTo(const SaleForTheRest& row, std::ostream* os) { *os << row.name; }
-
-class SaleSentForTheRest : public PartlyRefundedReturn, public ::testing::WithParamInterface<SaleForTheRest> {};
-
-TEST_P(SaleSentForTheRest, PaysNothingAndIsSoldOnceAfterTheRest) {
-    const SaleForTheRest row = GetParam();
+void ReceiptKill::paysNothingAndIsSoldOnceAfterTheRest(const SaleForTheRest& row) {
     startCardTill(row.kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -2602,13 +2504,6 @@ TEST_P(SaleSentForTheRest, PaysNothingAndIsSoldOnceAfterTheRest) {
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, SaleSentForTheRest,
-                         ::testing::Values(SaleForTheRest{"Module", Kind::Module, false},
-                                           SaleForTheRest{"Usb", Kind::Usb, false},
-                                           SaleForTheRest{"Module_careful_host", Kind::Module, true},
-                                           SaleForTheRest{"Usb_careful_host", Kind::Usb, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The same return, the till ending with it open: killed once the host had its answer (a power
 // cut), or inside its payment once the terminal refunded the first row, or later while the card
 // dialog of the second waits for "Veikt operāciju" (nothing of that request sent, so nothing is in
@@ -2625,12 +2520,7 @@ struct OpenReturnKill {
     bool carefulHost;
 };
 
-void PrintTo(const OpenReturnKill& row, std::ostream* os) { *os << row.name; }
-
-class ReturnRefundedInPartKilled : public PartlyRefundedReturn, public ::testing::WithParamInterface<OpenReturnKill> {};
-
-TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt) {
-    const OpenReturnKill row = GetParam();
+void ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt(const OpenReturnKill& row) {
     startCardTill(row.kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -2675,19 +2565,6 @@ TEST_P(ReturnRefundedInPartKilled, TheStartBringsItBackOpenAndTheRestRegistersIt
                          "/1=2.00/0=2.47");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ReturnRefundedInPartKilled,
-                         ::testing::Values(OpenReturnKill{"Module_after_its_answer", Kind::Module, nullptr, false},
-                                           OpenReturnKill{"Usb_after_its_answer", Kind::Usb, nullptr, false},
-                                           OpenReturnKill{"Module_careful_host", Kind::Module, nullptr, true},
-                                           OpenReturnKill{"Usb_careful_host", Kind::Usb, nullptr, true},
-                                           OpenReturnKill{"Module_in_its_payment", Kind::Module, "card-approved", false},
-                                           OpenReturnKill{"Usb_in_its_payment", Kind::Usb, "card-approved", true},
-                                           OpenReturnKill{"Module_next_card_dialog_waiting", Kind::Module,
-                                                          "card-dialog-shown#2", false},
-                                           OpenReturnKill{"Usb_next_card_dialog_waiting", Kind::Usb,
-                                                          "card-dialog-shown#2", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A sale of 4.47 on two card rows: the terminal approves the 2.00 and declines the 2.47, and the
 // host is answered "EFT - Cancel" (the receipt open, 2.00 charged). The till is killed, and at its
 // start the terminal refuses to cancel the 2.00 (off line or busy). What the start leaves to a
@@ -2695,10 +2572,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, ReturnRefundedInPartKilled,
 // next command file, which is not served: the careful host's RESET is answered so, and it stops.
 // Told once. The terminal holds 2.00 that REALIZ does not, the amount the text names, and nothing
 // is charged twice.
-class SaleCardNotCancelled : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(SaleCardNotCancelled, TheCashierAndTheHostAreToldAndTheHostStops) {
-    startCardTill(GetParam());
+void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     using sim::PaymentTerminalSim;
@@ -2733,17 +2609,13 @@ TEST_P(SaleCardNotCancelled, TheCashierAndTheHostAreToldAndTheHostStops) {
     EXPECT_EQ(cardCounter(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SaleCardNotCancelled, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // The same sale, the 2.00 approved, killed while the card dialog of the 2.47 waits for "Veikt
 // operāciju": nothing of that request left the till. The start cancels the 2.00, asks the terminal
 // nothing about the 2.47 and tells nobody of an unknown outcome; the host's payment is answered
 // with the cancellation, not done, and its RESET and the file sent again make the sale once.
-class SaleKilledAtItsNextCardDialog : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(SaleKilledAtItsNextCardDialog, TheStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce) {
-    startCardTill(GetParam());
+void ReceiptKill::theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind) {
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
@@ -2774,31 +2646,14 @@ TEST_P(SaleKilledAtItsNextCardDialog, TheStartCancelsWhatWasApprovedAndTheResend
     EXPECT_EQ(cardCounter(), 447);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SaleKilledAtItsNextCardDialog, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // The same return in the window: the cashier's "--" leaves it open and says what is left to pay,
 // which the cashier then pays in cash. A till that ends with the return still open annuls nothing:
 // its next start brings the return back on the screen, which the cashier pays the rest of. So does
 // a till killed in the return's payment once the 2.00 was refunded, or while the card dialog of the
 // 2.47 waits for the cashier (nothing of it sent).
-class WindowReturnRefundedInPart : public ReturnRefundedInPart {
-protected:
-    void killedInItsPayment(const char* step) {
-        startCardTill(GetParam().kind);
-        terminal.bookPurchase(200);
-        const auto [killed, output] = runTill({step, "1", "return:3*4750001000024|/1=2.00/1=2.47"});
-        ASSERT_EQ(killed, -1) << output.toStdString();
-        const auto [again, said] = runTill({"-", "0", "|/0=0"});
-        ASSERT_EQ(again, 0) << said.toStdString();
-        EXPECT_EQ(said.count(ReturnReopenedMessage(2.00, 2.47)), 1) << said.toStdString();
-        EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
-        expectRegisteredOnce({"200"}, 200, "/1=2.00/0=2.47");
-    }
-};
 
-TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
-    startCardTill(GetParam().kind);
+void ReceiptKill::theCashiersAnnulmentLeavesItOpenForTheRest(const RestPayment& row) {
+    startCardTill(row.kind);
     terminal.bookPurchase(200);
     const QString returned = QStringLiteral("return:3*4750001000024|/1=2.00/1=2.47");
     const auto [code, output] = runTill({"-", "0", returned, "--|", "|/0=0"});
@@ -2807,8 +2662,8 @@ TEST_P(WindowReturnRefundedInPart, TheCashiersAnnulmentLeavesItOpenForTheRest) {
     expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
 }
 
-TEST_P(WindowReturnRefundedInPart, ATillEndedWithItOpenBringsItBackForTheRest) {
-    startCardTill(GetParam().kind);
+void ReceiptKill::aTillEndedWithItOpenBringsItBackForTheRest(const RestPayment& row) {
+    startCardTill(row.kind);
     terminal.bookPurchase(200);
     const auto [code, output] = runTill({"-", "0", "return:3*4750001000024|/1=2.00/1=2.47"});
     ASSERT_EQ(code, 0) << output.toStdString();
@@ -2818,31 +2673,26 @@ TEST_P(WindowReturnRefundedInPart, ATillEndedWithItOpenBringsItBackForTheRest) {
     expectRegisteredOnce({"200", "247"}, 200, "/1=2.00/0=2.47");
 }
 
-TEST_P(WindowReturnRefundedInPart, ATillKilledInItsPaymentBringsItBackForTheRest) { killedInItsPayment("card-approved"); }
+void ReceiptKill::aTillKilledInItsPaymentBringsItBackForTheRest(const RestPayment& row) { killedInItsPayment(row.kind, "card-approved"); }
 
-TEST_P(WindowReturnRefundedInPart, ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest) {
-    killedInItsPayment("card-dialog-shown#2");
+void ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(const RestPayment& row) {
+    killedInItsPayment(row.kind, "card-dialog-shown#2");
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, WindowReturnRefundedInPart,
-                         ::testing::Values(RestPayment{"Module", Kind::Module}, RestPayment{"Usb", Kind::Usb}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
 // it; the restart asks the terminal to cancel it and is killed as the terminal answers the
 // cancellation. The next start asks the terminal nothing more: it tells the cashier and the
 // program to check the cancellation there. The terminal sees the purchase and one cancellation.
-class CancellationKilled : public CardReceiptKill, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(CancellationKilled, TheNextStartAsksNoOtherAndSaysToCheckTheTerminal) {
+void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step) {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
         << toCp1257("SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=4.47;\r\n");
     {
-        TillProcess till({"serve", GetParam(), "0"}, true);
+        TillProcess till({"serve", step, "0"}, true);
         EXPECT_EQ(till.finish(), -1);
     }
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"447"}));
@@ -2875,7 +2725,7 @@ TEST_P(CancellationKilled, TheNextStartAsksNoOtherAndSaysToCheckTheTerminal) {
 // The start killed as its cancellation's card dialog shows, before the cancellation (which needs
 // nobody's press) goes out: nothing of it was sent, so the next start asks it, once, and says the
 // payment was cancelled.
-TEST_F(CancellationKilled, AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart) {
+void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart() {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -2900,14 +2750,6 @@ TEST_F(CancellationKilled, AStartKilledAsItsCancellationDialogShowsAsksItAtTheNe
     closeDb();
     EXPECT_EQ(cardCounter(), 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Steps, CancellationKilled, ::testing::Values("card-answered", "card-approved"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
 
 // A fault that does not kill the till, met while receipt B closes or is annulled by the cashier:
 // the printer going off the line, the fiscal memory refusing a write or failing, another program
@@ -2939,12 +2781,7 @@ struct FaultRow {
     Said said = Said::Interruption;
 };
 
-void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
-
-class FaultWhileClosing : public ReceiptKill, public ::testing::WithParamInterface<FaultRow> {};
-
-TEST_P(FaultWhileClosing, BIsStoredOrAnnulledBeforeCIsSold) {
-    const FaultRow row = GetParam();
+void ReceiptKill::bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row) {
     startOn(row.kind);
     const bool beforeB = std::string(row.step) == "between receipts";
     QString output;
@@ -3119,109 +2956,12 @@ const FaultRow kFaultRows[] = {
      Said::RowsKept},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileClosing, ::testing::ValuesIn(kFaultRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The faults of a close met by a driving program's sales, with the careful program's rule: a
 // command file not answered "OK" is sent again, after a RESET. Every command file is answered, by
 // the till or, when it ended first, by its next start; a sale once stored is answered "OK", so B
 // is sold exactly once, and REALIZ, the counters and the journal agree on every number.
-struct ServedFault {
-    const char* name;
-    Kind kind;
-    const char* step;     // B's closing step the fault comes at; "between receipts" before B is sent
-    const char* device;   // "printer" (off the line), "module" or "usb" (the fault switch armed),
-                          // "holder" (another program takes the module's store, then gives it back),
-                          // "database" (the first annulled row refused once), or "kill" (the till
-                          // killed where it stops)
-    const char* fault;    // the switch
-    bool answeredOk;      // B's own answer is "OK" (else the program sends B again)
-    bool tillEnds;        // the till ends over it
-    int times = 1;
-};
 
-void PrintTo(const ServedFault& row, std::ostream* os) { *os << row.name; }
-
-class FaultWhileServing : public ReceiptKill, public ::testing::WithParamInterface<ServedFault> {
-protected:
-    void TearDown() override {
-        qunsetenv("MEMORIX_STORE_WAIT_MS");
-        ReceiptKill::TearDown();
-    }
-    // What the row's fault needs before the till starts: the program holding the store has the
-    // module open before the till does, as the set-up program beside a running till has; the
-    // database refuses the first annulled row once.
-    void prepareFault(const ServedFault& row) {
-        const std::string device = row.device;
-        if (device == "holder") holder = std::make_unique<TFMProc>();
-        if (device == "database") {
-            exec("CREATE EXCEPTION E_REFUSED 'rows refused'");
-            exec("CREATE SEQUENCE G_REFUSALS");
-            exec("CREATE TRIGGER T_REFUSE FOR REALIZ BEFORE INSERT AS BEGIN "
-                 "IF (NEW.ANULETS = 'T' AND GEN_ID(G_REFUSALS, 1) = 1) THEN EXCEPTION E_REFUSED; END");
-            closeDb();
-        }
-    }
-    void arm(const ServedFault& row) {
-        const std::string device = row.device;
-        if (device == "printer") pullPrinterWhileTheTillIsPaused();
-        else if (device == "module") fiscal->faults().arm(row.fault, row.times);
-        else if (device == "usb") usb->faults().arm(row.fault, row.times);
-        else if (device == "holder") {
-            EXPECT_TRUE(holder->FMBeginTrans(QStringLiteral("test")));
-        }
-    }
-    // A till serving command files that stops at `step` of receipt `receipt` for the fault, or
-    // meets it from the start ("between receipts", armed by the caller once A is sold).
-    std::unique_ptr<TillProcess> startServing(const char* step, const char* receipt) {
-        const bool between = std::string(step) == "between receipts";
-        return std::make_unique<TillProcess>(
-            QStringList{"serve", between ? QStringLiteral("-") : QStringLiteral("pause:") + step, receipt});
-    }
-    // Sends `commands`, with the fault armed before them or where the till stops among them.
-    void sendMeetingTheFault(TillProcess& till, const ServedFault& row, const QString& commands) {
-        const bool between = std::string(row.step) == "between receipts";
-        if (between) arm(row);
-        send(commands);
-        if (between) return;
-        ASSERT_TRUE(till.waitForOutput(QStringLiteral("PAUSED ") + row.step)) << till.output().toStdString();
-        if (std::string(row.device) == "kill") return till.kill();
-        arm(row);
-        TillProcess::resume(dir());
-    }
-    // A till that ends over the fault is started again, and the answer is there: written as the
-    // till ended or now by the start.
-    void restartIfItEnds(std::unique_ptr<TillProcess>& till, const ServedFault& row) {
-        if (!row.tillEnds) {
-            EXPECT_TRUE(till->running()) << till->output().toStdString();
-            return;
-        }
-        EXPECT_EQ(till->finish(), std::string(row.device) == "kill" ? -1 : 1) << till->output().toStdString();
-        if (std::string(row.device) == "printer") replacePrinter();
-        till = std::make_unique<TillProcess>(QStringList{"serve", "-", "0"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000))
-            << till->output().toStdString();
-    }
-    // The switch armed was used up: the fault was met.
-    void expectFaultMet(const ServedFault& row) {
-        const std::string device = row.device;
-        const bool armed = device == "module" ? fiscal->faults().armed(row.fault)
-                           : device == "usb"  ? usb->faults().armed(row.fault)
-                                              : false;
-        EXPECT_FALSE(armed) << row.fault;
-    }
-    // The store given back, once the till is done.
-    void releaseHolder() {
-        if (!holder) return;
-        holder.reset();
-        MEMORIX_CloseComPort();
-    }
-
-    std::unique_ptr<TFMProc> holder;
-};
-
-TEST_P(FaultWhileServing, EveryCommandFileIsAnsweredAndBIsSoldOnce) {
-    const ServedFault row = GetParam();
+void ReceiptKill::everyCommandFileIsAnsweredAndBIsSoldOnce(const ServedFault& row) {
     startServingOn(row.kind);
     prepareFault(row);
     auto till = startServing(row.step, "2");
@@ -3279,9 +3019,6 @@ const ServedFault kServedFaults[] = {
     {"Module_StoreHeldOnceNumbered", Kind::Module, "numbered", "holder", "", true, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The program's RESET of B's line met by the same faults as it annuls B, the careful program
 // sending the RESET again while it is not answered "OK": every command file is answered, by the
 // till or by its next start, "OK" only once B's receipt is gone (annulled under its number, or
@@ -3290,10 +3027,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultWhileServing, ::testing::ValuesIn(kServedF
 const QString kAnnulB = "SALE:PLU=4750001000024;QNTY=2;\r\nRESET:\r\n";
 const QString kReset = "RESET:\r\n";
 
-class ResetWhileServing : public FaultWhileServing {};
-
-TEST_P(ResetWhileServing, TheResetIsAnsweredOkOnlyOnceBIsGone) {
-    const ServedFault row = GetParam();
+void ReceiptKill::theResetIsAnsweredOkOnlyOnceBIsGone(const ServedFault& row) {
     startServingOn(row.kind);
     prepareFault(row);
     // The till's waits for a held store made short: it gives up on each at once.
@@ -3397,9 +3131,6 @@ const ServedFault kResetFaults[] = {
     {"Usb_ClearingSpoiled", Kind::Usb, "annulment-printed", "usb", "record-write-bad-check CSLEGSANA", true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, ResetWhileServing, ::testing::ValuesIn(kResetFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A command file of several commands that move money, the till killed once the first of them is
 // done or as a later one works, then started again; the careful program waits for the answer and
 // sends RESET and the file again unless the answer ends in "OK". The start answers every line (a
@@ -3425,12 +3156,7 @@ struct SeveralCommandsRow {
     QStringList restartReply;  // the start's answer to the file
 };
 
-void PrintTo(const SeveralCommandsRow& row, std::ostream* os) { *os << row.name; }
-
-class SeveralCommandsKilled : public ReceiptKill, public ::testing::WithParamInterface<SeveralCommandsRow> {};
-
-TEST_P(SeveralCommandsKilled, TheFileSentAgainDoesOnlyWhatWasNotDone) {
-    const SeveralCommandsRow row = GetParam();
+void ReceiptKill::theFileSentAgainDoesOnlyWhatWasNotDone(const SeveralCommandsRow& row) {
     startServingOn(row.kind);
     const QString commands = commandsOf(row.commands);
     killedServing(row.step, row.killReceipt, commands);
@@ -3495,9 +3221,6 @@ const SeveralCommandsRow kSeveralCommandsRows[] = {
      {"OK", "OK", "OK", AnnulledAfterInterruption(kNumberC), AnnulledAfterInterruption(kNumberC)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Steps, SeveralCommandsKilled, ::testing::ValuesIn(kSeveralCommandsRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // The same command file sent twice, each answered in full before the next and nothing between.
 // A reply all "OK" (a blank line asks for nothing and is not answered) ends its request: the second
 // file is the second customer's sale, the next cash put in, done again: printed, counted and stored
@@ -3511,12 +3234,7 @@ struct SentTwiceRow {
     int timesDone;
 };
 
-void PrintTo(const SentTwiceRow& row, std::ostream* os) { *os << row.name; }
-
-class SentTwice : public ReceiptKill, public ::testing::WithParamInterface<SentTwiceRow> {};
-
-TEST_P(SentTwice, IsDoneAsOftenAsItsRepliesAsk) {
-    const SentTwiceRow row = GetParam();
+void ReceiptKill::isDoneAsOftenAsItsRepliesAsk(const SentTwiceRow& row) {
     startServingOn(Kind::Module);
     {
         TillProcess till({"serve", "-", "0"});
@@ -3556,9 +3274,6 @@ const SentTwiceRow kSentTwiceRows[] = {
     {"CashInThenUnknownCommand", "INOUTCASH:SUM=20.00;\r\nBEEP:\r\n", {"OK", command_file::messages::kNezinamaKomanda}, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, SentTwice, ::testing::ValuesIn(kSentTwiceRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A file whose reply held an answer not "OK", sent again, that left a line on the open receipt
 // after its last payment (or without one): the resend finds the line there and does not enter it a
 // second time, and the next file's payment pays it once.
@@ -3571,12 +3286,7 @@ struct ResentOpenLineRow {
     long long dayCents;  // the day's sales then
 };
 
-void PrintTo(const ResentOpenLineRow& row, std::ostream* os) { *os << row.name; }
-
-class ResentOpenLine : public ReceiptKill, public ::testing::WithParamInterface<ResentOpenLineRow> {};
-
-TEST_P(ResentOpenLine, IsOnTheReceiptOnce) {
-    const ResentOpenLineRow row = GetParam();
+void ReceiptKill::isOnTheReceiptOnce(const ResentOpenLineRow& row) {
     startServingOn(row.kind);
     {
         TillProcess till({"serve", "-", "0"});
@@ -3606,9 +3316,6 @@ const ResentOpenLineRow kResentOpenLineRows[] = {
     {"Usb_Alone", Kind::Usb, kOpenLineC, kOpenLineCReply, kNumberA, kCentsC},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, ResentOpenLine, ::testing::ValuesIn(kResentOpenLineRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Sale B's file killed once B is counted, the command journal then cut in half, emptied, or left as
 // it stood after A's file (a write of it lost): the start finishes B once and still answers the
 // driving program, from B's own record where the journal recalls nothing of the file; a journal
@@ -3622,12 +3329,7 @@ struct JournalRow {
     QStringList answer;
 };
 
-void PrintTo(const JournalRow& row, std::ostream* os) { *os << row.name; }
-
-class JournalLost : public ReceiptKill, public ::testing::WithParamInterface<JournalRow> {};
-
-TEST_P(JournalLost, TheStartStillAnswersTheReceipt) {
-    const JournalRow row = GetParam();
+void ReceiptKill::theStartStillAnswersTheReceipt(const JournalRow& row) {
     startServingOn(row.kind);
     const fs::path journalFile = dir() / command_file::kCommandJournalFile;
     std::string afterA;
@@ -3662,16 +3364,12 @@ const JournalRow kJournalRows[] = {
     {"Usb_CutInHalf", Kind::Usb, JournalLeft::CutInHalf, {FinishedAfterInterruption(kNumberB), "OK"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(States, JournalLost, ::testing::ValuesIn(kJournalRows),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // A Z report asked for by a command file whose next receipt header does not print once the day is
 // closed: the till ends with the report answered "OK", so the program does not ask for it again,
 // and the next start closes no second day.
-class ZReportHeaderOff : public ReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(ZReportHeaderOff, IsAnsweredOkAndTheDayIsClosedOnce) {
-    startServingOn(GetParam());
+void ReceiptKill::isAnsweredOkAndTheDayIsClosedOnce(Kind kind) {
+    startServingOn(kind);
     const int before = newestDayClose();
     {
         TillProcess till({"serve", "pause:day-closed", "1"});
@@ -3694,13 +3392,10 @@ TEST_P(ZReportHeaderOff, IsAnsweredOkAndTheDayIsClosedOnce) {
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), kCentsC);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ZReportHeaderOff, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // A top-up line paid in cash whose top-up the terminal declines once the receipt is printed: the
 // customer gets no code, so the printed receipt is annulled under its number at once, the cashier
 // told to sell again without it, and the next receipt takes the next number.
-TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
+void ReceiptKill::aTopUpTheTerminalDeclinesAnnulsThePrintedReceipt() {
     startCardTill(Kind::Module);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("051"))});
@@ -3725,10 +3420,9 @@ TEST_F(CardReceiptKill, ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt) {
 // is never annulled. Not even its reprint can be made, so the till ends; started again with the
 // printer back, it prints the receipt again in full, marked as printed again, with its card slip,
 // counts and stores it, and nothing goes back to the card.
-class CardPaidPrinterOff : public CardReceiptKill, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
-    startCardTill(GetParam());
+void ReceiptKill::theReceiptIsFinishedAsPaidOnceThePrinterIsBack(Kind kind) {
+    startCardTill(kind);
     QString output;
     {
         TillProcess till({"pause:first-line", "2", kReceiptA, kCardReceiptB}, true);
@@ -3751,9 +3445,6 @@ TEST_P(CardPaidPrinterOff, TheReceiptIsFinishedAsPaidOnceThePrinterIsBack) {
     EXPECT_TRUE(transactions("1").empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CardPaidPrinterOff, ::testing::Values(Kind::Module, Kind::Usb),
-                         [](const auto& info) { return kindName(info.param); });
-
 // The close of a card-paid receipt cannot take its number: the module refuses the marker's write
 // (its transaction rolled back), or the device spoils its answer to the probe before the counter's
 // write (the marker then standing before the counter). The close annuls the receipt and the program ends:
@@ -3766,12 +3457,7 @@ struct NumberRefusal {
     std::string fault;
 };
 
-void PrintTo(const NumberRefusal& row, std::ostream* os) { *os << row.name; }
-
-class CardCloseNumberRefused : public CardReceiptKill, public ::testing::WithParamInterface<NumberRefusal> {};
-
-TEST_P(CardCloseNumberRefused, TheReceiptIsAnnulledAndItsCardGivenBackOnce) {
-    const NumberRefusal row = GetParam();
+void ReceiptKill::theReceiptIsAnnulledAndItsCardGivenBackOnce(const NumberRefusal& row) {
     startCardTill(row.kind);
     QString output;
     {
@@ -3794,10 +3480,292 @@ TEST_P(CardCloseNumberRefused, TheReceiptIsAnnulledAndItsCardGivenBackOnce) {
     EXPECT_EQ(transactions("1"), (std::vector<std::string>{"298"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, CardCloseNumberRefused,
-                         ::testing::Values(NumberRefusal{"Module_MarkRefused", Kind::Module,
-                                                         sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
-                                           NumberRefusal{"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// One row of the table: a road, the step its case kills the till at and the end it must reach
+// (the case's own fields), named by both.
+struct KillRow {
+    std::string name;
+    std::function<void(ReceiptKill&)> run;
+};
+
+void PrintTo(const KillRow& row, std::ostream* os) { *os << row.name; }
+
+// The table's rows, road by road.
+class KillTable {
+public:
+    // A road of one case.
+    KillTable& road(const std::string& name, void (ReceiptKill::*run)()) {
+        rows_.push_back({testName(name), [run](ReceiptKill& test) { (test.*run)(); }});
+        return *this;
+    }
+    // A case of a road.
+    template <class Run, class Case>
+    KillTable& road(const std::string& name, Run run, const Case& at) {
+        rows_.push_back({testName(name), [run, at](ReceiptKill& test) { (test.*run)(at); }});
+        return *this;
+    }
+    // Each case of a road, named by the case.
+    template <class Run, class Cases>
+    KillTable& named(const std::string& name, Run run, const Cases& cases) {
+        for (const auto& at : cases) road(name + "_" + at.name, run, at);
+        return *this;
+    }
+    // A road on each fiscal-memory kind.
+    template <class Run>
+    KillTable& onKinds(const std::string& name, Run run) {
+        for (const Kind kind : {Kind::Module, Kind::Usb}) road(name + "_" + kindName(kind), run, kind);
+        return *this;
+    }
+    // A road killed at each of `steps` (or the cases holding them) on each of `kinds`.
+    template <class Run, class Steps>
+    KillTable& stepsOnKinds(const std::string& name, Run run, const Steps& steps,
+                            std::initializer_list<Kind> kinds = {Kind::Module, Kind::Usb}) {
+        for (const Kind kind : kinds)
+            for (const auto& step : steps) road(name + "_" + kindName(kind) + "_" + stepOf(step), run, std::tuple(kind, step));
+        return *this;
+    }
+    std::vector<KillRow> rows() const { return rows_; }
+
+private:
+    // A test's name: letters, digits and "_".
+    static std::string testName(std::string name) {
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    }
+    static std::string stepOf(const char* step) { return step; }
+    static std::string stepOf(const Kill& kill) { return kill.step; }
+
+    std::vector<KillRow> rows_;
+};
+
+std::vector<KillRow> killRows() {
+    using Steps = std::vector<const char*>;
+    const std::vector<Kind> module{Kind::Module}, usb{Kind::Usb};
+    KillTable table;
+    table.stepsOnKinds("KilledWhileClosing_RestartAccountsForEveryNumber", &ReceiptKill::restartAccountsForEveryNumber,
+                       std::vector<Kill>(std::begin(kKills), std::end(kKills)))
+        .stepsOnKinds("ReturnByNumberKilled_TheReceiptIsReturnedOnce", &ReceiptKill::theReceiptIsReturnedOnce,
+                      std::vector<Kill>{{"numbered", false}, {"printed", true}, {"counted", true}, {"stored", true}})
+        .onKinds("KilledWhileRecovering_TheReceiptIsFinishedOnce", &ReceiptKill::theReceiptIsFinishedOnce)
+        .stepsOnKinds("CommandFileSaleKilled_IsAnsweredAfterTheRestartAndNotRecordedTwice",
+                      &ReceiptKill::isAnsweredAfterTheRestartAndNotRecordedTwice, Steps{"counted", "cleared"}, {Kind::Module})
+        .stepsOnKinds("CommandFileSaleKilled_IsAnsweredAfterTheRestartAndNotRecordedTwice",
+                      &ReceiptKill::isAnsweredAfterTheRestartAndNotRecordedTwice, Steps{"cleared"}, {Kind::Usb})
+        .stepsOnKinds("ZReportKilled_TheRestartAnswersItAndTheDayIsClosedOnce",
+                      &ReceiptKill::theRestartAnswersItAndTheDayIsClosedOnce, Steps{"day-appended", "day-closed"})
+        .road("ReceiptKill_AZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday",
+              &ReceiptKill::aZReportWhoseKeptNumberIsSpoiledIsAnsweredFromTheDayClosedToday)
+        .named("CashBookingKilled_TheCashIsBookedAndPrintedOnceAndAnsweredOk",
+               &ReceiptKill::theCashIsBookedAndPrintedOnceAndAnsweredOk, kCashRows)
+        .road("ReceiptKill_ACashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked",
+              &ReceiptKill::aCashBookingTheStoreIsHeldFromIsRefusedWithNothingBooked)
+        .named("WindowCashKilled_TheNextStartSettlesItAndTellsTheCashier", &ReceiptKill::theNextStartSettlesItAndTellsTheCashier,
+               kWindowCashRows)
+        .named("LatsCashKilled_TheLatsTakenOutCountAsTheCounterHoldsThem",
+               &ReceiptKill::theLatsTakenOutCountAsTheCounterHoldsThem, kLatsCashRows);
+    for (const char* step : {"counted", "stored"})
+        table.road(std::string("KilledPayingAnOrder_TheFinishedReceiptMarksTheOrderPaid_") + step,
+                   &ReceiptKill::theFinishedReceiptMarksTheOrderPaid, step);
+    for (const Kind kind : {Kind::Module, Kind::Usb})
+        for (const bool restart : {false, true})
+            table.road("StoreRefused_TheReceiptIsStoredOnceLater_" + kindName(kind) +
+                           (restart ? "_AtTheRestart" : "_BeforeTheNextReceipt"),
+                       &ReceiptKill::theReceiptIsStoredOnceLater, std::tuple(kind, restart));
+    table
+        .road("StoreRefused_TheOrderOfARefusedReceiptIsPaidWithItAfterTheRestart",
+              &ReceiptKill::theOrderOfARefusedReceiptIsPaidWithItAfterTheRestart)
+        .road("StoreRefused_ADrivingProgramGetsOneTruthfulAnswer", &ReceiptKill::aDrivingProgramGetsOneTruthfulAnswer)
+        .named("StartOnLeftRecords_ComesUpAndSaysWhatItDidOrWhatToCheck", &ReceiptKill::comesUpAndSaysWhatItDidOrWhatToCheck,
+               kStartStates)
+        .road("ReceiptKill_ACountedReceiptLeftWithoutItsFileIsAnsweredOk", &ReceiptKill::aCountedReceiptLeftWithoutItsFileIsAnsweredOk)
+        .road("ReceiptKill_ACashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown",
+              &ReceiptKill::aCashBookingWhoseFileIsSpoiledIsAnsweredAsNotKnown);
+    for (const VoucherKill& kill : kVoucherKills)
+        table.road(std::string("KilledSellingAVoucher_EveryBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen_") + kill.step +
+                       (kill.restartStep ? std::string("_then_") + kill.restartStep : std::string()),
+                   &ReceiptKill::everyBoughtCodeIsPrintedOnceAndNoReservationIsLeftOpen, kill);
+    table
+        .road("KilledSellingAVoucher_AReceiptThatCannotPrintCancelsItsReservations",
+              &ReceiptKill::aReceiptThatCannotPrintCancelsItsReservations)
+        .road("KilledSellingAVoucher_TheDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart",
+              &ReceiptKill::theDrivingProgramIsToldOfAPurchaseCancelledAtTheRestart)
+        .road("KilledSellingAVoucher_APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart",
+              &ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart, false)
+        .stepsOnKinds("VoucherReturned_ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce",
+                      &ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce,
+                      Steps{"-", "voucher-return-asked", "voucher-return-cancelled"}, {Kind::Module})
+        .stepsOnKinds("VoucherReturned_ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce",
+                      &ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce, Steps{"voucher-return-cancelled"},
+                      {Kind::Usb})
+        .road("VoucherReturned_TheServiceRefusingTheCancellationLeavesTheMoney",
+              &ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney)
+        .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
+                      Steps{"counted", "stored", "stock-written"}, {Kind::Module})
+        .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
+                      Steps{"stock-written"}, {Kind::Usb})
+        .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
+                      Steps{"stock-written#2", "stock-line"}, {Kind::Module})
+        .road("KilledWithTheStockLink_ABalanceAnotherTillMovedIsLeftForTheCashierToCheck",
+              &ReceiptKill::aBalanceAnotherTillMovedIsLeftForTheCashierToCheck)
+        .stepsOnKinds("CardPaidWhenKilled_TheRestartFinishesTheReceiptAsPaid", &ReceiptKill::theRestartFinishesTheReceiptAsPaid,
+                      Steps{"numbered", "first-line", "printed", "counting"})
+        // Past the marker nothing differs between the kinds.
+        .stepsOnKinds("CardPaidWhenKilled_TheRestartFinishesTheReceiptAsPaid", &ReceiptKill::theRestartFinishesTheReceiptAsPaid,
+                      Steps{"marker-cleared"}, {Kind::Module})
+        .stepsOnKinds("CardPaidVoucherKilled_TheRestartBuysAndPrintsTheCodeOnce", &ReceiptKill::theRestartBuysAndPrintsTheCodeOnce,
+                      Steps{"first-line", "printed"})
+        .road("CardPaidVoucherKilled_APrinterFailingAfterTheCodeWasBoughtNeverRefundsTheCard",
+              &ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart, true)
+        .road("CardReceiptKill_ATopUpTheTerminalNeverConfirmedIsNotCounted", &ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted)
+        .road("CardReceiptKill_ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart",
+              &ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart)
+        .road("CardReceiptKill_APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid",
+              &ReceiptKill::aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid);
+    for (const CardAnswer& answer : {CardAnswer{"card-approved", "0", false}, CardAnswer{"numbered", "1", true}})
+        table.road(std::string("CardSaleAnsweredAfterRestart_TheProgramGetsItsAnswerAndTheCardIsChargedOnce_") + answer.step,
+                   &ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce, answer);
+    const RequestKill topUpKills[] = {{"unanswered", "-", false, true, false},
+                                      {"answered_not_read", "-", true, false, true},
+                                      {"top_up_answered", "top-up-answered", false, false, true}};
+    const RefusalKill refusals[] = {{"Declined", Kind::Module, false},
+                                    {"NakToEveryCopy", Kind::Module, true},
+                                    {"Usb_NakToEveryCopy", Kind::Usb, true}};
+    const WalkAwayKill walkAways[] = {{"cancel_sent", "walk-away-cancel-sent", Kind::Module, false},
+                                      {"cancelled", "walk-away-cancelled", Kind::Module, true},
+                                      {"Usb_cancel_sent", "walk-away-cancel-sent", Kind::Usb, false},
+                                      {"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true},
+                                      {"answer_lost", "-", Kind::Module, false, true},
+                                      {"Usb_answer_lost", "-", Kind::Usb, false, true}};
+    const OutsideKill outsideKills[] = {{"answered_not_read", "-", true, false},
+                                        {"card_answered", "card-answered", false, false},
+                                        {"card_approved", "card-approved", false, true}};
+    table.named("CardRequestInFlight_TheRestartCancelsItOnTheTerminalAndSaysSo",
+                &ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo, kRequestKills)
+        .named("CardRequestInFlight_TheDrivingProgramIsAnsweredWithTheCancellation",
+               &ReceiptKill::theDrivingProgramIsAnsweredWithTheCancellation, kRequestKills)
+        .named("CardRequestRefused_TheRestartFindsNothingInFlight", &ReceiptKill::theRestartFindsNothingInFlight, refusals)
+        .named("WalkAwayCancellation_TheRestartNeitherCancelsTwiceNorBooksTheWalkAway",
+               &ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway, walkAways)
+        .named("TopUpInFlight_TheRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp",
+               &ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp, topUpKills)
+        .road("TopUpInFlight_OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck",
+              &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
+        .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
+               &ReceiptKill::theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice, outsideKills)
+        .named("OutsideRequestInFlight_AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier",
+               &ReceiptKill::aKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier, outsideKills)
+        .road("CardReturnOnCommand_AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk",
+              &ReceiptKill::aReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk);
+    const RefundKill refundKills[] = {
+        {"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
+        {"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
+        {"card_answered", "card-answered", "0", false, false, RefundOutcome::Finished},
+        {"card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished},
+        {"Usb_card_answered", "card-answered", "0", false, false, RefundOutcome::Finished, Kind::Usb},
+        {"Usb_card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished, Kind::Usb},
+        {"first_line", "first-line", "1", false, false, RefundOutcome::Finished},
+        {"Usb_first_line", "first-line", "1", false, false, RefundOutcome::Finished, Kind::Usb}};
+    const RefundedReturnKill refundedReturnKills[] = {
+        {"Module_approval_first", Kind::Module, kApprovalKept, false},
+        {"Module_approval_after_a_sale", Kind::Module, kApprovalKept, true},
+        {"Module_marker_first", Kind::Module, kMarkerWritten, false},
+        {"Module_marker_after_a_sale", Kind::Module, kMarkerWritten, true},
+        {"Module_counter_first", Kind::Module, kCounterWritten, false},
+        {"Module_counter_after_a_sale", Kind::Module, kCounterWritten, true},
+        {"Usb_approval_first", Kind::Usb, kApprovalKept, false},
+        {"Usb_approval_after_a_sale", Kind::Usb, kApprovalKept, true},
+        {"Usb_marker_first", Kind::Usb, kMarkerWritten, false},
+        {"Usb_marker_after_a_sale", Kind::Usb, kMarkerWritten, true},
+        {"Usb_counter_first", Kind::Usb, kCounterWritten, false},
+        {"Usb_counter_after_a_sale", Kind::Usb, kCounterWritten, true},
+        // The start's own finishing cut short.
+        {"Module_start_numbered", Kind::Module, kApprovalKept, false, {"recovery-numbered"}},
+        {"Module_start_counter_written", Kind::Module, kMarkerWritten, true, kCounterWritten},
+        {"Module_start_printed", Kind::Module, kCounterWritten, false, {"recovery-printed"}},
+        {"Module_start_counted", Kind::Module, kApprovalKept, true, {"recovery-counted"}},
+        {"Usb_start_marker_written", Kind::Usb, kApprovalKept, false, kMarkerWritten},
+        {"Usb_start_printed", Kind::Usb, kApprovalKept, true, {"recovery-printed"}},
+        // Every card row refunded before the number.
+        {"Module_two_card_rows", Kind::Module, kMarkerWritten, false, {}, true},
+        {"Usb_two_card_rows", Kind::Usb, kCounterWritten, true, {}, true}};
+    table.named("CardRefundKilled_TheRestartSettlesTheReturnOnceAndAnswersIt", &ReceiptKill::theRestartSettlesTheReturnOnceAndAnswersIt,
+                refundKills)
+        .named("RefundedReturnKilled_TheStartFinishesTheReturnOnceAndTheHostSendsNothingMore",
+               &ReceiptKill::theStartFinishesTheReturnOnceAndTheHostSendsNothingMore, refundedReturnKills)
+        .onKinds("WindowReturnRefunded_TheStartFinishesTheReturnOnceAndSaysSo", &ReceiptKill::theStartFinishesTheReturnOnceAndSaysSo)
+        .road("HeldReturnReset_TheResetRegistersTheReturnAndTheFileSentAgainRefundsNothing_Registered",
+              &ReceiptKill::theResetRegistersTheReturnAndTheFileSentAgainRefundsNothing, "-")
+        .road("HeldReturnReset_TheResetRegistersTheReturnAndTheFileSentAgainRefundsNothing_KilledOnceNumbered",
+              &ReceiptKill::theResetRegistersTheReturnAndTheFileSentAgainRefundsNothing, "recovery-numbered");
+    const RestPayment restPayments[] = {{"Module_rest_in_cash", Kind::Module, false, false},
+                                        {"Usb_rest_in_cash", Kind::Usb, false, false},
+                                        {"Module_careful_host", Kind::Module, true, false},
+                                        {"Usb_careful_host", Kind::Usb, true, false},
+                                        {"Module_rest_on_the_card", Kind::Module, false, true}};
+    const SaleForTheRest salesForTheRest[] = {{"Module", Kind::Module, false},
+                                              {"Usb", Kind::Usb, false},
+                                              {"Module_careful_host", Kind::Module, true},
+                                              {"Usb_careful_host", Kind::Usb, true}};
+    const OpenReturnKill openReturnKills[] = {{"Module_after_its_answer", Kind::Module, nullptr, false},
+                                              {"Usb_after_its_answer", Kind::Usb, nullptr, false},
+                                              {"Module_careful_host", Kind::Module, nullptr, true},
+                                              {"Usb_careful_host", Kind::Usb, nullptr, true},
+                                              {"Module_in_its_payment", Kind::Module, "card-approved", false},
+                                              {"Usb_in_its_payment", Kind::Usb, "card-approved", true},
+                                              {"Module_next_card_dialog_waiting", Kind::Module, "card-dialog-shown#2", false},
+                                              {"Usb_next_card_dialog_waiting", Kind::Usb, "card-dialog-shown#2", true}};
+    const RestPayment windowReturns[] = {{"Module", Kind::Module}, {"Usb", Kind::Usb}};
+    table.named("ReturnRefundedInPart_TheRefundStandsAndTheRestRegistersTheReturn",
+                &ReceiptKill::theRefundStandsAndTheRestRegistersTheReturn, restPayments)
+        .named("SaleSentForTheRest_PaysNothingAndIsSoldOnceAfterTheRest", &ReceiptKill::paysNothingAndIsSoldOnceAfterTheRest,
+               salesForTheRest)
+        .named("ReturnRefundedInPartKilled_TheStartBringsItBackOpenAndTheRestRegistersIt",
+               &ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt, openReturnKills)
+        .onKinds("SaleCardNotCancelled_TheCashierAndTheHostAreToldAndTheHostStops",
+                 &ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops)
+        .onKinds("SaleKilledAtItsNextCardDialog_TheStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce",
+                 &ReceiptKill::theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce)
+        .named("WindowReturnRefundedInPart_TheCashiersAnnulmentLeavesItOpenForTheRest",
+               &ReceiptKill::theCashiersAnnulmentLeavesItOpenForTheRest, windowReturns)
+        .named("WindowReturnRefundedInPart_ATillEndedWithItOpenBringsItBackForTheRest",
+               &ReceiptKill::aTillEndedWithItOpenBringsItBackForTheRest, windowReturns)
+        .named("WindowReturnRefundedInPart_ATillKilledInItsPaymentBringsItBackForTheRest",
+               &ReceiptKill::aTillKilledInItsPaymentBringsItBackForTheRest, windowReturns)
+        .named("WindowReturnRefundedInPart_ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest",
+               &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns);
+    for (const char* step : {"card-answered", "card-approved"})
+        table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSaysToCheckTheTerminal_") + step,
+                   &ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal, step);
+    const NumberRefusal numberRefusals[] = {
+        {"Module_MarkRefused", Kind::Module, sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
+        {"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}};
+    table
+        .road("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
+              &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
+        .named("FaultWhileClosing_BIsStoredOrAnnulledBeforeCIsSold", &ReceiptKill::bIsStoredOrAnnulledBeforeCIsSold, kFaultRows)
+        .named("FaultWhileServing_EveryCommandFileIsAnsweredAndBIsSoldOnce", &ReceiptKill::everyCommandFileIsAnsweredAndBIsSoldOnce,
+               kServedFaults)
+        .named("ResetWhileServing_TheResetIsAnsweredOkOnlyOnceBIsGone", &ReceiptKill::theResetIsAnsweredOkOnlyOnceBIsGone, kResetFaults)
+        .named("SeveralCommandsKilled_TheFileSentAgainDoesOnlyWhatWasNotDone", &ReceiptKill::theFileSentAgainDoesOnlyWhatWasNotDone,
+               kSeveralCommandsRows)
+        .named("SentTwice_IsDoneAsOftenAsItsRepliesAsk", &ReceiptKill::isDoneAsOftenAsItsRepliesAsk, kSentTwiceRows)
+        .named("ResentOpenLine_IsOnTheReceiptOnce", &ReceiptKill::isOnTheReceiptOnce, kResentOpenLineRows)
+        .named("JournalLost_TheStartStillAnswersTheReceipt", &ReceiptKill::theStartStillAnswersTheReceipt, kJournalRows)
+        .onKinds("ZReportHeaderOff_IsAnsweredOkAndTheDayIsClosedOnce", &ReceiptKill::isAnsweredOkAndTheDayIsClosedOnce)
+        .road("CardReceiptKill_ATopUpTheTerminalDeclinesAnnulsThePrintedReceipt",
+              &ReceiptKill::aTopUpTheTerminalDeclinesAnnulsThePrintedReceipt)
+        .onKinds("CardPaidPrinterOff_TheReceiptIsFinishedAsPaidOnceThePrinterIsBack",
+                 &ReceiptKill::theReceiptIsFinishedAsPaidOnceThePrinterIsBack)
+        .named("CardCloseNumberRefused_TheReceiptIsAnnulledAndItsCardGivenBackOnce",
+               &ReceiptKill::theReceiptIsAnnulledAndItsCardGivenBackOnce, numberRefusals);
+    return table.rows();
+}
+
+// Each row a test of its own: its road taken to the row's step, where the till is killed (or the
+// fault met), started again, and the end it reached checked.
+TEST_P(ReceiptKill, ReachesTheEndOfItsRoad) { GetParam().run(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ReceiptKill, ::testing::ValuesIn(killRows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
