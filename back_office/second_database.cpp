@@ -15,6 +15,7 @@
 #include "receipt_taxes.h"
 #include "regional.h"
 #include "settings_store.h"
+#include "take_back.h"
 #include "till_sql.h"
 
 #include <QRegularExpression>
@@ -52,6 +53,7 @@ struct JournalRow {
     std::optional<int> PVN_LIKME;  // the rate the receipt printed the line at, when the till kept it
     QString ARTIKULS;
     double CENA = 0, DAUDZUMS = 0, ATLAIDE = 0;
+    int ISN = 0, ATGR_ISN = 0;  // the row, and the row a take-back takes back (0: none named)
 };
 
 // The till's departments and their rates in whole per cent ("-1": no tax): what a row stored
@@ -77,8 +79,10 @@ int lineRate(const JournalRow& row, const std::map<int, int>& rates) {
 // The tax a receipt's rows held as its paper printed it, in cents (StoredLineTaxes).
 long long receiptTaxCents(std::span<const JournalRow> rows, const std::map<int, int>& rates) {
     std::vector<TCekaRinda> lines;
-    std::vector<int> lineRates;
+    std::vector<int> lineRates, isns, atgrIsns;
     for (const JournalRow& row : rows) {
+        isns.push_back(row.ISN);
+        atgrIsns.push_back(row.ATGR_ISN);
         TCekaRinda& line = lines.emplace_back();
         line.Nodala = row.NODOKLIS;
         line.Artikuls = row.ARTIKULS;
@@ -89,7 +93,7 @@ long long receiptTaxCents(std::span<const JournalRow> rows, const std::map<int, 
         lineRates.push_back(lineRate(row, rates));
     }
     long long cents = 0;
-    for (const long long tax : StoredLineTaxes(lines, lineRates)) cents += tax;
+    for (const long long tax : StoredLineTaxes(lines, lineRates, NamedTakeBackRows(isns, atgrIsns))) cents += tax;
     return cents;
 }
 
@@ -268,8 +272,11 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     const QString printedRate = till.record(QStringLiteral("REALIZ")).contains(QStringLiteral("PVN_LIKME"))
                                     ? QStringLiteral("PVN_LIKME")
                                     : QStringLiteral("CAST(NULL AS INTEGER)");
+    const QString namedRow = till.record(QStringLiteral("REALIZ")).contains(QStringLiteral("ATGR_ISN"))
+                                 ? QStringLiteral("COALESCE(ATGR_ISN, 0)")
+                                 : QStringLiteral("0");
     QSqlQuery rows = PreparedQuery(till, "SELECT KL_KODS, CEKA_NR, NODOKLIS, CENA*DAUDZUMS*(1-ATLAIDE/100) SUMMA, "
-                                         "DATUMS, APM_VEIDS, CITASZINAS, APM_RINDA, " + printedRate + ", ARTIKULS, CENA, DAUDZUMS, ATLAIDE from realiz "
+                                         "DATUMS, APM_VEIDS, CITASZINAS, APM_RINDA, " + printedRate + ", ARTIKULS, CENA, DAUDZUMS, ATLAIDE, ISN, " + namedRow + " from realiz "
                                          "WHERE datums BETWEEN :DATUMS_NO AND :DATUMS_LIDZ "
                                          "AND REALIZ.ISN BETWEEN :ISN_NO AND :ISN_LIDZ "
                                          "AND ANULETS!='T' AND ANULETS IS NOT NULL AND CEKA_NR IS NOT NULL "
@@ -284,7 +291,8 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
         journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
                           rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(), rows.value(7).toString(),
                           rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt()),
-                          rows.value(9).toString(), rows.value(10).toDouble(), rows.value(11).toDouble(), rows.value(12).toDouble()});
+                          rows.value(9).toString(), rows.value(10).toDouble(), rows.value(11).toDouble(), rows.value(12).toDouble(),
+                           rows.value(13).toInt(), rows.value(14).toInt()});
     return journal;
 }
 

@@ -149,11 +149,12 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     line(QString(width, u'-'));
 
     // The tax as the receipt's paper printed it, each take-back off the line its row names.
-    std::vector<std::optional<std::size_t>> named(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t j = 0; rows[i].atgrIsn != 0 && j < i; ++j)
-            if (rows[j].isn == rows[i].atgrIsn) named[i] = j;
-    MarkStoredTakeBacks(lines, named);
+    std::vector<int> isns, atgrIsns;
+    for (const CopyRow& r : rows) {
+        isns.push_back(r.isn);
+        atgrIsns.push_back(r.atgrIsn);
+    }
+    MarkStoredTakeBacks(lines, NamedTakeBackRows(isns, atgrIsns));
     for (const DepartmentTax& slot : DepartmentTaxes(lines, nodDSum, request.PrepaidNodala)) {
         const int k = slot.slot, r = slot.rate;
         const double vat = double(slot.taxCents) / 100, net = double(slot.netCents) / 100;

@@ -5,6 +5,7 @@
 #include "receipt.h"
 #include "receipt_taxes.h"
 #include "regional.h"
+#include "take_back.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -142,7 +143,7 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
             "%AMOUNT% SUMMA, CASE WHEN R.APM_RINDA IS NULL OR R.APM_RINDA='' THEN NULL ELSE "
             "(SELECT SUM(T.CENA*T.DAUDZUMS*(1-T.ATLAIDE/100)) FROM REALIZ T WHERE T.CEKA_NR=R.CEKA_NR "
             "AND T.DATUMS=R.DATUMS AND T.DAUDZUMS IS NOT NULL AND T.ANULETS!='T' AND T.ANULETS IS NOT NULL) END CEKA_SUMMA, "
-            "R.ARTIKULS, R.CENA, R.ATLAIDE "
+            "R.ARTIKULS, R.CENA, R.ATLAIDE, R.ISN, COALESCE(R.ATGR_ISN, 0) "
             "FROM REALIZ R LEFT OUTER JOIN N_NODALAS D ON D.NODALA_NR=R.NODOKLIS "
             "LEFT OUTER JOIN N_NODALAS S ON S.NODALA_NR=CASE WHEN R.NODOKLIS<24 OR R.NODOKLIS BETWEEN 70 AND 99 "
             "THEN R.NODOKLIS ELSE 1 END "
@@ -152,12 +153,14 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
     std::vector<JournalLine> lines;
     // Each receipt's rows as its lines, for the tax they held.
     std::vector<TCekaRinda> receipt;
-    std::vector<int> rates;
+    std::vector<int> rates, isns, atgrIsns;
     const auto taxReceipt = [&] {
-        const std::vector<long long> taxes = StoredLineTaxes(receipt, rates);
+        const std::vector<long long> taxes = StoredLineTaxes(receipt, rates, NamedTakeBackRows(isns, atgrIsns));
         for (std::size_t i = 0; i < taxes.size(); ++i) lines[lines.size() - taxes.size() + i].tax = double(taxes[i]) / 100;
         receipt.clear();
         rates.clear();
+        isns.clear();
+        atgrIsns.clear();
     };
     while (query.next()) {
         JournalLine line;
@@ -182,6 +185,8 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
         stored.Atlaide = query.value(16).toDouble();
         stored.Iepakojums = 1;
         rates.push_back(line.rate.value_or(-1));
+        isns.push_back(query.value(17).toInt());
+        atgrIsns.push_back(query.value(18).toInt());
         const double total = double(RoundSumma(query.value(13).toDouble(), 2));
         if (query.value(13).isNull() || std::abs(total) < 0.005) {
             line.shares = {{line.apmVeids, 1.0}};

@@ -238,3 +238,11 @@ std::vector<bool> TakeBacksHeld(std::span<const TCekaRinda> lines) {
         if (Units(lines[i]) < 0) held[i] = HeldBefore(lines, i);
     return held;
 }
+
+std::vector<std::optional<std::size_t>> NamedTakeBackRows(std::span<const int> isns, std::span<const int> atgrIsns) {
+    std::vector<std::optional<std::size_t>> named(atgrIsns.size());
+    for (std::size_t i = 0; i < atgrIsns.size(); ++i)
+        for (std::size_t j = 0; atgrIsns[i] != 0 && j < i && j < isns.size(); ++j)
+            if (isns[j] == atgrIsns[i]) named[i] = j;
+    return named;
+}

@@ -64,6 +64,10 @@ std::optional<std::size_t> TakenBackLine(std::span<const TCekaRinda> lines, std:
 // negative copy right after it) is that take-back's void.
 void MarkStoredTakeBacks(std::span<TCekaRinda> lines, std::span<const std::optional<std::size_t>> named);
 
+// The `named` of MarkStoredTakeBacks from a receipt's stored rows in order: for each row, the index
+// of the earlier row whose ISN its ATGR_ISN names (0: none named).
+std::vector<std::optional<std::size_t>> NamedTakeBackRows(std::span<const int> isns, std::span<const int> atgrIsns);
+
 // What is left of each of the `followed` lines (indexes into `lines`, such as the lines that charge
 // order lines), in units, after the lines after it: a line that is the exact negative of the line
 // just before it (its void, or a take-back of just that) undoes that line, whatever it came off;

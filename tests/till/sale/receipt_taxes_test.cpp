@@ -143,7 +143,7 @@ TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
         std::vector<TCekaRinda> rows = c.rows;
         for (TCekaRinda& row : rows)
             if (row.Nodala == 2) row.Artikuls = "B2";  // the loaf's own goods
-        EXPECT_EQ(StoredLineTaxes(rows, c.rates), c.taxes);
+        EXPECT_EQ(StoredLineTaxes(rows, c.rates, {}), c.taxes);
     }
 }
 
