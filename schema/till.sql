@@ -67,6 +67,12 @@ CREATE TABLE REALIZ (
      every other row (and on returns stored before the till kept it); a till database made without
      the column gets it at the till's start. */
   ATGR_ISN      INTEGER,
+  /* The card charges the receipt's card rows stand for, on each of its rows: each with its amount,
+     the TransactionID its request carried and the terminal's reference (ticket), as
+     CardChargesText writes them, so that a return or a cancellation names the charge it gives
+     back. NULL when the terminal took none; a till database made without the column gets it at
+     the till's start. */
+  KARTES_DARIJUMI VARCHAR(4000),
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 

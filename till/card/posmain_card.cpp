@@ -190,8 +190,11 @@ CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const
     TKarsuAutorizacija& form = w.KartesForma();
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
-    ExecWithHooks(form, hooks);
+    CardRequestHooks naming = hooks;
+    naming.transactionId = card.transactionId;
+    ExecWithHooks(form, naming);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
+    if (form.UnknownCharge && hooks.unknownCharge) return CardCancellation::NeverMade;
     return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
 }
 

@@ -32,15 +32,16 @@ void TDatuModelis::ConnectSTOCKARA() { STOCKARA(); }
 
 void TDatuModelis::OpenDati() {
     // A till database made before the rows kept the tax rate their receipt printed, or the number
-    // of the receipt a return by number returns and the row each of its lines takes back, gets the
-    // column before the first receipt is stored.
+    // of the receipt a return by number returns and the row each of its lines takes back, or the
+    // card charges its card rows stand for, gets the column before the first receipt is stored.
     const struct {
         const char* column;
         const char* script;
     } added[] = {{"PVN_LIKME", "ALTER TABLE REALIZ ADD PVN_LIKME INTEGER;"},
                  {"ATGR_CEKA_NR", "ALTER TABLE REALIZ ADD ATGR_CEKA_NR INTEGER;\n"
                                   "CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);"},
-                 {"ATGR_ISN", "ALTER TABLE REALIZ ADD ATGR_ISN INTEGER;"}};
+                 {"ATGR_ISN", "ALTER TABLE REALIZ ADD ATGR_ISN INTEGER;"},
+                 {"KARTES_DARIJUMI", "ALTER TABLE REALIZ ADD KARTES_DARIJUMI VARCHAR(4000);"}};
     for (const auto& [column, script] : added)
         if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column)))
             platform::runScript(platform::resolveAlias(kPosDb.toStdString()), script, platform::tillDatabaseLogin());

@@ -6,10 +6,14 @@
 #include "payment_text.h"
 #include "text_format.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -17,10 +21,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, KARTES_DARIJUMI) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN)";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :KARTES_DARIJUMI)";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -42,7 +46,42 @@ std::optional<int> StoredReceiptNumber(TFMProc& fm) {
     return int(number);
 }
 
-void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows) {
+namespace {
+const QString kChargeCents = QStringLiteral("cents");
+const QString kChargeId = QStringLiteral("transactionId");
+const QString kChargeReference = QStringLiteral("reference");
+const QString kChargeKind = QStringLiteral("kind");
+}  // namespace
+
+QString CardChargesText(const std::vector<ApprovedCard>& cards) {
+    QJsonArray all;
+    for (const ApprovedCard& card : cards)
+        all.append(QJsonObject{{kChargeCents, double(Cents(card.Summa))},
+                               {kChargeKind, card.Veids},
+                               {kChargeId, card.transactionId},
+                               {kChargeReference, card.reference}});
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+std::vector<ApprovedCard> CardChargesFrom(const QString& text) {
+    std::vector<ApprovedCard> cards;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject o = value.toObject();
+        if (!o.value(kChargeCents).isDouble() || !o.value(kChargeId).isString() || !o.value(kChargeReference).isString())
+            return {};
+        ApprovedCard card;
+        card.Summa = double(std::llround(o.value(kChargeCents).toDouble())) / 100;
+        card.Veids = o.value(kChargeKind).toInt(kCardKind);
+        card.transactionId = o.value(kChargeId).toString();
+        card.reference = o.value(kChargeReference).toString();
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows,
+                      const std::vector<ApprovedCard>& cards) {
     QSqlDatabase db = posDb;
     if (!db.transaction()) throw ReceiptStoreError(db.lastError().text().toStdString());
     std::optional<QSqlError> failure;
@@ -55,6 +94,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
         const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
+        const QVariant charges = cards.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(CardChargesText(cards));
         for (std::size_t i = 0; !failure && i < receipt.lines.size(); ++i) {
             const TCekaRinda& line = receipt.lines[i];
             const double units = line.Daudzums * line.Iepakojums;
@@ -90,6 +130,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":ATGR_ISN"), rows.AtgrCekaNr > 0 && line.AtgrIsn > 0
                                                              ? QVariant(line.AtgrIsn)
                                                              : QVariant(QMetaType(QMetaType::Int)));
+            query.bindValue(QStringLiteral(":KARTES_DARIJUMI"), charges);
             if (!query.exec()) failure = query.lastError();
         }
     }
