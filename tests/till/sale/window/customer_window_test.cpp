@@ -853,7 +853,7 @@ TEST_F(CustomerWindow, TouchOnlySaleAndItsReturn) {
 
 // The demo's cashiers as a new user meets them: ADMIN may choose a customer only by scanning a
 // card (the list greyed, a code typed by hand refused), ANNA (password 2) chooses one by hand, as
-// the README's example does, and sells to the customer at the customer's discount.
+// the demo in docs/installer.md does, and sells to the customer at the customer's discount.
 struct DemoCashier {
     const char* user;
     const char* password;
