@@ -558,15 +558,16 @@ TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheR
 // return. On both fiscal-memory kinds.
 class CardQuestionAnsweredNo : public testsupport::OnFiscalKind<CardAtTheWindow> {
 protected:
-    // The box that shows: its text checked, then answered with `key` (Return "Yes", Escape "No").
-    void answerBox(const QString& text, const char* key) {
-        const QString box = waitForWindow(kMessageBox);
+    // The return's question that shows: its text checked, then answered with `key` (Return "Yes",
+    // Escape "No").
+    void answerBox(const QString& text, const char* key, QString& box) {
+        box = waitForWindow(kReturnQuestion, std::chrono::seconds(15), box);
         ASSERT_FALSE(box.isEmpty()) << "no box for " << text.toStdString();
         EXPECT_TRUE(waitForShownText("/qt_msgbox_label", text)) << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
         giveKeyboard(box);
         pressKeys({key});
-        ASSERT_TRUE(waitUntilGone(kMessageBox));
     }
+    static constexpr const char* kReturnQuestion = "^TOVEL Tillora 2013$";
     long long printed(const std::string& text) {
         const std::vector<std::string> all = paper();
         return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
@@ -585,10 +586,17 @@ TEST_P(CardQuestionAnsweredNo, NothingIsBookedOnTheCard) {
 
     giveSaleWindowTheKeyboard();
     pressKeys({"F6"});
+    // The receipt number's field ("no čeka Nr.") shows once the window is in return mode: the
+    // cashier clicks it and types the number.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/shAtgrnr").has_value(); }, 5000));
+    clickAt(741, 93);
+    QTest::qWait(300);
     typeText(QString::number(kFirstNumber));
     pressKeys({"Return"});
-    ASSERT_NO_FATAL_FAILURE(answerBox(ReturnQuestion(2.15, 1), "Return"));
-    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, "Escape"));
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(answerBox(ReturnQuestion(2.15, 1), "Return", box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, "Escape", box));
+    ASSERT_TRUE(waitUntilGone(kReturnQuestion));
     // Open and unpaid: its lines on the screen, no card dialog, no box.
     EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
     QTest::qWait(1000);
