@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     // An unattended run shows nothing and must not need a display.
     if (autoMode && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    platform::ui::useLatvianQtTexts();
     if (!DecimalSymbolAccepted(platform::SettingsStore::current())) {
         platform::ui::showMessage(kDecimalSymbolMessage);
         return 1;

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TilloraConfig"));
+    platform::ui::useLatvianQtTexts();
     if (!DecimalSymbolAccepted(platform::SettingsStore::current())) {
         platform::ui::showMessage(kDecimalSymbolMessage);
         return 0;

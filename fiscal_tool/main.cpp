@@ -1,5 +1,6 @@
 // Fiskon: prepares the fiscal memory's working records and exits (0 when the memory is ready).
 #include "fmtest_form.h"
+#include "ui_services.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fiskon"));
+    platform::ui::useLatvianQtTexts();
     QApplication::setQuitOnLastWindowClosed(false);
     TFmTest form;
     form.show();

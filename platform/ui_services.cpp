@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStringList>
+#include <QTranslator>
 
 #include <algorithm>
 #include <atomic>
@@ -96,6 +99,18 @@ QString qtFilter(const QString& filter) {
 }
 
 }  // namespace
+
+bool useLatvianQtTexts() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Latvian, QLocale::Latvia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 std::optional<QString> openFileName(const FileRequest& request) {
     FileHandler current;

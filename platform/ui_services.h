@@ -32,6 +32,11 @@ using MessageHandler = std::function<int(const MessageRequest&)>;
 // named takes on Enter (Ok, or Yes for a question).
 int defaultAnswer(Buttons buttons);
 
+// Qt's own Latvian texts for what Qt draws itself (the standard buttons of every box: "Jā", "Nē",
+// "Atcelt"), from Qt's translations as installed with Qt; each program calls it once its
+// application object stands. False when they are not installed: Qt's English texts stay.
+bool useLatvianQtTexts();
+
 // Shows a modal message box (or asks the installed handler) and returns the answer. Where no
 // screen can show a box (no window system, or Qt's "offscreen" and "minimal" platforms) the text
 // goes to standard error and the box takes its default answer.

@@ -67,6 +67,10 @@ CREATE TABLE REALIZ (
      every other row (and on returns stored before the till kept it); a till database made without
      the column gets it at the till's start. */
   ATGR_ISN      INTEGER,
+  /* On a voucher line the voucher service sold: the service's reference of the purchase, printed
+     as "Reference Nr:", which a return of the line by receipt number cancels. NULL on every other
+     row; a till database made without the column gets it at the till's start. */
+  PREPAID_REF   VARCHAR(60),
   /* The card charges the receipt's card rows stand for, on each of its rows: each with its amount,
      the TransactionID its request carried and the terminal's reference (ticket), as
      CardChargesText writes them, so that a return or a cancellation names the charge it gives

@@ -37,9 +37,10 @@ void setRazeveduMessageCallback(RazeveduMessageCallback callback, void* context)
 }
 
 // The service's refusals to cancel a reference, each followed by the reference: one it cancelled
-// before, and a reservation it no longer holds open (bought, or never made).
+// before, a reservation it no longer holds open (bought), and one it never issued.
 inline constexpr const char* kRazeveduAlreadyCancelled = "Already cancelled ";
 inline constexpr const char* kRazeveduNoOpenReservation = "No open reservation ";
+inline constexpr const char* kRazeveduUnknownReference = "Unknown reference ";
 
 // The settings-store value naming the voucher service's host: "host", "host:port", or with an
 // "http://" or "https://" prefix (https when none is given). The service description is read from

@@ -307,14 +307,18 @@ VoucherServiceSim::Reply VoucherServiceSim::answerSoap(Request& request) {
                   "<expiryDate>2027-12-31T00:00:00Z</expiryDate>" + element("serial", serial) + "</voucher>";
     } else if (success && (op == "cancelVoucherReservation" || op == "cancelTransaction")) {
         reference = request.fields["ersReference"];
-        // Nothing is cancelled twice, and a reservation once bought is a purchase, no reservation.
+        // Nothing is cancelled twice, a reservation once bought is a purchase, no reservation, and
+        // a reference it never issued is nothing it can cancel.
         const bool again = std::find(cancelled_.begin(), cancelled_.end(), reference) != cancelled_.end();
         const bool sold = std::find(bought_.begin(), bought_.end(), reference) != bought_.end();
-        if (again || (sold && op == "cancelVoucherReservation"))
+        const bool issued = sold || reservations_.count(reference) > 0;
+        if (again || !issued || (sold && op == "cancelVoucherReservation")) {
+            const char* why = again ? kRazeveduAlreadyCancelled : !issued ? kRazeveduUnknownReference : kRazeveduNoOpenReservation;
             return {200, "text/xml; charset=utf-8",
                     envelope("<ns2:" + op + "Response xmlns:ns2=\"" + kNamespace + "\"><return>" +
-                             element("errorDescription", (again ? kRazeveduAlreadyCancelled : kRazeveduNoOpenReservation) + reference) +
-                             "<resultCode>4</resultCode></return></ns2:" + op + "Response>")};
+                             element("errorDescription", why + reference) + "<resultCode>4</resultCode></return></ns2:" + op +
+                             "Response>")};
+        }
         reservations_.erase(reference);
         cancelled_.push_back(reference);
         reference = "C" + reference;

@@ -1,8 +1,8 @@
 // The voucher web service's other side on loopback: an HTTP server (libmicrohttpd) that serves a
 // service description pointing back at itself and answers reserveVoucher, buyReservedVoucher,
 // cancelVoucherReservation, cancelTransaction, getProductList and executeReport from canned data
-// (vouchers of the products of its suppliers). It refuses to cancel a reference twice, and to
-// cancel as a reservation one that was bought.
+// (vouchers of the products of its suppliers). It refuses to cancel a reference twice, one it
+// never issued, and to cancel as a reservation one that was bought.
 // It reads requests with its own code, keeps each for golden comparison, and has fault switches.
 #pragma once
 

@@ -73,6 +73,15 @@ TEST(MessageBoxes, ABoxKeepsItsCallersCaption) {
     QCoreApplication::setApplicationName(program);
 }
 
+// Qt's own Latvian texts name the standard buttons, as every program loads them at its start.
+TEST(MessageBoxes, TheStandardButtonsReadInLatvian) {
+    ASSERT_TRUE(platform::ui::useLatvianQtTexts()) << "Qt's Latvian translations are not installed";
+    const auto box = platform::ui::messageBox({QStringLiteral("Vai drukāt Z atskaiti ?"), {}, Buttons::YesNoCancel});
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Jā"));
+    EXPECT_EQ(box->button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Nē"));
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Atcelt"));
+}
+
 TEST(MessageBoxes, AnUnattendedScopeTakesEveryMessageAndRunsItsLastWordsBeforeTheEnd) {
     QStringList delivered;
     int lastWords = 0;

@@ -132,7 +132,8 @@ protected:
     // A left click at the screen point.
     void clickAt(int x, int y);
     // What the till's windows show now: the text of a visible label or line edit named "<window>/<name>"
-    // ("POSMain/shSanemts", the status line's "POSMain/StatusPanel0"); none when none shows.
+    // ("POSMain/shSanemts", the status line's "POSMain/StatusPanel0"), a message box's buttons
+    // ("/qt_msgbox_buttonbox": "Jā|Nē", left to right); none when none shows.
     std::optional<QString> shownText(const QString& label);
     // Waits until that label shows `text`, blanks around it aside; false after `timeout`.
     bool waitForShownText(const QString& label, const QString& text,

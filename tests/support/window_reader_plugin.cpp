@@ -1,13 +1,18 @@
 // A Qt plugin the real till program's tests load into it (QT_QPA_GENERIC_PLUGINS, see
 // real_till.h) as "tillorawindowreader:<file>": it writes what the till's windows show, every
-// visible label and line edit with a name, into that file each time that changes, one a line as
-// "<window's name>/<its name>", a tab and its text (line ends written "\n").
+// visible label, line edit and button row with a name (a row as its captions, "|" between them),
+// into that file each time that changes, one a line as "<window's name>/<its name>", a tab and its
+// text (line ends written "\n").
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +25,15 @@ public:
     }
 
 private:
+    // A button row's captions as they read, in the order laid out, "|" between them.
+    static QString buttonTexts(const QDialogButtonBox& row) {
+        QList<QAbstractButton*> shown = row.buttons();
+        std::sort(shown.begin(), shown.end(), [](const QAbstractButton* a, const QAbstractButton* b) { return a->x() < b->x(); });
+        QStringList texts;
+        for (const QAbstractButton* button : shown) texts << QString(button->text()).remove(u'&');
+        return texts.join(u'|');
+    }
+
     void write() {
         QString shown;
         for (QWidget* widget : QApplication::allWidgets()) {
@@ -27,6 +41,7 @@ private:
             QString text;
             if (const auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
             else if (const auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+            else if (const auto* buttons = qobject_cast<QDialogButtonBox*>(widget)) text = buttonTexts(*buttons);
             else continue;
             shown += widget->window()->objectName() + u'/' + widget->objectName() + u'\t' +
                      text.replace(u'\n', QStringLiteral("\\n")) + u'\n';

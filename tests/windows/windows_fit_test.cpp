@@ -343,7 +343,6 @@ const Form kForms[] = {
     {"GiftCards", {}, [](WindowsFit& t) { return t.dialog<TDavanuKartes>(&t.w()); }},
     {"DidYouCheck", {}, [](WindowsFit& t) { return t.dialog<TVaiParbaudijat>(&t.w()); }},
     {"ReceiptNumber", {}, [](WindowsFit& t) { return t.dialog<TGetKvitsNumurs>(&t.w()); }},
-    {"VoucherNumber", {}, [](WindowsFit& t) { return t.dialog<TGetZudezoNumurs>(&t.w()); }},
     {"Keyboard", {}, [](WindowsFit& t) { return t.dialog<TKlaviatura>(&t.w()); }},
     {"ReportDates", {}, [](WindowsFit& t) { return t.dialog<TGetDatumsForm>(&t.w()); }},
     {"JournalReview", {}, [](WindowsFit& t) { return t.dialog<TCekuLentasCaurskate>(&t.w()); }},

@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -246,6 +247,10 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
                 reply.append(messages::kOk);
                 journal.Done(ended, reply);
             } else if (till.ReceiptClosingPending()) {
+                // The receipt's record answers the file at the next start, as the outcome was; the
+                // words the till ended with stand on its output meanwhile, not unsaid.
+                for (const QString& text : reply) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+                std::fflush(stderr);
                 return;
             } else {
                 reply.append(messages::kDarbsPartraukts);

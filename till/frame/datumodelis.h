@@ -28,7 +28,7 @@ public:
     QSqlDatabase STOCKARA();
     void ConnectSTOCKARA();
 
-    // Checks that the sales table REALIZ reads, giving it the columns PVN_LIKME, ATGR_CEKA_NR and ATGR_ISN
+    // Checks that the sales table REALIZ reads, giving it the columns PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN and PREPAID_REF
     // when the database was made without them. Like every read of this module it runs in a
     // read-committed read-only transaction that ends at once: a transaction kept open for the
     // till's whole run would hold back Firebird's garbage collection for months.

@@ -92,7 +92,8 @@ public:
 
     // ------------------------------------------------------------ the open receipt's frame
     // The one funnel of every sale input: key 13 (Enter) enters the item field's text. A failure
-    // inside an entry is shown and the entry left as it was; it never ends the till.
+    // inside an entry is shown and the entry left as it was; it never ends the till. An item entry
+    // refused leaves the field empty for the next code.
     void edArtikulsKeyPress(int key);
     // The same for a key the item field may still type: the key as the entry left it ("/" that
     // was not taken stays "/").

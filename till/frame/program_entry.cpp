@@ -13,6 +13,7 @@
 int ProgramEntry(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Tillora");
+    platform::ui::useLatvianQtTexts();
     if (!DecimalSymbolAccepted(platform::SettingsStore::current())) {
         platform::ui::showMessage(kDecimalSymbolMessage);
         return 0;

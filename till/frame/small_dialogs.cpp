@@ -11,7 +11,6 @@ QPointer<TPinKods> PinKods;
 QPointer<TDavanuKartes> DavanuKartes;
 QPointer<TVaiParbaudijat> VaiParbaudijat;
 QPointer<TGetKvitsNumurs> GetKvitsNumurs;
-QPointer<TGetZudezoNumurs> GetZudezoNumurs;
 
 // ---------------------------------------------------------------- TPinKods
 
@@ -206,25 +205,3 @@ void TGetKvitsNumurs::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
-// ---------------------------------------------------------------- TGetZudezoNumurs
-
-TGetZudezoNumurs::TGetZudezoNumurs(QWidget* owner) : QDialog(owner) {
-    setObjectName("GetZudezoNumurs");
-    setWindowTitle("ZUDEZO Nr");
-    auto* row = new QHBoxLayout(this);
-    edNumurs = new QLineEdit(this);
-    edNumurs->setObjectName("edNumurs");
-    row->addWidget(edNumurs);
-    brOK = new QPushButton("OK", this);
-    brOK->setObjectName("brOK");
-    brOK->setDefault(true);
-    row->addWidget(brOK);
-    connect(brOK, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void TGetZudezoNumurs::FormActivate() { edNumurs->clear(); }
-
-void TGetZudezoNumurs::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    FormActivate();
-}

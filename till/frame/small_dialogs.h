@@ -81,21 +81,7 @@ private:
     void ShowCountDown();  // "(seconds left) " and the caller's caption
 };
 
-// "ZUDEZO Nr": the voucher reference; the field is emptied at every showing.
-class TGetZudezoNumurs : public QDialog {
-    Q_OBJECT
-public:
-    explicit TGetZudezoNumurs(QWidget* owner);
-    QLineEdit* edNumurs;
-    QPushButton* brOK;
-    void FormActivate();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-};
-
 extern QPointer<TPinKods> PinKods;
 extern QPointer<TDavanuKartes> DavanuKartes;
 extern QPointer<TVaiParbaudijat> VaiParbaudijat;
 extern QPointer<TGetKvitsNumurs> GetKvitsNumurs;
-extern QPointer<TGetZudezoNumurs> GetZudezoNumurs;

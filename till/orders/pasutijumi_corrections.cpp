@@ -13,6 +13,11 @@
 
 void TPasutijumi::btDzestClick() {
     Guarded([this] {
+        // A line deleted is a line taken off the bill: the delete right's, as at the sale window.
+        if (const QString refused = RightRefusal(POSMain->Rights(), CashierRight::Delete); !refused.isEmpty()) {
+            platform::ui::showMessage(refused);
+            return;
+        }
         const OrderLine line = CurrentLine() ? *CurrentLine() : OrderLine{};
         if (LinesOnReceipts().contains(line.isn)) {
             platform::ui::showMessage(kDeleteLineOnReceipt);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QPointer<TCekaApmaksa> CekaApmaksaForm;
@@ -207,7 +208,38 @@ void TCekaApmaksa::btOKClick() {
 void TCekaApmaksa::KeypadClick(const QString& pressed) {
     if (!AktivaisEdit) return;
     if (const std::optional<QString> text = KeypadText(AktivaisEdit->text(), pressed)) AktivaisEdit->setText(*text);
-    else btOKClick();
+    else EnterOn(AktivaisEdit);
+}
+
+std::optional<QString> TCekaApmaksa::RestText(std::size_t kind) const {
+    const double rest = w_->CekaSumma - w_->StandingCharge() - PaymentDialogSum(fields(), w_->EUR_Kurss);
+    long long cents = Cents(rest);
+    // Lats pay the rest at the rate, rounded up to the cent: rounded down they would fall short.
+    if (kind == kSecondCurrencyKind) {
+        if (!(w_->EUR_Kurss > 0)) return std::nullopt;
+        cents = std::llround(std::ceil(double(RoundSumma(rest / w_->EUR_Kurss * 100, 6))));
+    }
+    if (cents <= 0) return std::nullopt;
+    return QString::number(double(cents) / 100, 'f', 2);
+}
+
+void TCekaApmaksa::EnterOn(QLineEdit* field) {
+    LastKey = 13;
+    const auto kind = std::size_t(std::find(edApmSum.begin(), edApmSum.end(), field) - edApmSum.begin());
+    // Enter on an empty amount field pays what is left in that field's kind.
+    if (kind < edApmSum.size() && field->text().trimmed().isEmpty()) {
+        if (const std::optional<QString> rest = RestText(kind)) field->setText(*rest);
+    }
+    // Nothing to pay with in any field: the dialog says so and stays, rather than closing with
+    // the receipt unpaid and no word.
+    if (unreadableAmountTold()) return;
+    if (PaymentDialogText(fields()).first.isEmpty()) {
+        platform::ui::showMessage(kNoAmountMessage);
+        field->setFocus();
+        return;
+    }
+    if (field == edApmSum[1] && !cardAmountAccepted()) return;
+    btOKClick();
 }
 
 void TCekaApmaksa::shAtlaideExit() {
@@ -256,9 +288,12 @@ bool TCekaApmaksa::eventFilter(QObject* watched, QEvent* event) {
             if (enter) edApmSum[0]->setFocus();
             return enter;
         }
-        if (!enter && key != Qt::Key_Escape) return false;
-        LastKey = enter ? 13 : 27;
-        if (edit == edApmSum[1] && !cardAmountAccepted()) return true;
+        if (enter) {
+            EnterOn(edit);
+            return true;
+        }
+        if (key != Qt::Key_Escape) return false;
+        LastKey = 27;
         btOKClick();
         return true;
     }

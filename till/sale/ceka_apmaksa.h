@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <span>
 
 class TPOSMain;
@@ -36,6 +37,9 @@ public:
     void RefreshSummas();
     void btOKClick();
     void KeypadClick(const QString& caption);
+    // Enter on an amount field (the keyboard's or the keypad's): an empty field takes the rest to
+    // pay in its kind; then the dialog closes with the amounts, or says why it cannot.
+    void EnterOn(QLineEdit* field);
 
     QLabel* shCekaSumma;
     QLabel* shVelJamaksa;
@@ -69,6 +73,8 @@ private:
     bool cardAmountAccepted();
     // The first amount field whose text is no amount: the message, the field focused, and true.
     bool unreadableAmountTold();
+    // What is left to pay, as the amount field of `kind` reads it; none when nothing is left.
+    std::optional<QString> RestText(std::size_t kind) const;
     void shAtlaideExit();
     PaymentFields fields() const;
 

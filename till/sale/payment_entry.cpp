@@ -211,6 +211,11 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
         return ChargeCardRow(row, payment, covered);
     };
     if (entry.isReturn && r.returnedReceipt > 0 && !ReturnKindsLeft(entry)) return false;
+    // A voucher comes back cancelled at its service before any of the return's money goes back.
+    if (entry.isReturn && !p_.Vouchers().CancelReturnedVouchers([this] { return KeepOpenCards(std::nullopt, PaymentResult{}); })) {
+        w_.SetEntryText(QString());
+        return false;
+    }
 
     PaymentResult result = ParsePaymentText(entry);
     const bool depositLine = result.verdict == PaymentResult::DepositLine;

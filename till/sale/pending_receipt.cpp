@@ -28,6 +28,8 @@ QJsonObject lineJson(const TCekaRinda& l) {
     if (l.TakenBackCents) json[kTakenBackKey] = double(*l.TakenBackCents);
     // Only a return by receipt number's lines name the row they take back.
     if (l.AtgrIsn > 0) json["AtgrIsn"] = l.AtgrIsn;
+    // A voucher line's reference: a sale's reservation, a return's voucher to cancel.
+    if (!l.PrepaidAtbilde.isEmpty()) json["PrepaidAtbilde"] = l.PrepaidAtbilde;
     return json;
 }
 
@@ -46,6 +48,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     l.Tara = o["Tara"].toBool();
     if (o.contains(kTakenBackKey)) l.TakenBackCents = std::llround(o[kTakenBackKey].toDouble());
     l.AtgrIsn = std::max(0, o["AtgrIsn"].toInt());
+    l.PrepaidAtbilde = o["PrepaidAtbilde"].toString();
     return l;
 }
 
@@ -325,7 +328,10 @@ std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& fi
     const std::optional<QJsonObject> read = ReadPendingJson(file, PendingFileReadable);
     if (!read) return std::nullopt;
     std::optional<PendingReceipt> r = receiptIn(*read);
-    if (!r || (r->number < 1 && !r->holdsCardMoney()) || r->lines.empty()) return std::nullopt;
+    // An unnumbered receipt is on record while money of it is: its card's, or a voucher its return
+    // had cancelled.
+    const bool money = r && (r->holdsCardMoney() || ReturnedVouchersOnRecord(LoadPendingVouchers(file)));
+    if (!r || (r->number < 1 && !money) || r->lines.empty()) return std::nullopt;
     return r;
 }
 

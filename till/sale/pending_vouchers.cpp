@@ -23,13 +23,17 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
                             v["printed"].toBool(), v["asked"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
-                            v["slip"].toObject(), v["amount"].toDouble()});
+                            v["slip"].toObject(), v["amount"].toDouble(), v["returned"].toBool()});
     }
     return vouchers;
 }
 
 bool TopUpsConfirmed(const std::vector<PendingVoucher>& vouchers) {
     return std::none_of(vouchers.begin(), vouchers.end(), [](const PendingVoucher& v) { return v.topUp && v.reference.isEmpty(); });
+}
+
+bool ReturnedVouchersOnRecord(const std::vector<PendingVoucher>& vouchers) {
+    return std::any_of(vouchers.begin(), vouchers.end(), [](const PendingVoucher& v) { return v.returned; });
 }
 
 bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<PendingVoucher>& vouchers) {
@@ -42,10 +46,14 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
         }
     } else {
         QJsonArray json;
-        for (const PendingVoucher& v : vouchers)
-            json.append(QJsonObject{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
-                                    {"printed", v.printed}, {"asked", v.asked}, {"cancelling", v.cancelling},
-                                    {"topUp", v.topUp}, {"slip", v.slip}, {"amount", v.amount}});
+        for (const PendingVoucher& v : vouchers) {
+            QJsonObject one{{"reservation", v.reservation}, {"reference", v.reference}, {"receipt", v.receipt},
+                            {"printed", v.printed}, {"asked", v.asked}, {"cancelling", v.cancelling},
+                            {"topUp", v.topUp}, {"slip", v.slip}, {"amount", v.amount}};
+            // Only a return's voucher says so: a sale's record stays as it was.
+            if (v.returned) one["returned"] = true;
+            json.append(one);
+        }
         all[kVouchersKey] = json;
     }
     return WritePendingJson(file, all);

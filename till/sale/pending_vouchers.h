@@ -29,7 +29,15 @@ struct PendingVoucher {
     bool topUp = false;       // a top-up on the payment terminal: `reference` is the terminal's
     QJsonObject slip{};       // a confirmed top-up's slip values, kept with its reference
     double amount = 0;        // a top-up's charge, for the cashier to cancel one whose answer was lost
+    // A sold voucher the open return gives back: `reservation` the reference its receipt sold it
+    // under, `cancelling` while its cancellation is asked for with no answer, `reference` the
+    // service's answer once cancelled. The return finishes it: it is never bought, printed or
+    // released here.
+    bool returned = false;
 };
+
+// Whether the file keeps a voucher an open return had cancelled or asked to cancel.
+bool ReturnedVouchersOnRecord(const std::vector<PendingVoucher>& vouchers);
 
 // Whether the receipt of these vouchers may be counted: every top-up of it confirmed.
 bool TopUpsConfirmed(const std::vector<PendingVoucher>& vouchers);

@@ -49,7 +49,7 @@ void TPOSMain::ReturnReceipt() {
             QString taxRates;
             if (!FMProc || !FMProc->FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) taxRates.clear();
             back = LinesToReturn(receipt, number, ReturnDivisor(receipt.datums),
-                                 {taxRates, PrepaidNodala, TopsUpOnTerminal(PrepaidServVeids, EFT)});
+                                 {taxRates, PrepaidNodala, TopsUpOnTerminal(PrepaidServVeids, EFT), PrepaidServVeids == 2});
             refusal = back.refusal;
         }
         if (refusal.isEmpty()) {

@@ -199,8 +199,15 @@ void TPOSMain::edArtikulsKeyPress(int key) { edArtikulsKeyPressed(key); }
 int TPOSMain::edArtikulsKeyPressed(int key) {
     // The application's error handler: a database failure inside an entry is shown and the entry
     // left as it was; it never unwinds through the event loop.
+    const bool entering = key == '\r' || key == '`';
+    const QString entered = edArtikuls->text();
     try {
         Pardosana().edArtikulsKeyPress(key);
+        // An item entry refused (its message said why) leaves the field empty and ready: a
+        // keyboard scanner's next code would otherwise be typed behind the refused text and be
+        // refused with it. A payment's text is the payment's own to keep or change.
+        if (entering && !entered.isEmpty() && !entered.startsWith(u'/') && edArtikuls->text() == entered)
+            edArtikuls->clear();
     } catch (const platform::ui::ProgramEnded&) {
         throw;
     } catch (const std::exception& error) {

@@ -67,6 +67,13 @@ inline constexpr int MaxCekaRindas = 500;
 
 // Departments 70 to 99 hold vouchers.
 inline bool IsVoucherDepartment(int nodala) { return nodala >= 70 && nodala <= 99; }
+// A sold voucher line keeps the reference its service (or the terminal) gave it in REALIZ
+// (PREPAID_REF, this wide), which a return of the line by receipt number reads back into the
+// return line's PrepaidAtbilde.
+inline constexpr int kPrepaidRefWidth = 60;
+inline bool KeepsVoucherReference(const TCekaRinda& line, bool isReturn) {
+    return !isReturn && IsVoucherDepartment(line.Nodala) && !line.PrepaidAtbilde.isEmpty();
+}
 inline constexpr int MaxApmaksas = 20;
 
 using TCekaRindas = std::array<TCekaRinda, MaxCekaRindas>;

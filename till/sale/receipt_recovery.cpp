@@ -271,6 +271,18 @@ std::optional<PartRefund> refundedInPart(const PendingReceipt& pending) {
     return PartRefunded(pending.CekaSumma, pending.approvedCards);
 }
 
+// A return the till ended with open after its voucher's cancellation was asked of the service, and
+// nothing of its card money in flight or charged: the customer is owed the voucher's money (or
+// will be, once the cancellation's answer is known), so it is open again, as a return refunded in
+// part is. The record keeps each cancellation, which is not asked again once answered.
+bool voucherReturnOpen(const PendingReceipt& pending, const std::filesystem::path& file) {
+    if (!pending.isReturn || pending.annulled || pending.cardRequest || pending.cancelRequest) return false;
+    if (std::any_of(pending.approvedCards.begin(), pending.approvedCards.end(),
+                    [](const ApprovedCard& card) { return card.Summa >= 0; }))
+        return false;
+    return ReturnedVouchersOnRecord(LoadPendingVouchers(file));
+}
+
 // A receipt whose number was never taken, with card money on record. A number whose transaction
 // was undone is no number: the file says so first, so that it goes once its card money is settled,
 // or stays for the return it keeps open.
@@ -283,6 +295,11 @@ ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, 
     if (refundedInFull(pending)) return numberRefundedReturn(ctx, pending, file);
     if (const std::optional<PartRefund> part = refundedInPart(pending)) {
         ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0, ReturnReopenedMessage(part->refunded, part->rest)};
+        reopened.reopened = pending;
+        return reopened;
+    }
+    if (voucherReturnOpen(pending, file)) {
+        ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0, kVoucherReturnReopenedMessage};
         reopened.reopened = pending;
         return reopened;
     }

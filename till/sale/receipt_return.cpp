@@ -87,6 +87,12 @@ QString NegativePriceRowMessage(int cekaNr) {
     return QStringLiteral("Čekā Nr %1 ir rinda ar negatīvu cenu, pēc čeka numura to atgriezt nevar !!!").arg(cekaNr);
 }
 
+QString VoucherWithoutReferenceMessage(int cekaNr) {
+    return QStringLiteral("Čekā Nr %1 ir ZUDEZO kupons bez tā atsauces: kuponu atcelt nevar, tāpēc pēc čeka numura čeku "
+                          "atgriezt nevar !!!")
+        .arg(cekaNr);
+}
+
 QString TopUpOnReceiptMessage(int cekaNr) {
     return QStringLiteral("Čekā Nr %1 ir priekšapmaksas karte: terminālis to neatceļ, tāpēc pēc čeka numura čeku atgriezt "
                           "nevar; pārējās preces atgrieziet atgriešanā (F6) pa vienai !!!")
@@ -148,7 +154,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
     platform::ReadCommittedQuery query(
         posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
                               "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
-                              "ATGR_CEKA_NR FROM REALIZ WHERE CEKA_NR=?") +
+                              "ATGR_CEKA_NR, PREPAID_REF FROM REALIZ WHERE CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     for (const QSqlRecord& r : query.run({cekaNr})) {
         if (receipt.rows.empty()) receipt.datums = r.value("DATUMS").toDate();
@@ -159,7 +165,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr) {
                                 r.value("DAUDZUMS").toDouble(), r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
                                 text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
-                                text("CITASZINAS"), r.value("APM_VEIDS").toInt()});
+                                text("CITASZINAS"), r.value("APM_VEIDS").toInt(), text("PREPAID_REF")});
     }
     if (receipt.rows.empty()) {
         platform::ReadCommittedQuery annulled(posDb, QStringLiteral("SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=? AND ANULETS='T'"));
@@ -259,6 +265,8 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         // Nothing of it left, or nothing of its money (a row of a discount of 100 % gives back its goods).
         if (units <= 0 || left[i].cents < 0 || (left[i].cents == 0 && f > 0 && RowCents(row) != 0)) continue;
         if (rates.topUpsOnTerminal && IsVoucherDepartment(row.nodoklis)) return {{}, false, TopUpOnReceiptMessage(cekaNr)};
+        if (rates.vouchersByService && IsVoucherDepartment(row.nodoklis) && row.prepaidRef.isEmpty())
+            return {{}, false, VoucherWithoutReferenceMessage(cekaNr)};
         const std::optional<int> nodala = DepartmentAtRate(row, rates);
         if (!nodala) return {{}, false, RateGoneMessage(cekaNr, *row.pvnLikme)};
         TCekaRinda line;
@@ -269,6 +277,7 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         line.Atlaide = row.atlaide;
         line.Nodala = *nodala;
         line.AtgrIsn = row.isn;
+        line.PrepaidAtbilde = row.prepaidRef;
         // What is left of its money, whatever rounding its parts taken back had: at the unit price
         // that gives it where the row's own does not.
         if (f > 0 && Cents(RindasSumma(line)) != left[i].cents) line.Cena = double(left[i].cents) / 100 / (units * f);

@@ -51,6 +51,7 @@ struct ReturnRow {
     QString apmRinda;
     QString citasZinas;
     int apmVeids = 0;  // the payment kind's number plus 1
+    QString prepaidRef{};  // PREPAID_REF: the reference of the voucher the row sold
 };
 
 // What a receipt's payment took in each kind, in the order of each kind's first row: its payment
@@ -105,6 +106,9 @@ struct DepartmentRates {
     QString taxRates;
     int prepaidNodala = 0;
     bool topUpsOnTerminal = false;
+    // The voucher service sells the vouchers: a voucher row comes back only with the reference it
+    // sold the voucher under (the return line's PrepaidAtbilde), which the return cancels there.
+    bool vouchersByService = false;
 };
 ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates = {});
 
@@ -129,6 +133,9 @@ inline const QString kTopUpNotReturned = QStringLiteral(
     "Priekšapmaksas karti atgriezt nevar: terminālis atceļ tikai karšu maksājumus, naudu par to neizmaksā !!!");
 // The same for a receipt returned by its number that holds one.
 QString TopUpOnReceiptMessage(int cekaNr);
+// Said for a receipt returned by its number whose voucher of the service was stored without its
+// reference (before the till kept it, or never bought): the till cannot cancel it.
+QString VoucherWithoutReferenceMessage(int cekaNr);
 
 // The row a take-back of `units` (quantity times pack factor) on an open return by receipt number
 // takes back: of the return's lines of the goods the take-back found (`found`: article, price,

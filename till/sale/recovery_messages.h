@@ -38,6 +38,12 @@ QString RefundOfUnfinishedReturnMessage(double amount);
 // A return the terminal refunded part of, open again at the start: what it refunded and what is
 // left to pay.
 QString ReturnReopenedMessage(double refunded, double rest);
+// Said of a return whose voucher's cancellation was asked of its service before its money went
+// back, open when the till ended: it is open again, for its money to be paid once the service
+// has cancelled the voucher (asked again only when its answer was not kept).
+inline const QString kVoucherReturnReopenedMessage = QStringLiteral(
+    "Nepabeigtais atgriešanas čeks ar ZUDEZO kuponu atjaunots: pabeidziet to (\"/\"), nauda tiek izmaksāta, kad kupons "
+    "atcelts !!!");
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.
 QString CancellationUnansweredMessage(double amount);

@@ -45,11 +45,11 @@ TAtrastaPrece TakenBackGoods(const TCekaRinda& line, double iepakojums) {
 }
 
 // The entry takes something off the open receipt: its last line voided, the receipt annulled, or
-// a line taken back in a sale.
-bool TakesOff(const ItemEntry& e, double quantity, int saleMode, int lines) {
+// a line taken back, in a sale or a return (a return by number's line left out is one).
+bool TakesOff(const ItemEntry& e, double quantity, int lines) {
     if (lines == 0) return false;
     if (e.Kind == EntryKind::VoidLast || e.Kind == EntryKind::Annul) return true;
-    return e.Kind == EntryKind::Item && quantity < 0 && saleMode == 0;
+    return e.Kind == EntryKind::Item && quantity < 0;
 }
 
 QDate Today() {
@@ -152,7 +152,7 @@ void SaleEngine::EnterText() {
         if (e.Kind == EntryKind::Item && w_.SaleMode() == 1) return w_.ShowPazinojums(refused);
     }
     if (const QString refused = RightRefusal(s.rights, CashierRight::Delete);
-        !refused.isEmpty() && TakesOff(e, daudzums, w_.SaleMode(), r.RinduSkaits))
+        !refused.isEmpty() && TakesOff(e, daudzums, r.RinduSkaits))
         return w_.ShowPazinojums(refused);
 
     switch (e.Kind) {
@@ -406,6 +406,11 @@ bool SaleEngine::AnnulOpenReceipt() {
     if (Cents(refunded) > 0) {
         const std::optional<PartRefund> part = ReturnRefundedInPart();
         w_.ShowPazinojums(kAtgriesanaNeanulejama + ReturnRestMessage(refunded, part ? part->rest : 0));
+        return false;
+    }
+    // Nor is a voucher its service cancelled for the return: the customer is owed its money.
+    if (w_.Vouchers().ReturnedVouchersCancelled()) {
+        w_.ShowPazinojums(kVoucherReturnNotAnnulled);
         return false;
     }
     const bool print = !s.NedrukatAnuletosCekus;

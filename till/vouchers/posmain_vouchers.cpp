@@ -10,7 +10,6 @@
 #include "prepaid_slip.h"
 #include "prepaid_voucher_steps.h"
 #include "razevedu_client.h"
-#include "small_dialogs.h"
 
 #include "printclass.h"
 #include "ui_services.h"
@@ -64,12 +63,6 @@ public:
             platform::ui::showMessage(QString::fromStdString(e.what()));
             return std::nullopt;
         }
-    }
-
-    QString AskVoucherReference() override {
-        if (!GetZudezoNumurs) GetZudezoNumurs = new TGetZudezoNumurs(&w);
-        GetZudezoNumurs->exec();
-        return GetZudezoNumurs->edNumurs->text();
     }
 
     [[noreturn]] void EndForPrinter() override {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -57,9 +58,35 @@ std::vector<TCekaRinda*> voucherLines(TCekasStavoklis& ceks) {
     return lines;
 }
 
+// The vouchers the open return gives back: of each sold row whose voucher lines still come to
+// more than nothing, the reference its return by number brought along (empty for a voucher of no
+// receipt's), in the order of the rows.
+std::vector<QString> returnedVouchers(TCekasStavoklis& ceks) {
+    std::map<int, std::pair<double, QString>> rows;  // by the sold row (0: none)
+    for (const TCekaRinda* line : voucherLines(ceks)) {
+        auto& [units, reference] = rows[line->AtgrIsn];
+        units += line->Daudzums * line->Iepakojums;
+        if (reference.isEmpty() && line->AtgrIsn > 0) reference = line->PrepaidAtbilde;
+    }
+    std::vector<QString> references;
+    for (const auto& [isn, row] : rows)
+        if (row.first > 0.0005) references.push_back(row.second);
+    return references;
+}
+
+std::size_t returnedIndex(const std::vector<PendingVoucher>& kept, const QString& reference) {
+    return std::size_t(std::find_if(kept.begin(), kept.end(),
+                                    [&](const PendingVoucher& k) { return k.returned && k.reservation == reference; }) -
+                       kept.begin());
+}
+
 }  // namespace
 
 bool IsVoucherLine(int nodala) { return nodala >= 70 && nodala <= 99; }
+
+QString VoucherNotCancelled(const QString& reference) {
+    return QStringLiteral("ZUDEZO kupons %1 netika atcelts: tā nauda netiek atmaksāta !!!").arg(reference);
+}
 
 QString VoucherPurchaseCancelled(const QString& reservation) {
     return QStringLiteral("ZUDEZO kupona (rezervācija %1) kods netika saņemts: pirkums atcelts, atmaksājiet to pircējam !!!")
@@ -199,7 +226,58 @@ bool PrepaidVoucherSteps::ReserveWithDistributor() {
     return true;
 }
 
+bool PrepaidVoucherSteps::CancelReturnedVouchers(const std::function<bool()>& keepReturn) {
+    settings_ = host_.Settings();
+    if (settings_.PrepaidServVeids != 2 || !host_.IsReturn()) return true;
+    const std::vector<QString> references = returnedVouchers(host_.Ceks());
+    if (std::find(references.begin(), references.end(), QString()) != references.end()) {
+        say(kVoucherOnlyByItsReceipt);
+        return false;
+    }
+    RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
+    std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
+    for (const QString& reference : references) {
+        std::size_t i = returnedIndex(kept, reference);
+        // Cancelled by an earlier try of this return (or before a start that reopened it).
+        if (i < kept.size() && !kept[i].reference.isEmpty()) continue;
+        // Asked before with no answer kept: the service's answer now tells whether that went through.
+        const bool again = i < kept.size();
+        if (!again) kept.push_back({.reservation = reference, .cancelling = true, .returned = true});
+        i = returnedIndex(kept, reference);
+        if (!keep(kept) || !keepReturn()) {
+            // Not asked: a new one leaves the record as it was.
+            if (!again) {
+                kept.pop_back();
+                keep(kept);
+            }
+            say(kVoucherCancelNotRecorded);
+            return false;
+        }
+        ReachClosingStep("voucher-return-asked");
+        const QString answer = again ? (service.cancelAgain(reference, &RazeveduClient::cancelTransaction) ? reference : QString())
+                                     : service.cancelTransaction(reference);
+        // Refused or lost: it stays asked for on record, and the next try asks again.
+        if (answer.isEmpty()) {
+            say(VoucherNotCancelled(reference));
+            return false;
+        }
+        kept[i].reference = answer;
+        kept[i].cancelling = false;
+        keep(kept);
+        ReachClosingStep("voucher-return-cancelled");
+    }
+    return true;
+}
+
+bool PrepaidVoucherSteps::ReturnedVouchersCancelled() {
+    if (!host_.IsReturn()) return false;
+    const std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
+    return std::any_of(kept.begin(), kept.end(), [](const PendingVoucher& v) { return v.returned && !v.reference.isEmpty(); });
+}
+
 bool PrepaidVoucherSteps::ReserveWithService() {
+    // A return's vouchers were cancelled before its money went back.
+    if (host_.IsReturn()) return true;
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     const std::vector<TCekaRinda*> lines = voucherLines(host_.Ceks());
     // A sale's reservations are on record as they are made, so that a start after a kill cancels
@@ -209,17 +287,14 @@ bool PrepaidVoucherSteps::ReserveWithService() {
     keep(kept);
     for (TCekaRinda* line : lines) {
         line->PrepaidRef = GetPrepaidRef();
-        line->PrepaidAtbilde = host_.IsReturn() ? service.cancelTransaction(host_.AskVoucherReference())
-                                                : service.reserveVoucher(line->Artikuls);
+        line->PrepaidAtbilde = service.reserveVoucher(line->Artikuls);
         if (!line->PrepaidAtbilde.isEmpty()) {
-            if (host_.IsReturn()) continue;
             kept.push_back({line->PrepaidAtbilde, {}, {}, false});
             keep(kept);
             ReachClosingStep("voucher-reserved");
             continue;
         }
         say(kZudezoReserveFailed);
-        // A return's earlier cancellations stand: they gave vouchers back that the return pays.
         ReleaseKept(kept);
         return false;
     }
@@ -231,7 +306,10 @@ QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) 
     QStringList told;
     for (std::size_t i = 0; i < kept.size();) {
         const PendingVoucher& v = kept[i];
-        if (v.topUp || !v.reference.isEmpty()) {
+        if (v.returned) {
+            // The open return's: it stays for the return, which pays its money.
+            ++i;
+        } else if (v.topUp || !v.reference.isEmpty()) {
             // A top-up issued for a receipt that is not counted, or asked for and its answer lost:
             // the terminal's cancellation is the cashier's to make, as the till asks the terminal to
             // cancel card payments only. The top-ups stay on record for the receipt's recovery; a voucher
@@ -346,6 +424,10 @@ QString PrepaidVoucherSteps::FinishPending(bool receiptPaid) {
     if (!receiptPaid) return ReleaseKept(kept).join(u'\n');
     QStringList told;
     for (std::size_t i = 0; i < kept.size();) {
+        if (kept[i].returned) {
+            ++i;
+            continue;
+        }
         if (!kept[i].topUp && kept[i].reference.isEmpty() && !BuyKept(kept, i, told)) continue;  // no longer on record
         PrintKept(kept, kept[i]);
         ++i;

@@ -48,8 +48,6 @@ public:
     // A confirmed top-up's two voucher slips, each kept for the cashier's reprint whether or not
     // it printed; false when the printer failed.
     virtual bool PrintTopUpSlips(const QJsonObject& slip) = 0;
-    // The voucher-reference form, modal: the reference typed, whatever button closed it.
-    virtual QString AskVoucherReference() = 0;
     // The printer failed after a voucher was bought or topped up: the receipt is paid and stays
     // marked, the program ends, and its next start finishes it and prints what was not printed.
     [[noreturn]] virtual void EndForPrinter() = 0;
@@ -75,6 +73,13 @@ QString TopUpOfAnnulledReceipt(const QString& reference);
 // A top-up the terminal confirmed whose confirmation could not be put on record.
 QString TopUpAnswerNotRecorded(const QString& reference);
 QString TopUpUnanswered(double amount);
+// A return's voucher: one of no receipt's (no reference to cancel), one whose cancellation could
+// not be put on record (not asked), and one the service did not cancel (its money stays).
+inline const QString kVoucherOnlyByItsReceipt =
+    QStringLiteral("ZUDEZO kuponu atgriež tikai pēc tā čeka numura: atcelts tiek čekā pārdotais kupons !!!");
+inline const QString kVoucherCancelNotRecorded =
+    QStringLiteral("Nevarēju pierakstīt ZUDEZO kupona atcelšanu: kupons netika atcelts, nauda netiek atmaksāta !!!");
+QString VoucherNotCancelled(const QString& reference);
 
 class PrepaidVoucherSteps : public VoucherSteps {
 public:
@@ -86,6 +91,8 @@ public:
     // What the pending file keeps of the vouchers (pending_vouchers.h).
     QString FinishPending(bool receiptPaid) override;
     void ReleaseReservations() override;
+    bool CancelReturnedVouchers(const std::function<bool()>& keepReturn) override;
+    bool ReturnedVouchersCancelled() override;
 
 private:
     bool ReserveWithDistributor();

@@ -756,7 +756,7 @@ TEST_F(CardWindow, ANegativePriceOnAReturnIsRefusedAndTheRefundIsTheGoodsReturne
     enter("4750001000017");
     enter("4750001000024=-5");
     EXPECT_TRUE(messages().shown(sale_messages::kNegativaCenaAtgriesana)) << messages().texts().join(" | ").toStdString();
-    EXPECT_EQ(w().edArtikuls->text(), "4750001000024=-5");
+    EXPECT_EQ(w().edArtikuls->text(), "");
     ASSERT_EQ(w().RinduSkaits, 1);
     EXPECT_EQ(w().shCekaSumma->text().trimmed(), "2.15");
 
@@ -809,7 +809,7 @@ TEST_F(CardWindow, AWeighedLabelWithAMinusInItsWeightIsNoLabel) {
         messages().clear();
         enter("21000777-5004");
         EXPECT_TRUE(messages().shown(NumberConversionMessage("-500"))) << messages().texts().join(" | ").toStdString();
-        EXPECT_EQ(w().edArtikuls->text(), "21000777-5004");
+        EXPECT_EQ(w().edArtikuls->text(), "");
         EXPECT_EQ(w().RinduSkaits, 1);
         EXPECT_EQ(w().shCekaSumma->text().trimmed(), "5.00");
         enter("--");

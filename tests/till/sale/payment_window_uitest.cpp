@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -306,6 +307,54 @@ TEST_F(PaymentWindow, AnAmountTheDialogCannotReadIsNamedAndTheDialogStays) {
     EXPECT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
     EXPECT_EQ(w.shIzdot->text(), "  15.70");
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+}
+
+// Enter on an empty amount field pays what is left in that field's kind: the whole receipt in
+// cash, the rest beside an amount typed, lats at the rate (rounded up to the cent, so they cover
+// it); with nothing to pay with in any field the dialog says so and stays.
+TEST_F(PaymentWindow, EnterOnAnEmptyFieldPaysTheRestInItsKind) {
+    TPOSMain& w = *POSMain;
+    enter("2*4750001000017");  // 2 x 2.15
+    ASSERT_EQ(w.RinduSkaits, 1);
+    QTimer::singleShot(0, [] { QTest::keyClick(CekaApmaksaForm->edApmSum[0], Qt::Key_Return); });
+    QTest::keyClick(w.edArtikuls, '/');
+    EXPECT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(w.shSanemts->text(), "   4.30");
+    EXPECT_EQ(w.shIzdot->text(), "   0.00");
+    EXPECT_DOUBLE_EQ(value("SELECT SANEMTS FROM REALIZ").toDouble(), 4.30);
+    EXPECT_EQ(value("SELECT APM_VEIDS FROM REALIZ").toInt(), 1);
+
+    enter("4750001000017");
+    ASSERT_EQ(w.RinduSkaits, 1);
+    TCekaApmaksa& form = *CekaApmaksaForm;
+    struct Case {
+        const char* what;
+        QString cash;      // typed into the cash field first
+        int enterOn;       // the field Enter is pressed on
+        bool keypad;       // the keypad's "Enter" in place of the keyboard's
+        QString paid;      // the payment text the dialog closes with (none: it stays)
+    };
+    const double kurss = w.EUR_Kurss = 1.422872;  // euros for a lats
+    const QString lats = QString::number(std::ceil(1.15 / kurss * 100 - 1e-6) / 100, 'f', 2);
+    const Case cases[] = {
+        {"the rest in cash", "1", 0, false, "/0=1.00"},  // the field is not empty: as typed
+        {"the rest in lats", "1", 12, true, "/0=1.00/12=" + lats},
+        {"the whole in cash by the keypad", "", 0, true, "/0=2.15"},
+        {"nothing to pay with", "0", 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        messages().clear();
+        form.FormActivate();
+        form.RefreshSummas();
+        form.edApmSum[0]->setText(c.cash);
+        QLineEdit* field = form.edApmSum[std::size_t(c.enterOn)];
+        form.AktivaisEdit = field;
+        if (c.keypad) form.KeypadClick("Enter");
+        else QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(form.ApmaksasTeksts, c.paid) << c.what;
+        EXPECT_EQ(messages().texts(), c.paid.isEmpty() ? QStringList{kNoAmountMessage} : QStringList()) << c.what;
+    }
+    EXPECT_EQ(w.RinduSkaits, 1);
 }
 
 TEST_F(PaymentWindow, CardAboveTheTotalIsToldOnceForOneEnter) {

@@ -140,4 +140,67 @@ TEST_F(SaleWindowKeys, F6LeavesAPaidReceiptsChangeAsItWas) {
     closeDb();
 }
 
+// A refused entry leaves the item field empty: a keyboard scanner's next code, once the refusal's
+// box is closed, is entered alone, not typed behind the refused text and refused with it.
+TEST_F(SaleWindowKeys, AScanAfterARefusedEntryIsEnteredAlone) {
+    ASSERT_TRUE(startTill());
+    typeText("-5*4750001000017");  // a take-back of goods the receipt does not hold
+    pressKeys({"Return"});
+    const QString box = waitForWindow("^ $");
+    ASSERT_FALSE(box.isEmpty()) << "no box for the refused entry";
+    const std::string refusal = shownText("/qt_msgbox_label").value_or(QString()).toStdString();
+    giveKeyboard(box);
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitUntilGone("^ $")) << refusal;
+    EXPECT_TRUE(waitForShownText("POSMain/edArtikuls", "")) << refusal;
+    giveKeyboard(waitForWindow(kSaleWindow));
+    typeText("4750001000017");
+    pressKeys({"Return"});
+    EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"))
+        << shownText("POSMain/shCekaSumma").value_or("(none)").toStdString() << " / item field \""
+        << shownText("POSMain/edArtikuls").value_or("(none)").toStdString() << '"';
+    EXPECT_FALSE(windowShown("^ $")) << shownText("/qt_msgbox_label").value_or(QString()).toStdString();
+    stopTill();
+    closeDb();
+}
+
+// Enter on the payment dialog's empty cash field pays the receipt in cash: 2.15 received, no change.
+TEST_F(SaleWindowKeys, EnterOnTheEmptyCashFieldPaysTheReceipt) {
+    ASSERT_TRUE(startTill());
+    typeText("4750001000017");
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+    typeText("/");
+    const QString dialog = waitForWindow(kPaymentDialog);
+    ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
+    giveKeyboard(dialog);
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitUntilGone(kPaymentDialog));
+    EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "2.15", std::chrono::seconds(15)))
+        << shownText("POSMain/shSanemts").value_or("(none)").toStdString();
+    EXPECT_TRUE(waitForShownText("POSMain/shIzdot", "0.00"));
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND SANEMTS = 2.15").toInt(), 1);
+    closeDb();
+}
+
+// A question box of the till reads in Latvian: Ctrl+Z asks whether to print the Z report, "Jā" or
+// "Nē"; Esc answers "Nē".
+TEST_F(SaleWindowKeys, AQuestionBoxsButtonsReadInLatvian) {
+    ASSERT_TRUE(startTill());
+    pressKeys({"ctrl+z"});
+    const QString box = waitForWindow("^ $");
+    ASSERT_FALSE(box.isEmpty()) << "no question for the Z report";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_buttonbox").has_value(); }, 5000));
+    const QStringList buttons = shownText("/qt_msgbox_buttonbox").value_or(QString()).split(u'|');
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Jā"))) << buttons.join(" | ").toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Nē"))) << buttons.join(" | ").toStdString();
+    EXPECT_EQ(buttons.size(), 2) << buttons.join(" | ").toStdString();
+    giveKeyboard(box);
+    pressKeys({"Escape"});
+    EXPECT_TRUE(waitUntilGone("^ $"));
+    stopTill();
+    closeDb();
+}
+
 }  // namespace

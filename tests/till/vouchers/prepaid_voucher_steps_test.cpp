@@ -60,10 +60,6 @@ protected:
         if (afterSending) afterSending();
         return IssuedTopUp{QString::number(topUps.size()), {}};  // the terminal's reference of an approved top-up
     }
-    QString AskVoucherReference() override {
-        ++askedForReference;
-        return typedReference;
-    }
     bool PrintTopUpSlips(const QJsonObject&) override { return true; }
     [[noreturn]] void EndForPrinter() override {
         ++endedForPrinter;
@@ -95,8 +91,6 @@ protected:
     TCekasStavoklis ceks;
     VoucherSettings settings;
     bool isReturn = false;
-    QString typedReference;
-    int askedForReference = 0;
     int endedForPrinter = 0;
     std::vector<std::pair<int, double>> topUps;  // department and charge of each terminal top-up
     std::function<void()> beforeSending, afterSending;  // what happens around a top-up's sending
@@ -248,23 +242,61 @@ TEST_F(VoucherStepsTest, ATopUpThatCannotBeRecordedIsNeverSent) {
     EXPECT_EQ(messages().texts(), QStringList{TopUpAnswerNotRecorded("1")});
 }
 
-TEST_F(VoucherStepsTest, AReturnCancelsTheTransactionByTheTypedReference) {
-    isReturn = true;
-    addLine("4750000000001", 5.00, 70);
-    typedReference = "T77";
-    ASSERT_TRUE(ReserveVouchers());
-    EXPECT_EQ(askedForReference, 1);
-    EXPECT_EQ(line(0).PrepaidAtbilde, "CT77");
-    EXPECT_EQ(service.soapRequests().at(0).operation, "cancelTransaction");
-    EXPECT_EQ(service.soapRequests().at(0).fields.at("ersReference"), "T77");
-    AfterPrinting();  // nothing is bought for a return
-    EXPECT_EQ(service.soapRequests().size(), 1u);
-
-    VoucherServiceSim::Faults f;
-    f.errorText["cancelTransaction"] = "Darījums nav atrasts";
-    service.setFaults(f);
-    EXPECT_FALSE(ReserveVouchers());
-    EXPECT_EQ(messages().texts(), (QStringList{"Darījums nav atrasts", kZudezoReserveFailed}));
+// A return gives a voucher back only as the voucher its receipt sold: the reference the return by
+// number brought along is cancelled before the money goes back, on record (with the open return)
+// before it is asked, and once; one the service never issued, one of no receipt's, or one that
+// cannot be put on record leaves the money where it is.
+TEST_F(VoucherStepsTest, AReturnCancelsTheVoucherItsReceiptSold) {
+    RazeveduClient client("K1", "slepens", "U7");
+    const QString sold = client.reserveVoucher("4750000000001");
+    QString receipt;
+    ASSERT_EQ(client.buyReservedVoucher(sold, receipt), sold);
+    service.clearRequests();
+    const struct {
+        const char* name;
+        QString reference;  // the return line's: its receipt's voucher
+        int atgrIsn;        // the sold row it returns (0: a return of no receipt's)
+        bool recorded;      // the open return can be put on record
+        bool cancelled;
+        QStringList told;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"its own", sold, 5, true, true, {}, {"cancelTransaction"}},
+        {"never issued", "R9", 5, true, false, {QString::fromUtf8(kRazeveduUnknownReference) + "R9", VoucherNotCancelled("R9")},
+         {"cancelTransaction"}},
+        {"of no receipt", {}, 0, true, false, {kVoucherOnlyByItsReceipt}, {}},
+        {"not on record", sold, 5, false, false, {kVoucherCancelNotRecorded}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(std::filesystem::current_path() / kPendingReceiptFile);
+        service.clearRequests();
+        messages().clear();
+        ceks = {};
+        isReturn = true;
+        addLine("4750000000001", 5.00, 70);
+        ceks.CekaRindas[0].PrepaidAtbilde = c.reference;
+        ceks.CekaRindas[0].AtgrIsn = c.atgrIsn;
+        int kept = 0;
+        const auto keepReturn = [&] {
+            ++kept;
+            return c.recorded;
+        };
+        EXPECT_EQ(steps.CancelReturnedVouchers(keepReturn), c.cancelled);
+        EXPECT_EQ(messages().texts(), c.told);
+        EXPECT_EQ(soapOperations(), c.asked);
+        EXPECT_EQ(steps.ReturnedVouchersCancelled(), c.cancelled);
+        if (!c.cancelled) continue;
+        EXPECT_EQ(service.cancelled().back(), sold.toStdString());
+        EXPECT_EQ(kept, 1);
+        // A second try (the card refused the refund) asks nothing again; the return reserves and
+        // buys nothing.
+        EXPECT_TRUE(steps.CancelReturnedVouchers(keepReturn));
+        EXPECT_TRUE(ReserveVouchers());
+        AfterPrinting();
+        EXPECT_EQ(soapOperations(), c.asked);
+    }
+    std::filesystem::remove(std::filesystem::current_path() / kPendingReceiptFile);
 }
 
 // A purchase with no code may still stand at the service (its answer lost on the way): it is

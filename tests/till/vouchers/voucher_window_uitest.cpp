@@ -136,21 +136,39 @@ TEST_F(VoucherWindow, ARefusedReservationKeepsTheReceiptOpenAndCancelsTheOthers)
     EXPECT_TRUE(messages().shown(kZudezoReserveFailed));
 }
 
-TEST_F(VoucherWindow, AReturnCancelsTheVoucherByItsTypedReference) {
+// A voucher comes back only as the voucher its receipt sold: a plain return of one asks the
+// cashier for nothing and the service for nothing, and is refused; its receipt returned by number
+// cancels the reference it printed, and pays back only then.
+TEST_F(VoucherWindow, AReturnCancelsTheVoucherItsReceiptSold) {
     TPOSMain& w = *POSMain;
     w.PirkumsAtgrieana1Click();
     enter("4750000000001");
     ASSERT_EQ(w.RinduSkaits, 1) << messages().texts().join(" | ").toStdString();
-    QTimer::singleShot(0, [] {
-        ASSERT_TRUE(GetZudezoNumurs && GetZudezoNumurs->isVisible());
-        GetZudezoNumurs->edNumurs->setText("R55");
-        GetZudezoNumurs->accept();
-    });
+    messages().clear();
     enter("/");
+    EXPECT_EQ(messages().texts(), QStringList{kVoucherOnlyByItsReceipt});
+    EXPECT_EQ(w.RinduSkaits, 1);
+    EXPECT_TRUE(service.soapRequests().empty());
+    enter("--");
+    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+
+    w.rdPirkumsStorno->SetItemIndex(0);
+    enter("4750000000001");
+    enter("/0=10");
+    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    const int sold = record("CEKANRCOUN").toInt();
+    service.clearRequests();
+    if (w.rdPirkumsStorno->ItemIndex() == 0) w.PirkumsAtgrieana1Click();
+    messages().clear();
+    messages().answerNext(platform::ui::Yes);
+    w.shAtgrnr->setText(QString::number(sold));
+    w.ReturnReceipt();
     EXPECT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), sold + 1);
     ASSERT_EQ(service.soapRequests().size(), 1u);
     EXPECT_EQ(service.soapRequests()[0].operation, "cancelTransaction");
-    EXPECT_EQ(service.soapRequests()[0].fields.at("ersReference"), "R55");
+    EXPECT_EQ(service.soapRequests()[0].fields.at("ersReference"), "R1");
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
 }
 
 }  // namespace

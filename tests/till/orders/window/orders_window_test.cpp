@@ -362,6 +362,25 @@ TEST_F(OrdersWindow, ATakeBackAsksTheDeleteRight) {
     EXPECT_EQ(w().RinduSkaits, 1);
 }
 
+// ANNA may take returns but not delete: "Dzēst" (enabled by her returns right) leaves her order's
+// unpaid line on the bill, as it leaves her take-back off it.
+TEST_F(OrdersWindow, DeletingALineAsksTheDeleteRight) {
+    asAnna();
+    TPasutijumi& form = open();
+    ASSERT_TRUE(form.btDzest->isEnabled());
+    serve("Anna", "1");
+    type("2*101");
+    form.RefreshPasutijumi(0);
+    ASSERT_EQ(stored().size(), 1u);
+    const QString sum = form.shSumma->text();
+    messages().clear();
+    form.btDzestClick();
+    EXPECT_EQ(messages().texts(), QStringList{"Jums nav tiesības dzēst rindas vai anulēt čeku !!!"});
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_NE(stored()[0].dzests, "T");
+    EXPECT_EQ(form.shSumma->text(), sum);
+}
+
 TEST_F(OrdersWindow, WaiterAndTableAreRequired) {
     TPasutijumi& form = open();
     const struct {

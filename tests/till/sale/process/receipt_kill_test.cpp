@@ -1238,6 +1238,100 @@ TEST_F(KilledSellingAVoucher, APrinterFailingAfterTheCodeWasBoughtPrintsItAtTheR
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
+// A voucher of the web service sold for cash (R1, receipt A) and returned by that receipt's number,
+// on both fiscal-memory kinds: the till cancels the reference the receipt sold it under before any
+// money goes back. Killed once the cancellation is on record (not yet sent) or answered (the money
+// not yet back), the return is open again at the next start and paid once there, the voucher
+// cancelled once; not killed, it is finished at once.
+struct VoucherReturnKill {
+    Kind kind;
+    const char* step;  // "-": not killed
+};
+
+class VoucherReturned : public ReceiptKill, public ::testing::WithParamInterface<VoucherReturnKill> {
+protected:
+    sim::VoucherServiceSim service;
+
+    void sellVoucher(Kind kind) {
+        startOn(kind);
+        ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+        ASSERT_EQ(runTill({"-", "0", "4750000000001|/0=5.00"}).first, 0);
+        // Its row keeps the reference the receipt printed.
+        EXPECT_EQ(value("SELECT PREPAID_REF FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), "R1");
+        closeDb();
+        ASSERT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    }
+    int cancellationsAsked() {
+        const auto requests = service.soapRequests();
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.operation == "cancelTransaction"; }));
+    }
+    // Rows of a return of receipt A stored as paid, and the day's net sales in cents.
+    int returnRows() {
+        const int rows = value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt();
+        closeDb();
+        return rows;
+    }
+    long long daySales() { return fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(); }
+    const QString byNumber = QStringLiteral("number:%1").arg(kNumberA);
+};
+
+TEST_P(VoucherReturned, ItsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce) {
+    const VoucherReturnKill kill = GetParam();
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(kill.kind));
+    const bool killed = std::string(kill.step) != "-";
+    const auto [returnCode, returnOutput] = runTill({kill.step, "1", byNumber});
+    ASSERT_EQ(returnCode, killed ? -1 : 0) << returnOutput.toStdString();
+    if (killed) {
+        // Nothing of the return numbered, printed or paid yet.
+        EXPECT_EQ(returnRows(), 0);
+        EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
+        EXPECT_EQ(daySales(), 500);
+        EXPECT_EQ(cancellationsAsked(), std::string(kill.step) == "voucher-return-asked" ? 0 : 1);
+        const auto [code, output] = runTill({"-", "0", "|/"});
+        ASSERT_EQ(code, 0) << output.toStdString();
+        EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
+    }
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(cancellationsAsked(), 1);
+    EXPECT_EQ(returnRows(), 1);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberB);
+    EXPECT_EQ(daySales(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+
+    // It is not returned again, nor its voucher cancelled again.
+    const auto [again, refused] = runTill({"-", "0", byNumber});
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(refused.count(AlreadyReturnedMessage(kNumberA)), 1) << refused.toStdString();
+    EXPECT_EQ(cancellationsAsked(), 1);
+    EXPECT_EQ(returnRows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, VoucherReturned,
+                         ::testing::Values(VoucherReturnKill{Kind::Module, "-"}, VoucherReturnKill{Kind::Module, "voucher-return-asked"},
+                                           VoucherReturnKill{Kind::Module, "voucher-return-cancelled"},
+                                           VoucherReturnKill{Kind::Usb, "voucher-return-cancelled"}),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.kind == Kind::Module ? "Module_" : "Usb_") + info.param.step;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// The service refusing the cancellation leaves the money where it is: the return is not paid, the
+// cashier is told why, and the till's window closing annuls the open return.
+TEST_F(VoucherReturned, TheServiceRefusingTheCancellationLeavesTheMoney) {
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(Kind::Module));
+    sim::VoucherServiceSim::Faults refusing;
+    refusing.errorText["cancelTransaction"] = "Atteikts";
+    service.setFaults(refusing);
+    const auto [code, output] = runTill({"-", "1", byNumber});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(VoucherNotCancelled("R1")), 1) << output.toStdString();
+    EXPECT_TRUE(service.cancelled().empty());
+    EXPECT_EQ(returnRows(), 0);
+    EXPECT_EQ(daySales(), 500);
+}
+
 // With the stock link on, a receipt of two lines killed before its stock moved, right after a
 // line's post to the stock database (before the pending file notes it), after a line's stock
 // moved and was noted, or before it was stored: the restart moves each line's stock exactly once.

@@ -679,6 +679,30 @@ TEST_F(CustomerWindow, EachRowOfAReceiptIsReturnedOnce) {
     dayNetsToNothing();
 }
 
+// ANNA may take returns but not delete: on a return by number she leaves no line out, neither by
+// a take-back nor by voiding the last line; the whole receipt goes back.
+TEST_F(CustomerWindow, LeavingALineOutOfAReturnByNumberAsksTheDeleteRight) {
+    enter("4750001000017");
+    enter("4750001000024");
+    enter("/0=5");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    const int sold = counter();
+    ASSERT_NO_FATAL_FAILURE(changeCashier("ANNA", "2"));
+    w().EFT = 3;  // the outside card library: the return waits for the cashier's payment
+    ASSERT_NO_FATAL_FAILURE(returnByNumber(sold));
+    ASSERT_EQ(w().RinduSkaits, 2) << messages().texts().join("|").toStdString();
+    for (const char* entry : {"-1*4750001000024", "-"}) {
+        messages().clear();
+        enter(entry);
+        EXPECT_EQ(messages().texts(), QStringList{"Jums nav tiesības dzēst rindas vai anulēt čeku !!!"}) << entry;
+        EXPECT_EQ(w().RinduSkaits, 2) << entry;
+        EXPECT_EQ(w().shCekaSumma->text(), "   3.64") << entry;
+    }
+    enter("/");
+    ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join("|").toStdString();
+    EXPECT_EQ(centsOf(sold + 1), -364);
+}
+
 // A receipt paid in two kinds with change is returned by its number: each kind gets back what it
 // paid, the card its part, the cash what the receipt left in the drawer after its change.
 TEST_F(CustomerWindow, AReceiptPaidInTwoKindsWithChangeIsReturnedByItsNumber) {

@@ -49,7 +49,7 @@ TEST_F(SaleEntriesWindow, ATypedPriceWhoseLineIsNothingIsRefused) {
         if (c.refused) {
             EXPECT_EQ(messages().texts(), QStringList{kRindaBezSummas});
             EXPECT_EQ(w().RinduSkaits, 0);
-            EXPECT_EQ(w().edArtikuls->text(), c.entry);
+            EXPECT_EQ(w().edArtikuls->text(), "");  // emptied for the next code
             continue;
         }
         ASSERT_EQ(w().RinduSkaits, 1) << told();
@@ -70,7 +70,7 @@ TEST_F(SaleEntriesWindow, TheDiscountFieldIsReadByTheNumberReader) {
         EXPECT_EQ(messages().texts(), QStringList{ReadEntryNumber(typed, NumberField::Discount).refusal});
         EXPECT_FALSE(messages().texts().value(0).isEmpty());
         EXPECT_EQ(w().RinduSkaits, 0);
-        EXPECT_EQ(w().edArtikuls->text(), kRupjmaize);
+        EXPECT_EQ(w().edArtikuls->text(), "");  // emptied for the next code
     }
     EXPECT_TRUE(ReadEntryNumber("5,5", NumberField::Discount).refusal.contains("\".\""));
     struct Read {

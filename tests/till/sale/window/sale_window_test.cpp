@@ -77,14 +77,22 @@ TEST_F(SaleWindowTest, RingUpVoidAndAnnul) {
     EXPECT_TRUE(printed("Čeks Nr 2"));
 }
 
-TEST_F(SaleWindowTest, RefusalsKeepTheTextAndUseTheirChannel) {
+// A refusal says what was wrong and leaves the item field empty, so the next code (a keyboard
+// scanner's) is entered alone, not typed behind the refused text.
+TEST_F(SaleWindowTest, RefusalsEmptyTheFieldAndUseTheirChannel) {
     enter("2*-5");
-    EXPECT_EQ(w().edArtikuls->text(), "2*-5");
+    EXPECT_EQ(w().edArtikuls->text(), "");
     EXPECT_TRUE(messages().shown(kZvaigzneMinuss));
     enter("-");
-    EXPECT_EQ(w().edArtikuls->text(), "-");
+    EXPECT_EQ(w().edArtikuls->text(), "");
     EXPECT_TRUE(messages().shown(kNesapratu));
     EXPECT_EQ(w().RinduSkaits, 0);
+    enter("-5*4750001000017");
+    EXPECT_EQ(w().edArtikuls->text(), "");
+    EXPECT_EQ(w().RinduSkaits, 0);
+    enter("4750001000017");
+    EXPECT_EQ(w().RinduSkaits, 1);
+    EXPECT_EQ(w().shCekaSumma->text(), "   2.15");
 }
 
 TEST_F(SaleWindowTest, ClosingTheWindowAnnulsAnOpenReceipt) {

@@ -94,7 +94,7 @@ TEST_F(TakeBackWindow, ATakeBackIsAtItsLinesOwnPriceAndDiscount) {
         if (c.refusal) {
             EXPECT_TRUE(messages().shown(*c.refusal)) << told();
             EXPECT_EQ(w().RinduSkaits, 2);
-            EXPECT_EQ(w().edArtikuls->text(), c.takeBack);
+            EXPECT_EQ(w().edArtikuls->text(), "");  // emptied for the next code
         } else {
             EXPECT_TRUE(messages().texts().isEmpty()) << told();
             ASSERT_EQ(w().RinduSkaits, 3);
@@ -140,7 +140,7 @@ TEST_F(TakeBackWindow, ABoxsGoodsComeBackByTheBoxOrByTheUnit) {
         ASSERT_EQ(w().RinduSkaits, 1 + taken) << told();
         if (c.refused) {
             EXPECT_TRUE(messages().shown(kAtgrieztNedrikst)) << told();
-            EXPECT_EQ(w().edArtikuls->text(), c.takeBacks.back());
+            EXPECT_EQ(w().edArtikuls->text(), "");  // emptied for the next code
         } else {
             EXPECT_TRUE(messages().texts().isEmpty()) << told();
             EXPECT_DOUBLE_EQ(lastLine().Cena, 0.65);
@@ -369,7 +369,7 @@ TEST_F(TakeBackWindow, LinesOfNothingAndLabelSums) {
         if (c.refusal) {
             EXPECT_TRUE(messages().shown(*c.refusal)) << told();
             EXPECT_EQ(w().RinduSkaits, 0);
-            EXPECT_EQ(w().edArtikuls->text(), c.entry);
+            EXPECT_EQ(w().edArtikuls->text(), "");  // emptied for the next code
             continue;
         }
         ASSERT_EQ(w().RinduSkaits, 1) << told();
