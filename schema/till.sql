@@ -71,6 +71,12 @@ CREATE TABLE REALIZ (
      as "Reference Nr:", which a return of the line by receipt number cancels. NULL on every other
      row; a till database made without the column gets it at the till's start. */
   PREPAID_REF   VARCHAR(60),
+  /* The card charges the receipt's card rows stand for, on each of its rows: each with its amount,
+     the TransactionID its request carried and the terminal's reference (ticket), as
+     CardChargesText writes them, so that a return or a cancellation names the charge it gives
+     back. NULL when the terminal took none; a till database made without the column gets it at
+     the till's start. */
+  KARTES_DARIJUMI VARCHAR(4000),
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 

@@ -144,15 +144,15 @@ void PaymentTerminalSim::releaseLine() {
     trace().note("the cash register's line released");
 }
 
-void PaymentTerminalSim::bookPurchase(long long cents) {
+void PaymentTerminalSim::bookPurchase(long long cents, const std::string& transactionId) {
     std::lock_guard lock(stateMutex_);
-    approved_.push_back(cents);
+    approved_.push_back({transactionId, cents});
 }
 
 long long PaymentTerminalSim::chargedCents() const {
     std::lock_guard lock(const_cast<std::mutex&>(stateMutex_));
     long long left = 0;
-    for (const long long cents : approved_) left += cents;
+    for (const Purchase& purchase : approved_) left += purchase.left;
     return left;
 }
 
@@ -306,7 +306,7 @@ void PaymentTerminalSim::keepApproval(const std::string& request, const std::vec
     if (ecr::field(request, 0) != "1" || ecr::field(request, 1) != "0") return;
     for (const TerminalStep& step : answer)
         if ((step.kind == TerminalStep::Kind::Frame || step.kind == TerminalStep::Kind::BadFrame) && step.text.starts_with("5|000")) {
-            approved_.push_back(std::atoll(ecr::field(request, 2).c_str()));
+            approved_.push_back({ecr::field(request, 6), std::atoll(ecr::field(request, 2).c_str())});
             return;
         }
 }
@@ -317,12 +317,21 @@ std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& t
         const std::string transaction = ecr::field(text, 1);
         if (transaction == "1") {
             const long long cents = std::atoll(ecr::field(text, 2).c_str());
-            for (long long& left : approved_)
-                if (left >= cents) {
-                    left -= cents;
+            const std::string named = ecr::field(text, 6);
+            bool known = named.empty();
+            for (Purchase& purchase : approved_) {
+                if (!named.empty() && purchase.transactionId != named) continue;
+                known = true;
+                if (purchase.left >= cents) {
+                    purchase.left -= cents;
                     return {frame(authorisation("000"))};
                 }
-            trace().note("cancellation of a payment never approved: declined");
+            }
+            if (!known) {
+                trace().note("cancellation of a payment this terminal never made: no such payment");
+                return {frame(authorisation("025"))};
+            }
+            trace().note("cancellation of more than the payment has left: declined");
             return {frame(authorisation("012"))};
         }
         if (transaction == "9") return {frame(fromBridge(text) ? "F|000" : "F|0")};

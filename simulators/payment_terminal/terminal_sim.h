@@ -42,10 +42,13 @@ struct TerminalStep {
 // is done all the same.
 // Requests in the bridge library's "4.4.12" layouts get answers in that version's layouts.
 //
-// The terminal keeps the purchases it approved (amounts of transaction 0): a cancellation of a
-// payment (transaction 1) with an amount is approved, without a script, only while approved
-// purchases not yet cancelled cover it, and declined ("012") otherwise, as a terminal refuses to
-// cancel what it never approved.
+// The terminal keeps the purchases it approved (transaction 0), each with the TransactionID its
+// request carried (field 6) and what it has left to give back. A cancellation of a payment
+// (transaction 1) is answered, without a script, by the purchase it names: given back while that
+// purchase has the amount left, declined ("012") when it has not, and answered "025" (no such
+// payment) when the terminal made no purchase with that TransactionID, whatever else it holds. A
+// cancellation naming none is taken from any purchase that has the amount left, as a terminal that
+// matches by amount does; it is declined ("012") when none has.
 class PaymentTerminalSim : public SerialDevice {
 public:
     PaymentTerminalSim();
@@ -71,8 +74,9 @@ public:
     // Stops the cash register's line now (as "hold-line" does), and lets it through again.
     void holdLine();
     void releaseLine();
-    // A purchase of `cents` this terminal approved before (one a return now cancels).
-    void bookPurchase(long long cents);
+    // A purchase of `cents` this terminal approved before (one a return now cancels), made with the
+    // TransactionID given (none: a purchase only a cancellation naming none takes back).
+    void bookPurchase(long long cents, const std::string& transactionId = {});
     // What the cards hold of the purchases this terminal approved or had booked, less what it gave
     // back (cancellations, a return's refunds), in cents: whether or not the cash register read
     // the answers.
@@ -116,7 +120,11 @@ private:
     int resends_ = 0;
     std::map<std::uint8_t, int> controlBytes_;
     int frames_ = 0;
-    std::vector<long long> approved_;  // what each approved purchase has left to cancel, in cents
+    struct Purchase {
+        std::string transactionId;
+        long long left = 0;  // what it has left to give back, in cents
+    };
+    std::vector<Purchase> approved_;
     std::function<void(const std::string&)> sentHook_;
 };
 

@@ -123,6 +123,7 @@ void TKarsuAutorizacija::FormActivate() {
     shSumma->setText(QString::number(Summa, 'f', 0));
     Apstiprinats = false;
     AnswerLost = false;
+    UnknownCharge = false;
     // The keyboard is on "Veikt operāciju" at every showing, and Enter runs it too: the button was
     // disabled while the last operation ran, which moved the focus, and with it the default frame,
     // to "Aizvērt".
@@ -226,7 +227,10 @@ void TKarsuAutorizacija::btProcessClick() {
 
     btProcess->setEnabled(false);
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
-    c.SetText("TransactionID", QString());
+    // A charge carries an ID of its own, a cancellation the one of the charge it cancels (none when
+    // the caller names none): the caller's ID is on its record before `sending` returns.
+    const bool named = !Hooks.transactionId.isEmpty() || operacija == KartesOperacija::Atcelsana;
+    c.SetText("TransactionID", named ? Hooks.transactionId : NewTransactionId());
     if (Hooks.sending && !Hooks.sending()) {
         kept.reset();
         btProcess->setEnabled(true);
@@ -240,8 +244,11 @@ void TKarsuAutorizacija::btProcessClick() {
     const int result = c.Number("TransactionReturn");
     Apstiprinats = result == 0;
     AnswerLost = ::AnswerLost(result, c.Number("StatusCode"), c.Number("RequestAcknowledged") != 0);
+    UnknownCharge = !Apstiprinats && !AnswerLost && operacija == KartesOperacija::Atcelsana &&
+                    c.Number("StatusCode") == kUnknownChargeCode;
     if (Apstiprinats && Hooks.approved) Hooks.approved();
-    if (!Apstiprinats && !AnswerLost && Hooks.refused) Hooks.refused();
+    if (UnknownCharge && Hooks.unknownCharge) Hooks.unknownCharge();
+    else if (!Apstiprinats && !AnswerLost && Hooks.refused) Hooks.refused();
     ReachClosingStep("card-answered");
     QApplication::processEvents();
     ReachClosingStep("card-waiting");

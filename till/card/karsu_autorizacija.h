@@ -47,6 +47,9 @@ public:
     // exchange failed or ended without one): the terminal may have done it or not. A request the
     // terminal refused (NAK to every send) or that never reached the line is a known refusal.
     bool AnswerLost = false;
+    // The showing's cancellation was answered that the terminal made no payment with the
+    // TransactionID it named (kUnknownChargeCode).
+    bool UnknownCharge = false;
 
     // The declined-purchase slip (copy 3); the main window prints it.
     std::function<void(int copy)> PrintSlip;

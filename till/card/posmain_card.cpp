@@ -209,9 +209,13 @@ CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const
     form.Nodala = 0;
     form.SetCekaOperacija(KartesOperacija::Atcelsana, std::round(card.Summa * 100));
     // A cancellation needs no card and nobody's choice: it goes out at once, so the customer's money
-    // is never held for a press (at a till a program drives, nobody may be there).
-    RunWithHooks(form, hooks);
+    // is never held for a press (at a till a program drives, nobody may be there). It names the
+    // charge it cancels.
+    CardRequestHooks naming = hooks;
+    naming.transactionId = card.transactionId;
+    RunWithHooks(form, naming);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
+    if (form.UnknownCharge && hooks.unknownCharge) return CardCancellation::NeverMade;
     return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
 }
 

@@ -32,8 +32,9 @@ void TDatuModelis::ConnectSTOCKARA() { STOCKARA(); }
 
 void TDatuModelis::OpenDati() {
     // A till database made before the rows kept the tax rate their receipt printed, the number of
-    // the receipt a return by number returns and the row each of its lines takes back, or a sold
-    // voucher's reference, gets the column before the first receipt is stored.
+    // the receipt a return by number returns and the row each of its lines takes back, a sold
+    // voucher's reference, or the card charges its card rows stand for, gets the column before the
+    // first receipt is stored.
     const struct {
         const char* column;
         const char* script;
@@ -41,7 +42,8 @@ void TDatuModelis::OpenDati() {
                  {"ATGR_CEKA_NR", "ALTER TABLE REALIZ ADD ATGR_CEKA_NR INTEGER;\n"
                                   "CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);"},
                  {"ATGR_ISN", "ALTER TABLE REALIZ ADD ATGR_ISN INTEGER;"},
-                 {"PREPAID_REF", "ALTER TABLE REALIZ ADD PREPAID_REF VARCHAR(60);"}};
+                 {"PREPAID_REF", "ALTER TABLE REALIZ ADD PREPAID_REF VARCHAR(60);"},
+                 {"KARTES_DARIJUMI", "ALTER TABLE REALIZ ADD KARTES_DARIJUMI VARCHAR(4000);"}};
     for (const auto& [column, script] : added)
         if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column)))
             platform::runScript(platform::resolveAlias(kPosDb.toStdString()), script, platform::tillDatabaseLogin());

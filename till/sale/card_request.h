@@ -8,6 +8,10 @@
 #include <functional>
 
 struct CardRequestHooks {
+    // The TransactionID the request carries: a new one (NewTransactionId) for a charge, put on
+    // record with it in `sending`; the charge's own for its cancellation, so the terminal gives
+    // back that charge and no other. Empty: the dialog makes a new one for the request.
+    QString transactionId;
     // Called the moment the request may leave the till: the card dialog's "Veikt operāciju", the
     // outside library's call. A dialog that only waits for the cashier has sent nothing, so a
     // till that ends there leaves no request in flight. False when the request could not be put on
@@ -21,12 +25,25 @@ struct CardRequestHooks {
     // or the request never reached the line). Nothing stands on the card for it, so nothing of it
     // is left in flight for a start to settle.
     std::function<void()> refused;
+    // Called instead of `refused` when the terminal answers a cancellation that it made no payment
+    // with the TransactionID named (kUnknownChargeCode): nothing of that request stands on the card.
+    // Unset, such an answer is a refusal like any other.
+    std::function<void()> unknownCharge;
 };
+
+// A TransactionID for one card request, unique on this till: a random (version 4) UUID, so that
+// neither a restart, a clock set back nor a second till on the same terminal repeats one.
+QString NewTransactionId();
+// The response code the terminal answers a cancellation with when it made no payment with the
+// TransactionID named ("unable to locate record").
+inline constexpr int kUnknownChargeCode = 25;
 
 // What came of a cancellation of an approved card charge asked of the terminal: the charge given
 // back; not given back (the terminal refused, or nothing was sent: its dialog closed, its record
 // not written); or sent with no answer read, when the terminal may have given it back or not.
-enum class CardCancellation { Cancelled, NotCancelled, Unanswered };
+// A cancellation of a request whose answer was lost may also find that the terminal never made
+// that payment (NeverMade): the request was not carried out, and nothing of it stands on the card.
+enum class CardCancellation { Cancelled, NotCancelled, Unanswered, NeverMade };
 
 inline const QString kCardRequestNotRecorded =
     QStringLiteral("Nevarēju pierakstīt kartes pieprasījumu, tas netika nosūtīts !!!");

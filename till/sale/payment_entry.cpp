@@ -57,12 +57,16 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     bool sent = false;
     bool kept = false;
     CardRequestHooks hooks;
+    // A charge is named by an ID of its own, on record with the request before it goes out, so
+    // that its cancellation, at once or at a start, gives back this charge and no other.
+    if (rest.Summa > 0) hooks.transactionId = NewTransactionId();
+    const ApprovedCard request{rest.Summa, rest.Veids, QString(), {}, hooks.transactionId};
     hooks.sending = [&] {
-        sent = KeepOpenCards(ApprovedCard{rest.Summa, rest.Veids, QString()}, payment);
+        sent = KeepOpenCards(request, payment);
         return sent;
     };
     hooks.approved = [&] {
-        AddApproval(rest.Summa, rest.Veids);
+        AddApproval(request);
         // Kept before anything else happens: a till killed from here on cancels it at its next
         // start unless the receipt got its number (a return's refund finishes the return).
         KeepOpenCards(std::nullopt, payment);
@@ -73,7 +77,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     const bool charged = card.ChargeCardRow(rest, hooks);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) hooks.approved();
-    else if (!kept && sent && !charged && card.AnswerLost()) SettleLostAnswer({rest.Summa, rest.Veids, QString()}, payment);
+    else if (!kept && sent && !charged && card.AnswerLost()) SettleLostAnswer(request, payment);
     else if (!kept && sent) KeepOpenCards(std::nullopt, payment);
     return charged;
 }
@@ -106,9 +110,10 @@ void PaymentEntryFlow::SettleLostAnswer(const ApprovedCard& request, const Payme
                       "lost-answer", settled);
     // What it left to a person is on record until the message is told (the box closed, or the
     // driving program's reply written).
+    // One the terminal says it never made is a plain decline: its dialog said so, nothing is left.
     QStringList said = UntoldMessages(folder);
     if (settled.cancelled != 0) said << LostAnswerCancelledMessage(settled.cancelled);
-    w_.ShowPazinojums(JoinMessages(said));
+    if (!said.isEmpty()) w_.ShowPazinojums(JoinMessages(said));
 }
 
 bool PaymentEntryFlow::KeepOpenCards(const std::optional<ApprovedCard>& request, const PaymentResult& payment) {
@@ -135,9 +140,9 @@ PendingReceipt PaymentEntryFlow::OpenCards(const std::optional<ApprovedCard>& re
     return open;
 }
 
-void PaymentEntryFlow::AddApproval(double amount, int kind) {
+void PaymentEntryFlow::AddApproval(const ApprovedCard& request) {
     const CardApproval given = p_.Card().LastApproval().value_or(CardApproval{});
-    w_.Ceks().approvedCards.push_back({amount, kind, given.reference, given.slip});
+    w_.Ceks().approvedCards.push_back({request.Summa, request.Veids, given.reference, given.slip, request.transactionId});
 }
 
 PaymentEntryFlow::PaymentEntryFlow(SaleWindow& window, SaleEngine& engine, PaymentWindow& payment)
@@ -193,15 +198,11 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.CekaValuta = s.closing.CekaValuta;
     entry.EUR_Kurss = s.closing.EUR_Kurss;
     entry.CekaValutaKods = s.closing.CekaValutaKods;
-    // A return by its number that the cashier puts back on the card refunds its card row here, as
-    // any return does: before the return is numbered, so a refusal leaves it open and unprinted.
-    entry.AtgriesanaPecCeka = r.AtgriesanaPecCeka && !r.refundOnCard;
     entry.rate = [this](const QString& code) { return GetValutasKurss(w_.PosDb(), code); };
     // Rows the terminal already approved in this receipt are never sent again: a sale's card rows
     // take them up; a return's refunds stand as its first card row, and its payment pays the rest.
     double covered = 0;
-    if (!entry.isReturn || !entry.AtgriesanaPecCeka)
-        for (const ApprovedCard& card : r.approvedCards) covered += std::fabs(card.Summa);
+    for (const ApprovedCard& card : r.approvedCards) covered += std::fabs(card.Summa);
     if (entry.isReturn) {
         entry.refunded = covered;
         covered = 0;
@@ -439,7 +440,7 @@ void PaymentEntryFlow::SaveCeku(MarkedClosing& marked) {
     const int number = marked.pending().number;
     bool stored = true;
     try {
-        StoreReceiptRows(w_.PosDb(), receipt, marked.pending().rows);
+        StoreReceiptRows(w_.PosDb(), receipt, marked.pending().rows, marked.pending().approvedCards);
         ReachClosingStep("stored");
         if (const auto stock = w_.Iestatijumi().stock)
             marked.moveStock(*stock, [this](const QString& text) { w_.ShowPazinojums(text); });
@@ -470,9 +471,7 @@ void PaymentEntryFlow::ClearClosedReceipt() {
     r.OrderLines.clear();
     r.RinduSkaits = 0;
     r.approvedCards.clear();
-    r.refundOnCard = false;
     r.returnedReceipt = 0;
-    r.AtgriesanaPecCeka = false;
     w_.ClearSaleScreen();
     p_.SelectPaymentKind(kCashKind);
     p_.ReceiptStored();

@@ -136,8 +136,8 @@ private:
     // moved (a refund paid out, a charge taken) and nothing to book it on. False when the counters
     // cannot be read: the close reads them again and decides.
     bool CountersOverflow(const PaymentResult& payment);
-    // Adds a row the terminal approved to the open receipt's.
-    void AddApproval(double amount, int kind);
+    // Adds the request the terminal approved to the open receipt's rows, with its reference.
+    void AddApproval(const ApprovedCard& request);
     // The open receipt's approvals and its card request in flight (none: its answer is read),
     // kept in the pending file with what its close needs of `payment` and the sale screen: a
     // return the terminal refunded is finished from it at the next start. False when it could not

@@ -374,12 +374,12 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     }
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.
-    // Each card row is charged its own amount.
-    if (!entry.isReturn || !entry.AtgriesanaPecCeka)
-        for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r)
-            if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
-                row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
-                return refuse(QString(), false);
+    // Each card row is charged its own amount, a return's refunded: no card row is booked without
+    // the terminal.
+    for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r)
+        if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
+            row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
+            return refuse(QString(), false);
     return result;
 }
 

@@ -61,7 +61,6 @@ struct PaymentEntry {
     int CekaValuta = 0;
     double EUR_Kurss = 0;
     QString CekaValutaKods = QStringLiteral("LVL");
-    bool AtgriesanaPecCeka = false;  // a return loaded from a stored receipt: no card refund here
     // A return's card money the terminal has refunded already (positive): it stands as the first
     // card row, as it is, never charged again, and the text pays the rest (a row of 0 is the whole
     // rest).

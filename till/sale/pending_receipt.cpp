@@ -53,10 +53,12 @@ TCekaRinda lineFrom(const QJsonObject& o) {
 }
 
 const QString kSlipKey = QStringLiteral("slip");
+const QString kTransactionIdKey = QStringLiteral("transactionId");
 
 QJsonObject cardJson(const ApprovedCard& card) {
     QJsonObject json{{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
     if (!card.slip.isEmpty()) json[kSlipKey] = card.slip;
+    if (!card.transactionId.isEmpty()) json[kTransactionIdKey] = card.transactionId;
     return json;
 }
 
@@ -69,7 +71,8 @@ QJsonObject requestJson(const ApprovedCard& request) {
 }
 
 ApprovedCard cardFrom(const QJsonObject& card) {
-    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString(), card[kSlipKey].toObject()};
+    return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString(), card[kSlipKey].toObject(),
+            card[kTransactionIdKey].toString()};
 }
 
 QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {

@@ -116,16 +116,15 @@ void TPOSMain::ReturnReceipt() {
     if (EFT == 3) {
         edArtikulsKeyPress(13);
     } else if ((EFT == 1 || EFT == 2) && kind == kCardKind) {
-        if (AskYesNo(kUzliktUzKartes)) {
-            // The refund reaches the terminal as the payment's card row, before the return is
-            // numbered: a refusal leaves the return open with nothing printed.
-            if (!KartesAtgriesana) {
-                platform::ui::showMessage(kKartesAtgriesanaNav);
-                return edArtikuls->setFocus();
-            }
-            refundOnCard = true;
+        // Card money goes back only as the terminal gives it back: "No" leaves the return open and
+        // unpaid, for a kind its receipt allows, never a card row booked without a request.
+        if (!AskYesNo(kUzliktUzKartes)) return edArtikuls->setFocus();
+        // The refund reaches the terminal as the payment's card row, before the return is
+        // numbered: a refusal leaves the return open with nothing printed.
+        if (!KartesAtgriesana) {
+            platform::ui::showMessage(kKartesAtgriesanaNav);
+            return edArtikuls->setFocus();
         }
-        AtgriesanaPecCeka = true;
         edArtikuls->setText(QStringLiteral("/"));
         edArtikulsKeyPress(13);
     } else {

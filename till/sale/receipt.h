@@ -55,6 +55,10 @@ struct ApprovedCard {
     // prints its own; a record written before slips were kept with their approvals), and once the
     // receipt's slips are all on paper.
     QJsonObject slip{};
+    // The TransactionID the till gave the charge's request (NewTransactionId): a cancellation of it
+    // names it, so the terminal gives back this charge and no other. Empty for a refund, and in a
+    // record written before they were kept.
+    QString transactionId{};
 };
 // The slip's amount in cents, the approval's own.
 inline const QString kApprovedSlipAmount = QStringLiteral("summa");

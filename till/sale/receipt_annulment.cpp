@@ -25,8 +25,6 @@ void SaleEngine::AnuletCeku() {
     r.CekaSumma = 0;
     r.Sanemts = 0;
     r.RinduSkaits = 0;
-    r.AtgriesanaPecCeka = false;
-    r.refundOnCard = false;
     r.returnedReceipt = 0;
     r.approvedCards.clear();
     r.annulmentWaits = false;

@@ -106,15 +106,22 @@ bool printPaid(RecoveryContext& ctx, const PendingReceipt& pending, bool again) 
 // a cancellation asked with no answer is not asked again. `steps` names the steps it reaches: one
 // about to go out ("-cancel-sent"), one answered ("-cancelled"). A charge the terminal does not give
 // back leaves the record with `notGivenBack` kept for a person in its place, the moment the refusal
-// is read: a kill while its message waits for the cashier leaves no cancellation in flight.
+// is read: a kill while its message waits for the cashier leaves no cancellation in flight. A
+// request whose answer was lost (`lostRequest`) that the terminal says it never made is settled with
+// nothing left to a person: no money of it stands on the card.
 CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::path& file, const ApprovedCard& card,
-                                const CardCanceller& cancelCard, std::string_view steps, const QString& notGivenBack) {
+                                const CardCanceller& cancelCard, std::string_view steps, const QString& notGivenBack,
+                                bool lostRequest = false) {
     const std::string prefix(steps);
     bool refusalKept = false;
     const auto notCancelled = [&] {
         if (refusalKept) return;
         refusalKept = true;
-        KeepUntold(file.parent_path(), notGivenBack);
+        KeepUntold(file.parent_path(), card.transactionId, notGivenBack);
+        pending.cancelRequest.reset();
+        KeepApprovedCards(file, pending);
+    };
+    const auto neverMade = [&] {
         pending.cancelRequest.reset();
         KeepApprovedCards(file, pending);
     };
@@ -126,12 +133,15 @@ CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::
         return true;
     };
     hooks.refused = notCancelled;
+    if (lostRequest) hooks.unknownCharge = neverMade;
     const CardCancellation done = cancelCard(card, hooks);
     // One whose answer is lost now is settled as one an earlier start found so.
     if (done == CardCancellation::Unanswered) {
         SettleUnansweredCancellation(pending, file);
     } else if (done == CardCancellation::NotCancelled) {
         notCancelled();
+    } else if (done == CardCancellation::NeverMade) {
+        neverMade();
     } else {
         pending.cancelRequest.reset();
         KeepApprovedCards(file, pending);
@@ -160,7 +170,7 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
             continue;
         }
         // A refund approved for a return that is not counted stays paid out; the cashier is told.
-        KeepUntold(file.parent_path(), RefundOfUnfinishedReturnMessage(card.Summa));
+        KeepUntold(file.parent_path(), card.transactionId, RefundOfUnfinishedReturnMessage(card.Summa));
         KeepApprovedCards(file, pending);
         ReachClosingStep("recovery-card-cancelled");
     }
@@ -169,6 +179,8 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
     if (settled.notCancelled == 0 && settled.cancelled != 0) said << CardsCancelledAfterInterruption(settled.cancelled);
     // With what an earlier run left to a person and never told.
     said << UntoldMessages(ctx.folder);
+    // Nothing moved on the card (its request the terminal never made): the receipt is simply gone.
+    if (said.isEmpty()) said << kNotRegisteredMessage;
     return {ReceiptRecovery::CardsCancelled, 0, JoinMessages(said)};
 }
 
@@ -177,7 +189,7 @@ ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pendin
 void SettleUnansweredCancellation(PendingReceipt& open, const std::filesystem::path& file) {
     const std::optional<ApprovedCard> asked = open.cancelRequest;
     if (!asked) return;
-    KeepUntold(file.parent_path(), CancellationUnansweredMessage(asked->Summa));
+    KeepUntold(file.parent_path(), asked->transactionId, CancellationUnansweredMessage(asked->Summa));
     open.cancelRequest.reset();
     KeepApprovedCards(file, open);
 }
@@ -189,13 +201,13 @@ void SettleCardRequest(PendingReceipt& open, const std::filesystem::path& file, 
     open.cardRequest.reset();
     const CardCancellation done =
         request->Summa > 0
-            ? cancelOnRecord(open, file, *request, cancelCard, steps, CardRequestNotCancelledMessage(request->Summa))
+            ? cancelOnRecord(open, file, *request, cancelCard, steps, CardRequestNotCancelledMessage(request->Summa), true)
             : CardCancellation::NotCancelled;
     if (done == CardCancellation::Cancelled) {
         settled.cancelled += request->Summa;
     } else if (done == CardCancellation::NotCancelled) {
         if (request->Summa < 0) {
-            KeepUntold(file.parent_path(), RefundUnansweredMessage(request->Summa));
+            KeepUntold(file.parent_path(), request->transactionId, RefundUnansweredMessage(request->Summa));
             KeepApprovedCards(file, open);
             ReachClosingStep(std::string(steps) + "-cancelled");
         }
@@ -500,5 +512,5 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             return failed(number, RecoveryFault::FiscalMemory);
         ReachClosingStep("recovery-counted");
     }
-    return complete(ReceiptRecovery::Finished, [&] { StoreReceiptRows(ctx.posDb, pending->closing(), pending->rows); });
+    return complete(ReceiptRecovery::Finished, [&] { StoreReceiptRows(ctx.posDb, pending->closing(), pending->rows, pending->approvedCards); });
 }

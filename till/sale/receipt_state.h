@@ -16,13 +16,9 @@ struct TCekasStavoklis {
     double CekaSumma = 0;         // valid right after RefreshPirkumuSaraksts
     double Sanemts = 0;           // stays after a stored receipt until the next entry
     int PirkumsStorno = 0;        // the sale / return mode remembered when the switch is entered
-    bool AtgriesanaPecCeka = false;
     // The card rows the terminal approved for this receipt: never charged again, stored with it
     // or cancelled on the terminal when it is annulled.
     std::vector<ApprovedCard> approvedCards;
-    // A stored receipt returned by its number that the cashier puts back on the card: its card row
-    // is refunded on the terminal as any return's is, while the payment text is read.
-    bool refundOnCard = false;
     // The open receipt is a return by receipt number: the number of the receipt it returns, kept
     // with its rows (0: any other receipt).
     int returnedReceipt = 0;

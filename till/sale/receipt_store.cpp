@@ -7,10 +7,14 @@
 #include "take_back.h"
 #include "text_format.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -18,10 +22,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF) RETURNING ISN";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF, :KARTES_DARIJUMI) RETURNING ISN";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -43,7 +47,42 @@ std::optional<int> StoredReceiptNumber(TFMProc& fm) {
     return int(number);
 }
 
-void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows) {
+namespace {
+const QString kChargeCents = QStringLiteral("cents");
+const QString kChargeId = QStringLiteral("transactionId");
+const QString kChargeReference = QStringLiteral("reference");
+const QString kChargeKind = QStringLiteral("kind");
+}  // namespace
+
+QString CardChargesText(const std::vector<ApprovedCard>& cards) {
+    QJsonArray all;
+    for (const ApprovedCard& card : cards)
+        all.append(QJsonObject{{kChargeCents, double(Cents(card.Summa))},
+                               {kChargeKind, card.Veids},
+                               {kChargeId, card.transactionId},
+                               {kChargeReference, card.reference}});
+    return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+}
+
+std::vector<ApprovedCard> CardChargesFrom(const QString& text) {
+    std::vector<ApprovedCard> cards;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject o = value.toObject();
+        if (!o.value(kChargeCents).isDouble() || !o.value(kChargeId).isString() || !o.value(kChargeReference).isString())
+            return {};
+        ApprovedCard card;
+        card.Summa = double(std::llround(o.value(kChargeCents).toDouble())) / 100;
+        card.Veids = o.value(kChargeKind).toInt(kCardKind);
+        card.transactionId = o.value(kChargeId).toString();
+        card.reference = o.value(kChargeReference).toString();
+        cards.push_back(card);
+    }
+    return cards;
+}
+
+void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows,
+                      const std::vector<ApprovedCard>& cards) {
     QSqlDatabase db = posDb;
     if (!db.transaction()) throw ReceiptStoreError(db.lastError().text().toStdString());
     std::optional<QSqlError> failure;
@@ -57,6 +96,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
         const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
         const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
         std::vector<QVariant> isns;  // each line's row, as the insert gave it its key
+        const QVariant charges = cards.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(CardChargesText(cards));
         for (std::size_t i = 0; !failure && i < receipt.lines.size(); ++i) {
             const TCekaRinda& line = receipt.lines[i];
             const double units = line.Daudzums * line.Iepakojums;
@@ -98,6 +138,7 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
             query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
                                                                 ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
                                                                 : QVariant(QMetaType(QMetaType::QString)));
+            query.bindValue(QStringLiteral(":KARTES_DARIJUMI"), charges);
             if (!query.exec() || !query.next()) failure = query.lastError();
             else isns.push_back(query.value(0));
         }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <vector>
+#include <vector>
 
 class TFMProc;
 
@@ -61,7 +62,14 @@ QString NotYetStoredMessage(int number);
 // ReceiptStoreError with the database's text. A line's PVN_LIKME is its rate of rows.TaxRates
 // (NULL when not known); its ATGR_ISN the row it takes back: on a return by receipt number the
 // receipt's, and a take-back within the receipt the row of the line it came off (TakenBackLine).
-void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows);
+// Each row's KARTES_DARIJUMI holds the receipt's card charges `cards` (NULL when none).
+void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, const ReceiptRows& rows,
+                      const std::vector<ApprovedCard>& cards = {});
+// The card charges as KARTES_DARIJUMI keeps them (a JSON array, each its amount in cents, its
+// TransactionID and the terminal's reference; the slips stay out), and read back: none from a
+// text that is no such array.
+QString CardChargesText(const std::vector<ApprovedCard>& cards);
+std::vector<ApprovedCard> CardChargesFrom(const QString& text);
 
 // What a receipt line changes its goods' balance by: the units it books (its quantity times its
 // pack factor, as REALIZ keeps them), taken off in a sale and put back in a return (a void line

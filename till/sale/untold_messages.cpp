@@ -6,50 +6,81 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 const QString kMessages = QStringLiteral("messages");
+const QString kRequest = QStringLiteral("request");
+const QString kText = QStringLiteral("text");
+
+// One message on record: its request's TransactionID (empty for none) and its text. A file written
+// before messages were kept per request holds the texts alone.
+struct Untold {
+    QString request;
+    QString text;
+    bool operator==(const Untold&) const = default;
+};
+
+bool isUntold(const QJsonValue& m) {
+    if (m.isString()) return true;
+    const QJsonObject o = m.toObject();
+    return m.isObject() && o.size() == 2 && o.value(kRequest).isString() && o.value(kText).isString();
+}
+
+Untold untoldFrom(const QJsonValue& m) {
+    if (m.isString()) return {QString(), m.toString()};
+    return {m.toObject().value(kRequest).toString(), m.toObject().value(kText).toString()};
+}
 
 bool holdsMessages(const QJsonObject& all) {
     if (!all.value(kMessages).isArray()) return false;
     const QJsonArray messages = all.value(kMessages).toArray();
-    return std::all_of(messages.begin(), messages.end(), [](const QJsonValue& m) { return m.isString(); });
+    return std::all_of(messages.begin(), messages.end(), isUntold);
 }
 
 std::filesystem::path recordFile(const std::filesystem::path& folder) { return folder / kUntoldMessagesFile; }
 
-bool writeMessages(const std::filesystem::path& folder, const QStringList& messages) {
-    if (messages.isEmpty()) {
+std::vector<Untold> readUntold(const std::filesystem::path& folder) {
+    std::vector<Untold> untold;
+    if (const std::optional<QJsonObject> all = ReadPendingJson(recordFile(folder), holdsMessages))
+        for (const QJsonValue& message : all->value(kMessages).toArray()) untold.push_back(untoldFrom(message));
+    return untold;
+}
+
+bool writeUntold(const std::filesystem::path& folder, const std::vector<Untold>& untold) {
+    if (untold.empty()) {
         DropPendingFile(recordFile(folder));
         return true;
     }
-    return WritePendingJson(recordFile(folder), QJsonObject{{kMessages, QJsonArray::fromStringList(messages)}});
+    QJsonArray messages;
+    for (const Untold& u : untold) messages.append(QJsonObject{{kRequest, u.request}, {kText, u.text}});
+    return WritePendingJson(recordFile(folder), QJsonObject{{kMessages, messages}});
 }
 
 }  // namespace
 
 QStringList UntoldMessages(const std::filesystem::path& folder) {
     QStringList messages;
-    if (const std::optional<QJsonObject> all = ReadPendingJson(recordFile(folder), holdsMessages))
-        for (const QJsonValue& message : all->value(kMessages).toArray()) messages << message.toString();
+    for (const Untold& u : readUntold(folder)) messages << u.text;
     return messages;
 }
 
-bool KeepUntold(const std::filesystem::path& folder, const QString& message) {
+bool KeepUntold(const std::filesystem::path& folder, const QString& transactionId, const QString& message) {
     // One spoiled on the disk may have held a message: it is set aside, not written over.
     SetAsideUnreadableRecord(recordFile(folder), holdsMessages);
-    QStringList messages = UntoldMessages(folder);
-    if (messages.contains(message)) return true;
-    messages << message;
-    return writeMessages(folder, messages);
+    std::vector<Untold> untold = readUntold(folder);
+    const Untold kept{transactionId, message};
+    if (std::find(untold.begin(), untold.end(), kept) != untold.end()) return true;
+    untold.push_back(kept);
+    return writeUntold(folder, untold);
 }
 
 void MarkTold(const std::filesystem::path& folder, const QString& told) {
-    const QStringList messages = UntoldMessages(folder);
-    if (messages.isEmpty()) return;
-    QStringList left;
-    for (const QString& message : messages)
-        if (!told.contains(message)) left << message;
-    if (left.size() != messages.size()) writeMessages(folder, left);
+    const std::vector<Untold> untold = readUntold(folder);
+    if (untold.empty()) return;
+    std::vector<Untold> left;
+    for (const Untold& u : untold)
+        if (!told.contains(u.text)) left.push_back(u);
+    if (left.size() != untold.size()) writeUntold(folder, left);
 }

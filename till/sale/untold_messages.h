@@ -12,9 +12,11 @@
 // Beside the pending receipt's file in the till's working folder.
 inline constexpr const char* kUntoldMessagesFile = "NepazinotiPazinojumi.json";
 
-// Puts `message` on record (once: one held already is not added again), before the record that
-// stood for its money drops it. False when it could not be written.
-bool KeepUntold(const std::filesystem::path& folder, const QString& message);
+// Puts `message` on record for the card request named by `transactionId`, before the record that
+// stood for its money drops it: once per request (a step done again after a kill adds nothing), and
+// never merged with another request's message of the same text. A request with no ID (a record
+// written before they were kept, a refund) keeps its text once. False when it could not be written.
+bool KeepUntold(const std::filesystem::path& folder, const QString& transactionId, const QString& message);
 // The messages on record, oldest first (none when there is no readable record).
 QStringList UntoldMessages(const std::filesystem::path& folder);
 // A person has been told `told`: each message on record it holds leaves the record, and the file

@@ -20,6 +20,7 @@
 #include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
 #include "receipt_return.h"
+#include "receipt_store.h"
 #include "recovery_messages.h"
 
 #include "control.h"
@@ -551,6 +552,78 @@ TEST_F(CardAtTheWindow, AReturnKilledWhileItsNextCardDialogWaitsComesBackForTheR
     expectTwoRowReturnOnce({"200"});
     expectTheRefundsSlip(paperBefore);
 }
+
+// A card receipt of 2.15 returned by its number at the window, the cashier answering "No" to
+// putting the money back on the card: nothing is booked without the terminal. The return stays
+// open and unpaid, the terminal is asked nothing more, nothing is stored nor counted as a card
+// return. On both fiscal-memory kinds.
+class CardQuestionAnsweredNo : public testsupport::OnFiscalKind<CardAtTheWindow> {
+protected:
+    // The return's question that shows: its text checked, then answered with `key` (Return "Yes",
+    // Escape "No").
+    void answerBox(const QString& text, const char* key, QString& box) {
+        box = waitForWindow(kReturnQuestion, std::chrono::seconds(15), box);
+        ASSERT_FALSE(box.isEmpty()) << "no box for " << text.toStdString();
+        EXPECT_TRUE(waitForShownText("/qt_msgbox_label", text)) << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
+        giveKeyboard(box);
+        pressKeys({key});
+    }
+    static constexpr const char* kReturnQuestion = "^TOVEL Tillora 2013$";
+    long long printed(const std::string& text) {
+        const std::vector<std::string> all = paper();
+        return std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+};
+
+TEST_P(CardQuestionAnsweredNo, NothingIsBookedOnTheCard) {
+    ASSERT_TRUE(startTill());
+    typeText("4750001000017");
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+    pressKeys({"F12"});
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed("Čeks Nr " + std::to_string(kFirstNumber)) == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
+
+    giveSaleWindowTheKeyboard();
+    pressKeys({"F6"});
+    // The receipt number's field ("no čeka Nr.") shows once the window is in return mode: the
+    // cashier clicks it and types the number.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/shAtgrnr").has_value(); }, 5000));
+    clickAt(741, 93);
+    QTest::qWait(300);
+    typeText(QString::number(kFirstNumber));
+    pressKeys({"Return"});
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(answerBox(ReturnQuestion(2.15, 1), "Return", box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, "Escape", box));
+    ASSERT_TRUE(waitUntilGone(kReturnQuestion));
+    // Open and unpaid: its lines on the screen, no card dialog, no box.
+    EXPECT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+    QTest::qWait(1000);
+    EXPECT_FALSE(windowShown(kCardDialog));
+    EXPECT_FALSE(windowShown(kMessageBox));
+    terminal.waitIdle(100, 2000);
+    EXPECT_EQ(purchases(), std::vector<std::string>{"215"});
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u) << "the terminal was asked for a refund";
+    EXPECT_EQ(printed("Čeks Nr " + std::to_string(kFirstNumber + 1)), 0);
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE DAUDZUMS < 0").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 1);
+    // The sale is stored with its charge, named as the terminal took it.
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(Cents(charges[0].Summa), 215);
+    EXPECT_EQ(cardtest::requestIds(terminal, "0"), std::vector<std::string>{charges[0].transactionId.toStdString()});
+    closeDb();
+    EXPECT_EQ(record("BANKA_ATGR").trimmed().toLongLong(), 0);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 215);
+    EXPECT_EQ(terminal.chargedCents(), 215);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CardQuestionAnsweredNo,
+                         ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
+                         testsupport::fiscalKindName);
 
 // A top-up of 5.00 (department 70) and an item of 2.15, paid in cash.
 const QString kTopUpSale =

@@ -141,6 +141,49 @@ TEST_F(CardDialog, RefusedInputNeverReachesTheTerminal) {
     EXPECT_EQ(Transactions(), (std::vector<std::pair<std::string, std::string>>{{"1", "0"}}));
 }
 
+// Each purchase carries a TransactionID of its own, and a cancellation the one its caller names: the
+// terminal gives back the purchase so named. Asked to cancel one it never made, it answers so (25)
+// and takes nothing of another purchase it holds: the dialog tells its caller that nothing of that
+// request stands on the card, as no refusal.
+TEST_F(CardDialog, ACancellationNamesItsPurchaseAndOneNeverMadeIsSaidSo) {
+    TKarsuAutorizacija& d = Dialog();
+    Press(d, "1000", KartesOperacija::Apmaksa);
+    Press(d, "215", KartesOperacija::Apmaksa);
+    settle();
+    const std::vector<std::string> ids = cardtest::requestIds(terminal, "0");
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_FALSE(ids[0].empty());
+    EXPECT_NE(ids[0], ids[1]);
+
+    int refused = 0, unknown = 0;
+    const auto cancel = [&](const std::string& id) {
+        d.Hooks = {};
+        d.Hooks.transactionId = QString::fromStdString(id);
+        d.Hooks.refused = [&] { ++refused; };
+        d.Hooks.unknownCharge = [&] { ++unknown; };
+        d.FormActivate();
+        d.SetCekaOperacija(KartesOperacija::Atcelsana, 215);
+        d.btProcessClick();
+        settle();
+    };
+    cancel("NEVER-MADE");
+    EXPECT_FALSE(d.Apstiprinats);
+    EXPECT_TRUE(d.UnknownCharge);
+    EXPECT_EQ(std::make_pair(refused, unknown), std::make_pair(0, 1));
+    EXPECT_EQ(terminal.chargedCents(), 1215);
+    cancel(ids[1]);
+    EXPECT_TRUE(d.Apstiprinats);
+    EXPECT_FALSE(d.UnknownCharge);
+    EXPECT_EQ(terminal.chargedCents(), 1000);
+    // Given back once: the same purchase has nothing left, which is a refusal.
+    cancel(ids[1]);
+    EXPECT_FALSE(d.Apstiprinats);
+    EXPECT_EQ(std::make_pair(refused, unknown), std::make_pair(1, 1));
+    EXPECT_EQ(cardtest::requestIds(terminal, "1"), (std::vector<std::string>{"NEVER-MADE", ids[1], ids[1]}));
+    EXPECT_EQ(terminal.chargedCents(), 1000);
+    d.Hooks = {};
+}
+
 // The terminal's protocol has no refund with an amount, and its type 9 closes the batch: a
 // return by card is refused at the dialog, nothing goes on the wire, and nothing is approved.
 TEST_F(CardDialog, AReturnOfAPurchaseIsRefusedAndNeverClosesTheBatch) {

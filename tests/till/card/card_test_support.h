@@ -40,6 +40,14 @@ inline std::vector<std::string> requestAmounts(const sim::PaymentTerminalSim& te
     return amounts;
 }
 
+// The TransactionIDs the terminal's transaction requests of one type carried (field 6), in order.
+inline std::vector<std::string> requestIds(const sim::PaymentTerminalSim& terminal, const std::string& type) {
+    std::vector<std::string> ids;
+    for (const std::string& request : terminal.requestsOfType("1"))
+        if (field(request, 1) == type) ids.push_back(field(request, 6));
+    return ids;
+}
+
 // The money the terminal moved for the till, in cents: its approved purchases less its approved
 // cancellations (a return's refunds). Each transaction request is paired with the authorisation
 // answer the terminal sent for it, in order; a declined one moved nothing.

@@ -5,10 +5,12 @@
 // connection's fault: nothing cancelled, no unknown outcome, the host answered "EFT - Cancel"
 // without anyone at the till. A request the terminal may have taken (sent three
 // times with no acknowledgement, taken and answered with a spoiled frame, or taken and answered
-// after the till stopped waiting) is cancelled on the terminal at once, with nobody's press.
-// Either way the receipt stays open with no card money on record, and the host's cash payment then
-// stores it with nothing on the card. A terminal whose device went away and came back takes the
-// next payment.
+// after the till stopped waiting) is cancelled on the terminal at once, with nobody's press: the
+// cancellation names the purchase's TransactionID, so the terminal gives back that purchase, or,
+// having never made it, says so and takes nothing of another purchase it holds; the till then
+// knows it as a plain decline, nothing left to a person. Either way the receipt stays open with no
+// card money on record, and the host's cash payment then stores it with nothing on the card. A
+// terminal whose device went away and came back takes the next payment.
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
@@ -50,6 +52,11 @@ struct LinkFault {
     // The slips' headings on the paper, in order: a request never taken is declined, one that may
     // have been taken is of unknown outcome (its cancellation's refusal declined).
     std::vector<std::string> slips;
+    // The terminal never made the purchase: it answers the cancellation that names it "no such
+    // payment".
+    bool neverMade = false;
+    // Another purchase the terminal holds meanwhile, in cents (0: none), made with another ID.
+    long long held = 0;
 };
 
 void PrintTo(const LinkFault& row, std::ostream* os) { *os << row.name; }
@@ -64,9 +71,10 @@ const LinkFault kFaults[] = {
     {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", nullptr, {kDeclined}},
     // The terminal's device gone before the till starts: its port cannot be opened (no slip).
     {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", nullptr, {}},
-    // Never taken by the terminal, which then refuses the cancellation of what it never charged:
-    // the till could not know, and a person checks.
-    {"NoAcknowledgement", "silent", 3, {}, nullptr, CardRequestNotCancelledMessage, {kUnknown, kDeclined}},
+    // Never taken by the terminal, which answers the cancellation naming it that it never made it:
+    // declined, and nobody is left to check. Another purchase it holds is left as it was.
+    {"NoAcknowledgement", "silent", 3, {}, nullptr, EftCancel, {kUnknown, kDeclined}, true},
+    {"NoAcknowledgementAnotherHeld", "silent", 3, {}, nullptr, EftCancel, {kUnknown, kDeclined}, true, 1000},
     {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr, EftCancel,
      {kUnknown}},
     // Approved, its answer held past the till's wait (shortened below): it never comes in time.
@@ -86,6 +94,7 @@ protected:
 TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     const LinkFault& row = std::get<LinkFault>(GetParam());
     if (!row.answer.empty()) terminal.script("1", row.answer);
+    if (row.held) terminal.bookPurchase(row.held, "EARLIER-PURCHASE");
     const bool portGone = row.fault && std::string(row.fault) == "port-gone";
     if (portGone) {
         fs::remove(portsDir() / "COM4");
@@ -112,14 +121,22 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
         EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";
     } else {
         EXPECT_EQ(paid.last(), row.cancelledAnswer(2.15)) << said;
-        // Given back: the host is told so before its "EFT - Cancel".
-        if (row.cancelledAnswer == EftCancel) {
-            EXPECT_TRUE(paid.contains(LostAnswerCancelledMessage(2.15))) << said;
-        }
+        // Given back: the host is told so before its "EFT - Cancel"; never made: nothing is said
+        // of it but the decline.
+        EXPECT_EQ(paid.contains(LostAnswerCancelledMessage(2.15)), !row.neverMade) << said;
+        EXPECT_FALSE(unknownTold) << said;
         EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
+        // The cancellation names the purchase, whether or not the terminal took it.
+        const std::vector<std::string> cancelled = cardtest::requestIds(terminal, "1");
+        ASSERT_EQ(cancelled.size(), 1u);
+        EXPECT_FALSE(cancelled[0].empty());
+        EXPECT_NE(cancelled[0], "EARLIER-PURCHASE");
+        if (!row.neverMade) {
+            EXPECT_EQ(cardtest::requestIds(terminal, "0"), cancelled);
+        }
     }
     EXPECT_FALSE(windowShown(kCardDialog)) << "a card dialog waits for a person";
-    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(terminal.chargedCents(), row.held);
     // Each slip says what is known of its request, and is dated (the terminal gave no date: the
     // till's own).
     std::vector<std::string> headings;

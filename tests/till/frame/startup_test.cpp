@@ -198,9 +198,10 @@ TEST_F(TillStartup, AnOlderDatabaseGetsThePrintedRateAndReturnedReceiptColumns) 
     exec("ALTER TABLE REALIZ DROP PVN_LIKME");
     exec("ALTER TABLE REALIZ DROP ATGR_ISN");
     exec("ALTER TABLE REALIZ DROP PREPAID_REF");
+    exec("ALTER TABLE REALIZ DROP KARTES_DARIJUMI");
     logIn();
     EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
-    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR", "ATGR_ISN", "PREPAID_REF"})
+    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR", "ATGR_ISN", "PREPAID_REF", "KARTES_DARIJUMI"})
         EXPECT_TRUE(DatuModelis->POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column))) << column;
     // A return by number looks its receipt's earlier returns up by the index.
     EXPECT_EQ(value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'REALIZ_ATGR_CEKA_NR'").toInt(), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <vector>
@@ -251,14 +252,15 @@ TEST_F(PaymentText, CardChargedRowByRowAndADeclineStops) {
     EXPECT_EQ(declined.Sanemts, 0);
     EXPECT_EQ(charged, std::vector<double>{5.5});
 
-    // A return loaded from a stored receipt refunds no card here.
+    // A return's card row, a stored receipt's returned by its number among them, is booked only as
+    // the terminal refunds it: declined, the return is not paid.
     entry.text = "/1=15.50";
     entry.isReturn = true;
-    entry.AtgriesanaPecCeka = true;
     entry.selectedKind = 1;
     charged.clear();
-    EXPECT_EQ(ParsePaymentText(entry).verdict, PaymentResult::Accepted);
-    EXPECT_TRUE(charged.empty());
+    EXPECT_EQ(ParsePaymentText(entry).verdict, PaymentResult::Refused);
+    ASSERT_EQ(charged.size(), 1u);
+    EXPECT_NEAR(std::fabs(charged[0]), 15.5, 1e-9);
 }
 
 // A payment the checks refuse charges no card, so a retry cannot charge it twice; each card row

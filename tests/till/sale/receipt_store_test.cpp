@@ -1,6 +1,7 @@
 // Storing a registered receipt: the REALIZ rows of a sale and a return, all or none, the receipt
 // number from the counter, the text copy.
 #include "closing_fixture.h"
+#include "payment_kinds.h"
 #include "receipt_store.h"
 
 #include <QSqlRecord>
@@ -116,6 +117,26 @@ TEST_F(ReceiptStore, ReturnRowsAreNegativeAndSeveralPaymentRowsAreKept) {
         EXPECT_EQ(row.value("APM_RINDA").toString(), "/0=5.00/1=6.37");
     }
     EXPECT_DOUBLE_EQ(Stored()[0].value("DAUDZUMS").toDouble(), -12);
+}
+
+// Each row keeps the card charges the receipt's card rows stand for, named, read back as written;
+// a receipt no terminal took money for keeps none.
+TEST_F(ReceiptStore, TheCardChargesAreKeptNamedOnEachRow) {
+    const std::vector<ApprovedCard> cards{{3.00, kCardKind, "000123", {}, "T-1"}, {6.86, kCardKind, "000124", {}, "T-2"}};
+    StoreReceiptRows(db(), Receipt(), Rows("/1=3.00/1=6.86"), cards);
+    for (const QSqlRecord& row : Stored()) {
+        const std::vector<ApprovedCard> read = CardChargesFrom(row.value("KARTES_DARIJUMI").toString());
+        ASSERT_EQ(read.size(), 2u);
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(Cents(read[i].Summa), Cents(cards[i].Summa));
+            EXPECT_EQ(read[i].transactionId, cards[i].transactionId);
+            EXPECT_EQ(read[i].reference, cards[i].reference);
+        }
+    }
+    exec("DELETE FROM REALIZ");
+    StoreReceiptRows(db(), Receipt(), Rows());
+    EXPECT_TRUE(Stored()[0].value("KARTES_DARIJUMI").isNull());
+    EXPECT_TRUE(CardChargesFrom(QStringLiteral("[{\"cents\": \"x\"}]")).empty());
 }
 
 // The stored kind is the one the receipt was paid in, whatever the list shows (kind 4 here); of a

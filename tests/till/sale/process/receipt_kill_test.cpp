@@ -33,6 +33,7 @@
 #include "pending_receipt.h"
 #include "prepaid_voucher_steps.h"
 #include "receipt_return.h"
+#include "receipt_store.h"
 #include "recovery_messages.h"
 #include "sale_engine.h"
 #include "report_fiscal_memory.h"
@@ -700,9 +701,27 @@ protected:
     static std::vector<std::string> cancellations(const RequestKill& kill) {
         return cancellationAsked(kill) ? std::vector<std::string>{} : std::vector<std::string>{"298"};
     }
+    // What the restart says. A purchase the terminal never made (it answers the cancellation that
+    // names it so) leaves nothing on the card nor to a person: the receipt is just not registered.
     QString restartMessage(const RequestKill& kill) {
         if (cancellationAsked(kill)) return CancellationUnansweredMessage(2.98);
-        return kill.approved ? CardsCancelledAfterInterruption(2.98) : CardRequestNotCancelledMessage(2.98);
+        return kill.approved ? CardsCancelledAfterInterruption(2.98) : kNotRegisteredMessage;
+    }
+    // The purchase went out with a TransactionID of its own, on record with it before it left;
+    // returns it.
+    std::string purchaseIdOnRecord() {
+        const std::vector<std::string> ids = cardtest::requestIds(terminal, "0");
+        EXPECT_EQ(ids.size(), 1u);
+        if (ids.size() != 1) return {};
+        EXPECT_FALSE(ids[0].empty()) << "the purchase named no TransactionID";
+        if (const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile)) {
+            std::vector<QString> onRecord;
+            if (kept->cardRequest) onRecord.push_back(kept->cardRequest->transactionId);
+            if (kept->cancelRequest) onRecord.push_back(kept->cancelRequest->transactionId);
+            for (const ApprovedCard& card : kept->approvedCards) onRecord.push_back(card.transactionId);
+            EXPECT_EQ(onRecord, std::vector<QString>{QString::fromStdString(ids[0])});
+        }
+        return ids[0];
     }
 
     // The outside library's terminal.
@@ -1739,6 +1758,13 @@ void ReceiptKill::theRestartFinishesTheReceiptAsPaid(const std::tuple<Kind, cons
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     EXPECT_TRUE(transactions("1").empty());
     expectCardSlipOnce();
+    // Stored with the charge it stands for, named as the terminal took it.
+    const std::vector<ApprovedCard> charges = CardChargesFrom(
+        value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberB}}).toString());
+    ASSERT_EQ(charges.size(), 1u);
+    EXPECT_EQ(Cents(charges[0].Summa), kCentsB);
+    EXPECT_EQ(charges[0].transactionId.toStdString(), cardtest::requestIds(terminal, "0").at(0));
+    EXPECT_FALSE(charges[0].reference.isEmpty());
 }
 
 // Past the marker nothing differs between the kinds.
@@ -1924,14 +1950,17 @@ void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& k
     startCardTill(kill.kind);
     runKilled(kill, {kill.step, "2", kReceiptA, kCardReceiptB});
     EXPECT_EQ(fs::exists(dir() / kPendingReceiptFile), !settledBefore(kill));
+    const std::string purchase = purchaseIdOnRecord();
 
     const auto [code, output] = runTill({"-", "0", kReceiptC});
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_EQ(output.count(restartMessage(kill)), settledBefore(kill) ? 0 : 1) << output.toStdString();
-    EXPECT_EQ(output.contains(kUnknownOutcome), cancellationAsked(kill) || !kill.approved) << output.toStdString();
+    EXPECT_FALSE(output.contains(CardRequestNotCancelledMessage(2.98))) << output.toStdString();
+    EXPECT_EQ(output.contains(kUnknownOutcome), cancellationAsked(kill)) << output.toStdString();
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
-    // Asked once; the terminal takes it only for a purchase it approved.
+    // Asked once, naming the purchase; the terminal takes it only for a purchase it approved.
     EXPECT_EQ(transactions("1"), cancellations(kill));
+    EXPECT_EQ(cardtest::requestIds(terminal, "1"), std::vector<std::string>(cancellations(kill).size(), purchase));
     EXPECT_EQ(terminal.chargedCents(), cancellationAsked(kill) ? 298 : 0);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toInt(), 1);

@@ -430,7 +430,8 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
     click("btAnuletCeku");
     ASSERT_EQ(w().RinduSkaits, 0);
 
-    // With a card terminal: "Yes" refunds once through it, "No" books the card row without it.
+    // With a card terminal: "Yes" refunds once through it; "No" books nothing: the return stays
+    // open and unpaid, no card row without a refund.
     w().EFT = 1;
     int refunds = 0;
     w().KartesAtgriesana = [&](double amount, const CardRequestHooks&) {
@@ -447,9 +448,14 @@ TEST_F(CustomerWindow, ReturnRefusalsAndTheCardQuestion) {
         w().shAtgrnr->setText(answer == int(platform::ui::Yes) ? "601" : "602");
         w().ReturnReceipt();
         EXPECT_EQ(messages().texts().value(1), kUzliktUzKartes);
-        EXPECT_EQ(counter(), before + 1);
-        EXPECT_EQ(rowsOf(before + 1).at(0).value("APM_VEIDS").toInt(), 2);
-        EXPECT_FALSE(w().AtgriesanaPecCeka);  // cleared with the stored receipt
+        if (answer == int(platform::ui::Yes)) {
+            EXPECT_EQ(counter(), before + 1);
+            EXPECT_EQ(rowsOf(before + 1).at(0).value("APM_VEIDS").toInt(), 2);
+        } else {
+            EXPECT_EQ(counter(), before);
+            EXPECT_GT(w().RinduSkaits, 0);
+            click("btAnuletCeku");
+        }
     }
     EXPECT_EQ(refunds, 1);
 
