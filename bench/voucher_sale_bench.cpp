@@ -34,7 +34,6 @@ public:
     // The web service sells here, not the terminal.
     std::optional<IssuedTopUp> TopUpOnTerminal(int, double, const CardRequestHooks&) override { return std::nullopt; }
     bool PrintTopUpSlips(const QJsonObject&) override { return true; }
-    QString AskVoucherReference() override { return {}; }
     [[noreturn]] void EndForPrinter() override {
         std::fprintf(stderr, "the printer failed after a voucher\n");
         std::exit(1);
