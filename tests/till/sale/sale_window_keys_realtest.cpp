@@ -111,19 +111,25 @@ INSTANTIATE_TEST_SUITE_P(
 const char* const kPaymentDialog = "^Čeka apmaksa$";
 const char* const kSaleWindow = "^Tillora Te str";
 
-class SaleWindowKeys : public testsupport::RealTillTest {};
+class SaleWindowKeys : public testsupport::RealTillTest {
+protected:
+    // Sells 4750001000017 (2.15) and opens the payment dialog with "/", the keyboard given to it.
+    void openPaymentOfOneItem() {
+        typeText("4750001000017");
+        pressKeys({"Return"});
+        ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+        typeText("/");
+        const QString dialog = waitForWindow(kPaymentDialog);
+        ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
+        giveKeyboard(dialog);
+    }
+};
 
 // The figures of a paid receipt stand until the next entry, through the window's activation as
 // the payment dialog closes and F6 (into a return and back): 2.15 paid with 5.00 gives 2.85.
 TEST_F(SaleWindowKeys, F6LeavesAPaidReceiptsChangeAsItWas) {
     ASSERT_TRUE(startTill());
-    typeText("4750001000017");
-    pressKeys({"Return"});
-    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
-    typeText("/");
-    const QString dialog = waitForWindow(kPaymentDialog);
-    ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
-    giveKeyboard(dialog);
+    ASSERT_NO_FATAL_FAILURE(openPaymentOfOneItem());
     typeText("5");
     pressKeys({"Return"});
     ASSERT_TRUE(waitUntilGone(kPaymentDialog));
@@ -167,13 +173,7 @@ TEST_F(SaleWindowKeys, AScanAfterARefusedEntryIsEnteredAlone) {
 // Enter on the payment dialog's empty cash field pays the receipt in cash: 2.15 received, no change.
 TEST_F(SaleWindowKeys, EnterOnTheEmptyCashFieldPaysTheReceipt) {
     ASSERT_TRUE(startTill());
-    typeText("4750001000017");
-    pressKeys({"Return"});
-    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
-    typeText("/");
-    const QString dialog = waitForWindow(kPaymentDialog);
-    ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
-    giveKeyboard(dialog);
+    ASSERT_NO_FATAL_FAILURE(openPaymentOfOneItem());
     pressKeys({"Return"});
     ASSERT_TRUE(waitUntilGone(kPaymentDialog));
     EXPECT_TRUE(waitForShownText("POSMain/shSanemts", "2.15", std::chrono::seconds(15)))
