@@ -5,8 +5,7 @@
 // Parskait refuses a part it holds already, so a pass run again over the same period or Z report,
 // or run beside another pass, doubles nothing. A receipt's tax is the tax its paper printed: each
 // line at the rate the till stored with it, rounded as the till rounds it, a take-back its share
-// of what its line held. Z rows are no receipts
-// and send nothing.
+// of what its line held. Z rows are no receipts and send nothing.
 #include "closing_receipt.h"
 #include "database.h"
 #include "payment_kinds.h"
