@@ -41,18 +41,6 @@ protected:
         ASSERT_FALSE(sale.isEmpty());
         giveKeyboard(sale);
     }
-    void enter(const QString& text) {
-        typeText(text);
-        pressKeys({"Return"});
-    }
-    // A payment text typed into the item field: its rows, then the "/" before them (a "/" in an
-    // empty field of a sale opens the payment dialog).
-    void typePayment(const QString& rows) {
-        typeText(rows);
-        pressKeys({"Home"});
-        typeText("/");
-        pressKeys({"Return"});
-    }
     // Every message box the till shows closed with Enter.
     void closeBoxes() {
         for (QString box; !(box = waitForWindow(kMessageBox, std::chrono::seconds(3), box)).isEmpty();) {
