@@ -96,16 +96,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(waitUntilStored());
     }
     // "Pa rindām" (the button after the default): the lines on the return, `takenBack` taken back
-    // off it, then "/" and Enter pays the rest (`total`) back: one card dialog per charge it gives
-    // back.
-    void returnInPart(const QString& question, const QStringList& takenBack, const QString& total, int cancellations) {
+    // off it, then `payment` and Enter pays the rest (`total`) back: one card dialog per charge it
+    // gives back.
+    void returnInPart(const QString& question, const QStringList& takenBack, const QString& total, const QString& payment,
+                      int cancellations) {
         QString box;
         ASSERT_NO_FATAL_FAILURE(openReturn(question, {"Tab", "space"}, box));
         ASSERT_TRUE(waitUntilGone(kReturnQuestion));
         giveSaleWindowTheKeyboard();
         for (const QString& entry : takenBack) enter(entry);
         ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", total)) << shownText("POSMain/shCekaSumma").value_or("").toStdString();
-        enter("/");
+        enter(payment);
         ASSERT_NO_FATAL_FAILURE(workCardDialogs(cancellations, lastDialog_));
         ASSERT_NO_FATAL_FAILURE(waitUntilStored());
     }
@@ -169,12 +170,12 @@ TEST_P(ReturnedCharges, AReceiptOfTwoChargesReturnedWholeCancelsEachCharge) {
     expectEveryCentBack({300, 686}, {{300, 0}, {686, 1}});
 }
 
-// 1.09 back, then 4.47 (the 1.91 the first charge has left and 2.56 of the second), then the rest,
-// 4.30, all off the second charge.
+// 1.09 back ("/" filling in the card's part), then 4.47 (its card row typed as one: the 1.91 the
+// first charge has left and 2.56 of the second), then the rest, 4.30, all off the second charge.
 TEST_P(ReturnedCharges, AReceiptOfTwoChargesReturnedInThreePartsCancelsEachAtMostWhatItHasLeft) {
     ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
-    ASSERT_NO_FATAL_FAILURE(returnInPart(ReturnQuestion(9.86, 1), {"-2*4750001000017", "-3*4750001000024"}, "1.09", 1));
-    ASSERT_NO_FATAL_FAILURE(returnInPart(ReturnQuestion(8.77, 1), {"-2*4750001000017"}, "4.47", 2));
+    ASSERT_NO_FATAL_FAILURE(returnInPart(ReturnQuestion(9.86, 1), {"-2*4750001000017", "-3*4750001000024"}, "1.09", "/", 1));
+    ASSERT_NO_FATAL_FAILURE(returnInPart(ReturnQuestion(8.77, 1), {"-2*4750001000017"}, "4.47", "/1=4.47", 2));
     ASSERT_NO_FATAL_FAILURE(returnTheRest(ReturnQuestion(4.30, 1), 1));
     stopTill();
     expectEveryCentBack({300, 686}, {{109, 0}, {191, 0}, {256, 1}, {430, 1}});
