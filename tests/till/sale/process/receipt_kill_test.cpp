@@ -196,7 +196,7 @@ public:
 
     // Top-ups answered by the terminal.
     void aTopUpTheTerminalNeverConfirmedIsNotCounted();
-    void aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart();
+    void aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart(Kind kind);
     void aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid();
     void aTopUpTheTerminalDeclinesAnnulsThePrintedReceipt();
 
@@ -722,6 +722,18 @@ protected:
             EXPECT_EQ(onRecord, std::vector<QString>{QString::fromStdString(ids[0])});
         }
         return ids[0];
+    }
+
+    // The top-up went out with a TransactionID of its own, on record with it (and with the
+    // terminal's reference once `confirmed`) in the file the restart reads.
+    void expectTopUpIdOnRecord(bool confirmed) {
+        const std::vector<std::string> ids = cardtest::requestIds(terminal, "4");
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_FALSE(ids[0].empty()) << "the top-up named no TransactionID";
+        const std::vector<PendingVoucher> kept = LoadPendingVouchers(dir() / kPendingReceiptFile);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].transactionId.toStdString(), ids[0]);
+        EXPECT_EQ(kept[0].reference.isEmpty(), !confirmed);
     }
 
     // The outside library's terminal.
@@ -1820,13 +1832,15 @@ void ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted() {
 // The same, killed once the terminal confirmed the top-up, before its slips printed: the customer
 // paid and the top-up stands, so the restart finishes the receipt as paid and prints both slips
 // from the values kept with it (the code on the customer's copy, once); the terminal is asked once.
-void ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart() {
-    startCardTill(Kind::Module);
+// The confirmation is kept with the TransactionID its request carried.
+void ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart(Kind kind) {
+    startCardTill(kind);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     const auto [killedCode, killedOutput] =
         runTill({"top-up-confirmed", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    expectTopUpIdOnRecord(true);
     printer->waitIdle(200);
     const auto codes = [&] {
         const auto paper = printer->receipt();
@@ -2076,13 +2090,14 @@ void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwa
 // kept it. The customer has no code, so the restart annuls the receipt and counts nothing; the
 // terminal may have issued the top-up and the till cancels only card payments there, so the
 // cashier is told to check the terminal and cancel it, by its amount. The terminal is asked
-// nothing more.
+// nothing more. The top-up went out named by a TransactionID already on record.
 
 void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& kill) {
-    startCardTill(Kind::Module);
+    startCardTill(kill.kind);
     if (!kill.unanswered)
         terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     runKilled(kill, {kill.step, "1", "4750000000001,4750001000017|/0=10.00"});
+    expectTopUpIdOnRecord(false);
 
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
@@ -3646,8 +3661,8 @@ std::vector<KillRow> killRows() {
         .road("CardPaidVoucherKilled_APrinterFailingAfterTheCodeWasBoughtNeverRefundsTheCard",
               &ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart, true)
         .road("CardReceiptKill_ATopUpTheTerminalNeverConfirmedIsNotCounted", &ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted)
-        .road("CardReceiptKill_ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart",
-              &ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart)
+        .onKinds("CardReceiptKill_ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart",
+                 &ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart)
         .road("CardReceiptKill_APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid",
               &ReceiptKill::aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid);
     for (const CardAnswer& answer : {CardAnswer{"card-approved", "0", false}, CardAnswer{"numbered", "1", true}})
@@ -3655,7 +3670,9 @@ std::vector<KillRow> killRows() {
                    &ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce, answer);
     const RequestKill topUpKills[] = {{"unanswered", "-", false, true, false},
                                       {"answered_not_read", "-", true, false, true},
-                                      {"top_up_answered", "top-up-answered", false, false, true}};
+                                      {"top_up_answered", "top-up-answered", false, false, true},
+                                      {"Usb_unanswered", "-", false, true, false, false, Kind::Usb},
+                                      {"Usb_top_up_answered", "top-up-answered", false, false, true, false, Kind::Usb}};
     const RefusalKill refusals[] = {{"Declined", Kind::Module, false},
                                     {"NakToEveryCopy", Kind::Module, true},
                                     {"Usb_NakToEveryCopy", Kind::Usb, true}};
