@@ -210,6 +210,7 @@ public:
     void theRestartFindsNothingInFlight(const RefusalKill& row);
     void theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwayKill& row);
     void theCashierAndTheHostAreToldAndTheHostStops(Kind kind);
+    void eachChargeOfOneAmountIsOwedToTheHostOnce(Kind kind);
 
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
@@ -2653,6 +2654,46 @@ void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
     EXPECT_EQ(cardCounter(), 0);
 }
 
+// The same with two charges of one amount, 2.00 and 2.00 approved and the 1.96 declined, neither
+// 2.00 cancelled at the start: the host is owed a line for each charge, never one for both, and a
+// start after that start (killed before the host's next file) owes them no more than once.
+
+void ReceiptKill::eachChargeOfOneAmountIsOwedToTheHostOnce(Kind kind) {
+    startCardTill(kind);
+    setupInteger("FiskPrinteris", 1);
+    closeDb();
+    using sim::PaymentTerminalSim;
+    for (const char* code : {"000", "000", "051", "051", "051"})
+        terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation(code))});
+    const QString sale =
+        "SALE:PLU=4750001000024;QNTY=4;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=1.96;\r\n";
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        const QStringList paid = exchange(till, sale);
+        ASSERT_FALSE(paid.isEmpty());
+        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
+        killAnswered(till);
+        fs::remove(dir() / command_file::kReplyFileName);
+    }
+    const QString notCancelled = CardNotCancelledMessage(2.00);
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(till.waitForOutput(notCancelled)) << till.output().toStdString();
+        till.kill();
+    }
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{notCancelled, notCancelled, notCancelled}));
+        const QStringList next = exchange(till, "CASHSUM:\r\n");
+        ASSERT_FALSE(next.isEmpty());
+        EXPECT_EQ(next.last(), "OK") << next.join(" | ").toStdString();
+        till.kill();
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "200", "196"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200", "200"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+}
+
 // The same sale, the 2.00 approved, killed while the card dialog of the 2.47 waits for "Veikt
 // operāciju": nothing of that request left the till. The start cancels the 2.00, asks the terminal
 // nothing about the 2.47 and tells nobody of an unknown outcome; the host's payment is answered
@@ -3769,6 +3810,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt, openReturnKills)
         .onKinds("SaleCardNotCancelled_TheCashierAndTheHostAreToldAndTheHostStops",
                  &ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops)
+        .onKinds("SaleCardsNotCancelled_EachChargeOfOneAmountIsOwedToTheHostOnce",
+                 &ReceiptKill::eachChargeOfOneAmountIsOwedToTheHostOnce)
         .onKinds("SaleKilledAtItsNextCardDialog_TheStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce",
                  &ReceiptKill::theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce)
         .named("WindowReturnRefundedInPart_TheCashiersAnnulmentLeavesItOpenForTheRest",
