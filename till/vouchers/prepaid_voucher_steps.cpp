@@ -180,8 +180,10 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         ReachClosingStep("top-up-answered");
         const bool confirmed = issued && !issued->reference.isEmpty();
         if (onRecord) {
-            kept[i].asked = false;
+            // Refused, the hook above answered it; an answer lost on its way leaves it asked, as the
+            // terminal may have issued it: the receipt's annulment has the cashier check there.
             if (confirmed) {
+                kept[i].asked = false;
                 kept[i].reference = issued->reference;
                 kept[i].slip = issued->slip;
                 kept[i].printed = false;

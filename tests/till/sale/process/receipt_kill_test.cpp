@@ -202,6 +202,7 @@ public:
 
     // Top-ups in flight.
     void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
+    void aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind);
     void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
 
     // Card requests in flight.
@@ -2114,6 +2115,30 @@ void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
+// A top-up whose confirmation is lost on its way, the till running on: the terminal may have
+// issued it and the customer has no code, so the receipt is annulled and the cashier told to check
+// the terminal and cancel it, by its amount, once; the terminal is asked nothing more, and a start
+// after that finds nothing left.
+void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
+    startCardTill(kind);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    terminal.faults().arm("lost-answer");
+    const auto [code, output] = runTill({"-", "1", "4750000000001,4750001000017|/0=10.00"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const auto [again, againOutput] = runTill({"-", "0"});
+    ASSERT_EQ(again, 0) << againOutput.toStdString();
+    EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+}
+
 // A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
 // annuls the receipt all the same (the customer has no code), and has nobody check the terminal.
 void ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck() {
@@ -3737,6 +3762,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp, topUpKills)
         .road("TopUpInFlight_OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck",
               &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
+        .onKinds("TopUpAnswerLost_TheReceiptIsAnnulledAndTheCashierCancelsTheTopUp",
+                 &ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier)
         .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
                &ReceiptKill::theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice, outsideKills)
         .named("OutsideRequestInFlight_AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier",
