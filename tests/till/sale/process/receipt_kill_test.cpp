@@ -452,6 +452,22 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
         till.kill();
     }
+    // A host's card sale at a till the host drives on `kind`, the terminal answering its requests
+    // with `codes` in turn (its last card row declined, then the start's cancellations): answered
+    // "EFT - Cancel", the receipt open, and the till killed.
+    void hostCardSaleDeclinedThenKilled(Kind kind, const QString& sale, std::initializer_list<const char*> codes) {
+        startCardTill(kind);
+        setupInteger("FiskPrinteris", 1);
+        closeDb();
+        for (const char* code : codes)
+            terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation(code))});
+        TillProcess till({"serve", "-", "0"}, true);
+        const QStringList paid = exchange(till, sale);
+        ASSERT_FALSE(paid.isEmpty());
+        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
+        killAnswered(till);
+        fs::remove(dir() / command_file::kReplyFileName);
+    }
     // Kills a till that answered, once its journal holds the reply as written: it notes that just
     // after writing the reply, and a till killed between the two answers the file again at its
     // next start.
@@ -2644,22 +2660,8 @@ void ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt(const OpenReturn
 // is charged twice.
 
 void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
-    startCardTill(kind);
-    setupInteger("FiskPrinteris", 1);
-    closeDb();
-    using sim::PaymentTerminalSim;
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
-    const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
-    {
-        TillProcess till({"serve", "-", "0"}, true);
-        const QStringList paid = exchange(till, sale);
-        ASSERT_FALSE(paid.isEmpty());
-        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
-        killAnswered(till);
-        fs::remove(dir() / command_file::kReplyFileName);
-    }
+    ASSERT_NO_FATAL_FAILURE(hostCardSaleDeclinedThenKilled(
+        kind, "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n", {"000", "051", "051"}));
     const QString notCancelled = CardNotCancelledMessage(2.00);
     EXPECT_TRUE(notCancelled.startsWith(kUnknownOutcome));
     {
@@ -2684,22 +2686,9 @@ void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
 // start after that start (killed before the host's next file) owes them no more than once.
 
 void ReceiptKill::eachChargeOfOneAmountIsOwedToTheHostOnce(Kind kind) {
-    startCardTill(kind);
-    setupInteger("FiskPrinteris", 1);
-    closeDb();
-    using sim::PaymentTerminalSim;
-    for (const char* code : {"000", "000", "051", "051", "051"})
-        terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation(code))});
-    const QString sale =
-        "SALE:PLU=4750001000024;QNTY=4;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=1.96;\r\n";
-    {
-        TillProcess till({"serve", "-", "0"}, true);
-        const QStringList paid = exchange(till, sale);
-        ASSERT_FALSE(paid.isEmpty());
-        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
-        killAnswered(till);
-        fs::remove(dir() / command_file::kReplyFileName);
-    }
+    ASSERT_NO_FATAL_FAILURE(hostCardSaleDeclinedThenKilled(
+        kind, "SALE:PLU=4750001000024;QNTY=4;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=1.96;\r\n",
+        {"000", "000", "051", "051", "051"}));
     const QString notCancelled = CardNotCancelledMessage(2.00);
     {
         TillProcess till({"serve", "-", "0"}, true);
