@@ -10,14 +10,11 @@
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
-#include "pending_receipt.h"
 
 #include <QTest>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -36,6 +33,8 @@ const char* const kFaults[] = {
     "bad-check", "record-write-bad-check CSLEGSANA", "bad-first-byte", "cr-first", "status-6", "status-5",
     "record-crc", "silent", "drop", "corrupt", "split", "dribble", "delay",
 };
+
+const QString kFiscalTrouble = "Problēmas ar fiskālo bloku !!!";
 
 struct Day {
     unsigned seed;
@@ -79,6 +78,15 @@ protected:
         return file + (isReturn ? "PAYM:MEDIA=0;AMOUNT=0;\r\n" : "PAYM:MEDIA=0;AMOUNT=20.00;\r\n");
     }
 
+    // The fiscal memory's trouble told with its reason (the line after the blank one).
+    static void expectReasonsNamed(const QStringList& lines, const std::string& where) {
+        for (qsizetype at = 0; at < lines.size(); ++at) {
+            if (lines[at] != kFiscalTrouble) continue;
+            EXPECT_TRUE(at + 2 < lines.size() && !lines[at + 2].trimmed().isEmpty())
+                << where << ": told without its reason: " << lines.join(" | ").toStdString();
+        }
+    }
+
     // Sends the file and gives its answer: the reply, or when the till ended, what it said and
     // what its next start answered.
     QStringList serve(const QString& commands, const std::string& where) {
@@ -90,12 +98,14 @@ protected:
         if (answer.contains(command_file::messages::kDarbsPartraukts)) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << where << ": said it ends and goes on";
         }
+        expectReasonsNamed(answer, where);
         if (tillRunning()) {
             EXPECT_FALSE(answer.isEmpty()) << where << ": no reply";
             fs::remove(dir() / command_file::kReplyFileName);
             return answer;
         }
         const QString said = answer.join(u'\n') + u'\n' + tillOutput().mid(heard);
+        expectReasonsNamed(tillOutput().mid(heard).split(u'\n'), where);
         EXPECT_FALSE(tillCrashed()) << where << ": signal " << tillExitCode();
         EXPECT_EQ(tillExitCode(), 1) << where;
         EXPECT_TRUE(said.contains(command_file::messages::kDarbsPartraukts))
@@ -136,23 +146,7 @@ TEST_P(ShopDay, EveryEndIsSaidAndEveryNumberAccountedFor) {
         usb->faults().clear();
     }
     stopTillOncePendingDropped();
-
-    std::map<int, QString> flags;
-    QSqlQuery rows = exec("SELECT DISTINCT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
-    while (rows.next()) flags[rows.value(0).toInt()] += rows.value(1).toString();
-    ASSERT_FALSE(flags.empty());
-    int expected = flags.begin()->first;
-    for (const auto& [number, flag] : flags) {
-        EXPECT_EQ(number, expected++) << "a number skipped before " << number;
-        EXPECT_TRUE(flag == "F" || flag == "T") << number << " " << flag.toStdString();
-    }
-    const long long stored =
-        std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
-    closeDb();
-    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), stored);
-    EXPECT_EQ(record("CEKANRCOUN").trimmed().toInt(), flags.rbegin()->first);
-    EXPECT_EQ(record("CSLEGSANA").trimmed(), QString());
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    expectEveryNumberAccountedFor();
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, ShopDay, ::testing::Combine(::testing::ValuesIn(days()), ::testing::Values(FiscalKind::Usb)),
