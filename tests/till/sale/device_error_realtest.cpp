@@ -71,6 +71,8 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
     ASSERT_GE(writes.load(), row.occurrence) << "B wrote " << written << " " << writes.load() << " times";
     EXPECT_FALSE(usb->faults().armed("device-error FW " + written));
 
+    // Each reason once, whichever step said it first.
+    EXPECT_LE(answer.count(command_file::messages::kDarbsPartraukts), 1) << answer.join(" | ").toStdString();
     // A reply that says the till ends is written just before it ends.
     if (answer.contains(command_file::messages::kDarbsPartraukts)) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << answer.join(" | ").toStdString();
@@ -82,6 +84,7 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
         EXPECT_TRUE(answer.contains(command_file::messages::kDarbsPartraukts) ||
                     tillOutput().contains(command_file::messages::kDarbsPartraukts))
             << tillOutput().toStdString();
+        EXPECT_LE(tillOutput().count(command_file::messages::kDarbsPartraukts), 1) << tillOutput().toStdString();
         EXPECT_NE(testsupport::readFile(dir() / "error.log").find("DeviceFailure"), std::string::npos);
         // Answered as it ended, or by its next start.
         const bool answered = !answer.isEmpty();
