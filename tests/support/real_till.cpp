@@ -380,7 +380,11 @@ QRect RealTillTest::geometry(const QString& window) {
 }
 
 void RealTillTest::clickAt(int x, int y) {
-    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    // A move with --sync waits until the pointer has moved, which it never does when it is there
+    // already (a second click at the same point).
+    const std::string at = xdotool({"getmouselocation", "--shell"});
+    if (at.find("X=" + std::to_string(x) + "\n") == std::string::npos || at.find("Y=" + std::to_string(y) + "\n") == std::string::npos)
+        xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
     xdotool({"click", "1"});
     QTest::qWait(100);
 }

@@ -183,6 +183,8 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHo
     return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
 }
 
+bool TillCardSteps::CancelsNamedCharges() const { return TerminalControlKind(w_.EFT); }
+
 std::optional<CardApproval> TillCardSteps::LastApproval() const {
     // Kind 3 says only that the row was paid; its library gives the till no reference, and prints
     // its own slips.

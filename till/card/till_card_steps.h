@@ -28,6 +28,7 @@ class TillCardSteps : public CardSteps {
 public:
     explicit TillCardSteps(TPOSMain& window) : w_(window) {}
     bool ChargeCardRow(const TApmaksasRinda& row, const CardRequestHooks& hooks) override;
+    bool CancelsNamedCharges() const override;
     std::optional<CardApproval> LastApproval() const override;
     bool AnswerLost() const override;
     bool CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) override;

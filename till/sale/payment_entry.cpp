@@ -37,7 +37,8 @@ QString ApprovedCardsLeftMessage(double amount) {
         .arg(amount, 0, 'f', 2);
 }
 
-bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered) {
+bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered,
+                                     const std::vector<ApprovedCard>& charges) {
     const double sign = row.Summa < 0 ? -1 : 1;
     const double taken = std::min(covered, std::fabs(row.Summa));
     covered -= taken;
@@ -49,6 +50,32 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
         cardRowRefused_ = true;
         return false;
     }
+    // A charge is named by an ID of its own, on record with the request before it goes out, so
+    // that its cancellation, at once or at a start, gives back this charge and no other.
+    if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), payment);
+    // A return by its receipt's number gives its card money back charge by charge, each
+    // cancellation naming the charge it cancels and at most what that charge has left, so the
+    // terminal gives back those charges and no other payment. A receipt stored before its charges
+    // were kept names none (nor does a terminal that refunds by amount): its refund goes by amount.
+    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, QString(), payment);
+    const std::vector<ApprovedCard> cancellations = CancellationsOfCharges(charges, w_.Ceks().approvedCards, -Cents(rest.Summa));
+    long long cancelled = 0;
+    for (const ApprovedCard& cancellation : cancellations) cancelled -= Cents(cancellation.Summa);
+    // Nothing goes out for a row no charge can take whole.
+    if (cancelled < -Cents(rest.Summa)) {
+        w_.ShowPazinojums(ChargesLeftMessage(cancelled));
+        cardRowRefused_ = true;
+        return false;
+    }
+    for (const ApprovedCard& cancellation : cancellations) {
+        TApmaksasRinda part = rest;
+        part.Summa = cancellation.Summa;
+        if (!SendCardRequest(part, cancellation.transactionId, payment)) return false;
+    }
+    return true;
+}
+
+bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment) {
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
@@ -57,10 +84,8 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     bool sent = false;
     bool kept = false;
     CardRequestHooks hooks;
-    // A charge is named by an ID of its own, on record with the request before it goes out, so
-    // that its cancellation, at once or at a start, gives back this charge and no other.
-    if (rest.Summa > 0) hooks.transactionId = NewTransactionId();
-    const ApprovedCard request{rest.Summa, rest.Veids, QString(), {}, hooks.transactionId};
+    hooks.transactionId = transactionId;
+    const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId};
     hooks.sending = [&] {
         sent = KeepOpenCards(request, payment);
         return sent;
@@ -74,7 +99,7 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
         ReachClosingStep("card-approved");
     };
     hooks.refused = [&] { KeepOpenCards(std::nullopt, payment); };
-    const bool charged = card.ChargeCardRow(rest, hooks);
+    const bool charged = card.ChargeCardRow(row, hooks);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) hooks.approved();
     else if (!kept && sent && !charged && card.AnswerLost()) SettleLostAnswer(request, payment);
@@ -209,10 +234,11 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     } else {
         entry.standing = covered;
     }
-    entry.chargeCard = [this, &covered](const TApmaksasRinda& row, const PaymentResult& payment) {
-        return ChargeCardRow(row, payment, covered);
+    std::vector<ApprovedCard> charges;  // a return by number's receipt's, each with what it has left
+    entry.chargeCard = [this, &covered, &charges](const TApmaksasRinda& row, const PaymentResult& payment) {
+        return ChargeCardRow(row, payment, covered, charges);
     };
-    if (entry.isReturn && r.returnedReceipt > 0 && !ReturnKindsLeft(entry)) return false;
+    if (entry.isReturn && r.returnedReceipt > 0 && !ReturnKindsLeft(entry, charges)) return false;
     // A voucher comes back cancelled at its service before any of the return's money goes back.
     if (entry.isReturn && !p_.Vouchers().CancelReturnedVouchers([this] { return KeepOpenCards(std::nullopt, PaymentResult{}); })) {
         w_.SetEntryText(QString());
@@ -278,11 +304,12 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     return true;
 }
 
-bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry) {
+bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry, std::vector<ApprovedCard>& charges) {
     const TCekasStavoklis& r = w_.Ceks();
     try {
-        entry.kindsLeft = KindsLeftToPayBack(
-            ReadStoredReceipt(w_.PosDb(), r.returnedReceipt, p_.ClosingIestatijumi().closing.EUR_Kurss), p_.PaymentKinds());
+        const StoredReceipt receipt = ReadStoredReceipt(w_.PosDb(), r.returnedReceipt, p_.ClosingIestatijumi().closing.EUR_Kurss);
+        entry.kindsLeft = KindsLeftToPayBack(receipt, p_.PaymentKinds());
+        charges = receipt.charges;
     } catch (const std::exception& error) {
         w_.ShowPazinojums(QString::fromStdString(error.what()));
         return false;

@@ -33,6 +33,10 @@ public:
     // without one), `hooks.approved` the moment the terminal's approval is read, when that comes
     // before the step ends (a slip printed after it).
     virtual bool ChargeCardRow(const TApmaksasRinda&, const CardRequestHooks& /*hooks*/) { return true; }
+    // Whether the terminal gives a cancellation back off the charge its TransactionID names, so
+    // that a return by receipt number sends one cancellation per charge (the outside library
+    // refunds by amount alone).
+    virtual bool CancelsNamedCharges() const { return false; }
     // After a charge that went through: the terminal's reference and slip when a terminal approved
     // it (money taken), none when no terminal was asked.
     virtual std::optional<CardApproval> LastApproval() const { return std::nullopt; }
@@ -112,9 +116,10 @@ public:
 private:
     ClosingReceipt Receipt() const;
     // A return by receipt number's payment: what each kind may still pay back, read from the
-    // journal, and "/" alone made the rows that give the rest back in those kinds. False (the
-    // cashier told) when the journal cannot be read.
-    bool ReturnKindsLeft(PaymentEntry& entry);
+    // journal, and "/" alone made the rows that give the rest back in those kinds; `charges` the
+    // receipt's card charges with what each has left. False (the cashier told) when the journal
+    // cannot be read.
+    bool ReturnKindsLeft(PaymentEntry& entry, std::vector<ApprovedCard>& charges);
     bool Close();
     // The one way out of a close that stops once its receipt number is taken (a line the printer
     // did not print, a top-up the terminal refused, a fiscal-memory failure): the receipt is
@@ -129,8 +134,14 @@ private:
     ReceiptRows ClosingRows(int number) const;
     void SaveCeku(MarkedClosing& marked);
     // Charges a card row of `payment`, less what earlier approvals of this receipt still cover
-    // (`covered`, taken up as the rows use it); an approval is kept in the pending file at once.
-    bool ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered);
+    // (`covered`, taken up as the rows use it); a return by receipt number's row is given back as
+    // a cancellation of each of its receipt's `charges` it takes. An approval is kept in the
+    // pending file at once.
+    bool ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered,
+                       const std::vector<ApprovedCard>& charges);
+    // Sends one card request of `row`'s amount (a refund: negative) carrying `transactionId`: on
+    // record before it may leave, its answer the moment it arrives, a lost answer settled at once.
+    bool SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment);
     // Whether the open receipt paid as `payment` would carry a day counter past its width. Asked
     // before the terminal moves money for it: the close would refuse the receipt with the money
     // moved (a refund paid out, a charge taken) and nothing to book it on. False when the counters

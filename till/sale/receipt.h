@@ -56,8 +56,9 @@ struct ApprovedCard {
     // receipt's slips are all on paper.
     QJsonObject slip{};
     // The TransactionID the till gave the charge's request (NewTransactionId): a cancellation of it
-    // names it, so the terminal gives back this charge and no other. Empty for a refund, and in a
-    // record written before they were kept.
+    // names it, so the terminal gives back this charge and no other. A refund's is the charge's it
+    // cancelled (its request carried it). Empty for a refund that named none, and in a record
+    // written before they were kept.
     QString transactionId{};
 };
 // The slip's amount in cents, the approval's own.

@@ -3,6 +3,7 @@
 #include "closing_receipt.h"
 #include "payment_text.h"
 #include "receipt.h"
+#include "receipt_store.h"
 #include "text_format.h"
 
 #include "read_committed_query.h"
@@ -80,6 +81,24 @@ void AddKind(std::vector<KindCents>& kinds, int kind, long long cents) {
     const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindCents& k) { return k.kind == kind; });
     if (found == kinds.end()) kinds.push_back({kind, cents});
     else found->cents += cents;
+}
+
+// Takes each refund of `refunds` off the charge it cancelled: the one it names, or, for one that
+// named none, the first charges first. A charge never has less than nothing left.
+void TakeOffCharges(std::vector<ApprovedCard>& charges, const std::vector<ApprovedCard>& refunds) {
+    for (const ApprovedCard& refund : refunds) {
+        long long rest = -Cents(refund.Summa);
+        if (rest <= 0) continue;
+        const auto named = std::find_if(charges.begin(), charges.end(), [&](const ApprovedCard& charge) {
+            return !refund.transactionId.isEmpty() && charge.transactionId == refund.transactionId;
+        });
+        for (auto charge = named == charges.end() ? charges.begin() : named; charge != charges.end() && rest > 0; ++charge) {
+            const long long off = std::min(rest, Cents(charge->Summa));
+            charge->Summa = double(Cents(charge->Summa) - off) / 100;
+            rest -= off;
+            if (named != charges.end()) break;
+        }
+    }
 }
 
 }  // namespace
@@ -167,9 +186,11 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
     platform::ReadCommittedQuery query(
         posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
                               "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
-                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF FROM REALIZ WHERE CEKA_NR=?") +
+                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI FROM REALIZ WHERE CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
+    QString cardCharges;  // the same on each row
     for (const QSqlRecord& r : query.run({cekaNr})) {
+        cardCharges = r.value("KARTES_DARIJUMI").toString();
         if (receipt.rows.empty()) receipt.datums = r.value("DATUMS").toDate();
         receipt.total += double(RoundSumma(r.value("SUMMA").toDouble(), 2));
         if (!r.value("ATGR_CEKA_NR").isNull()) receipt.isReturn = true;
@@ -189,12 +210,14 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
     }
     const ReturnRow& last = receipt.rows.back();
     receipt.paid = PaidInKinds(last.apmRinda, last.apmVeids, Cents(receipt.total), last.nodala - 1, eurKurss);
+    for (const ApprovedCard& card : CardChargesFrom(cardCharges))
+        if (Cents(card.Summa) > 0) receipt.charges.push_back(card);
 
     // A return's rows hold the goods it took back at a negative quantity, each naming the row it
     // took back (a return stored before they did names the receipt alone).
     platform::ReadCommittedQuery returned(
         posDb, QStringLiteral("SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, "
-                              "APM_VEIDS, NODALA FROM REALIZ WHERE ATGR_CEKA_NR=?") +
+                              "APM_VEIDS, NODALA, KARTES_DARIJUMI FROM REALIZ WHERE ATGR_CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     struct Return {
         int number = 0;
@@ -202,6 +225,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
         QString apmRinda;
         int apmVeids = 0;
         int nodala = 0;
+        QString cardCharges;
     };
     std::vector<Return> returns;
     for (const QSqlRecord& r : returned.run({cekaNr})) {
@@ -215,15 +239,18 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
             taken.cents += cents;
         }
         const int number = r.value("CEKA_NR").toInt();
-        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0, 0});
+        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0, 0, {}});
         returns.back().cents += cents;
         returns.back().apmRinda = r.value("APM_RINDA").toString();
         returns.back().apmVeids = r.value("APM_VEIDS").toInt();
         returns.back().nodala = r.value("NODALA").toInt();
+        returns.back().cardCharges = r.value("KARTES_DARIJUMI").toString();
     }
-    for (const Return& back : returns)
+    for (const Return& back : returns) {
         for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents, back.nodala - 1, eurKurss))
             AddKind(receipt.paidBack, k.kind, k.cents);
+        TakeOffCharges(receipt.charges, CardChargesFrom(back.cardCharges));
+    }
     return receipt;
 }
 
@@ -362,6 +389,25 @@ std::vector<KindCents> PayBackRows(const std::vector<KindCents>& left, long long
     if (rest > 0) return {};
     std::erase_if(rows, [](const KindCents& k) { return k.cents <= 0; });
     return rows;
+}
+
+std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>& charges,
+                                                 const std::vector<ApprovedCard>& refunded, long long cents) {
+    std::vector<ApprovedCard> left = charges;
+    TakeOffCharges(left, refunded);
+    std::vector<ApprovedCard> cancellations;
+    for (const ApprovedCard& charge : left) {
+        const long long off = std::min(cents, Cents(charge.Summa));
+        if (off <= 0) continue;
+        cancellations.push_back({-double(off) / 100, charge.Veids, QString(), {}, charge.transactionId});
+        cents -= off;
+    }
+    return cancellations;
+}
+
+QString ChargesLeftMessage(long long leftCents) {
+    return QStringLiteral("Čeka kartes maksājumos atgriezt atlicis tikai %1, vairāk uz karti atgriezt nevar !!!")
+        .arg(double(leftCents) / 100, 0, 'f', 2);
 }
 
 QString PayBackText(const std::vector<KindCents>& rows) {

@@ -37,18 +37,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         setupInteger("FiskPrinteris", 0);
     }
-    // Typed into the item field and entered.
-    void enter(const QString& text) {
-        typeText(text);
-        pressKeys({"Return"});
-    }
-    // A payment typed into the item field: "/" is the payment's own key, so it goes in last, at
-    // the front of the text.
-    void pay(const QString& rest) {
-        typeText(rest);
-        pressKeys({"Home"});
-        enter("/");
-    }
     // The text of the message box showing now.
     QString boxText() {
         (void)QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000);
@@ -82,7 +70,7 @@ TEST_P(RefusalBoxKill, ARefusedCancellationLeavesTheChargeStandingForTheStart) {
     ASSERT_TRUE(startTill());
     enter("3*4750001000024");
     ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "4.47"));
-    pay("1=2.00/1=2.47");
+    typePayment("1=2.00/1=2.47");
     QString dialog;
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog));
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, dialog, QStringLiteral("Escape")));
@@ -125,7 +113,7 @@ TEST_P(RefusalBoxKill, ARefusedTopUpIsAnsweredOnRecordBeforeItsBox) {
     enter("4750000000001");
     enter("4750001000017");
     ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "7.15"));
-    pay("0=10.00");
+    typePayment("0=10.00");
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));  // the top-up's
     ASSERT_NO_FATAL_FAILURE(killedWhileTheRefusalShows());
     const std::vector<PendingVoucher> kept = LoadPendingVouchers(dir() / kPendingReceiptFile);

@@ -27,14 +27,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation("000"))});
     }
-    // A payment text typed into the item field: its rows, then the "/" before them (a "/" in an
-    // empty field opens the payment dialog).
-    void typePayment(const QString& rows) {
-        typeText(rows);
-        pressKeys({"Home"});
-        typeText("/");
-        pressKeys({"Return"});
-    }
     // Every message box the till shows closed with Enter; their texts.
     QStringList closeBoxes(std::chrono::seconds firstWait = std::chrono::seconds(3)) {
         QStringList texts;

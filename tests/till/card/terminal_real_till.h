@@ -31,6 +31,19 @@ protected:
         workCardDialogs(rows, last);
     }
 
+    // A text typed into the item field and entered.
+    void enter(const QString& text) {
+        typeText(text);
+        pressKeys({"Return"});
+    }
+    // A payment text typed into the item field: its rows, then the "/" before them (a "/" in an
+    // empty field of a sale opens the payment dialog).
+    void typePayment(const QString& rows) {
+        typeText(rows);
+        pressKeys({"Home"});
+        enter("/");
+    }
+
     void SetUp() override {
         RealTillTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

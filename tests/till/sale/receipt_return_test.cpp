@@ -4,6 +4,7 @@
 #include "receipt_return.h"
 
 #include "payment_text.h"
+#include "receipt_store.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,70 @@ TEST_F(StoredReceiptRead, WhatItsReturnsTookBackRowByRow) {
     EXPECT_TRUE(annulled.rows.empty());
     EXPECT_TRUE(annulled.annulled);
     EXPECT_FALSE(ReadStoredReceipt(db(), 33, 0).annulled);
+}
+
+// The card charges a receipt was paid with, each with what it has left once its earlier returns'
+// cancellations are off: each off the charge it names, one that named none off the first charges
+// first, an annulled return's not at all.
+TEST_F(StoredReceiptRead, WhatEachCardChargeHasLeft) {
+    const QDate day(2024, 6, 1);
+    const auto charges = [](std::vector<std::pair<long long, const char*>> cards) {
+        std::vector<ApprovedCard> all;
+        for (const auto& [cents, id] : cards) all.push_back({double(cents) / 100, kCardKind, "T1", {}, id});
+        return CardChargesText(all);
+    };
+    const auto withCharges = [&](int number, const QString& text) {
+        exec("UPDATE REALIZ SET KARTES_DARIJUMI=:K WHERE CEKA_NR=:N", {{"K", text}, {"N", number}});
+    };
+    const int row = addRow(40, day, "A", 9.86, 1, 0, "F", {}, {}, "/1=3.00/1=6.86", 2);
+    withCharges(40, charges({{300, "a"}, {686, "b"}}));
+    EXPECT_EQ(ReadStoredReceipt(db(), 40, 0).charges.size(), 2u);
+    addRow(41, day, "A", 1.09, -1, 0, "F", 40, row, "", 2);
+    withCharges(41, charges({{-109, "a"}}));
+    addRow(42, day, "A", 4.47, -1, 0, "F", 40, row, "", 2);
+    withCharges(42, charges({{-191, "a"}, {-256, "b"}}));
+    addRow(43, day, "A", 1.00, -1, 0, "T", 40, row, "", 2);
+    withCharges(43, charges({{-100, "b"}}));
+    addRow(44, day, "A", 0.50, -1, 0, "F", 40, row, "", 2);
+    withCharges(44, charges({{-50, ""}}));  // a refund stored before refunds named their charge
+    const StoredReceipt r = ReadStoredReceipt(db(), 40, 0);
+    ASSERT_EQ(r.charges.size(), 2u);
+    EXPECT_EQ(r.charges[0].transactionId, "a");
+    EXPECT_EQ(Cents(r.charges[0].Summa), 0);
+    EXPECT_EQ(r.charges[1].transactionId, "b");
+    EXPECT_EQ(Cents(r.charges[1].Summa), 380);
+    EXPECT_TRUE(ReadStoredReceipt(db(), 30, 0).charges.empty());
+}
+
+// A return's card money given back charge by charge: in the receipt's order, each at most what it
+// has left less what the open return's own refunds gave back of it, each naming its charge.
+TEST(ReceiptReturnPayment, CancellationsOfEachCharge) {
+    const auto card = [](long long cents, const char* id) { return ApprovedCard{double(cents) / 100, kCardKind, "T", {}, id}; };
+    const std::vector<ApprovedCard> charges{card(300, "a"), card(686, "b")};
+    using Parts = std::vector<std::pair<long long, std::string>>;
+    const struct {
+        std::vector<ApprovedCard> refunded;
+        long long cents;
+        Parts parts;
+    } cases[] = {
+        {{}, 986, {{-300, "a"}, {-686, "b"}}},
+        {{}, 109, {{-109, "a"}}},
+        {{card(-109, "a")}, 447, {{-191, "a"}, {-256, "b"}}},
+        {{card(-300, "a")}, 686, {{-686, "b"}}},
+        {{card(-300, "a"), card(-256, "b")}, 430, {{-430, "b"}}},
+        {{}, 1000, {{-300, "a"}, {-686, "b"}}},  // more than they hold: what they hold
+        {{card(-300, "a"), card(-686, "b")}, 1, {}},
+        {{card(-100, "")}, 886, {{-200, "a"}, {-686, "b"}}},  // a refund naming none: first charges first
+    };
+    for (const auto& c : cases) {
+        Parts parts;
+        for (const ApprovedCard& part : CancellationsOfCharges(charges, c.refunded, c.cents)) {
+            EXPECT_EQ(part.Veids, kCardKind);
+            parts.emplace_back(Cents(part.Summa), part.transactionId.toStdString());
+        }
+        EXPECT_EQ(parts, c.parts) << c.cents;
+    }
+    EXPECT_EQ(ChargesLeftMessage(430), "Čeka kartes maksājumos atgriezt atlicis tikai 4.30, vairāk uz karti atgriezt nevar !!!");
 }
 
 }  // namespace

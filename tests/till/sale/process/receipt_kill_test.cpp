@@ -5,7 +5,8 @@
 // receipt a card paid through the payment terminal is never annulled: killed once the terminal
 // approved it, it is finished, or cancelled on the terminal when it never got its number, and a
 // cancellation cut short is never asked twice. A return's refund is asked before the return is
-// numbered: one cut short is finished with a numbered return, or left to the cashier. A driving
+// numbered: one cut short is finished with a numbered return, or left to the cashier; a return of
+// several card charges cut short between its cancellations cancels each charge once. A driving
 // program's command files are answered, by the till or by its next start, "OK" for exactly what
 // was stored or closed, so a program that sends again what was not answered "OK" books it once.
 // Every case is a row of one table (at the end of the file): its road, the step the till is
@@ -239,6 +240,9 @@ public:
     void aTillEndedWithItOpenBringsItBackForTheRest(const RestPayment& row);
     void aTillKilledInItsPaymentBringsItBackForTheRest(const RestPayment& row);
     void aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(const RestPayment& row);
+
+    // A receipt of two card charges returned by its number.
+    void eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row);
 
     // Faults met while closing or serving, and command files sent again.
     void bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row);
@@ -2778,6 +2782,47 @@ void ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(c
     killedInItsPayment(row.kind, "card-dialog-shown#2");
 }
 
+// A receipt of 9.86 paid on two card charges, 3.00 and 6.86, returned by its number: the return
+// cancels each charge, each cancellation naming its charge. The till is killed between the two
+// cancellations: once the first is approved and kept, or while the second's card dialog shows with
+// nothing of it sent. The start brings the return back open with the 3.00 given back, and "/" pays
+// the rest, 6.86, off the second charge alone: each charge cancelled once, the return stored once
+// with both cancellations naming their charges, and the books equal to what the terminal moved.
+void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    startCardTill(kind);
+    ASSERT_EQ(runTill({"-", "0", "2*4750001000017,3*4750001000024,4750001000031|/1=3.00/1=6.86"}).first, 0);
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 2u);
+    const std::vector<std::string> named{charges[0].transactionId.toStdString(), charges[1].transactionId.toStdString()};
+    EXPECT_EQ(cardtest::requestIds(terminal, "0"), named);
+    const auto [killed, output] = runTill({step, "1", byNumber});
+    ASSERT_EQ(killed, -1) << output.toStdString();
+    EXPECT_EQ(transactions("1"), std::vector<std::string>{"300"});
+    const auto [again, said] = runTill({"-", "0", "|/"});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_EQ(said.count(ReturnReopenedMessage(3.00, 6.86)), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(cardtest::requestIds(terminal, "1"), named);
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(cardtest::terminalNetCents(terminal), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString(), "/1=3.00/1=6.86");
+    std::vector<std::pair<long long, std::string>> refunds;
+    for (const ApprovedCard& refund :
+         CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString()))
+        refunds.emplace_back(Cents(refund.Summa), refund.transactionId.toStdString());
+    EXPECT_EQ(refunds, (std::vector<std::pair<long long, std::string>>{{-300, named[0]}, {-686, named[1]}}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 986);
+    EXPECT_EQ(returnCounter(), 986);
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
 // it; the restart asks the terminal to cancel it and is killed as the terminal answers the
@@ -3837,7 +3882,9 @@ std::vector<KillRow> killRows() {
         .named("WindowReturnRefundedInPart_ATillKilledInItsPaymentBringsItBackForTheRest",
                &ReceiptKill::aTillKilledInItsPaymentBringsItBackForTheRest, windowReturns)
         .named("WindowReturnRefundedInPart_ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest",
-               &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns);
+               &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns)
+        .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
+                      &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
     for (const char* step : {"card-answered", "card-approved"})
         table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSaysToCheckTheTerminal_") + step,
                    &ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal, step);
