@@ -1642,7 +1642,7 @@ void ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool 
 // on both fiscal-memory kinds: the till cancels the reference the receipt sold it under before any
 // money goes back. Killed once the cancellation is on record (not yet sent) or answered (the money
 // not yet back), the return is open again at the next start and paid once there, the voucher
-// cancelled once; not killed, it is finished at once.
+// cancelled once, and its lines stay as they were; not killed, it is finished at once.
 void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row) {
     const auto [kind, step] = row;
     ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
@@ -1655,9 +1655,11 @@ void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const 
         EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
         EXPECT_EQ(daySales(), 500);
         EXPECT_EQ(cancellationsAsked(), std::string(step) == "voucher-return-asked" ? 0 : 1);
-        const auto [code, output] = runTill({"-", "0", "|/"});
+        // Open again, its lines stay as they were: the voucher's is not voided.
+        const auto [code, output] = runTill({"-", "0", "-|", "|/"});
         ASSERT_EQ(code, 0) << output.toStdString();
         EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
+        EXPECT_EQ(output.count(sale_messages::kKuponaRindasNemainamas), 1) << output.toStdString();
     }
     EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
     EXPECT_EQ(cancellationsAsked(), 1);
