@@ -305,14 +305,24 @@ VoucherServiceSim::Reply VoucherServiceSim::answerSoap(Request& request) {
             for (std::size_t at; (at = receipt.find(mark)) != std::string::npos;) receipt.replace(at, mark.size(), value);
         payload = element("productEAN", "") + element("receipt", receipt) + "<voucher>" + element("code", code) +
                   "<expiryDate>2027-12-31T00:00:00Z</expiryDate>" + element("serial", serial) + "</voucher>";
+        if (faults_.purchaseReference) {
+            purchases_["T" + reference] = reference;
+            reference = "T" + reference;
+        }
     } else if (success && (op == "cancelVoucherReservation" || op == "cancelTransaction")) {
         reference = request.fields["ersReference"];
         // Nothing is cancelled twice, a reservation once bought is a purchase, no reservation, and
-        // a reference it never issued is nothing it can cancel.
+        // a reference it never issued is nothing it can cancel. A purchase answered with a
+        // reference of its own is known by that one alone.
         const bool again = std::find(cancelled_.begin(), cancelled_.end(), reference) != cancelled_.end();
-        const bool sold = std::find(bought_.begin(), bought_.end(), reference) != bought_.end();
-        const bool issued = sold || reservations_.count(reference) > 0;
-        if (again || !issued || (sold && op == "cancelVoucherReservation")) {
+        const bool byPurchase = purchases_.count(reference) > 0;
+        const bool reservationBought = std::find(bought_.begin(), bought_.end(), reference) != bought_.end();
+        const bool soldUnderItsOwn = reservationBought && std::any_of(purchases_.begin(), purchases_.end(), [&](const auto& p) {
+                                         return p.second == reference;
+                                     });
+        const bool sold = byPurchase || (reservationBought && !soldUnderItsOwn);
+        const bool issued = sold || soldUnderItsOwn || reservations_.count(reference) > 0;
+        if (again || !issued || soldUnderItsOwn || (sold && op == "cancelVoucherReservation")) {
             const char* why = again ? kRazeveduAlreadyCancelled : !issued ? kRazeveduUnknownReference : kRazeveduNoOpenReservation;
             return {200, "text/xml; charset=utf-8",
                     envelope("<ns2:" + op + "Response xmlns:ns2=\"" + kNamespace + "\"><return>" +

@@ -56,6 +56,9 @@ public:
         std::string heldOperation;        // requests of this operation are held unanswered, as by silent
         // The endpoint the description names, in place of the simulator's own address.
         std::string describedEndpoint;
+        // A purchase answers a reference of its own ("T" and the reservation's), as a service that
+        // keeps the sale apart from its reservation does; its cancellation takes that reference.
+        bool purchaseReference = false;
     };
 
     VoucherServiceSim();
@@ -112,6 +115,7 @@ private:
     std::map<std::string, std::string> reservations_;  // reference -> product id
     std::vector<std::string> reservationOrder_;
     std::vector<std::string> bought_;
+    std::map<std::string, std::string> purchases_;  // a purchase's own reference -> its reservation's
     std::vector<std::string> cancelled_;
     int nextReference_ = 1;
 };

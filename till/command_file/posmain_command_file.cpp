@@ -80,7 +80,7 @@ public:
         w.SetPirkumsStorno();
         w.edArtikuls->setFocus();
     }
-    QString LinesFixed() const override { return w.LinesFixed() ? sale_messages::kRindasNemainamas : QString(); }
+    QString LinesFixed() const override { return w.LinesFixed() ? sale_messages::RindasNemainamas(w) : QString(); }
     bool EnterItemText(const QString& text) override {
         // An annulment that waited for the fiscal memory's store is finished before anything goes
         // on: the receipt's old lines go with it.

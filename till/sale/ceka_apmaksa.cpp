@@ -250,7 +250,7 @@ void TCekaApmaksa::shAtlaideExit() {
         return;
     }
     if (w_->LinesFixed()) {
-        platform::ui::showMessage(sale_messages::kRindasNemainamas);
+        platform::ui::showMessage(sale_messages::RindasNemainamas(*w_));
         shAtlaide->setText(QStringLiteral("0"));
         return;
     }

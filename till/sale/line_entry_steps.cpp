@@ -131,7 +131,7 @@ EntryStep<ItemEntry> ReadEntry(const QString& text, const WeighedLabelFormat& la
 }
 
 EntryCheck CheckReceiptState(const TCekasStavoklis& r, const ItemEntry& e) {
-    if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast)) return EntryRefusal{kRindasNemainamas};
+    if (r.LinesFixed() && (e.Kind == EntryKind::Item || e.Kind == EntryKind::VoidLast)) return EntryRefusal{RindasNemainamas(r)};
     // A return by receipt number holds that receipt's goods alone: its lines may be taken back or
     // voided, but nothing it did not sell goes onto it.
     if (r.returnedReceipt > 0 && e.Kind == EntryKind::Item && e.TakenBack <= 0) return EntryRefusal{kCitasPreces};

@@ -443,6 +443,12 @@ bool PaymentEntryFlow::FinishInterrupted(const QString& cause, bool whollyPrinte
         w_.ShowDialog(recovery.message);
         platform::ui::endProgram(1);
     }
+    // A return whose voucher its service cancelled stays open, its number annulled, to be paid.
+    if (recovery.outcome == ReceiptRecovery::Reopened) {
+        w_.ShowPazinojums(recovery.message);
+        r.Sanemts = 0;
+        return false;
+    }
     const bool finished = recovery.outcome == ReceiptRecovery::Finished;
     w_.ShowPazinojums(cause.isEmpty() || finished ? recovery.message : recovery.message + u'\n' + cause);
     if (finished) {

@@ -30,6 +30,7 @@ QJsonObject lineJson(const TCekaRinda& l) {
     if (l.AtgrIsn > 0) json["AtgrIsn"] = l.AtgrIsn;
     // A voucher line's reference: a sale's reservation, a return's voucher to cancel.
     if (!l.PrepaidAtbilde.isEmpty()) json["PrepaidAtbilde"] = l.PrepaidAtbilde;
+    if (l.VoucherCancelAsked) json["VoucherCancelAsked"] = true;
     return json;
 }
 
@@ -49,6 +50,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
     if (o.contains(kTakenBackKey)) l.TakenBackCents = std::llround(o[kTakenBackKey].toDouble());
     l.AtgrIsn = std::max(0, o["AtgrIsn"].toInt());
     l.PrepaidAtbilde = o["PrepaidAtbilde"].toString();
+    l.VoucherCancelAsked = o["VoucherCancelAsked"].toBool();
     return l;
 }
 

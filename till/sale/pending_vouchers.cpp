@@ -37,6 +37,27 @@ bool ReturnedVouchersOnRecord(const std::vector<PendingVoucher>& vouchers) {
     return std::any_of(vouchers.begin(), vouchers.end(), [](const PendingVoucher& v) { return v.returned; });
 }
 
+bool ReturnedVoucherCancelled(const std::vector<PendingVoucher>& vouchers) {
+    return std::any_of(vouchers.begin(), vouchers.end(), [](const PendingVoucher& v) { return v.returned && !v.reference.isEmpty(); });
+}
+
+QStringList ReturnedVouchersUnanswered(const std::vector<PendingVoucher>& vouchers) {
+    QStringList references;
+    for (const PendingVoucher& v : vouchers)
+        if (v.returned && v.reference.isEmpty()) references << v.reservation;
+    return references;
+}
+
+void TakePurchaseReferences(std::vector<TCekaRinda>& lines, const std::vector<PendingVoucher>& vouchers) {
+    for (TCekaRinda& line : lines) {
+        const auto bought = std::find_if(vouchers.begin(), vouchers.end(), [&](const PendingVoucher& v) {
+            return !v.topUp && !v.returned && !v.reference.isEmpty() && v.reservation == line.PrepaidAtbilde;
+        });
+        if (IsVoucherDepartment(line.Nodala) && !line.PrepaidAtbilde.isEmpty() && bought != vouchers.end())
+            line.PrepaidAtbilde = bought->reference;
+    }
+}
+
 bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<PendingVoucher>& vouchers) {
     QJsonObject all = fileJson(file);
     if (vouchers.empty()) {

@@ -14,8 +14,11 @@
 // paid has the slips of every confirmed top-up printed that were not.
 #pragma once
 
+#include "receipt.h"
+
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <vector>
@@ -42,6 +45,13 @@ struct PendingVoucher {
 
 // Whether the file keeps a voucher an open return had cancelled or asked to cancel.
 bool ReturnedVouchersOnRecord(const std::vector<PendingVoucher>& vouchers);
+// Whether its service cancelled a voucher the open return gives back: the customer is owed its money.
+bool ReturnedVoucherCancelled(const std::vector<PendingVoucher>& vouchers);
+// The references of the vouchers the open return asked its service to cancel with no answer kept.
+QStringList ReturnedVouchersUnanswered(const std::vector<PendingVoucher>& vouchers);
+// A voucher line still naming the reservation of a voucher bought takes the purchase's reference,
+// as the close that bought it gives its line: the row keeps what the service answered.
+void TakePurchaseReferences(std::vector<TCekaRinda>& lines, const std::vector<PendingVoucher>& vouchers);
 
 // Whether the receipt of these vouchers may be counted: every top-up of it confirmed.
 bool TopUpsConfirmed(const std::vector<PendingVoucher>& vouchers);

@@ -34,6 +34,9 @@ struct TCekaRinda {
     // On a return by receipt number: the ISN of the REALIZ row of that receipt the line takes back
     // (its void and take-back lines name the same row); 0 on every other line.
     int AtgrIsn = 0;
+    // On a return: a voucher line whose cancellation was asked of its service (answered or not).
+    // The voucher may be cancelled there, so the return stays as it is until its money is paid.
+    bool VoucherCancelAsked = false;
 };
 
 // One payment row; Veids -1 marks a row not in use.

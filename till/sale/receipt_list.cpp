@@ -27,7 +27,7 @@ QString RindasTeksts(const QString& row) {
 
 QString DzesanasAtteikums(const TCekasStavoklis& receipt, int index) {
     if (index < 0 || index >= receipt.RinduSkaits) return {};
-    if (receipt.LinesFixed()) return sale_messages::kRindasNemainamas;
+    if (receipt.LinesFixed()) return sale_messages::RindasNemainamas(receipt);
     if (CountedOn(receipt.OpenLines(), std::size_t(index))) return kDzestAtgriezto;
     return {};
 }

@@ -420,6 +420,11 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // The file is another receipt's: it is settled as one whose marker is blank.
         ReceiptRecovery other = RecoverPendingReceipt(ctx);
         if (other.outcome == ReceiptRecovery::Failed) return other;
+        // A return open again is what the start shows, with both said.
+        if (other.outcome == ReceiptRecovery::Reopened) {
+            other.message = JoinMessages({settled.message, other.message});
+            return other;
+        }
         settled.message = JoinMessages({settled.message, other.message});
         return settled;
     }
@@ -436,8 +441,10 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         return accountedFor(*stored, number);
     }
 
-    // Stores the receipt's rows unless an earlier run did, then clears the marker.
-    const auto complete = [&](ReceiptRecovery::Outcome outcome, const std::function<void()>& store) -> ReceiptRecovery {
+    // Stores the receipt's rows unless an earlier run did, then clears the marker. A return open
+    // again (`reopen`) keeps its file as that open return, written before the marker goes.
+    const auto complete = [&](ReceiptRecovery::Outcome outcome, const std::function<void()>& store,
+                              const std::optional<PendingReceipt>& reopen = std::nullopt) -> ReceiptRecovery {
         if (*stored == Stored::No) {
             try {
                 store();
@@ -455,7 +462,14 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         if (outcome == ReceiptRecovery::Finished && ctx.stock)
             stockUnknown = movePendingStock(*ctx.stock, *pending, file, ctx.tell);
         if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, *pending, ctx.tell);
+        if (reopen && !SavePendingReceipt(file, *reopen)) return failed(number, RecoveryFault::Record);
         if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
+        if (reopen) {
+            ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0,
+                                     JoinMessages({AnnulledAfterInterruption(number), kVoucherReturnReopenedMessage})};
+            reopened.reopened = reopen;
+            return reopened;
+        }
         DropPendingFile(file);
         if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
         ReceiptRecovery finished{outcome, number, FinishedAfterInterruption(number)};
@@ -472,6 +486,23 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         QStringList told;
         if (!TopUpsConfirmed(vouchers)) told << kTopUpNotConfirmedMessage;
         if (pending->holdsCardMoney()) told << cancelApprovedCards(ctx, *pending, file).message;
+        // A voucher an annulled return asked its service to cancel, no answer kept: a person checks
+        // the service, told from the record that outlives this file.
+        for (const QString& reference : ReturnedVouchersUnanswered(vouchers)) {
+            KeepUntold(file.parent_path(), reference, VoucherCancellationUnknownMessage(reference));
+            told << VoucherCancellationUnknownMessage(reference);
+        }
+        // A return whose voucher its service cancelled owes the customer that money, which is never
+        // annulled away: its number is annulled on paper, and the return is open again under none,
+        // for its money to be paid.
+        std::optional<PendingReceipt> reopen;
+        if (pending->isReturn && !pending->annulled && ReturnedVoucherCancelled(vouchers)) {
+            reopen = *pending;
+            reopen->number = 0;
+            reopen->rows.CekaNr = 0;
+            reopen->counters.clear();
+            reopen->unprinted = false;
+        }
         // An annulment marked printed, or whose file says so, is on paper already.
         const bool onPaper = pending->annulled && (step == ClosingStep::Printed || pending->annulmentPrinted);
         ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
@@ -480,8 +511,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
                               {number, pending->rows.Datums, pending->rows.Laiks, RealizKlKods(pending->rows.KlKods),
                                pending->rows.Kasieris, pending->isReturn},
                               pending->lines);
-        });
-        if (annulled.outcome == ReceiptRecovery::Annulled) annulled.message = JoinMessages(QStringList{annulled.message} + told);
+        }, reopen);
+        if (annulled.outcome == ReceiptRecovery::Annulled || annulled.outcome == ReceiptRecovery::Reopened)
+            annulled.message = JoinMessages(QStringList{annulled.message} + told);
         annulled.notes = JoinMessages(told);
         return annulled;
     }
@@ -512,5 +544,7 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
             return failed(number, RecoveryFault::FiscalMemory);
         ReachClosingStep("recovery-counted");
     }
+    // A voucher the start bought is stored as its purchase answered, as the close would have.
+    TakePurchaseReferences(pending->lines, vouchers);
     return complete(ReceiptRecovery::Finished, [&] { StoreReceiptRows(ctx.posDb, pending->closing(), pending->rows, pending->approvedCards); });
 }

@@ -58,8 +58,10 @@ struct ReceiptRecovery {
     // nothing of it printed or counted, it is gone (number 0).
     // Unsettled: the pending file could not be read, so what it stood for is left to the cashier,
     // whom the message tells what to check; the marker, if any, is cleared (its number, or 0).
-    // Reopened: a return the terminal refunded part of, open when the till ended: it is open again
-    // (`reopened`), its refunds standing, for the rest to be paid; its file stays (number 0).
+    // Reopened: a return the terminal refunded part of, or one a voucher of which its service was
+    // asked to cancel, open when the till ended (or numbered and cut before it was wholly printed,
+    // that number annulled): it is open again (`reopened`), its refunds and vouchers standing, for
+    // the rest to be paid; its file stays (number 0).
     enum Outcome { Nothing, Finished, Annulled, Failed, CardsCancelled, NotRegistered, Unsettled, Reopened } outcome = Nothing;
     int number = 0;
     QString message;  // for the cashier (and the command file's answer); empty when Nothing

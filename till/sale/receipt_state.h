@@ -6,6 +6,7 @@
 #include "receipt.h"
 #include "receipt_order_lines.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -44,7 +45,13 @@ struct TCekasStavoklis {
     // Money the terminal moved (a charge or a refund it approved) stands on the open receipt: its
     // lines stay as they are until it is paid. A line added, taken back, voided or discounted would
     // leave the terminal's money apart from what the receipt books (a refund above the total).
-    bool LinesFixed() const { return RinduSkaits > 0 && !approvedCards.empty(); }
+    // So does a return a voucher of which its service may have cancelled: the customer is owed
+    // that voucher's money as the return stands.
+    bool LinesFixed() const { return RinduSkaits > 0 && (!approvedCards.empty() || VoucherCancelAsked()); }
+    bool VoucherCancelAsked() const {
+        const std::span<const TCekaRinda> lines = OpenLines();
+        return std::any_of(lines.begin(), lines.end(), [](const TCekaRinda& line) { return line.VoucherCancelAsked; });
+    }
     // The card money the terminal charged for the open sale and still holds (0 for none).
     double StandingCharge() const {
         long long cents = 0;

@@ -47,6 +47,13 @@ QString ReturnReopenedMessage(double refunded, double rest) {
     return QStringLiteral("Nepabeigtais atgriešanas čeks atjaunots: ") + ReturnRestMessage(refunded, rest);
 }
 
+QString VoucherCancellationUnknownMessage(const QString& reference) {
+    return kUnknownOutcome + QStringLiteral("ZUDEZO kupona %1 atcelšanai atbilde netika saņemta, atgriešana anulēta: "
+                                            "pārbaudiet ZUDEZO sistēmā, vai kupons atcelts, un, ja atcelts, atmaksājiet "
+                                            "to pircējam !!!")
+                                 .arg(reference);
+}
+
 QString RefundUnansweredMessage(double amount) {
     return kUnknownOutcome + QStringLiteral("Kartes atmaksa %1 pārtraukta pirms termināļa atbildes, atgriešanas čeks nav "
                                             "reģistrēts: pārbaudiet terminālī, vai tā izmaksāta !!!")
@@ -70,6 +77,7 @@ QString RecoveryFailedMessage(RecoveryFault cause) {
         switch (cause) {
         case RecoveryFault::Printer: return QStringLiteral("printeris neatbild");
         case RecoveryFault::FiscalMemory: return QStringLiteral("kļūda fiskālajā atmiņā");
+        case RecoveryFault::Record: return QStringLiteral("nevarēju ierakstīt čeka failu");
         case RecoveryFault::Database: break;
         }
         return QStringLiteral("kļūda datu bāzē");

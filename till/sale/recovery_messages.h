@@ -44,6 +44,9 @@ QString ReturnReopenedMessage(double refunded, double rest);
 inline const QString kVoucherReturnReopenedMessage = QStringLiteral(
     "Nepabeigtais atgriešanas čeks ar ZUDEZO kuponu atjaunots: pabeidziet to (\"/\"), nauda tiek izmaksāta, kad kupons "
     "atcelts !!!");
+// A voucher an annulled return asked its service to cancel, with no answer kept: the service may
+// have cancelled it, and then its money is owed to the customer.
+QString VoucherCancellationUnknownMessage(const QString& reference);
 // A cancellation an earlier start asked of the terminal whose answer it never read: not asked
 // again, the cashier checks the terminal.
 QString CancellationUnansweredMessage(double amount);
@@ -69,5 +72,6 @@ inline const QString kUnreadableUnmarkedReceiptMessage =
 QString StockToCheckMessage(int number, const std::vector<TCekaRinda>& lines, bool isReturn);
 // What kept an interrupted receipt from being finished, named to the cashier: what to mend before
 // the till is started again.
-enum class RecoveryFault { Printer, FiscalMemory, Database };
+// Record: the pending receipt's file could not be written.
+enum class RecoveryFault { Printer, FiscalMemory, Database, Record };
 QString RecoveryFailedMessage(RecoveryFault cause);

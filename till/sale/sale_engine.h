@@ -151,6 +151,14 @@ inline const QString kPilnsCeks = QStringLiteral("Čekā nevar būt vairāk par 
 inline const QString kRindasNemainamas = QStringLiteral(
     "Ar karti šim čekam jau samaksāts vai atmaksāts: rindas pievienot, atgriezt, anulēt, dzēst vai dot atlaidi "
     "nedrīkst, kamēr čeks nav apmaksāts !!!");
+// The same of a return whose voucher's cancellation was asked of its service.
+inline const QString kKuponaRindasNemainamas = QStringLiteral(
+    "ZUDEZO kupona atcelšana šai atgriešanai jau pieprasīta: rindas pievienot, atgriezt, anulēt, dzēst vai dot atlaidi "
+    "nedrīkst, izmaksājiet atgriešanu (\"/\") !!!");
+// Why the open receipt's lines are fixed (TCekasStavoklis::LinesFixed).
+inline const QString& RindasNemainamas(const TCekasStavoklis& r) {
+    return r.approvedCards.empty() ? kKuponaRindasNemainamas : kRindasNemainamas;
+}
 // An item line entered on an open return by receipt number.
 inline const QString kCitasPreces = QStringLiteral("Atgriešanā pēc čeka numura citas preces pievienot nedrīkst !!!");
 inline const QString kCeksAnulets = QStringLiteral("       ČEKS ANULĒTS ");

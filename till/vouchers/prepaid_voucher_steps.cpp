@@ -58,20 +58,32 @@ std::vector<TCekaRinda*> voucherLines(TCekasStavoklis& ceks) {
     return lines;
 }
 
-// The vouchers the open return gives back: of each sold row whose voucher lines still come to
-// more than nothing, the reference its return by number brought along (empty for a voucher of no
-// receipt's), in the order of the rows.
-std::vector<QString> returnedVouchers(TCekasStavoklis& ceks) {
-    std::map<int, std::pair<double, QString>> rows;  // by the sold row (0: none)
+// A voucher the open return gives back: the sold row its return by number brought it from (0: a
+// voucher of no receipt's) and the reference that row keeps.
+struct ReturnedVoucher {
+    int row = 0;
+    QString reference;
+};
+
+// The vouchers the open return gives back: each sold row whose voucher lines still come to more
+// than nothing, in the order of the rows.
+std::vector<ReturnedVoucher> returnedVouchers(TCekasStavoklis& ceks) {
+    std::map<int, std::pair<double, QString>> rows;  // by the sold row
     for (const TCekaRinda* line : voucherLines(ceks)) {
         auto& [units, reference] = rows[line->AtgrIsn];
         units += line->Daudzums * line->Iepakojums;
         if (reference.isEmpty() && line->AtgrIsn > 0) reference = line->PrepaidAtbilde;
     }
-    std::vector<QString> references;
+    std::vector<ReturnedVoucher> vouchers;
     for (const auto& [isn, row] : rows)
-        if (row.first > 0.0005) references.push_back(row.second);
-    return references;
+        if (row.first > 0.0005) vouchers.push_back({isn, row.second});
+    return vouchers;
+}
+
+// Marks the voucher lines of sold row `row` as asked to be cancelled (or, not asked after all, not).
+void markCancelAsked(TCekasStavoklis& ceks, int row, bool asked) {
+    for (TCekaRinda* line : voucherLines(ceks))
+        if (line->AtgrIsn == row) line->VoucherCancelAsked = asked;
 }
 
 std::size_t returnedIndex(const std::vector<PendingVoucher>& kept, const QString& reference) {
@@ -235,14 +247,14 @@ bool PrepaidVoucherSteps::ReserveWithDistributor() {
 bool PrepaidVoucherSteps::CancelReturnedVouchers(const std::function<bool()>& keepReturn) {
     settings_ = host_.Settings();
     if (settings_.PrepaidServVeids != 2 || !host_.IsReturn()) return true;
-    const std::vector<QString> references = returnedVouchers(host_.Ceks());
-    if (std::find(references.begin(), references.end(), QString()) != references.end()) {
+    const std::vector<ReturnedVoucher> vouchers = returnedVouchers(host_.Ceks());
+    if (std::any_of(vouchers.begin(), vouchers.end(), [](const ReturnedVoucher& v) { return v.reference.isEmpty(); })) {
         say(kVoucherOnlyByItsReceipt);
         return false;
     }
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
-    for (const QString& reference : references) {
+    for (const auto& [row, reference] : vouchers) {
         std::size_t i = returnedIndex(kept, reference);
         // Cancelled by an earlier try of this return (or before a start that reopened it).
         if (i < kept.size() && !kept[i].reference.isEmpty()) continue;
@@ -250,11 +262,15 @@ bool PrepaidVoucherSteps::CancelReturnedVouchers(const std::function<bool()>& ke
         const bool again = i < kept.size();
         if (!again) kept.push_back({.reservation = reference, .cancelling = true, .returned = true});
         i = returnedIndex(kept, reference);
+        // Once asked, the service may cancel it: the return keeps its lines as they are, on record
+        // with it.
+        markCancelAsked(host_.Ceks(), row, true);
         if (!keep(kept) || !keepReturn()) {
-            // Not asked: a new one leaves the record as it was.
+            // Not asked: a new one leaves the record and the lines as they were.
             if (!again) {
                 kept.pop_back();
                 keep(kept);
+                markCancelAsked(host_.Ceks(), row, false);
             }
             say(kVoucherCancelNotRecorded);
             return false;
@@ -277,8 +293,7 @@ bool PrepaidVoucherSteps::CancelReturnedVouchers(const std::function<bool()>& ke
 
 bool PrepaidVoucherSteps::ReturnedVouchersCancelled() {
     if (!host_.IsReturn()) return false;
-    const std::vector<PendingVoucher> kept = LoadPendingVouchers(pendingFile());
-    return std::any_of(kept.begin(), kept.end(), [](const PendingVoucher& v) { return v.returned && !v.reference.isEmpty(); });
+    return ReturnedVoucherCancelled(LoadPendingVouchers(pendingFile()));
 }
 
 bool PrepaidVoucherSteps::ReserveWithService() {

@@ -7,6 +7,8 @@
 #include "precu_caurskate.h"
 #include "prepaid_voucher_steps.h"
 #include "razevedu_client.h"
+#include "receipt_list.h"
+#include "sale_engine.h"
 #include "small_dialogs.h"
 #include "voucher_service_sim.h"
 
@@ -172,6 +174,44 @@ TEST_F(VoucherWindow, AReturnCancelsTheVoucherItsReceiptSold) {
 }
 
 }  // namespace
+
+// Once the service was asked to cancel the voucher a return gives back, it may hold it cancelled
+// whatever its answer said: the return keeps its lines as they are (none voided, taken back or
+// deleted, the voucher's nor another) until its money is paid, and its payment goes on.
+TEST_F(VoucherWindow, AReturnWhoseVoucherWasAskedToBeCancelledKeepsItsLines) {
+    TPOSMain& w = *POSMain;
+    enter("4750000000001");
+    enter("4750001000017");
+    enter("/0=10");
+    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    const int sold = record("CEKANRCOUN").toInt();
+    w.PirkumsAtgrieana1Click();
+    messages().answerNext(platform::ui::No);  // "Pa rindām"
+    w.shAtgrnr->setText(QString::number(sold));
+    w.ReturnReceipt();
+    ASSERT_EQ(w.RinduSkaits, 2) << messages().texts().join(" | ").toStdString();
+    sim::VoucherServiceSim::Faults refusing;
+    refusing.errorText["cancelTransaction"] = "Atteikts";
+    service.setFaults(refusing);
+    enter("/");
+    ASSERT_EQ(w.RinduSkaits, 2) << messages().texts().join(" | ").toStdString();
+
+    for (const char* entry : {"-", "-1*4750000000001", "-1*4750001000017"}) {
+        messages().clear();
+        enter(entry);
+        EXPECT_EQ(w.RinduSkaits, 2) << entry;
+        EXPECT_EQ(messages().texts(), QStringList{sale_messages::kKuponaRindasNemainamas}) << entry;
+    }
+    EXPECT_EQ(DzesanasAtteikums(w, 0), sale_messages::kKuponaRindasNemainamas);
+
+    // Asked again, the service cancels it, and the return is paid back whole.
+    service.setFaults({});
+    enter("/");
+    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(record("CEKANRCOUN").toInt(), sold + 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", sold + 1}}).toInt(), 2);
+}
 
 TEST_F(VoucherWindow, TheGoodsBrowserListsTheServicesProducts) {
     QStringList listed;

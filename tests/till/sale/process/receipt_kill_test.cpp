@@ -183,6 +183,9 @@ public:
     // Vouchers returned by their receipt's number.
     void itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row);
     void theServiceRefusingTheCancellationLeavesTheMoney();
+    void aReturnWhoseVoucherWasCancelledComesBackOpenAndIsPaidOnce(const std::tuple<Kind, const char*>& row);
+    void anAnnulledReturnWhoseCancellationWasLostSaysToCheckTheService(const std::tuple<Kind, const char*>& row);
+    void aVoucherTheStartBoughtIsKeptAsItsPurchaseAnswered(const std::tuple<Kind, const char*>& row);
 
     // The stock link.
     void everyLineMovesTheStockOnce(const std::tuple<Kind, const char*>& row);
@@ -1673,7 +1676,7 @@ void ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart(bool 
 // on both fiscal-memory kinds: the till cancels the reference the receipt sold it under before any
 // money goes back. Killed once the cancellation is on record (not yet sent) or answered (the money
 // not yet back), the return is open again at the next start and paid once there, the voucher
-// cancelled once; not killed, it is finished at once.
+// cancelled once, and its lines stay as they were; not killed, it is finished at once.
 void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const std::tuple<Kind, const char*>& row) {
     const auto [kind, step] = row;
     ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
@@ -1686,9 +1689,11 @@ void ReceiptKill::itsOwnReferenceIsCancelledBeforeItsMoneyGoesBackAndOnce(const 
         EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberA);
         EXPECT_EQ(daySales(), 500);
         EXPECT_EQ(cancellationsAsked(), std::string(step) == "voucher-return-asked" ? 0 : 1);
-        const auto [code, output] = runTill({"-", "0", "|/"});
+        // Open again, its lines stay as they were: the voucher's is not voided.
+        const auto [code, output] = runTill({"-", "0", "-|", "|/"});
         ASSERT_EQ(code, 0) << output.toStdString();
         EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
+        EXPECT_EQ(output.count(sale_messages::kKuponaRindasNemainamas), 1) << output.toStdString();
     }
     EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
     EXPECT_EQ(cancellationsAsked(), 1);
@@ -1718,6 +1723,95 @@ void ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney() {
     EXPECT_TRUE(service.cancelled().empty());
     EXPECT_EQ(returnRows(), 0);
     EXPECT_EQ(daySales(), 500);
+}
+
+// A voucher's return by number killed once its number was taken, before the return was wholly on
+// paper: the service had cancelled the voucher, so the customer is owed its money. The start
+// annuls the number on paper and brings the return back open, never annulled away; paid there, it
+// is stored once under the next number, the voucher cancelled once.
+void ReceiptKill::aReturnWhoseVoucherWasCancelledComesBackOpenAndIsPaidOnce(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
+    const auto [killedCode, killedOutput] = runTill({step, "1", byNumber});
+    ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberB);
+
+    const auto [code, output] = runTill({"-", "0", "|/"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberB)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(kVoucherReturnReopenedMessage), 1) << output.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'T'", {{":N", kNumberB}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberC}}).toInt(), 1);
+    EXPECT_EQ(returnRows(), 1);
+    EXPECT_EQ(cancellationsAsked(), 1);
+    EXPECT_EQ(fiscalRecord("CEKANRCOUN").trimmed().toInt(), kNumberC);
+    EXPECT_EQ(daySales(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+// A voucher's return whose cancellation went unanswered (the service holds the request past the
+// till's wait) and which the cashier then annuls, killed or not as the annulment is printed: the
+// service may hold the voucher cancelled, so the cashier is told once to check it there, by the
+// annulment or by the start that finishes it, and nothing of the return is paid.
+void ReceiptKill::anAnnulledReturnWhoseCancellationWasLostSaysToCheckTheService(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    ASSERT_NO_FATAL_FAILURE(sellVoucher(kind));
+    setupInteger(kRazeveduTimeoutValue, 1);
+    sim::VoucherServiceSim::Faults holding;
+    holding.heldOperation = "cancelTransaction";
+    service.setFaults(holding);
+    const bool killed = std::string(step) != "-";
+    const auto [annulCode, annulOutput] = runTill({step, "1", byNumber, "--|"});
+    ASSERT_EQ(annulCode, killed ? -1 : 0) << annulOutput.toStdString();
+    service.setFaults({});
+    EXPECT_EQ(annulOutput.count(VoucherNotCancelled("R1")), 1) << annulOutput.toStdString();
+    QString told = annulOutput;
+    if (killed) {
+        const auto [code, output] = runTill({"-", "0"});
+        ASSERT_EQ(code, 0) << output.toStdString();
+        told += output;
+    }
+    EXPECT_EQ(told.count(VoucherCancellationUnknownMessage("R1")), 1) << told.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'T'", {{":N", kNumberB}}).toInt(), 1);
+    EXPECT_EQ(returnRows(), 0);
+    EXPECT_EQ(daySales(), 500);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+
+    // Told, it is not told again.
+    const auto [again, quiet] = runTill({"-", "0"});
+    EXPECT_EQ(again, 0);
+    EXPECT_FALSE(quiet.contains(VoucherCancellationUnknownMessage("R1"))) << quiet.toStdString();
+}
+
+// A service whose purchase answers a reference of its own (T1 for reservation R1): a voucher sale
+// the start finishes (killed once printed, before it was bought) keeps what the purchase answered,
+// as a close not cut short does, and its return by number cancels that voucher.
+void ReceiptKill::aVoucherTheStartBoughtIsKeptAsItsPurchaseAnswered(const std::tuple<Kind, const char*>& row) {
+    const auto [kind, step] = row;
+    startOn(kind);
+    ASSERT_NO_FATAL_FAILURE(useVoucherService(service));
+    sim::VoucherServiceSim::Faults ownReference;
+    ownReference.purchaseReference = true;
+    service.setFaults(ownReference);
+    const bool killed = std::string(step) != "-";
+    const auto [saleCode, saleOutput] = runTill({step, "1", "4750000000001|/0=5.00"});
+    ASSERT_EQ(saleCode, killed ? -1 : 0) << saleOutput.toStdString();
+    if (killed) {
+        const auto [code, output] = runTill({"-", "0"});
+        ASSERT_EQ(code, 0) << output.toStdString();
+        EXPECT_EQ(output.count(FinishedAfterInterruption(kNumberA)), 1) << output.toStdString();
+    }
+    EXPECT_EQ(service.bought(), std::vector<std::string>{"R1"});
+    EXPECT_EQ(printedCodes(), 1);
+    EXPECT_EQ(value("SELECT PREPAID_REF FROM REALIZ WHERE CEKA_NR = :N", {{":N", kNumberA}}).toString(), "TR1");
+    closeDb();
+
+    const auto [code, output] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(service.cancelled(), std::vector<std::string>{"TR1"}) << output.toStdString();
+    EXPECT_EQ(returnRows(), 1);
+    EXPECT_EQ(daySales(), 0);
 }
 
 // With the stock link on, a receipt of two lines killed before its stock moved, right after a
@@ -3743,6 +3837,13 @@ std::vector<KillRow> killRows() {
                       {Kind::Usb})
         .road("VoucherReturned_TheServiceRefusingTheCancellationLeavesTheMoney",
               &ReceiptKill::theServiceRefusingTheCancellationLeavesTheMoney)
+        .stepsOnKinds("VoucherReturnedKilledNumbered_ComesBackOpenAndIsPaidOnce",
+                      &ReceiptKill::aReturnWhoseVoucherWasCancelledComesBackOpenAndIsPaidOnce, Steps{"numbered"})
+        .stepsOnKinds("VoucherReturnLostAndAnnulled_SaysToCheckTheService",
+                      &ReceiptKill::anAnnulledReturnWhoseCancellationWasLostSaysToCheckTheService,
+                      Steps{"-", "annulment-printed"})
+        .stepsOnKinds("VoucherBoughtAtTheStart_IsKeptAsItsPurchaseAnswered",
+                      &ReceiptKill::aVoucherTheStartBoughtIsKeptAsItsPurchaseAnswered, Steps{"-", "printed"})
         .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
                       Steps{"counted", "stored", "stock-written"}, {Kind::Module})
         .stepsOnKinds("KilledWithTheStockLinkAt_EveryLineMovesTheStockOnce", &ReceiptKill::everyLineMovesTheStockOnce,
