@@ -763,7 +763,7 @@ TEST_F(Exchange, ASpoiledNoticeOwedIsSetAsideAndTheNextFileToldToHaveAPersonChec
     const QString spoiled = SpoiledOwedNoticeMessage();
     const std::string file = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
     const std::string aside = std::string(kOwedNoticeFile) + kUnreadableRecordSuffix;
-    for (const std::string bytes : {std::string(R"({"owed":[{"request":"r-1","te)"),
+    for (const std::string& bytes : {std::string(R"({"owed":[{"request":"r-1","te)"),
                                     std::string(R"({"owed":[{"request":"r-1","text":2}]})"), std::string(),
                                     std::string("Kartes maksājums 2.00\n")}) {
         SCOPED_TRACE(bytes);
@@ -780,6 +780,7 @@ TEST_F(Exchange, ASpoiledNoticeOwedIsSetAsideAndTheNextFileToldToHaveAPersonChec
         till.calls.clear();
     }
     const QString unanswered = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes atmaksa 2.15 pārtraukta !!!");
+    fs::remove(dir() / aside);
     write(kOwedNoticeFile, (unanswered + u'\n' + unanswered).toStdString());
     EXPECT_EQ(OwedNotice(dir()), (QStringList{unanswered, unanswered}));
     EXPECT_FALSE(exists(aside.c_str()));
