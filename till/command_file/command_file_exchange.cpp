@@ -122,26 +122,37 @@ bool holdsOwedLines(const QJsonObject& all) {
     });
 }
 
+bool writeOwed(const fs::path& folder, const std::vector<OwedLine>& owed) {
+    QJsonArray lines;
+    for (const OwedLine& line : owed) lines.append(QJsonObject{{QStringLiteral("request"), line.request}, {QStringLiteral("text"), line.text}});
+    return WritePendingJson(folder / kOwedNoticeFile, QJsonObject{{kOwedKey, lines}});
+}
+
 // What is owed, oldest first. A file of text lines, as one was written before the lines were kept
-// per request, reads line by line, naming none: only its lines of unknown outcome, which were all
-// it held.
+// per request, reads line by line, naming none: only lines of unknown outcome, which were all it
+// held. One that reads as neither (spoiled on the disk or by hand) may have owed lines: it is set
+// aside, and what is owed in its place, on record until a reply holds it, has a person check.
 std::vector<OwedLine> readOwed(const fs::path& folder) {
     std::vector<OwedLine> owed;
     const fs::path file = folder / kOwedNoticeFile;
     if (const std::optional<QJsonObject> all = ReadPendingJson(file, holdsOwedLines)) {
         for (const QJsonValue& v : all->value(kOwedKey).toArray())
             owed.push_back({v[QStringLiteral("request")].toString(), v[QStringLiteral("text")].toString()});
-    } else if (const std::optional<std::string> bytes = readWhole(file)) {
-        for (const QString& line : QString::fromStdString(*bytes).split(u'\n', Qt::SkipEmptyParts))
-            if (line.startsWith(kUnknownOutcome)) owed.push_back({{}, line});
+        return owed;
     }
+    std::error_code error;
+    if (!fs::exists(file, error)) return owed;
+    const std::optional<std::string> bytes = readWhole(file);
+    const QStringList lines = bytes ? QString::fromStdString(*bytes).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+    if (!lines.isEmpty() &&
+        std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.startsWith(kUnknownOutcome); })) {
+        for (const QString& line : lines) owed.push_back({{}, line});
+        return owed;
+    }
+    SetAsideRecord(file);
+    owed.push_back({{}, SpoiledOwedNoticeMessage()});
+    writeOwed(folder, owed);
     return owed;
-}
-
-bool writeOwed(const fs::path& folder, const std::vector<OwedLine>& owed) {
-    QJsonArray lines;
-    for (const OwedLine& line : owed) lines.append(QJsonObject{{QStringLiteral("request"), line.request}, {QStringLiteral("text"), line.text}});
-    return WritePendingJson(folder / kOwedNoticeFile, QJsonObject{{kOwedKey, lines}});
 }
 
 // A command whose work a start settled: its message, then "OK" when the work was done, else the
@@ -201,6 +212,13 @@ bool AnswerReopenedReturn(const fs::path& folder, const QString& message, const 
     const QStringList answers{message, messages::kDalejiAtmaksats + leftToPay};
     return answerTakenFile(folder, QStringLiteral("PAYM"), answers, hostWaiting) ||
            answerTakenFile(folder, QStringLiteral("RESET"), answers, false);
+}
+
+QString SpoiledOwedNoticeMessage() {
+    return kUnknownOutcome +
+           QStringLiteral("Paziņojumu par nezināmiem iznākumiem fails %1 nav nolasāms, tas saglabāts kā %1%2: pārbaudiet "
+                          "terminālī pēdējo kartes maksājumu un atcelšanu iznākumu !!!")
+               .arg(QString::fromLatin1(kOwedNoticeFile), QString::fromLatin1(kUnreadableRecordSuffix));
 }
 
 QStringList OwedNotice(const fs::path& folder) {

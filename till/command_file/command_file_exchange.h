@@ -72,8 +72,10 @@ bool AnswerReopenedReturn(const std::filesystem::path& folder, const QString& me
 // once, however often a start tells it before that reply.
 inline constexpr const char* kOwedNoticeFile = "NezinamsIznakums.txt";
 void OweUnknownOutcome(const std::filesystem::path& folder, const QString& text);
-// The lines owed, oldest first (none when nothing is).
+// The lines owed, oldest first (none when nothing is). A file that no longer reads is set aside
+// (kUnreadableRecordSuffix) and owes this message in its place.
 QStringList OwedNotice(const std::filesystem::path& folder);
+QString SpoiledOwedNoticeMessage();
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
 // message and "OK" for a booking done, the message twice for one not done or not known.

@@ -29,10 +29,15 @@ bool WritePendingJson(const std::filesystem::path& file, const QJsonObject& all)
 bool SetAsideUnreadableRecord(const std::filesystem::path& file, RecordCheck holds) {
     std::error_code error;
     if (!std::filesystem::exists(file, error) || ReadPendingJson(file, holds)) return false;
+    SetAsideRecord(file);
+    return true;
+}
+
+void SetAsideRecord(const std::filesystem::path& file) {
+    std::error_code error;
     std::filesystem::path aside = file;
     aside += kUnreadableRecordSuffix;
     std::filesystem::rename(file, aside, error);
     // One that cannot be moved is dropped all the same: it would be taken for a new one at every start.
     if (error) DropPendingFile(file);
-    return true;
 }

@@ -22,6 +22,8 @@ using RecordCheck = bool (*)(const QJsonObject& all);
 inline constexpr const char* kUnreadableRecordSuffix = ".bojats";
 // True when the file was there and unreadable as the record `holds` checks, and is now set aside.
 bool SetAsideUnreadableRecord(const std::filesystem::path& file, RecordCheck holds);
+// The same for a record its own reader found unreadable.
+void SetAsideRecord(const std::filesystem::path& file);
 // The file's JSON object as it stands (none when there is no readable one, by `holds`), and the
 // whole object written beside it, synced and renamed over it (false when it cannot be written):
 // every part of the file, the receipt's and the vouchers', is read and written through these.

@@ -9,6 +9,7 @@
 #include "receipt.h"
 #include "receipt_state.h"
 #include "recovery_messages.h"
+#include "untold_messages.h"
 #include "voucher_receipt.h"
 
 #include "printclass.h"
@@ -26,6 +27,24 @@ void say(const QString& text) { platform::ui::showMessage(text); }
 std::filesystem::path pendingFile() { return std::filesystem::current_path() / kPendingReceiptFile; }
 
 bool keep(const std::vector<PendingVoucher>& kept) { return KeepPendingVouchers(pendingFile(), kept); }
+
+// A top-up of a receipt that is not counted, issued or asked for with its answer lost: its
+// cancellation on the terminal is the cashier's to make, as the till cancels only card payments
+// there. Each is on record for a person, by its request, before the receipt's record goes with
+// the top-ups: a till ended before the cashier has seen it tells it at its next start.
+QStringList keepTopUpsUntold(const std::vector<PendingVoucher>& kept) {
+    QStringList told;
+    for (const PendingVoucher& v : kept) {
+        if (!v.topUp) continue;
+        QString text;
+        if (!v.reference.isEmpty()) text = TopUpOfAnnulledReceipt(v.reference);
+        else if (v.asked) text = TopUpUnanswered(v.amount);
+        if (text.isEmpty()) continue;
+        KeepUntold(pendingFile().parent_path(), v.transactionId, text);
+        told << text;
+    }
+    return told;
+}
 
 std::size_t keptIndex(const std::vector<PendingVoucher>& kept, const QString& reservation) {
     return std::size_t(std::find_if(kept.begin(), kept.end(), [&](const PendingVoucher& k) { return k.reservation == reservation; }) -
@@ -322,27 +341,21 @@ bool PrepaidVoucherSteps::ReserveWithService() {
     return true;
 }
 
-QStringList PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) {
+void PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) {
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
-    QStringList told;
     for (std::size_t i = 0; i < kept.size();) {
         const PendingVoucher& v = kept[i];
         if (v.returned) {
             // The open return's: it stays for the return, which pays its money.
             ++i;
         } else if (v.topUp || !v.reference.isEmpty()) {
-            // A top-up issued for a receipt that is not counted, or asked for and its answer lost:
-            // the terminal's cancellation is the cashier's to make, as the till asks the terminal to
-            // cancel card payments only. The top-ups stay on record for the receipt's recovery; a voucher
-            // bought stays too (only a paid receipt buys, and it keeps its code).
-            if (v.topUp && !v.reference.isEmpty()) told << TopUpOfAnnulledReceipt(v.reference);
-            if (v.topUp && v.asked) told << TopUpUnanswered(v.amount);
+            // The top-ups stay on record for the receipt's recovery; a voucher bought stays too
+            // (only a paid receipt buys, and it keeps its code).
             ++i;
         } else {
             cancelKept(kept, i, service, &RazeveduClient::cancelVoucherReservation);
         }
     }
-    return told;
 }
 
 void PrepaidVoucherSteps::ReleaseReservations() {
@@ -442,7 +455,11 @@ QString PrepaidVoucherSteps::FinishPending(bool receiptPaid) {
     // A receipt finished as paid paid for its vouchers: what it reserved is bought now, and every
     // code bought is printed once. Any other receipt is annulled or never was: its reservations
     // not bought are cancelled.
-    if (!receiptPaid) return ReleaseKept(kept).join(u'\n');
+    if (!receiptPaid) {
+        const QStringList told = keepTopUpsUntold(kept);
+        ReleaseKept(kept);
+        return told.join(u'\n');
+    }
     QStringList told;
     for (std::size_t i = 0; i < kept.size();) {
         if (kept[i].returned) {

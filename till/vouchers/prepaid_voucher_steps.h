@@ -103,7 +103,7 @@ private:
     void BuyFromService();
     bool BuyKept(std::vector<PendingVoucher>& kept, std::size_t i, QStringList& told);
     void PrintKept(std::vector<PendingVoucher>& kept, PendingVoucher& v);
-    QStringList ReleaseKept(std::vector<PendingVoucher>& kept);
+    void ReleaseKept(std::vector<PendingVoucher>& kept);
     bool PrintServiceReceipt(const QString& reference, const QString& receipt);
     void PrintLines(const QString& text);
     bool FinishVoucherPrint();

@@ -5,6 +5,7 @@
 #include "command_file_messages.h"
 #include "command_journal.h"
 #include "fake_till.h"
+#include "pending_file.h"
 #include "recovery_messages.h"
 #include "test_environment.h"
 #include "untold_messages.h"
@@ -751,6 +752,38 @@ TEST_F(Exchange, TheNoticeOwedIsKeptPerRequestEachToldOnce) {
     MarkTold(dir(), unanswered);
     OweUnknownOutcome(dir(), JoinMessages(UntoldMessages(dir())));
     EXPECT_EQ(serve(file), "OK\r\nOK\r\n");
+}
+
+// A notice owed that no longer reads (cut short, holding what no writer makes, or emptied) may
+// have owed the program lines of unknown outcome: it is set aside, not taken for nothing owed, and
+// the next file is answered that a person checks, nothing of it done; what is owed in its place is
+// on record until that reply is written, and told once. A file of such lines alone, as one was
+// written before they were kept per request, still reads as what it owes.
+TEST_F(Exchange, ASpoiledNoticeOwedIsSetAsideAndTheNextFileToldToHaveAPersonCheck) {
+    const QString spoiled = SpoiledOwedNoticeMessage();
+    const std::string file = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
+    const std::string aside = std::string(kOwedNoticeFile) + kUnreadableRecordSuffix;
+    for (const std::string& bytes : {std::string(R"({"owed":[{"request":"r-1","te)"),
+                                    std::string(R"({"owed":[{"request":"r-1","text":2}]})"), std::string(),
+                                    std::string("Kartes maksājums 2.00\n")}) {
+        SCOPED_TRACE(bytes);
+        fs::remove(dir() / aside);
+        write(kOwedNoticeFile, bytes);
+        // Read again before the reply (a start killed meanwhile), it still owes the one message.
+        EXPECT_EQ(OwedNotice(dir()), QStringList{spoiled});
+        EXPECT_EQ(OwedNotice(dir()), QStringList{spoiled});
+        EXPECT_EQ(read(aside.c_str()), bytes);
+        const std::string told = toCp1257(spoiled + "\r\n");
+        EXPECT_EQ(serve(file), told + told + told);
+        EXPECT_TRUE(till.calls.isEmpty()) << till.calls.join(" ; ").toStdString();
+        EXPECT_EQ(serve(file), "OK\r\nOK\r\n");
+        till.calls.clear();
+    }
+    const QString unanswered = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes atmaksa 2.15 pārtraukta !!!");
+    fs::remove(dir() / aside);
+    write(kOwedNoticeFile, (unanswered + u'\n' + unanswered).toStdString());
+    EXPECT_EQ(OwedNotice(dir()), (QStringList{unanswered, unanswered}));
+    EXPECT_FALSE(exists(aside.c_str()));
 }
 
 // A journal spoiled after it was written that still parses, each with one line number out of what

@@ -94,6 +94,7 @@ struct VoucherKill;
 struct CardAnswer;
 struct RefusalKill;
 struct WalkAwayKill;
+struct TopUpBoxKill;
 struct OutsideKill;
 struct RefundKill;
 struct RefundedReturnKill;
@@ -207,6 +208,7 @@ public:
     // Top-ups in flight.
     void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
     void aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind);
+    void theNextStartTellsTheCashierOnce(const TopUpBoxKill& kill);
     void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
 
     // Card requests in flight.
@@ -2253,6 +2255,46 @@ void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
 }
 
+// The same top-up, the till killed as the box telling the cashier of it shows, before it is
+// closed: in the running till that annulled the receipt, or in the start that did so after the
+// till was killed with the answer lost. The next start tells it once, and the one after it nothing.
+struct TopUpBoxKill {
+    const char* name;
+    Kind kind;
+    bool atStart;  // the box of the start that annulled the receipt, not the running till's
+};
+
+void ReceiptKill::theNextStartTellsTheCashierOnce(const TopUpBoxKill& kill) {
+    startCardTill(kill.kind);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    terminal.faults().arm("lost-answer");
+    const QString sale = QStringLiteral("4750000000001,4750001000017|/0=10.00");
+    if (kill.atStart) {
+        const auto [code, output] = runTill({"top-up-answered", "1", sale});
+        ASSERT_EQ(code, -1) << output.toStdString();
+    }
+    // The running till's first box is the card dialog's, saying the request went unanswered.
+    const auto [killed, killedOutput] =
+        runTill(kill.atStart ? QStringList{"message-shown", "0"} : QStringList{"message-shown#2", "1", sale});
+    ASSERT_EQ(killed, -1) << killedOutput.toStdString();
+    EXPECT_EQ(killedOutput.count(TopUpUnanswered(5.00)), 1) << killedOutput.toStdString();
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+
+    const auto [code, output] = runTill({"-", "0"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    const auto [again, againOutput] = runTill({"-", "0"});
+    ASSERT_EQ(again, 0) << againOutput.toStdString();
+    EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
+    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+}
+
 // A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
 // annuls the receipt all the same (the customer has no code), and has nobody check the terminal.
 void ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck() {
@@ -3883,6 +3925,10 @@ std::vector<KillRow> killRows() {
                                       {"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true},
                                       {"answer_lost", "-", Kind::Module, false, true},
                                       {"Usb_answer_lost", "-", Kind::Usb, false, true}};
+    const TopUpBoxKill topUpBoxKills[] = {{"Module_running_till", Kind::Module, false},
+                                          {"Usb_running_till", Kind::Usb, false},
+                                          {"Module_start", Kind::Module, true},
+                                          {"Usb_start", Kind::Usb, true}};
     const OutsideKill outsideKills[] = {{"answered_not_read", "-", true, false},
                                         {"card_answered", "card-answered", false, false},
                                         {"card_approved", "card-approved", false, true}};
@@ -3899,6 +3945,8 @@ std::vector<KillRow> killRows() {
               &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
         .onKinds("TopUpAnswerLost_TheReceiptIsAnnulledAndTheCashierCancelsTheTopUp",
                  &ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier)
+        .named("TopUpAnswerLostKilledInTheBox_TheNextStartTellsTheCashierOnce", &ReceiptKill::theNextStartTellsTheCashierOnce,
+               topUpBoxKills)
         .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
                &ReceiptKill::theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice, outsideKills)
         .named("OutsideRequestInFlight_AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier",

@@ -10,7 +10,8 @@
 //       closing of receipt <kill-receipt> (1-based, in this process) reaches <kill-step> (the
 //       names of closing_steps.h), or the start-up's recovery reaches a "recovery-" step named,
 //       the process kills itself (SIGKILL) there; a step followed by "#" and a count ("card-dialog-
-//       shown#2") the count-th time that receipt reaches it. "-" names no step. "pause:" + a step stops the
+//       shown#2") the count-th time that receipt reaches it; "message-shown" is a message on the
+//       output, its box not yet answered (receipt 0: the start-up's). "-" names no step. "pause:" + a step stops the
 //       process there instead, until the test lets it go on (see pauseUntilResumed). A receipt
 //       "@" + payment text is the orders window's payment of the order its list shows last;
 //       "cash:+50.00" ("cash:-20.00") puts the amount in (takes it out) through the window's
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
     }
     const int killReceipt = std::stoi(argv[first + 1]);
     int reached = 0;
-    SetClosingStepHook([&](std::string_view step) {
+    const ClosingStepHook reach = [&](std::string_view step) {
         // Every receipt the command file closes passes "numbered" first.
         if (serve && step == "numbered") ++receiptsClosing;
         const bool recovery = step.starts_with("recovery-");
@@ -102,9 +103,11 @@ int main(int argc, char** argv) {
             pauseUntilResumed(killStep);
         else
             std::raise(SIGKILL);
-    });
-    platform::ui::setMessageHandler([](const platform::ui::MessageRequest& r) {
+    };
+    SetClosingStepHook(reach);
+    platform::ui::setMessageHandler([&reach](const platform::ui::MessageRequest& r) {
         std::cout << r.text.toStdString() << std::endl;
+        reach("message-shown");
         return (r.buttons == platform::ui::Buttons::YesNo || r.buttons == platform::ui::Buttons::YesNoCancel)
                    ? int(platform::ui::Yes)
                    : int(platform::ui::Ok);
