@@ -67,6 +67,7 @@ TEST(ReceiptTaxesTest, ATakeBackTakesOffTheTaxItsLinesHeld) {
         {"ten in twenty halves", {Line(2.15, 10)}, std::vector<double>(20, 0.5), 26, 123},
         {"all four back, the take-back voided", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4, 0}, 166, 799},
         {"a line voided", {Line(2.15, 1), Line(2.15, 3)}, {0}, 63, 301},
+        {"a coffee at 10 % (4.28, 0.47 off), nothing back", {Line(4.75, 1, 10)}, {}, 100, 477},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,10 +141,10 @@ TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<TCekaRinda> rows = c.rows;
-        for (TCekaRinda& row : rows)
-            if (row.Nodala == 2) row.Artikuls = "B2";  // the loaf's own goods
-        EXPECT_EQ(StoredLineTaxes(rows, c.rates, {}), c.taxes);
+        std::vector<StoredRow> rows;
+        for (const TCekaRinda& line : c.rows)  // the loaf its own goods
+            rows.push_back({line.Nodala, line.Nodala == 2 ? "B2" : line.Artikuls, line.Cena, line.Daudzums, line.Atlaide});
+        EXPECT_EQ(StoredLineTaxes(rows, c.rates), c.taxes);
     }
 }
 

@@ -1,0 +1,30 @@
+#include "stored_lines.h"
+
+#include "take_back.h"
+
+TCekaRinda StoredLine(const StoredRow& row) {
+    TCekaRinda line;
+    line.Nodala = row.nodoklis;
+    line.Artikuls = row.artikuls;
+    line.Cena = row.cena;
+    line.Daudzums = row.daudzums;
+    line.Atlaide = row.atlaide;
+    line.Iepakojums = 1;
+    return line;
+}
+
+PaperLines PaperLinesOf(std::span<const StoredRow> rows) {
+    PaperLines paper;
+    std::vector<int> isns, atgrIsns;
+    for (const StoredRow& row : rows) {
+        paper.lines.push_back(StoredLine(row));
+        isns.push_back(row.isn);
+        atgrIsns.push_back(row.atgrIsn);
+    }
+    // A return's first line is one of its goods, never a take-back: its sign tells the return.
+    paper.turned = !rows.empty() && rows.front().daudzums < 0;
+    if (paper.turned)
+        for (TCekaRinda& line : paper.lines) line.Daudzums = -line.Daudzums;
+    MarkStoredTakeBacks(paper.lines, NamedTakeBackRows(isns, atgrIsns));
+    return paper;
+}
