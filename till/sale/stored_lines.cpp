@@ -3,14 +3,8 @@
 #include "take_back.h"
 
 TCekaRinda StoredLine(const StoredRow& row) {
-    TCekaRinda line;
-    line.Nodala = row.nodoklis;
-    line.Artikuls = row.artikuls;
-    line.Cena = row.cena;
-    line.Daudzums = row.daudzums;
-    line.Atlaide = row.atlaide;
-    line.Iepakojums = 1;
-    return line;
+    return {.Cena = row.cena, .Daudzums = row.daudzums, .Atlaide = row.atlaide, .Iepakojums = 1, .Artikuls = row.artikuls,
+            .Nosaukums = {}, .Mervieniba = {}, .Nodala = row.nodoklis};
 }
 
 PaperLines PaperLinesOf(std::span<const StoredRow> rows) {
