@@ -195,10 +195,10 @@ TEST_F(RoundedReceipts, ATakeBacksTaxIsTheSameOnEveryRecord) {
 
         ReportRequest request;
         request.from = request.to = value("SELECT MIN(DATUMS) FROM REALIZ").toDate();
-        const std::vector<platform::report::Band> bands = platform::report::layoutBands(BuildMenuReport(MenuReport::PaNodokluLikmem, db(), request));
-        const auto summary = std::find_if(bands.begin(), bands.end(), [](const platform::report::Band& band) {
-            return band.kind == platform::report::Band::Summary;
-        });
+        using platform::report::Band;
+        const std::vector<Band> bands = platform::report::layoutBands(BuildMenuReport(MenuReport::PaNodokluLikmem, db(), request));
+        const auto summary =
+            std::find_if(bands.begin(), bands.end(), [](const Band& band) { return band.kind == Band::Summary; });
         ASSERT_NE(summary, bands.end());
         EXPECT_EQ(summary->cells[3].toStdString(), QString::asprintf("%.2f", double(c.booked) / 100).toStdString());
 
