@@ -8,12 +8,6 @@
 
 #include <optional>
 
-double AmountPrice(const TCekaRinda& line) {
-    const double q = line.Daudzums * line.Iepakojums;
-    const double f = 1 - 0.01 * line.Atlaide;
-    return f * q == 0 ? 0 : RindasSumma(line) / (f * q);
-}
-
 std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines) {
     const std::vector<long long> discounts = CountedDiscounts(lines);
     std::vector<RealizPrice> prices;
@@ -21,15 +15,13 @@ std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TCekaRinda& line = lines[i];
         const double q = line.Daudzums * line.Iepakojums;
-        const double f = 1 - 0.01 * line.Atlaide;
         const long long gross = Cents(RindasSumma(line)) + discounts[i];
-        // A discounted line or a take-back gives off in cents what it took off: its goods at
-        // their price in cents, its discount that part of them.
-        if ((line.TakenBackCents || (line.Atlaide != 0 && f != 0)) && q != 0 && gross != 0) {
+        if (line.TakenBackCents && q != 0 && gross != 0) {
             prices.push_back({double(gross) / 100 / q, 100.0 * double(discounts[i]) / double(gross)});
             continue;
         }
-        prices.push_back({AmountPrice(line), line.Atlaide});
+        const double f = 1 - 0.01 * line.Atlaide;
+        prices.push_back({f * q == 0 ? 0 : RindasSumma(line) / (f * q), line.Atlaide});
     }
     return prices;
 }

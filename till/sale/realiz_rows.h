@@ -24,17 +24,12 @@ struct RealizPrice {
     double cena = 0;
     double atlaide = 0;
 };
-// Each line's: its row gives back its rounded amount through CENA*DAUDZUMS*(1-ATLAIDE/100) and
-// the discount it took off, as the receipt counts it in cents, through CENA*DAUDZUMS*ATLAIDE/100.
-// A line without discount keeps ATLAIDE 0 and a line of a whole discount CENA 0. A discounted
-// line's CENA is its goods' price in cents (10 % off 4.75 keeps 4.75, not the 4.7556 its 4.28
-// would give at 10 %) and its ATLAIDE the part of that it took off (0.47 of 4.75); a take-back
-// (and its void) gives off its share of what its lines gave, so its CENA is what it takes back
-// before discount and its ATLAIDE that share's part of it.
+// Each line's: ATLAIDE its discount and CENA the unit price that gives back its rounded amount
+// through CENA*DAUDZUMS*(1-ATLAIDE/100) (0 when the discounted quantity is 0). A take-back (and
+// its void) gives off less discount than its price and discount would, its share of what its lines
+// gave: its row keeps its amount and gives off that share through CENA*DAUDZUMS*ATLAIDE/100, so
+// its CENA is what it takes back before discount and its ATLAIDE that share's part of it.
 std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines);
-// The unit price that gives back the line's rounded amount at its own discount (0 when the
-// discounted quantity is 0): what the receipt's text copy lists.
-double AmountPrice(const TCekaRinda& line);
 // LAIKS: the time as hours, minutes and seconds with colons, 8 characters.
 QString RealizLaiks(int hour, int minute, int second);
 // KL_KODS: the customer list's key, empty for none or "0".

@@ -175,9 +175,12 @@ bool WriteReceiptCopy(const std::filesystem::path& file, const ClosingReceipt& r
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     QString copy;
-    for (const TCekaRinda& line : receipt.lines)
-        copy += QString::asprintf("%s %10.3f x %10.3f \n", line.Artikuls.toUtf8().constData(), AmountPrice(line),
+    const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
+    for (std::size_t i = 0; i < receipt.lines.size(); ++i) {
+        const TCekaRinda& line = receipt.lines[i];
+        copy += QString::asprintf("%s %10.3f x %10.3f \n", line.Artikuls.toUtf8().constData(), prices[i].cena,
                                   line.Daudzums * line.Iepakojums);
+    }
     copy += FormatC(QStringLiteral("\n Kopa %3s= %10.2f \n"), {cekaValutaKods, receipt.CekaSumma});
     out << toCp1257(copy);
     return bool(out.flush());

@@ -67,7 +67,6 @@ TEST(ReceiptTaxesTest, ATakeBackTakesOffTheTaxItsLinesHeld) {
         {"ten in twenty halves", {Line(2.15, 10)}, std::vector<double>(20, 0.5), 26, 123},
         {"all four back, the take-back voided", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4, 0}, 166, 799},
         {"a line voided", {Line(2.15, 1), Line(2.15, 3)}, {0}, 63, 301},
-        {"a coffee at 10 % (4.28, 0.47 off), nothing back", {Line(4.75, 1, 10)}, {}, 100, 477},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -156,8 +156,9 @@ TEST_F(CommandFileWindow, AWholeReceipt) {
     // 2 x 1.50 and 2.15 less 10 %: the lines in the journal, then the payment row.
     EXPECT_EQ(realizRows("ARTIKULS='9001'"), 1);
     EXPECT_DOUBLE_EQ(value("SELECT DAUDZUMS FROM REALIZ WHERE ARTIKULS='9001'").toDouble(), 2);
-    // 2.15 less 10 % is 1.94: the row gives off the 0.21 the line took.
-    EXPECT_NEAR(value("SELECT CENA*DAUDZUMS*ATLAIDE/100 FROM REALIZ WHERE ARTIKULS='4750001000017'").toDouble(), 0.21, 1e-9);
+    // 2.15 less 10 % is 1.94: the row keeps the 10 % typed and a price that gives back 1.94 at it.
+    EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM REALIZ WHERE ARTIKULS='4750001000017'").toDouble(), 10);
+    EXPECT_NEAR(value("SELECT CENA*DAUDZUMS*(1-ATLAIDE/100) FROM REALIZ WHERE ARTIKULS='4750001000017'").toDouble(), 1.94, 1e-9);
     EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM REALIZ WHERE ARTIKULS='9001'").toDouble(), 0);
     EXPECT_NE(record("CEKANRCOUN"), receiptCounter);
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 300 + 194);
@@ -224,8 +225,8 @@ TEST_F(CommandFileWindow, ACommandThatCannotBeDoneSaysWhy) {
 
 // A day's discounts, each line's as its receipt shows it, on every road a discount comes by: a
 // typed 10 % on 4.75 (4.28, 0.47 off), the host's DISC the same, and the payment dialog's 10 % on
-// 2.15 (1.94, 0.21 off). Each receipt's REALIZ rows bring in its total and give off what its line
-// took; X and Z say 1.15 off, what the lines took.
+// 2.15 (1.94, 0.21 off). Each receipt's REALIZ row keeps the 10 % and brings in its total; the
+// day's discount, and X and Z, say 1.15 off, what the lines took.
 TEST_F(CommandFileWindow, TheDaysDiscountIsWhatTheLinesTookOff) {
     startTill();
     const QString kafija = QStringLiteral("4750001000192");
@@ -265,15 +266,15 @@ TEST_F(CommandFileWindow, TheDaysDiscountIsWhatTheLinesTookOff) {
         SCOPED_TRACE(road.what);
         road.sell();
         ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
-        const auto cents = [&](const char* amount) {
-            return std::llround(value(QString("SELECT SUM(%1) FROM REALIZ WHERE ANULETS = 'F' AND CEKA_NR = "
-                                              "(SELECT MAX(CEKA_NR) FROM REALIZ WHERE ANULETS = 'F')")
-                                          .arg(amount))
-                                    .toDouble() *
-                                100);
+        // The receipt's one line of goods.
+        const auto stored = [&](const char* what) {
+            return value(QString("SELECT %1 FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS IS NOT NULL AND CEKA_NR = "
+                                 "(SELECT MAX(CEKA_NR) FROM REALIZ WHERE ANULETS = 'F')")
+                             .arg(what))
+                .toDouble();
         };
-        EXPECT_EQ(cents("CENA * DAUDZUMS * (1 - ATLAIDE / 100)"), road.total);
-        EXPECT_EQ(cents("CENA * DAUDZUMS * ATLAIDE / 100"), road.discount);
+        EXPECT_DOUBLE_EQ(stored("ATLAIDE"), 10);
+        EXPECT_EQ(std::llround(stored("CENA * DAUDZUMS * (1 - ATLAIDE / 100)") * 100), road.total);
         day += road.discount;
         EXPECT_EQ(record("DIENAS_ATL").trimmed().toLongLong(), day);
     }

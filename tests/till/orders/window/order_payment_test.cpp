@@ -151,13 +151,12 @@ TEST_F(OrderPayment, TheReceiptChargesTheDiscountTheOrderStored) {
     const struct {
         const char *cashier, *password, *field, *text;
         double storedAtlaide, charged;
-        double discount;  // what the line took off, which its REALIZ row gives off
     } cases[] = {
-        {"ADMIN", "1", "10", "ND1", 0, 2.50, 0},
+        {"ADMIN", "1", "10", "ND1", 0, 2.50},
         // ANNA may give 10 % at most; the promotion's 15 % is the item's, as at her sale window.
-        {"ANNA", "2", "", "4750003000015", -15, 1.27, 0.22},
+        {"ANNA", "2", "", "4750003000015", -15, 1.27},
         // 12.345 % off 180.00 is 157.78 (157.77 at 12.35 %).
-        {"ADMIN", "1", "12.345", "100*101", -12.345, 157.78, 22.22},
+        {"ADMIN", "1", "12.345", "100*101", -12.345, 157.78},
     };
     open();
     for (const auto& c : cases) {
@@ -177,11 +176,12 @@ TEST_F(OrderPayment, TheReceiptChargesTheDiscountTheOrderStored) {
         pay("/0=200");
         ASSERT_EQ(w().RinduSkaits, 0) << c.text << ": " << messages().texts().join(" | ").toStdString();
         EXPECT_NEAR(w().CekaSumma, c.charged, 1e-9) << c.text;
-        QSqlQuery q = exec("SELECT CENA*DAUDZUMS*(1-ATLAIDE/100), CENA*DAUDZUMS*ATLAIDE/100 FROM REALIZ WHERE DAUDZUMS IS NOT NULL AND "
+        // The row keeps the line's percent and a price that gives back its amount at it.
+        QSqlQuery q = exec("SELECT ATLAIDE, CENA*DAUDZUMS*(1-ATLAIDE/100) FROM REALIZ WHERE DAUDZUMS IS NOT NULL AND "
                            "CEKA_NR=(SELECT MAX(CEKA_NR) FROM REALIZ)");
         ASSERT_TRUE(q.next()) << c.text;
-        EXPECT_NEAR(q.value(0).toDouble(), c.charged, 1e-9) << c.text;
-        EXPECT_NEAR(q.value(1).toDouble(), c.discount, 1e-9) << c.text;
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 0.0 - c.storedAtlaide) << c.text;
+        EXPECT_NEAR(q.value(1).toDouble(), c.charged, 1e-9) << c.text;
         EXPECT_FALSE(q.next()) << c.text;
         EXPECT_EQ(stored().back().apmaksats, "T") << c.text;
     }

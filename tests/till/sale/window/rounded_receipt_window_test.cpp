@@ -21,7 +21,6 @@ namespace {
 
 const QString kRupjmaize = "4750001000017";  // 2.15, department 1
 const QString kBaltmaize = "4750001000024";  // 1.49, department 1
-const QString kKafija = "4750001000192";     // 4.75, department 1
 
 // The journal copy's share of the sale window: its lines printed as the window prints them.
 class WindowCopyHost : public ClosingHost {
@@ -73,7 +72,6 @@ const RoundedCase kCases[] = {
      "Likme 1-21% PVN   0.26 b/n   1.23", 0, "0.26"},
     {"four at 5 %, all back and the take-back voided", "5", Joined(Repeated(kRupjmaize, 4), {"-4*" + kRupjmaize, "-"}),
      "9.65", "Likme 1-21% PVN   1.66 b/n   7.99", 44, "1.67"},
-    {"a coffee at 10 % (4.28, 0.47 off), nothing back", "10", {kKafija}, "5.77", "Likme 1-21% PVN   1.00 b/n   4.77", 47, "1.00"},
 };
 
 class RoundedReceipts : public testsupport::TillWindowTest {
