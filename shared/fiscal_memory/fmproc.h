@@ -170,3 +170,6 @@ private:
 inline constexpr int kStoreBusyTries = 10;
 inline const QString kFMStoreBusyMessage =
     QStringLiteral("Fiskālo bloku pašlaik lieto cita programma, mēģiniet vēlreiz !!!");
+// The USB device's reply whose check fields do not match what it carries (spoiled on the line, cut
+// short by a CR): the reason told and logged, as the device's own status text is for its errors.
+inline const QString kUsbReplySpoiledMessage = QStringLiteral("Atbildes kontrolsumma nesakrīt");

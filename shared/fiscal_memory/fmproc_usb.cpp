@@ -87,7 +87,8 @@ bool TFMProc::TvlSendAndRecieve(const QString& command, const QString& p1, const
             data = fromCp1257(reply.data);
             if (reply.checksMatch())
                 return true;
-            LastReply = status;
+            // The frame as received goes to the log's buffer line; its status text may be spoiled.
+            LastReply = kUsbReplySpoiledMessage;
             FMError(0, p1, tag(" CRC"), fromCp1257(reply.code + "|" + reply.status + "|" + reply.check1 + "|" + reply.data + "|" + reply.check2));
             data.clear();
             status.clear();

@@ -3,11 +3,17 @@
 #pragma once
 
 #include "ftdi.h"
+#include "pending_receipt.h"
 #include "real_till.h"
 #include "usb_fiscal_device.h"
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -50,6 +56,27 @@ protected:
     // A record of the fiscal memory of either kind (the till stopped); empty when never written.
     QString record(const char* name) {
         return usb ? QString::fromStdString(usb->record(name).value_or(std::string())) : this->fiscalRecord(name);
+    }
+
+    // The till stopped: every receipt number in REALIZ, none skipped, sold once or annulled once;
+    // the day's sum and the receipt counter agree with it, and no receipt is left half closed.
+    void expectEveryNumberAccountedFor() {
+        std::map<int, QString> flags;
+        QSqlQuery rows = this->exec("SELECT DISTINCT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
+        while (rows.next()) flags[rows.value(0).toInt()] += rows.value(1).toString();
+        ASSERT_FALSE(flags.empty());
+        int expected = flags.begin()->first;
+        for (const auto& [number, flag] : flags) {
+            EXPECT_EQ(number, expected++) << "a number skipped before " << number;
+            EXPECT_TRUE(flag == "F" || flag == "T") << number << " " << flag.toStdString();
+        }
+        const long long stored = std::llround(
+            this->value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
+        this->closeDb();
+        EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), stored);
+        EXPECT_EQ(record("CEKANRCOUN").trimmed().toInt(), flags.rbegin()->first);
+        EXPECT_EQ(record("CSLEGSANA").trimmed(), QString());
+        EXPECT_FALSE(std::filesystem::exists(this->dir() / kPendingReceiptFile));
     }
 
     std::unique_ptr<sim::UsbFiscalDevice> usb;

@@ -277,8 +277,7 @@ void RealTillTest::waitUntilReplySettled() {
         // A notice a start owes the next file stays until a reply holds it.
         {"the notice the reply gave is still owed",
          [&] {
-             const QString owed = QString::fromStdString(readFile(folder / command_file::kOwedNoticeFile));
-             const QStringList lines = owed.split(u'\n', Qt::SkipEmptyParts);
+             const QStringList lines = command_file::OwedNotice(folder);
              return std::none_of(lines.begin(), lines.end(), [&](const QString& line) { return told.contains(line); });
          }},
     };

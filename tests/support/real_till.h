@@ -108,6 +108,8 @@ protected:
     bool tillRunning() const { return till_.state() != QProcess::NotRunning; }
     // The ended till's exit code.
     int tillExitCode() const { return till_.exitCode(); }
+    // Whether the ended till was ended by a signal (a crash, an abort) rather than its own exit.
+    bool tillCrashed() const { return till_.exitStatus() == QProcess::CrashExit; }
 
     // The first visible window whose name matches the regular expression, once one shows; empty
     // after `timeout`. A dialog shown again is a new window (Qt lets go of a hidden one's): `not`

@@ -5,16 +5,23 @@
 #include "command_interpreter.h"
 #include "command_journal.h"
 #include "command_line.h"
+#include "pending_file.h"
 #include "unknown_outcome.h"
+#include "untold_messages.h"
 #include "ui_services.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace command_file {
 
@@ -96,16 +103,58 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
     return answerEndedFile(folder, journal, answers);
 }
 
-// The lines of unknown outcome a start owes the next command file (none when nothing is owed).
-QStringList owedNotice(const fs::path& folder) {
-    const std::optional<std::string> bytes = readWhole(folder / kOwedNoticeFile);
-    return bytes ? QString::fromStdString(*bytes).split(u'\n', Qt::SkipEmptyParts) : QStringList();
+// One line of unknown outcome owed to the next command file, with the TransactionID of the
+// request it tells of (empty when nothing names one).
+struct OwedLine {
+    QString request;
+    QString text;
+    bool operator==(const OwedLine&) const = default;
+};
+
+const QString kOwedKey = QStringLiteral("owed");
+
+bool holdsOwedLines(const QJsonObject& all) {
+    if (!all.value(kOwedKey).isArray()) return false;
+    const QJsonArray owed = all.value(kOwedKey).toArray();
+    return std::all_of(owed.begin(), owed.end(), [](const QJsonValue& v) {
+        const QJsonObject o = v.toObject();
+        return v.isObject() && o.value(QStringLiteral("request")).isString() && o.value(QStringLiteral("text")).isString();
+    });
+}
+
+// What is owed, oldest first. A file of text lines, as one was written before the lines were kept
+// per request, reads line by line, naming none: only its lines of unknown outcome, which were all
+// it held.
+std::vector<OwedLine> readOwed(const fs::path& folder) {
+    std::vector<OwedLine> owed;
+    const fs::path file = folder / kOwedNoticeFile;
+    if (const std::optional<QJsonObject> all = ReadPendingJson(file, holdsOwedLines)) {
+        for (const QJsonValue& v : all->value(kOwedKey).toArray())
+            owed.push_back({v[QStringLiteral("request")].toString(), v[QStringLiteral("text")].toString()});
+    } else if (const std::optional<std::string> bytes = readWhole(file)) {
+        for (const QString& line : QString::fromStdString(*bytes).split(u'\n', Qt::SkipEmptyParts))
+            if (line.startsWith(kUnknownOutcome)) owed.push_back({{}, line});
+    }
+    return owed;
+}
+
+bool writeOwed(const fs::path& folder, const std::vector<OwedLine>& owed) {
+    QJsonArray lines;
+    for (const OwedLine& line : owed) lines.append(QJsonObject{{QStringLiteral("request"), line.request}, {QStringLiteral("text"), line.text}});
+    return WritePendingJson(folder / kOwedNoticeFile, QJsonObject{{kOwedKey, lines}});
 }
 
 // A command whose work a start settled: its message, then "OK" when the work was done, else the
 // message again.
 bool answerSettled(const fs::path& folder, const QString& keyword, bool done, const QString& message, bool hostWaiting) {
     return answerTakenFile(folder, keyword, {message, done ? messages::kOk : message}, hostWaiting);
+}
+
+// Whether the reply's last words say the till ends (a line of them ending so).
+bool endSaid(const QStringList& reply) {
+    if (reply.isEmpty()) return false;
+    const QStringList lines = SplitFileLines(reply.last());
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return line.endsWith(messages::kDarbsPartraukts); });
 }
 
 }  // namespace
@@ -154,11 +203,34 @@ bool AnswerReopenedReturn(const fs::path& folder, const QString& message, const 
            answerTakenFile(folder, QStringLiteral("RESET"), answers, false);
 }
 
+QStringList OwedNotice(const fs::path& folder) {
+    QStringList lines;
+    for (const OwedLine& line : readOwed(folder)) lines << line.text;
+    return lines;
+}
+
 void OweUnknownOutcome(const fs::path& folder, const QString& text) {
-    QStringList owed = owedNotice(folder);
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-        if (line.startsWith(kUnknownOutcome) && !owed.contains(line)) owed << line;
-    if (!owed.isEmpty()) WriteWhole(folder / kOwedNoticeFile, owed.join(u'\n').toStdString());
+    std::vector<OwedLine> owed = readOwed(folder);
+    // Each line is owed for the request whose message on record says it, each message taken once:
+    // two requests of one text are two lines, and a text told again (by a later start, or with the
+    // messages on record once more) adds nothing. A line no request names is owed as often as one
+    // text says it.
+    std::vector<UntoldMessage> untold = UntoldRequests(folder);
+    std::map<QString, long> unnamed;
+    bool added = false;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(kUnknownOutcome)) continue;
+        const auto said = std::find_if(untold.begin(), untold.end(), [&](const UntoldMessage& m) {
+            return !m.request.isEmpty() && m.text.split(u'\n').contains(line);
+        });
+        const OwedLine entry{said == untold.end() ? QString() : said->request, line};
+        if (said != untold.end()) untold.erase(said);
+        const long already = std::count(owed.begin(), owed.end(), entry);
+        if (entry.request.isEmpty() ? already >= ++unnamed[line] : already > 0) continue;
+        owed.push_back(entry);
+        added = true;
+    }
+    if (added) writeOwed(folder, owed);
 }
 
 bool AnswerRecoveredCashBooking(const fs::path& folder, const bool booked, const QString& message, bool hostWaiting) {
@@ -231,7 +303,7 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
     };
     // A start left money to a person since the last reply, which the driving program may be acting
     // on: this file hears it, and nothing of it is done. Owed until its reply is written.
-    if (const QStringList owed = owedNotice(folder); !owed.isEmpty()) {
+    if (const QStringList owed = OwedNotice(folder); !owed.isEmpty()) {
         reply.append(owed);
         for (qsizetype line = 0; line < lines.size(); ++line)
             if (AnswersLine(lines, line)) reply.append(owed.first());
@@ -253,7 +325,8 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
                 std::fflush(stderr);
                 return;
             } else {
-                reply.append(messages::kDarbsPartraukts);
+                // The step that ended the till may have said so as its last words: said once.
+                if (!endSaid(reply)) reply.append(messages::kDarbsPartraukts);
                 journal.AnsweredNotOk();
             }
             // The lines after it are never served: not "OK", so the driving program sends the file

@@ -22,8 +22,8 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // next command file is taken. The caller keeps the poll timer off meanwhile. While the file is
 // served no message box opens: every message goes through the till's message routine into the
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
-// when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!"
-// (unless a receipt's closing or a day close was cut short: the next start answers that one, and
+// when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!",
+// once: not again after the ending step's own words that said it (unless a receipt's closing or a day close was cut short: the next start answers that one, and
 // the till's words as it ended stand on its standard error meanwhile), and
 // every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that left a
 // money command undone has the commands done then answered "OK" without doing them again
@@ -67,9 +67,13 @@ bool AnswerReopenedReturn(const std::filesystem::path& folder, const QString& me
 // that answer having been given before: the next command file is answered with it and nothing of
 // that file is done (each line answered with the text's first line), so that a program acting on
 // its earlier answer stops until a person has checked. Kept in "NezinamsIznakums.txt" until that
-// reply is written; a second one joins the first.
+// reply is written; a second one joins the first. Kept per request, as the messages left to the
+// cashier are (untold_messages.h): two requests whose messages read alike are two lines, each told
+// once, however often a start tells it before that reply.
 inline constexpr const char* kOwedNoticeFile = "NezinamsIznakums.txt";
 void OweUnknownOutcome(const std::filesystem::path& folder, const QString& text);
+// The lines owed, oldest first (none when nothing is).
+QStringList OwedNotice(const std::filesystem::path& folder);
 
 // After a start that settled a cash booking (INOUTCASH) an earlier run left unanswered: the
 // message and "OK" for a booking done, the message twice for one not done or not known.

@@ -57,11 +57,13 @@ OrderDiscountField OrderDiscount(const QString& field) {
 }
 
 QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide) {
-    if (atlaide < kLowestDiscount) return kDiscountOver100Message;
-    if (atlaide > 0) return sale_messages::kAtlaidesRobezas;
-    if (atlaide == 0) return {};
+    const double percent = 0.0 - atlaide;
+    // The bounds of every discount first, then the right to give one, then the cashier's maximum:
+    // as the sale window's field, by its rule.
+    if (const QString outside = DiscountBoundsRefusal(percent); !outside.isEmpty()) return outside;
+    if (percent == 0) return {};
     if (const QString refused = RightRefusal(rights, CashierRight::Discount); !refused.isEmpty()) return refused;
-    return DiscountRefusal(0.0 - atlaide, maxAtlaide);
+    return DiscountRefusal(percent, maxAtlaide);
 }
 
 double OrderLinesSum(const QSqlDatabase& db, int pasutNr, const QString& serviceArticle) {

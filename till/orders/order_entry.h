@@ -45,11 +45,10 @@ struct OrderDiscountField {
     QString refusal;  // empty when read
 };
 OrderDiscountField OrderDiscount(const QString& field);
-inline constexpr double kLowestDiscount = -100.0;
-// Why the cashier at work may not give a line or a whole order this discount (as stored), in the
-// sale window's words: above 100 %, a surcharge (above 0 stored), which the sale window takes on
-// no line, a discount without the discount right or above the cashier's maximum. None given is
-// taken under any cashier. Empty: taken.
+// Why the cashier at work may not give a line or a whole order this discount (as stored), by the
+// sale window's rule and in its words: above 100 % or a surcharge (above 0 stored), which the sale
+// window takes on no line, a discount without the discount right or above the cashier's maximum.
+// None given is taken under any cashier. Empty: taken.
 QString OrderDiscountRefusal(double atlaide, const HeldRights& rights, double maxAtlaide);
 
 // The discounted sum of the order's live lines (0 for none), the lines of `serviceArticle` left
@@ -84,4 +83,3 @@ struct NewOrderLine {
 // Inserts the line (unpaid) and returns the key the database gave it.
 int InsertOrderLine(const QSqlDatabase& db, const NewOrderLine& line);
 
-inline const QString kDiscountOver100Message = QStringLiteral("Atlaide nedrīkst pārsniegt 100 %");

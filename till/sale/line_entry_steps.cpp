@@ -104,8 +104,10 @@ EntryStep<FoundGoods> FindItem(const ItemEntry& e, double discount, int saleMode
 
 }  // namespace
 
+QString DiscountBoundsRefusal(double percent) { return percent > 100 || percent < 0 ? kAtlaidesRobezas : QString(); }
+
 QString DiscountRefusal(double percent, double maxAtlaide) {
-    if (percent > 100 || percent < 0) return kAtlaidesRobezas;
+    if (const QString outside = DiscountBoundsRefusal(percent); !outside.isEmpty()) return outside;
     if (percent > maxAtlaide) return kAtlaideKasierim;
     return {};
 }

@@ -27,9 +27,10 @@ struct LineRefusal {
 LineRefusal RefusedLineReason(const TCekaRinda& line, const QString& currency);
 
 // Why a line may not take `percent` off under the cashier at work, whoever gave the discount
-// (typed, a customer's, an order's): outside 0 .. 100, or above the cashier's maximum. Empty: it
-// may.
+// (typed, a customer's, an order's): outside 0 .. 100 (DiscountBoundsRefusal, whoever the cashier),
+// or above the cashier's maximum. Empty: it may.
 QString DiscountRefusal(double percent, double maxAtlaide);
+QString DiscountBoundsRefusal(double percent);
 
 // Why a step stops the entry, and how the cashier is told.
 struct EntryRefusal {

@@ -23,7 +23,8 @@ std::vector<PendingVoucher> LoadPendingVouchers(const std::filesystem::path& fil
         const QJsonObject v = value.toObject();
         vouchers.push_back({v["reservation"].toString(), v["reference"].toString(), v["receipt"].toString(),
                             v["printed"].toBool(), v["asked"].toBool(), v["cancelling"].toBool(), v["topUp"].toBool(),
-                            v["slip"].toObject(), v["amount"].toDouble(), v["returned"].toBool()});
+                            v["slip"].toObject(), v["amount"].toDouble(), v["returned"].toBool(),
+                            v["transactionId"].toString()});
     }
     return vouchers;
 }
@@ -52,6 +53,7 @@ bool KeepPendingVouchers(const std::filesystem::path& file, const std::vector<Pe
                             {"topUp", v.topUp}, {"slip", v.slip}, {"amount", v.amount}};
             // Only a return's voucher says so: a sale's record stays as it was.
             if (v.returned) one["returned"] = true;
+            if (!v.transactionId.isEmpty()) one["transactionId"] = v.transactionId;
             json.append(one);
         }
         all[kVouchersKey] = json;

@@ -4,8 +4,9 @@
 // purchase whose answer was lost), a purchase's reference and receipt text (the code the customer
 // paid for) the moment they arrive and before they are printed, and a cancellation before it is
 // sent. The top-ups the payment terminal sells are on record from before the receipt is numbered
-// too, each with its charge, marked asked for before it goes to the terminal, and with the
-// terminal's reference and its slip's values once it confirmed it, before the slips are printed.
+// too, each with its charge, marked asked for (with its request's TransactionID) before it goes to
+// the terminal, and with the terminal's reference and its slip's values once it confirmed it,
+// before the slips are printed.
 // SavePendingReceipt keeps them as they stand. At the next start the voucher steps buy and print
 // what a receipt finished as paid reserved, and cancel what the receipt of a reservation that was
 // never finished reserved; a receipt with a top-up the terminal never confirmed is not counted (the
@@ -34,6 +35,9 @@ struct PendingVoucher {
     // service's answer once cancelled. The return finishes it: it is never bought, printed or
     // released here.
     bool returned = false;
+    // A top-up's request to the terminal by its TransactionID: on record before the request may
+    // leave, and kept with the terminal's confirmation.
+    QString transactionId{};
 };
 
 // Whether the file keeps a voucher an open return had cancelled or asked to cancel.

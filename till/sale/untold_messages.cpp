@@ -14,13 +14,8 @@ const QString kMessages = QStringLiteral("messages");
 const QString kRequest = QStringLiteral("request");
 const QString kText = QStringLiteral("text");
 
-// One message on record: its request's TransactionID (empty for none) and its text. A file written
-// before messages were kept per request holds the texts alone.
-struct Untold {
-    QString request;
-    QString text;
-    bool operator==(const Untold&) const = default;
-};
+// A file written before messages were kept per request holds the texts alone.
+using Untold = UntoldMessage;
 
 bool isUntold(const QJsonValue& m) {
     if (m.isString()) return true;
@@ -65,6 +60,8 @@ QStringList UntoldMessages(const std::filesystem::path& folder) {
     for (const Untold& u : readUntold(folder)) messages << u.text;
     return messages;
 }
+
+std::vector<UntoldMessage> UntoldRequests(const std::filesystem::path& folder) { return readUntold(folder); }
 
 bool KeepUntold(const std::filesystem::path& folder, const QString& transactionId, const QString& message) {
     // One spoiled on the disk may have held a message: it is set aside, not written over.

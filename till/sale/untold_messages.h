@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <vector>
 
 // Beside the pending receipt's file in the till's working folder.
 inline constexpr const char* kUntoldMessagesFile = "NepazinotiPazinojumi.json";
@@ -19,6 +20,13 @@ inline constexpr const char* kUntoldMessagesFile = "NepazinotiPazinojumi.json";
 bool KeepUntold(const std::filesystem::path& folder, const QString& transactionId, const QString& message);
 // The messages on record, oldest first (none when there is no readable record).
 QStringList UntoldMessages(const std::filesystem::path& folder);
+// The same, each with the TransactionID of its request (empty for none).
+struct UntoldMessage {
+    QString request;
+    QString text;
+    bool operator==(const UntoldMessage&) const = default;
+};
+std::vector<UntoldMessage> UntoldRequests(const std::filesystem::path& folder);
 // A person has been told `told`: each message on record it holds leaves the record, and the file
 // goes with the last one.
 void MarkTold(const std::filesystem::path& folder, const QString& told);

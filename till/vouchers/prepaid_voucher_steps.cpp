@@ -160,10 +160,14 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         // waits for the cashier): a start that finds no answer kept has the cashier cancel it
         // there. One that cannot be put on record is not sent, and the receipt is annulled as
         // for a refused top-up.
+        // Named by an ID of its own, on record with it before it may leave, so that the terminal's
+        // records name the top-up a lost answer left for the cashier.
         CardRequestHooks hooks;
+        hooks.transactionId = NewTransactionId();
         hooks.sending = [&] {
             if (!onRecord) return false;
             kept[i].asked = true;
+            kept[i].transactionId = hooks.transactionId;
             return keep(kept);
         };
         // Refused, it is answered on record before its message waits for the cashier: a start
@@ -176,8 +180,10 @@ void PrepaidVoucherSteps::TopUpEachLine() {
         ReachClosingStep("top-up-answered");
         const bool confirmed = issued && !issued->reference.isEmpty();
         if (onRecord) {
-            kept[i].asked = false;
+            // Refused, the hook above answered it; an answer lost on its way leaves it asked, as the
+            // terminal may have issued it: the receipt's annulment has the cashier check there.
             if (confirmed) {
+                kept[i].asked = false;
                 kept[i].reference = issued->reference;
                 kept[i].slip = issued->slip;
                 kept[i].printed = false;

@@ -173,6 +173,7 @@ TEST_F(FMProcUsb, DeviceIsClosedWithTheObject)
     EXPECT_TRUE(second.FMSerialNr(serial));
 }
 
+// Refused, with the reason told and logged: a program that ends over it says why.
 TEST_F(FMProcUsb, ReplyWithABadCheckIsRefused)
 {
     device.putRecord("POS_NR", 11, "0000004    ");
@@ -187,6 +188,10 @@ TEST_F(FMProcUsb, ReplyWithABadCheckIsRefused)
     EXPECT_EQ(value, QStringLiteral("default"));
     device.faults().arm("corrupt");
     EXPECT_FALSE(fm.FMWrite(QStringLiteral("POS_NR"), QStringLiteral("5")));
+    device.faults().arm("record-write-bad-check POS_NR");  // written, its answer spoiled
+    EXPECT_FALSE(fm.FMWrite(QStringLiteral("POS_NR"), QStringLiteral("6")));
+    EXPECT_EQ(logBlocksWith("Pazinojums          - " + toCp1257(kUsbReplySpoiledMessage) + "\n"), 4);
+    EXPECT_EQ(messages().texts().count(QStringLiteral("Problēmas ar fiskālo bloku !!!\n\n") + kUsbReplySpoiledMessage), 4);
 }
 
 TEST_F(FMProcUsb, DayCloseRecordsWrittenAndReadBack)

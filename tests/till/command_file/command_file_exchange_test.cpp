@@ -5,7 +5,9 @@
 #include "command_file_messages.h"
 #include "command_journal.h"
 #include "fake_till.h"
+#include "recovery_messages.h"
 #include "test_environment.h"
+#include "untold_messages.h"
 
 #include <QJsonDocument>
 
@@ -136,19 +138,20 @@ TEST_F(Exchange, MessagesOfAServedFileGoIntoTheReplyNotIntoBoxes) {
 
 // The program ends inside a command: a command whose work was done (its receipt stored, its day
 // closed) is answered "OK" at once, whatever ended the program after it; one that did nothing is
-// answered as ended; a receipt cut short in its closing is left to the next start. Lines after it
-// are not served and answered "Komanda netika izpildīta !!!", so the reply never ends in "OK"
-// while a command of the file was not done.
+// answered as ended, the end said once; a receipt cut short in its closing is left to the next
+// start. Lines after it are not served and answered "Komanda netika izpildīta !!!", so the reply
+// never ends in "OK" while a command of the file was not done.
 TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
-    const char* const kFatal = "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!";
+    static constexpr const char* kFatal = "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!";
     const struct {
         const char* commands;
         bool done;            // the receipt was stored, the day closed, before the end
         bool closingPending;  // a receipt's close is left for the next start
         const char* reply;    // nothing when the next start answers
+        const char* said = kFatal;  // the ending step's last words
     } cases[] = {
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, false,
-         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
+         "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", false, true, nullptr},
         {"PAYM:MEDIA=0;AMOUNT=5.00;\r\nOPENCASH:\r\n", true, false,
          "Problēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nKomanda netika izpildīta !!!\r\n"},
@@ -158,7 +161,10 @@ TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", true, false,
          "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nOK\r\nKomanda netika izpildīta !!!\r\n"},
         {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", false, false,
-         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nDarbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
+         "OK\r\nProblēma ar Fiskālo atmiņu vai datiem. Darbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n"},
+        // A step that ended the till without saying so: the end says it.
+        {"DISPLAY:LINE1=A;\r\nZ_REPORT:\r\nOPENCASH:\r\n", false, false,
+         "OK\r\nNav atbildes\r\nDarbs tiek pārtraukts !!!\r\nKomanda netika izpildīta !!!\r\n", "Nav atbildes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.commands) + (c.done ? " done" : "") + (c.closingPending ? " pending" : ""));
@@ -172,7 +178,7 @@ TEST_F(Exchange, AProgramEndWhileServingStillAnswers) {
                 ++till.lastStored;
                 till.dayClosed = true;
             }
-            platform::ui::showMessage(QString::fromUtf8(kFatal));
+            platform::ui::showMessage(QString::fromUtf8(c.said));
             platform::ui::endProgram(1);
         };
         till.onEntry = [&](const QString&) { end(); };
@@ -721,6 +727,30 @@ TEST_F(Exchange, WhatAStartLeftToAPersonAnswersTheNextFileWhichIsNotServed) {
     // Nothing of unknown outcome, nothing owed.
     OweUnknownOutcome(dir(), QStringLiteral("Čeks Nr 3 anulēts pēc pārtraukuma !!!"));
     EXPECT_FALSE(exists(kOwedNoticeFile));
+}
+
+// Two card requests of one amount whose cancellations were left unanswered: the cashier's messages
+// are kept per request, and so is the notice owed to the driving program. Told by a start, and by
+// the start after it (killed before the reply), it holds both lines, each once; the file it
+// answers is not served, so the program sends it again, and that file is served.
+TEST_F(Exchange, TheNoticeOwedIsKeptPerRequestEachToldOnce) {
+    const QString unanswered = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes maksājuma 2.00 atcelšana pārtraukta !!!");
+    ASSERT_TRUE(KeepUntold(dir(), QStringLiteral("request-1"), unanswered));
+    ASSERT_TRUE(KeepUntold(dir(), QStringLiteral("request-2"), unanswered));
+    for (int start = 0; start < 2; ++start) {
+        // As a start tells it: with the receipt's outcome, then what is on record once more.
+        OweUnknownOutcome(dir(), JoinMessages(UntoldMessages(dir()) << QStringLiteral("Čeks Nr 3 anulēts pēc pārtraukuma !!!")));
+        OweUnknownOutcome(dir(), JoinMessages(UntoldMessages(dir())));
+    }
+    EXPECT_EQ(OwedNotice(dir()), (QStringList{unanswered, unanswered}));
+    const std::string file = "SALE:PLU=1;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.00;\r\n";
+    const std::string told = toCp1257(unanswered + "\r\n");
+    EXPECT_EQ(serve(file), told + told + told + told);
+    EXPECT_TRUE(till.calls.isEmpty()) << till.calls.join(" ; ").toStdString();
+    // The cashier's box closed meanwhile: nothing is owed again.
+    MarkTold(dir(), unanswered);
+    OweUnknownOutcome(dir(), JoinMessages(UntoldMessages(dir())));
+    EXPECT_EQ(serve(file), "OK\r\nOK\r\n");
 }
 
 // A journal spoiled after it was written that still parses, each with one line number out of what

@@ -8,14 +8,11 @@
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
-#include "pending_receipt.h"
 
 #include <QTest>
 
 #include <atomic>
-#include <cmath>
 #include <filesystem>
-#include <map>
 #include <string>
 
 namespace {
@@ -53,13 +50,6 @@ protected:
         fs::remove(dir() / command_file::kReplyFileName);
         return answer;
     }
-    // Every receipt number in REALIZ with its rows' ANULETS flags.
-    std::map<int, QString> receipts() {
-        std::map<int, QString> flags;
-        QSqlQuery rows = exec("SELECT DISTINCT CEKA_NR, ANULETS FROM REALIZ ORDER BY CEKA_NR");
-        while (rows.next()) flags[rows.value(0).toInt()] += rows.value(1).toString();
-        return flags;
-    }
 };
 
 TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
@@ -81,6 +71,8 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
     ASSERT_GE(writes.load(), row.occurrence) << "B wrote " << written << " " << writes.load() << " times";
     EXPECT_FALSE(usb->faults().armed("device-error FW " + written));
 
+    // Each reason once, whichever step said it first.
+    EXPECT_LE(answer.count(command_file::messages::kDarbsPartraukts), 1) << answer.join(" | ").toStdString();
     // A reply that says the till ends is written just before it ends.
     if (answer.contains(command_file::messages::kDarbsPartraukts)) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000)) << answer.join(" | ").toStdString();
@@ -92,6 +84,7 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
         EXPECT_TRUE(answer.contains(command_file::messages::kDarbsPartraukts) ||
                     tillOutput().contains(command_file::messages::kDarbsPartraukts))
             << tillOutput().toStdString();
+        EXPECT_LE(tillOutput().count(command_file::messages::kDarbsPartraukts), 1) << tillOutput().toStdString();
         EXPECT_NE(testsupport::readFile(dir() / "error.log").find("DeviceFailure"), std::string::npos);
         // Answered as it ended, or by its next start.
         const bool answered = !answer.isEmpty();
@@ -109,22 +102,7 @@ TEST_P(DeviceErrorOnAWrite, TheTillGoesOnOrEndsSayingSo) {
     EXPECT_EQ(answer.last(), "OK") << answer.join(" | ").toStdString();
     EXPECT_EQ(exchange(kSaleC), (QStringList{"OK", "OK"}));
     stopTillOncePendingDropped();
-
-    // Every number sold once or annulled once, none skipped; the counters agree.
-    const std::map<int, QString> flags = receipts();
-    ASSERT_FALSE(flags.empty());
-    int expected = flags.begin()->first;
-    for (const auto& [number, flag] : flags) {
-        EXPECT_EQ(number, expected++) << "a number skipped before " << number;
-        EXPECT_TRUE(flag == "F" || flag == "T") << number << " " << flag.toStdString();
-    }
-    const long long stored =
-        std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ANULETS='F'").toDouble() * 100);
-    closeDb();
-    EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), stored);
-    EXPECT_EQ(record("CEKANRCOUN").trimmed().toInt(), flags.rbegin()->first);
-    EXPECT_EQ(record("CSLEGSANA").trimmed(), QString());
-    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    expectEveryNumberAccountedFor();
 }
 
 const WriteRow kWrites[] = {

@@ -115,7 +115,7 @@ TEST_F(OrdersWindow, EnteredLines) {
         {"101=abc", "", false, "", 0, 0, 0, "Nepareiza cena 'abc': tas nav skaitlis !!!", "101=abc"},
         {"999", "", false, "", 0, 0, 0, "Artikuls 999 nav atrasts !!!", ""},
         {"999=3", "15", true, "999", 3, 1, 0, nullptr, ""},
-        {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 %", "101"},
+        {"101", "101", false, "", 0, 0, 0, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0", "101"},
         // The till takes no line at a negative price.
         {"2*101=-4.5", "", false, "", 0, 0, 0, kNegativePrice, "2*101=-4.5"},
         // The promotion's 15 % lowers the line like a typed discount, and takes the place of one
@@ -662,7 +662,7 @@ TEST_F(OrdersWindow, OrderDiscountAndCustomer) {
         const char* message;
     } cases[] = {
         {"10", {-10, -10, -15, 0, 0}, nullptr},
-        {"101", {-10, -10, -15, 0, 0}, "Atlaide nedrīkst pārsniegt 100 %"},
+        {"101", {-10, -10, -15, 0, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
         // A surcharge is on no line the sale window takes.
         {"-5", {-10, -10, -15, 0, 0}, "Atlaide nedrīkst pārsniegt 100 % vai būt mazāka par 0"},
         // Not a number: refused, the order's discount kept.
@@ -726,8 +726,9 @@ TEST_F(OrdersWindow, ADiscountAsksTheDiscountRight) {
     EXPECT_DOUBLE_EQ(stored().back().atlaide, 0);
 }
 
-// Under the right, a discount above the cashier's maximum is refused in the sale window's words,
-// typed for a line or given to the whole order; each line text is tried in both windows.
+// Under the right, a discount above the cashier's maximum or outside 0 .. 100 is refused in the
+// sale window's words, typed for a line or given to the whole order; each line text is tried in
+// both windows.
 TEST_F(OrdersWindow, ADiscountIsBoundedByTheCashiersMaximum) {
     exec("UPDATE O_USERS SET VARMAINITATLAIDI='T' WHERE GNOS='ANNA'");
     ASSERT_NO_FATAL_FAILURE(asAnna());
@@ -737,7 +738,8 @@ TEST_F(OrdersWindow, ADiscountIsBoundedByTheCashiersMaximum) {
     const struct {
         const char* field;
         QString message;  // empty: taken
-    } lines[] = {{"15", kAtlaideKasierim}, {"10.01", kAtlaideKasierim}, {"10", {}}};
+    } lines[] = {{"15", kAtlaideKasierim}, {"10.01", kAtlaideKasierim}, {"101", kAtlaidesRobezas},
+                 {"100.01", kAtlaidesRobezas}, {"-5", kAtlaidesRobezas}, {"10", {}}};
     for (const auto& c : lines) {
         messages().clear();
         const std::size_t before = stored().size();

@@ -196,12 +196,13 @@ public:
 
     // Top-ups answered by the terminal.
     void aTopUpTheTerminalNeverConfirmedIsNotCounted();
-    void aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart();
+    void aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart(Kind kind);
     void aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid();
     void aTopUpTheTerminalDeclinesAnnulsThePrintedReceipt();
 
     // Top-ups in flight.
     void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
+    void aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind);
     void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
 
     // Card requests in flight.
@@ -210,6 +211,7 @@ public:
     void theRestartFindsNothingInFlight(const RefusalKill& row);
     void theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwayKill& row);
     void theCashierAndTheHostAreToldAndTheHostStops(Kind kind);
+    void eachChargeOfOneAmountIsOwedToTheHostOnce(Kind kind);
 
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
@@ -449,6 +451,22 @@ protected:
     void killSettled(TillProcess& till) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 60000));
         till.kill();
+    }
+    // A host's card sale at a till the host drives on `kind`, the terminal answering its requests
+    // with `codes` in turn (its last card row declined, then the start's cancellations): answered
+    // "EFT - Cancel", the receipt open, and the till killed.
+    void hostCardSaleDeclinedThenKilled(Kind kind, const QString& sale, std::initializer_list<const char*> codes) {
+        startCardTill(kind);
+        setupInteger("FiskPrinteris", 1);
+        closeDb();
+        for (const char* code : codes)
+            terminal.script("1", {sim::PaymentTerminalSim::frame(sim::PaymentTerminalSim::authorisation(code))});
+        TillProcess till({"serve", "-", "0"}, true);
+        const QStringList paid = exchange(till, sale);
+        ASSERT_FALSE(paid.isEmpty());
+        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
+        killAnswered(till);
+        fs::remove(dir() / command_file::kReplyFileName);
     }
     // Kills a till that answered, once its journal holds the reply as written: it notes that just
     // after writing the reply, and a till killed between the two answers the file again at its
@@ -722,6 +740,18 @@ protected:
             EXPECT_EQ(onRecord, std::vector<QString>{QString::fromStdString(ids[0])});
         }
         return ids[0];
+    }
+
+    // The top-up went out with a TransactionID of its own, on record with it (and with the
+    // terminal's reference once `confirmed`) in the file the restart reads.
+    void expectTopUpIdOnRecord(bool confirmed) {
+        const std::vector<std::string> ids = cardtest::requestIds(terminal, "4");
+        ASSERT_EQ(ids.size(), 1u);
+        EXPECT_FALSE(ids[0].empty()) << "the top-up named no TransactionID";
+        const std::vector<PendingVoucher> kept = LoadPendingVouchers(dir() / kPendingReceiptFile);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].transactionId.toStdString(), ids[0]);
+        EXPECT_EQ(kept[0].reference.isEmpty(), !confirmed);
     }
 
     // The outside library's terminal.
@@ -1820,13 +1850,15 @@ void ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted() {
 // The same, killed once the terminal confirmed the top-up, before its slips printed: the customer
 // paid and the top-up stands, so the restart finishes the receipt as paid and prints both slips
 // from the values kept with it (the code on the customer's copy, once); the terminal is asked once.
-void ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart() {
-    startCardTill(Kind::Module);
+// The confirmation is kept with the TransactionID its request carried.
+void ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart(Kind kind) {
+    startCardTill(kind);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     const auto [killedCode, killedOutput] =
         runTill({"top-up-confirmed", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(killedCode, -1) << killedOutput.toStdString();
+    expectTopUpIdOnRecord(true);
     printer->waitIdle(200);
     const auto codes = [&] {
         const auto paper = printer->receipt();
@@ -2076,13 +2108,14 @@ void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwa
 // kept it. The customer has no code, so the restart annuls the receipt and counts nothing; the
 // terminal may have issued the top-up and the till cancels only card payments there, so the
 // cashier is told to check the terminal and cancel it, by its amount. The terminal is asked
-// nothing more.
+// nothing more. The top-up went out named by a TransactionID already on record.
 
 void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& kill) {
-    startCardTill(Kind::Module);
+    startCardTill(kill.kind);
     if (!kill.unanswered)
         terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
     runKilled(kill, {kill.step, "1", "4750000000001,4750001000017|/0=10.00"});
+    expectTopUpIdOnRecord(false);
 
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
@@ -2096,6 +2129,30 @@ void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const
     closeDb();
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+}
+
+// A top-up whose confirmation is lost on its way, the till running on: the terminal may have
+// issued it and the customer has no code, so the receipt is annulled and the cashier told to check
+// the terminal and cancel it, by its amount, once; the terminal is asked nothing more, and a start
+// after that finds nothing left.
+void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
+    startCardTill(kind);
+    closeDb();
+    terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
+    terminal.faults().arm("lost-answer");
+    const auto [code, output] = runTill({"-", "1", "4750000000001,4750001000017|/0=10.00"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const auto [again, againOutput] = runTill({"-", "0"});
+    ASSERT_EQ(again, 0) << againOutput.toStdString();
+    EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+    closeDb();
+    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
 }
 
 // A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
@@ -2603,22 +2660,8 @@ void ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt(const OpenReturn
 // is charged twice.
 
 void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
-    startCardTill(kind);
-    setupInteger("FiskPrinteris", 1);
-    closeDb();
-    using sim::PaymentTerminalSim;
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
-    terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
-    const QString sale = "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n";
-    {
-        TillProcess till({"serve", "-", "0"}, true);
-        const QStringList paid = exchange(till, sale);
-        ASSERT_FALSE(paid.isEmpty());
-        EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << paid.join(" | ").toStdString();
-        killAnswered(till);
-        fs::remove(dir() / command_file::kReplyFileName);
-    }
+    ASSERT_NO_FATAL_FAILURE(hostCardSaleDeclinedThenKilled(
+        kind, "SALE:PLU=4750001000024;QNTY=3;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.47;\r\n", {"000", "051", "051"}));
     const QString notCancelled = CardNotCancelledMessage(2.00);
     EXPECT_TRUE(notCancelled.startsWith(kUnknownOutcome));
     {
@@ -2636,6 +2679,33 @@ void ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops(Kind kind) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
     closeDb();
     EXPECT_EQ(cardCounter(), 0);
+}
+
+// The same with two charges of one amount, 2.00 and 2.00 approved and the 1.96 declined, neither
+// 2.00 cancelled at the start: the host is owed a line for each charge, never one for both, and a
+// start after that start (killed before the host's next file) owes them no more than once.
+
+void ReceiptKill::eachChargeOfOneAmountIsOwedToTheHostOnce(Kind kind) {
+    ASSERT_NO_FATAL_FAILURE(hostCardSaleDeclinedThenKilled(
+        kind, "SALE:PLU=4750001000024;QNTY=4;\r\nPAYM:MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=2.00;MEDIA=1;AMOUNT=1.96;\r\n",
+        {"000", "000", "051", "051", "051"}));
+    const QString notCancelled = CardNotCancelledMessage(2.00);
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        ASSERT_TRUE(till.waitForOutput(notCancelled)) << till.output().toStdString();
+        till.kill();
+    }
+    {
+        TillProcess till({"serve", "-", "0"}, true);
+        EXPECT_EQ(exchange(till, "RESET:\r\n"), (QStringList{notCancelled, notCancelled, notCancelled}));
+        const QStringList next = exchange(till, "CASHSUM:\r\n");
+        ASSERT_FALSE(next.isEmpty());
+        EXPECT_EQ(next.last(), "OK") << next.join(" | ").toStdString();
+        till.kill();
+    }
+    EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "200", "196"}));
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"200", "200"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
 }
 
 // The same sale, the 2.00 approved, killed while the card dialog of the 2.47 waits for "Veikt
@@ -3646,8 +3716,8 @@ std::vector<KillRow> killRows() {
         .road("CardPaidVoucherKilled_APrinterFailingAfterTheCodeWasBoughtNeverRefundsTheCard",
               &ReceiptKill::aPrinterFailingAfterTheCodeWasBoughtPrintsItAtTheRestart, true)
         .road("CardReceiptKill_ATopUpTheTerminalNeverConfirmedIsNotCounted", &ReceiptKill::aTopUpTheTerminalNeverConfirmedIsNotCounted)
-        .road("CardReceiptKill_ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart",
-              &ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart)
+        .onKinds("CardReceiptKill_ATopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart",
+                 &ReceiptKill::aTopUpConfirmedBeforeItsSlipsPrintedHasThemPrintedAtTheRestart)
         .road("CardReceiptKill_APrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid",
               &ReceiptKill::aPrinterLostAsTheTerminalConfirmsATopUpHasTheReceiptFinishedAsPaid);
     for (const CardAnswer& answer : {CardAnswer{"card-approved", "0", false}, CardAnswer{"numbered", "1", true}})
@@ -3655,7 +3725,9 @@ std::vector<KillRow> killRows() {
                    &ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce, answer);
     const RequestKill topUpKills[] = {{"unanswered", "-", false, true, false},
                                       {"answered_not_read", "-", true, false, true},
-                                      {"top_up_answered", "top-up-answered", false, false, true}};
+                                      {"top_up_answered", "top-up-answered", false, false, true},
+                                      {"Usb_unanswered", "-", false, true, false, false, Kind::Usb},
+                                      {"Usb_top_up_answered", "top-up-answered", false, false, true, false, Kind::Usb}};
     const RefusalKill refusals[] = {{"Declined", Kind::Module, false},
                                     {"NakToEveryCopy", Kind::Module, true},
                                     {"Usb_NakToEveryCopy", Kind::Usb, true}};
@@ -3679,6 +3751,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp, topUpKills)
         .road("TopUpInFlight_OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck",
               &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
+        .onKinds("TopUpAnswerLost_TheReceiptIsAnnulledAndTheCashierCancelsTheTopUp",
+                 &ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier)
         .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
                &ReceiptKill::theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice, outsideKills)
         .named("OutsideRequestInFlight_AKilledReturnIsFinishedOnceRefundedElseLeftToTheCashier",
@@ -3752,6 +3826,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theStartBringsItBackOpenAndTheRestRegistersIt, openReturnKills)
         .onKinds("SaleCardNotCancelled_TheCashierAndTheHostAreToldAndTheHostStops",
                  &ReceiptKill::theCashierAndTheHostAreToldAndTheHostStops)
+        .onKinds("SaleCardsNotCancelled_EachChargeOfOneAmountIsOwedToTheHostOnce",
+                 &ReceiptKill::eachChargeOfOneAmountIsOwedToTheHostOnce)
         .onKinds("SaleKilledAtItsNextCardDialog_TheStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce",
                  &ReceiptKill::theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce)
         .named("WindowReturnRefundedInPart_TheCashiersAnnulmentLeavesItOpenForTheRest",
