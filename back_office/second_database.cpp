@@ -14,7 +14,6 @@
 #include "receipt_taxes.h"
 #include "regional.h"
 #include "settings_store.h"
-#include "take_back.h"
 #include "till_sql.h"
 
 #include <QRegularExpression>
@@ -43,16 +42,13 @@ const QRegularExpression kTillOrderText(QStringLiteral("^Viesm\\..* P\\.Nr (\\d+
 struct JournalRow {
     QString KL_KODS;
     int CEKA_NR = 0;
-    int NODOKLIS = 0;  // the line's department
     double SUMMA = 0;
     QDate DATUMS;
     int APM_VEIDS = 0;
     QString CITASZINAS;
     QString APM_RINDA;  // the payment rows, when the receipt was paid with several
     std::optional<int> PVN_LIKME;  // the rate the receipt printed the line at, when the till kept it
-    QString ARTIKULS;
-    double CENA = 0, DAUDZUMS = 0, ATLAIDE = 0;
-    int ISN = 0, ATGR_ISN = 0;  // the row, and the row a take-back takes back (0: none named)
+    StoredRow line;  // its department, goods, price, quantity and discount, and the row it takes back
 };
 
 // The till's departments and their rates in whole per cent ("-1": no tax): what a row stored
@@ -71,28 +67,20 @@ std::map<int, int> departmentRates(const QSqlDatabase& till) {
 // vouchers (departments 70 to 99) go to a slot the till's own settings choose, which the office
 // does not see: the department's own rate stands for it.
 int lineRate(const JournalRow& row, const std::map<int, int>& rates) {
-    const auto rate = rates.find(DepartmentSlot(row.NODOKLIS, row.NODOKLIS));
+    const auto rate = rates.find(DepartmentSlot(row.line.nodoklis, row.line.nodoklis));
     return row.PVN_LIKME.value_or(rate == rates.end() ? 0 : rate->second);
 }
 
 // The tax a receipt's rows held as its paper printed it, in cents (StoredLineTaxes).
 long long receiptTaxCents(std::span<const JournalRow> rows, const std::map<int, int>& rates) {
-    std::vector<TCekaRinda> lines;
-    std::vector<int> lineRates, isns, atgrIsns;
+    std::vector<StoredRow> lines;
+    std::vector<int> lineRates;
     for (const JournalRow& row : rows) {
-        isns.push_back(row.ISN);
-        atgrIsns.push_back(row.ATGR_ISN);
-        TCekaRinda& line = lines.emplace_back();
-        line.Nodala = row.NODOKLIS;
-        line.Artikuls = row.ARTIKULS;
-        line.Cena = row.CENA;
-        line.Daudzums = row.DAUDZUMS;
-        line.Atlaide = row.ATLAIDE;
-        line.Iepakojums = 1;
+        lines.push_back(row.line);
         lineRates.push_back(lineRate(row, rates));
     }
     long long cents = 0;
-    for (const long long tax : StoredLineTaxes(lines, lineRates, NamedTakeBackRows(isns, atgrIsns))) cents += tax;
+    for (const long long tax : StoredLineTaxes(lines, lineRates)) cents += tax;
     return cents;
 }
 
@@ -287,11 +275,11 @@ std::vector<JournalRow> readRows(const QSqlDatabase& till, const TransferValues&
     Execute(rows);
     std::vector<JournalRow> journal;
     while (rows.next())
-        journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDouble(),
-                          rows.value(4).toDate(), rows.value(5).toInt(), rows.value(6).toString(), rows.value(7).toString(),
-                          rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt()),
-                          rows.value(9).toString(), rows.value(10).toDouble(), rows.value(11).toDouble(), rows.value(12).toDouble(),
-                           rows.value(13).toInt(), rows.value(14).toInt()});
+        journal.push_back({rows.value(0).toString(), rows.value(1).toInt(), rows.value(3).toDouble(), rows.value(4).toDate(),
+                           rows.value(5).toInt(), rows.value(6).toString(), rows.value(7).toString(),
+                           rows.value(8).isNull() ? std::nullopt : std::optional<int>(rows.value(8).toInt()),
+                           {rows.value(2).toInt(), rows.value(9).toString(), rows.value(10).toDouble(), rows.value(11).toDouble(),
+                            rows.value(12).toDouble(), rows.value(13).toInt(), rows.value(14).toInt()}});
     return journal;
 }
 
@@ -349,7 +337,7 @@ void SanemAtdKase(const TransferContext& context, const QString& name, const QSt
                 insert.bindValue(QStringLiteral(":Parskait"), part.apmVeids == kCashKind + 1 ? 0 : 1);
                 insert.bindValue(QStringLiteral(":Nodala"), order ? order->Nodala : QStringLiteral(" "));
                 insert.bindValue(QStringLiteral(":Filiale_ID"), filialeId);
-                insert.bindValue(QStringLiteral(":grupa"), grupa(part.apmVeids, first.NODOKLIS, order.has_value()));
+                insert.bindValue(QStringLiteral(":grupa"), grupa(part.apmVeids, first.line.nodoklis, order.has_value()));
                 // A part the key refuses is there already, from an earlier pass or one running
                 // beside this one; the database undid only that insert. The whole till goes back with
                 // a part refused otherwise: the log names the receipt, and the next pass sends the

@@ -6,7 +6,7 @@
 #include "receipt.h"
 #include "receipt_print.h"
 #include "receipt_taxes.h"
-#include "take_back.h"
+#include "stored_lines.h"
 #include "regional.h"
 #include "clock.h"
 #include "report_fiscal_memory.h"
@@ -20,11 +20,10 @@
 namespace {
 
 struct CopyRow {
-    int nodoklis = 0;
-    double cena = 0, daudzums = 0, atlaide = 0, sanemts = 0, izdots = 0;
-    QString nosaukums, mervieniba, artikuls, apmRinda, klNosaukums, citasZinas, klRegNr, klKods;
+    StoredRow line;
+    double sanemts = 0, izdots = 0;
+    QString nosaukums, mervieniba, apmRinda, klNosaukums, citasZinas, klRegNr, klKods;
     int apmVeids = 0;
-    int isn = 0, atgrIsn = 0;  // the row's key and the row it takes back (0: none)
 };
 
 [[noreturn]] void annulAndEnd(ClosingHost& host)
@@ -50,13 +49,13 @@ std::vector<CopyRow> receiptRows(const QSqlDatabase& db, int cekaNr, const QDate
     std::vector<CopyRow> rows;
     while (query.next()) {
         CopyRow r;
-        r.nodoklis = query.value(0).toInt();
-        r.cena = query.value(1).toDouble();
-        r.daudzums = query.value(2).toDouble();
-        r.atlaide = query.value(3).toDouble();
+        r.line.nodoklis = query.value(0).toInt();
+        r.line.cena = query.value(1).toDouble();
+        r.line.daudzums = query.value(2).toDouble();
+        r.line.atlaide = query.value(3).toDouble();
         r.nosaukums = query.value(4).toString();
         r.mervieniba = query.value(5).toString();
-        r.artikuls = query.value(6).toString();
+        r.line.artikuls = query.value(6).toString();
         r.sanemts = query.value(7).toDouble();
         r.izdots = query.value(8).toDouble();
         r.apmRinda = query.value(9).toString();
@@ -65,8 +64,8 @@ std::vector<CopyRow> receiptRows(const QSqlDatabase& db, int cekaNr, const QDate
         r.klRegNr = query.value(12).toString();
         r.klKods = query.value(13).toString();
         r.apmVeids = query.value(14).toInt();
-        r.isn = query.value(15).toInt();
-        r.atgrIsn = query.value(16).toInt();
+        r.line.isn = query.value(15).toInt();
+        r.line.atgrIsn = query.value(16).toInt();
         rows.push_back(std::move(r));
     }
     return rows;
@@ -93,8 +92,6 @@ CustomerBlock payer(const QSqlDatabase& db, const CopyRow& first)
     }
     return block;
 }
-
-double lineSum(const CopyRow& r) { return double(RoundSumma(r.cena * r.daudzums * (1 - r.atlaide * 0.01), 2)); }
 
 QString paymentLine(const TPrintClass& print, const QString& name, double amount)
 {
@@ -128,34 +125,24 @@ void PrintJournalReceiptCopy(const QSqlDatabase& posDb, TPrintClass& print, Repo
     }
 
     double total = 0;
-    std::vector<TCekaRinda> lines;
-    lines.reserve(rows.size());
+    std::vector<StoredRow> stored;
+    stored.reserve(rows.size());
     for (const CopyRow& r : rows) {
-        TCekaRinda& printed = lines.emplace_back();
-        printed.Nodala = r.nodoklis;
+        TCekaRinda printed = StoredLine(r.line);
         printed.Nosaukums = r.nosaukums;
         printed.Mervieniba = r.mervieniba;
-        printed.Artikuls = r.artikuls;
-        printed.Atlaide = r.atlaide;
-        printed.Daudzums = r.daudzums;
-        printed.Cena = r.cena;
-        printed.Iepakojums = 1;
         if (const int rc = host.PrintCekaRinda(printed); rc <= 0) {
             host.SetStatusText("CekaKopija = " + QString::number(rc));
             return;
         }
-        total += lineSum(r);
+        total += RindasSumma(printed);
+        stored.push_back(r.line);
     }
     line(QString(width, u'-'));
 
-    // The tax as the receipt's paper printed it, each take-back off the line its row names.
-    std::vector<int> isns, atgrIsns;
-    for (const CopyRow& r : rows) {
-        isns.push_back(r.isn);
-        atgrIsns.push_back(r.atgrIsn);
-    }
-    MarkStoredTakeBacks(lines, NamedTakeBackRows(isns, atgrIsns));
-    for (const DepartmentTax& slot : DepartmentTaxes(lines, nodDSum, request.PrepaidNodala)) {
+    // The tax lines as the receipt's paper printed them: its own lines, a return's turned round,
+    // each take-back off the line its row names.
+    for (const DepartmentTax& slot : DepartmentTaxes(PaperLinesOf(stored).lines, nodDSum, request.PrepaidNodala)) {
         const int k = slot.slot, r = slot.rate;
         const double vat = double(slot.taxCents) / 100, net = double(slot.netCents) / 100;
         if (r == -1)

@@ -151,16 +151,14 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
             kSaleRows,
         QStringLiteral("ORDER BY R.DATUMS, R.CEKA_NR, R.ISN"), request, true, goodsFilter);
     std::vector<JournalLine> lines;
-    // Each receipt's rows as its lines, for the tax they held.
-    std::vector<TCekaRinda> receipt;
-    std::vector<int> rates, isns, atgrIsns;
+    // Each receipt's rows, for the tax they held.
+    std::vector<StoredRow> receipt;
+    std::vector<int> rates;
     const auto taxReceipt = [&] {
-        const std::vector<long long> taxes = StoredLineTaxes(receipt, rates, NamedTakeBackRows(isns, atgrIsns));
+        const std::vector<long long> taxes = StoredLineTaxes(receipt, rates);
         for (std::size_t i = 0; i < taxes.size(); ++i) lines[lines.size() - taxes.size() + i].tax = double(taxes[i]) / 100;
         receipt.clear();
         rates.clear();
-        isns.clear();
-        atgrIsns.clear();
     };
     while (query.next()) {
         JournalLine line;
@@ -177,16 +175,9 @@ std::vector<JournalLine> journalLines(const QSqlDatabase& db, const ReportReques
         line.daudzums = query.value(11).toDouble();
         line.amount = double(RoundSumma(query.value(12).toDouble(), 2));
         if (!lines.empty() && (lines.back().cekaNr != line.cekaNr || lines.back().datums != line.datums)) taxReceipt();
-        TCekaRinda& stored = receipt.emplace_back();
-        stored.Nodala = line.nodala;
-        stored.Artikuls = query.value(14).toString();
-        stored.Cena = query.value(15).toDouble();
-        stored.Daudzums = line.daudzums;
-        stored.Atlaide = query.value(16).toDouble();
-        stored.Iepakojums = 1;
+        receipt.push_back({line.nodala, query.value(14).toString(), query.value(15).toDouble(), line.daudzums,
+                           query.value(16).toDouble(), query.value(17).toInt(), query.value(18).toInt()});
         rates.push_back(line.rate.value_or(-1));
-        isns.push_back(query.value(17).toInt());
-        atgrIsns.push_back(query.value(18).toInt());
         const double total = double(RoundSumma(query.value(13).toDouble(), 2));
         if (query.value(13).isNull() || std::abs(total) < 0.005) {
             line.shares = {{line.apmVeids, 1.0}};

@@ -16,20 +16,14 @@ long long LineTaxCents(const TCekaRinda& line, int rate) {
     return Cents(RindasSumma(line) * rate / (rate + 100));
 }
 
-std::vector<long long> StoredLineTaxes(std::vector<TCekaRinda> lines, std::span<const int> rates,
-                                       std::span<const std::optional<std::size_t>> named) {
-    // A return's rows hold its quantities below 0: turned round, its take-backs are found as a
-    // sale's are, and its tax turned back.
-    const bool turned = !lines.empty() && lines.front().Daudzums * lines.front().Iepakojums < 0;
-    if (turned)
-        for (TCekaRinda& line : lines) line.Daudzums = -line.Daudzums;
-    MarkStoredTakeBacks(lines, named);
+std::vector<long long> StoredLineTaxes(std::span<const StoredRow> rows, std::span<const int> rates) {
+    const PaperLines paper = PaperLinesOf(rows);
     // A take-back is of its department's goods, taxed at the rate they were.
     std::map<int, int> departmentRate;
-    for (std::size_t i = 0; i < lines.size(); ++i) departmentRate.try_emplace(lines[i].Nodala, rates[i]);
+    for (std::size_t i = 0; i < paper.lines.size(); ++i) departmentRate.try_emplace(paper.lines[i].Nodala, rates[i]);
     std::vector<long long> taxes =
-        CountedCents(lines, [&](const TCekaRinda& line) { return LineTaxCents(line, departmentRate.at(line.Nodala)); });
-    if (turned)
+        CountedCents(paper.lines, [&](const TCekaRinda& line) { return LineTaxCents(line, departmentRate.at(line.Nodala)); });
+    if (paper.turned)
         for (long long& tax : taxes) tax = -tax;
     return taxes;
 }

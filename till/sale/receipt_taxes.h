@@ -3,6 +3,7 @@
 #pragma once
 
 #include "receipt.h"
+#include "stored_lines.h"
 
 #include <QString>
 
@@ -19,12 +20,10 @@ struct DepartmentTax {
 // The tax a line of its own holds at `rate` per cent (-1 none), in cents, as the paper rounds it.
 long long LineTaxCents(const TCekaRinda& line, int rate);
 
-// The tax each of a stored receipt's lines held as its paper printed it, in cents: `lines` its
-// journal rows in order (a return's quantities below 0), `rates` each row's rate (-1 none),
-// `named` the line each take-back's row names (MarkStoredTakeBacks). A take-back holds its share
-// of the tax of the lines it takes back.
-std::vector<long long> StoredLineTaxes(std::vector<TCekaRinda> lines, std::span<const int> rates,
-                                       std::span<const std::optional<std::size_t>> named);
+// The tax each of a stored receipt's lines held as its paper printed it, in cents: `rows` its
+// journal rows in order (a return's quantities below 0, and so its taxes), `rates` each row's rate
+// (-1 none). A take-back holds its share of the tax of the lines it takes back.
+std::vector<long long> StoredLineTaxes(std::span<const StoredRow> rows, std::span<const int> rates);
 
 // The department slots (1 to 24, in order) whose tax or net is above 0.01; `taxRates` holds
 // NOD_D_SUM, whose slot k starts with the rate of k.

@@ -140,10 +140,10 @@ TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<TCekaRinda> rows = c.rows;
-        for (TCekaRinda& row : rows)
-            if (row.Nodala == 2) row.Artikuls = "B2";  // the loaf's own goods
-        EXPECT_EQ(StoredLineTaxes(rows, c.rates, {}), c.taxes);
+        std::vector<StoredRow> rows;
+        for (const TCekaRinda& line : c.rows)  // the loaf its own goods
+            rows.push_back({line.Nodala, line.Nodala == 2 ? "B2" : line.Artikuls, line.Cena, line.Daudzums, line.Atlaide});
+        EXPECT_EQ(StoredLineTaxes(rows, c.rates), c.taxes);
     }
 }
 

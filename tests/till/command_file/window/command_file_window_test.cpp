@@ -10,10 +10,13 @@
 #include "fiscal_registration.h"
 #include "fmproc.h"
 
+#include <QFocusEvent>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
 
 // Texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -153,7 +156,9 @@ TEST_F(CommandFileWindow, AWholeReceipt) {
     // 2 x 1.50 and 2.15 less 10 %: the lines in the journal, then the payment row.
     EXPECT_EQ(realizRows("ARTIKULS='9001'"), 1);
     EXPECT_DOUBLE_EQ(value("SELECT DAUDZUMS FROM REALIZ WHERE ARTIKULS='9001'").toDouble(), 2);
+    // 2.15 less 10 % is 1.94: the row keeps the 10 % typed and a price that gives back 1.94 at it.
     EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM REALIZ WHERE ARTIKULS='4750001000017'").toDouble(), 10);
+    EXPECT_NEAR(value("SELECT CENA*DAUDZUMS*(1-ATLAIDE/100) FROM REALIZ WHERE ARTIKULS='4750001000017'").toDouble(), 1.94, 1e-9);
     EXPECT_DOUBLE_EQ(value("SELECT ATLAIDE FROM REALIZ WHERE ARTIKULS='9001'").toDouble(), 0);
     EXPECT_NE(record("CEKANRCOUN"), receiptCounter);
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 300 + 194);
@@ -218,28 +223,61 @@ TEST_F(CommandFileWindow, ACommandThatCannotBeDoneSaysWhy) {
     EXPECT_EQ(realizRows(), 0);
 }
 
-// A day's discounts, each line's as its receipt shows it: a typed 10 % on 4.75 (4.28, 0.47 off),
-// the host's DISC the same, and the payment dialog's 10 % on 2.15 (1.94, 0.21 off). X and Z say
-// 1.15 off, what the lines took.
+// A day's discounts, each line's as its receipt shows it, on every road a discount comes by: a
+// typed 10 % on 4.75 (4.28, 0.47 off), the host's DISC the same, and the payment dialog's 10 % on
+// 2.15 (1.94, 0.21 off). Each receipt's REALIZ row keeps the 10 % and brings in its total; the
+// day's discount, and X and Z, say 1.15 off, what the lines took.
 TEST_F(CommandFileWindow, TheDaysDiscountIsWhatTheLinesTookOff) {
     startTill();
     const QString kafija = QStringLiteral("4750001000192");
-    w().edAtlaide->setText("10");
-    enter(kafija);
-    w().edAtlaide->clear();
-    ASSERT_EQ(w().shCekaSumma->text().trimmed(), "4.28");
-    enter("/0=5.00");
-    ASSERT_EQ(w().RinduSkaits, 0);
-    EXPECT_EQ(exchange("DISC:PRC=10;\r\nSALE:PLU=" + kafija + ";QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\nDISC:PRC=0;\r\n"),
-              (QStringList{"OK", "OK", "OK", "OK"}));
-    enter("4750001000017");
-    EXPECT_EQ(AddSummaryDiscount({w().CekaRindas.data(), std::size_t(w().RinduSkaits)}, 10, 100), QStringList{});
-    w().RefreshPirkumuSaraksts();
-    w().ShowSummas();
-    ASSERT_EQ(w().shCekaSumma->text().trimmed(), "1.94");
-    enter("/0=2.00");
-    ASSERT_EQ(w().RinduSkaits, 0);
-    EXPECT_EQ(record("DIENAS_ATL").trimmed(), "115");
+    const struct Road {
+        const char* what;
+        std::function<void()> sell;
+        long long total, discount;  // the receipt's, in cents
+    } roads[] = {
+        {"typed in the discount field",
+         [&] {
+             w().edAtlaide->setText("10");
+             enter(kafija);
+             w().edAtlaide->clear();
+             enter("/0=5.00");
+         },
+         428, 47},
+        {"the host's DISC",
+         [&] {
+             EXPECT_EQ(exchange("DISC:PRC=10;\r\nSALE:PLU=" + kafija + ";QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=5.00;\r\nDISC:PRC=0;\r\n"),
+                       (QStringList{"OK", "OK", "OK", "OK"}));
+         },
+         428, 47},
+        {"the payment dialog's discount field",
+         [&] {
+             enter("4750001000017");
+             TCekaApmaksa& form = *CekaApmaksaForm;
+             form.FormActivate();
+             form.shAtlaide->setText("10");
+             QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+             QCoreApplication::sendEvent(form.shAtlaide, &away);
+             enter("/0=2.00");
+         },
+         194, 21},
+    };
+    long long day = 0;
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        road.sell();
+        ASSERT_EQ(w().RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+        // The receipt's one line of goods.
+        const auto stored = [&](const char* what) {
+            return value(QString("SELECT %1 FROM REALIZ WHERE ANULETS = 'F' AND DAUDZUMS IS NOT NULL AND CEKA_NR = "
+                                 "(SELECT MAX(CEKA_NR) FROM REALIZ WHERE ANULETS = 'F')")
+                             .arg(what))
+                .toDouble();
+        };
+        EXPECT_DOUBLE_EQ(stored("ATLAIDE"), 10);
+        EXPECT_EQ(std::llround(stored("CENA * DAUDZUMS * (1 - ATLAIDE / 100)") * 100), road.total);
+        day += road.discount;
+        EXPECT_EQ(record("DIENAS_ATL").trimmed().toLongLong(), day);
+    }
     EXPECT_EQ(exchange("X_REPORT:\r\nZ_REPORT:\r\n"), (QStringList{"OK", "OK"}));
     const auto paper = printer->receipt();
     EXPECT_EQ(std::count(paper.begin(), paper.end(), "Atlaides      =      1.15"), 2) << printer->paperText();

@@ -176,10 +176,12 @@ TEST_F(OrderPayment, TheReceiptChargesTheDiscountTheOrderStored) {
         pay("/0=200");
         ASSERT_EQ(w().RinduSkaits, 0) << c.text << ": " << messages().texts().join(" | ").toStdString();
         EXPECT_NEAR(w().CekaSumma, c.charged, 1e-9) << c.text;
-        QSqlQuery q = exec("SELECT ATLAIDE FROM REALIZ WHERE DAUDZUMS IS NOT NULL AND "
+        // The row keeps the line's percent and a price that gives back its amount at it.
+        QSqlQuery q = exec("SELECT ATLAIDE, CENA*DAUDZUMS*(1-ATLAIDE/100) FROM REALIZ WHERE DAUDZUMS IS NOT NULL AND "
                            "CEKA_NR=(SELECT MAX(CEKA_NR) FROM REALIZ)");
         ASSERT_TRUE(q.next()) << c.text;
         EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 0.0 - c.storedAtlaide) << c.text;
+        EXPECT_NEAR(q.value(1).toDouble(), c.charged, 1e-9) << c.text;
         EXPECT_FALSE(q.next()) << c.text;
         EXPECT_EQ(stored().back().apmaksats, "T") << c.text;
     }

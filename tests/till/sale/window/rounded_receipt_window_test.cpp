@@ -5,13 +5,16 @@
 #include "closing_receipt.h"
 #include "posmain.h"
 #include "receipt_copy.h"
+#include "receipt_taxes.h"
 #include "report_fiscal_memory.h"
+#include "report_forms.h"
 
 #include "till_window.h"
 
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -71,9 +74,9 @@ const RoundedCase kCases[] = {
      "9.65", "Likme 1-21% PVN   1.66 b/n   7.99", 44, "1.67"},
 };
 
-class RoundedReceiptWindow : public testsupport::TillWindowTest, public testing::WithParamInterface<RoundedCase> {
+class RoundedReceipts : public testsupport::TillWindowTest {
 protected:
-    RoundedReceiptWindow() : TillWindowTest({.display = false}) {}
+    RoundedReceipts() : TillWindowTest({.display = false}) {}
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TillWindowTest::SetUp());
@@ -127,6 +130,8 @@ protected:
     }
 };
 
+class RoundedReceiptWindow : public RoundedReceipts, public testing::WithParamInterface<RoundedCase> {};
+
 // Each case's receipt, paid: its tax line on the paper and on the journal's copy, what REALIZ's
 // rows bring in and give off, the module's counters and the X report.
 TEST_P(RoundedReceiptWindow, PaperJournalCountersAndXAgree) {
@@ -160,6 +165,53 @@ TEST_P(RoundedReceiptWindow, PaperJournalCountersAndXAgree) {
                                 QString("PVN summa     =%1").arg(c.xTax, 10),
                                 QString::asprintf("Atlaides      =%10.2f", double(c.discountCents) / 100)})
         EXPECT_TRUE(has(x, line.toStdString())) << line.toStdString() << "\n" << printer->paperText();
+}
+
+// Two loaves at 2.15 (0.75 tax at 21 %) and one taken back, on a sale and on a return: the paper
+// prints the take-back's share of its line's tax, 0.37, and so do the copy from the journal, the
+// tax report and what the books take from the receipt's rows (a return's below 0).
+TEST_F(RoundedReceipts, ATakeBacksTaxIsTheSameOnEveryRecord) {
+    const struct {
+        const char* what;
+        int mode;          // the sale/return switch
+        long long booked;  // the tax the reports and the books take, in cents
+    } cases[] = {{"a sale", 0, 37}, {"a return", 1, -37}};
+    const std::string taxLine = "Likme 1-21% PVN   0.37 b/n   1.78";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM REALIZ");  // the report's day holds this receipt alone
+        w().rdPirkumsStorno->SetItemIndex(c.mode);
+        enter("2*" + kRupjmaize);
+        enter("-1*" + kRupjmaize);
+        ASSERT_EQ(w().RinduSkaits, 2) << told();
+        enter("/0=2.15");
+        ASSERT_EQ(w().RinduSkaits, 0) << told();
+        const int cekaNr = value("SELECT MAX(CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt();
+        EXPECT_EQ(taxLines(printedSince("Čeks Nr " + std::to_string(cekaNr))), std::vector<std::string>{taxLine})
+            << printer->paperText();
+        EXPECT_EQ(taxLines(journalCopy(cekaNr)), std::vector<std::string>{taxLine}) << printer->paperText();
+
+        ReportRequest request;
+        request.from = request.to = value("SELECT MIN(DATUMS) FROM REALIZ").toDate();
+        using platform::report::Band;
+        const std::vector<Band> bands = platform::report::layoutBands(BuildMenuReport(MenuReport::PaNodokluLikmem, db(), request));
+        const auto summary =
+            std::find_if(bands.begin(), bands.end(), [](const Band& band) { return band.kind == Band::Summary; });
+        ASSERT_NE(summary, bands.end());
+        EXPECT_EQ(summary->cells[3].toStdString(), QString::asprintf("%.2f", double(c.booked) / 100).toStdString());
+
+        std::vector<StoredRow> rows;
+        std::vector<int> rates;
+        QSqlQuery stored = exec("SELECT NODOKLIS, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, ISN, COALESCE(ATGR_ISN, 0), PVN_LIKME "
+                                "FROM REALIZ ORDER BY ISN");
+        while (stored.next()) {
+            rows.push_back({stored.value(0).toInt(), stored.value(1).toString(), stored.value(2).toDouble(),
+                            stored.value(3).toDouble(), stored.value(4).toDouble(), stored.value(5).toInt(), stored.value(6).toInt()});
+            rates.push_back(stored.value(7).toInt());
+        }
+        const std::vector<long long> taxes = StoredLineTaxes(rows, rates);
+        EXPECT_EQ(std::accumulate(taxes.begin(), taxes.end(), 0LL), c.booked);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TakeBacks, RoundedReceiptWindow, testing::ValuesIn(kCases),
