@@ -763,6 +763,17 @@ protected:
         EXPECT_EQ(kept[0].reference.isEmpty(), !confirmed);
     }
 
+    // The one 5.00 top-up asked of the terminal once, and receipt A annulled whole: nothing sold,
+    // nothing counted in the fiscal memory.
+    void expectTheTopUpAskedOnceAndItsReceiptAnnulled() {
+        EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
+        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
+        closeDb();
+        EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    }
+
     // The outside library's terminal.
     fs::path library() const { return dir() / "Arcus2"; }
     void control(int killAtCall) { outsidetest::answer(library(), dir() / "cheq.out", {0}, killAtCall); }
@@ -2222,12 +2233,7 @@ void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const
     EXPECT_EQ(output.count(AnnulledAfterInterruption(kNumberA)), 1) << output.toStdString();
     EXPECT_EQ(output.count(kTopUpNotConfirmedMessage), 1) << output.toStdString();
     EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
-    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
-    closeDb();
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    expectTheTopUpAskedOnceAndItsReceiptAnnulled();
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
@@ -2243,16 +2249,11 @@ void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
     const auto [code, output] = runTill({"-", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
-    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     const auto [again, againOutput] = runTill({"-", "0"});
     ASSERT_EQ(again, 0) << againOutput.toStdString();
     EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
-    closeDb();
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    expectTheTopUpAskedOnceAndItsReceiptAnnulled();
 }
 
 // The same top-up, the till killed as the box telling the cashier of it shows, before it is
@@ -2287,12 +2288,7 @@ void ReceiptKill::theNextStartTellsTheCashierOnce(const TopUpBoxKill& kill) {
     const auto [again, againOutput] = runTill({"-", "0"});
     ASSERT_EQ(again, 0) << againOutput.toStdString();
     EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
-    EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
-    closeDb();
-    EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    expectTheTopUpAskedOnceAndItsReceiptAnnulled();
 }
 
 // A top-up whose card dialog only waited for the cashier asked the terminal nothing: the restart
