@@ -104,12 +104,8 @@ bool answerTakenFile(const fs::path& folder, const QString& keyword, const QStri
 }
 
 // One line of unknown outcome owed to the next command file, with the TransactionID of the
-// request it tells of (empty when nothing names one).
-struct OwedLine {
-    QString request;
-    QString text;
-    bool operator==(const OwedLine&) const = default;
-};
+// request it tells of (empty when nothing names one), as a message left to the cashier is kept.
+using OwedLine = UntoldMessage;
 
 const QString kOwedKey = QStringLiteral("owed");
 

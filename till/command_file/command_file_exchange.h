@@ -23,8 +23,9 @@ inline constexpr const char* kReplyFileName = "ret.pos";
 // served no message box opens: every message goes through the till's message routine into the
 // reply, and a program end writes the reply before it, answering the command that ended it "OK"
 // when its work was done (CommandInterpreter::CommandDone), else "Darbs tiek pārtraukts !!!",
-// once: not again after the ending step's own words that said it (unless a receipt's closing or a day close was cut short: the next start answers that one, and
-// the till's words as it ended stand on its standard error meanwhile), and
+// once: not again after the ending step's own words that said it (unless a receipt's closing or a
+// day close was cut short: the next start answers that one, and the till's words as it ended stand
+// on its standard error meanwhile), and
 // every line after it "Komanda netika izpildīta !!!". A file sent again after a reply that left a
 // money command undone has the commands done then answered "OK" without doing them again
 // (command_journal.h). A journal that cannot be written leaves the file undone, each line so

@@ -489,8 +489,9 @@ ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
         // A voucher an annulled return asked its service to cancel, no answer kept: a person checks
         // the service, told from the record that outlives this file.
         for (const QString& reference : ReturnedVouchersUnanswered(vouchers)) {
-            KeepUntold(file.parent_path(), reference, VoucherCancellationUnknownMessage(reference));
-            told << VoucherCancellationUnknownMessage(reference);
+            const QString message = VoucherCancellationUnknownMessage(reference);
+            KeepUntold(file.parent_path(), reference, message);
+            told << message;
         }
         // A return whose voucher its service cancelled owes the customer that money, which is never
         // annulled away: its number is annulled on paper, and the return is open again under none,

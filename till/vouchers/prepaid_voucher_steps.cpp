@@ -345,16 +345,11 @@ void PrepaidVoucherSteps::ReleaseKept(std::vector<PendingVoucher>& kept) {
     RazeveduClient service(settings_.ZudezoClientID, settings_.ZudezoPasword, settings_.ZudezoUserID);
     for (std::size_t i = 0; i < kept.size();) {
         const PendingVoucher& v = kept[i];
-        if (v.returned) {
-            // The open return's: it stays for the return, which pays its money.
-            ++i;
-        } else if (v.topUp || !v.reference.isEmpty()) {
-            // The top-ups stay on record for the receipt's recovery; a voucher bought stays too
-            // (only a paid receipt buys, and it keeps its code).
-            ++i;
-        } else {
-            cancelKept(kept, i, service, &RazeveduClient::cancelVoucherReservation);
-        }
+        // An open return's voucher stays for the return, which pays its money; the top-ups stay on
+        // record for the receipt's recovery; a voucher bought stays too (only a paid receipt buys,
+        // and it keeps its code).
+        if (v.returned || v.topUp || !v.reference.isEmpty()) ++i;
+        else cancelKept(kept, i, service, &RazeveduClient::cancelVoucherReservation);
     }
 }
 
