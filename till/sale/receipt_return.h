@@ -89,9 +89,10 @@ struct StoredReceipt {
     std::vector<KindCents> paid;
     std::vector<KindCents> paidBack;
     // Each card charge the terminal took for it (KARTES_DARIJUMI), in the order it took them, its
-    // Summa what it has left to give back once the cancellations its earlier returns made are off:
-    // each cancellation off the charge it names, one that named none (stored before they did) off
-    // the first charges first. Empty for a receipt stored before its charges were kept.
+    // Summa what the till's books leave it once the refunds its stored returns booked are off: each
+    // off the charge it names, one that named none (stored before they did) off the first charges
+    // first. What the terminal still holds of it counts the cancellations on record as well
+    // (ChargesHeld). Empty for a receipt stored before its charges were kept.
     std::vector<ApprovedCard> charges;
     std::vector<ApprovedCard> sold;  // the same charges as the terminal took them
     bool annulled = false;  // the number names only rows of an annulled receipt
