@@ -38,6 +38,9 @@ class TKarsuAutorizacija;
 struct KartesCeksDati;
 class TFMProc;
 class TPrintClass;
+namespace command_file {
+class CommandFileWatch;
+}
 
 // The open receipt (TCekasStavoklis) is the window's own state: CekaRindas, RinduSkaits, Apmaksas,
 // CekaSumma, Sanemts, PirkumsStorno, ...
@@ -81,6 +84,11 @@ public:
     void TimerPulkstenisTimer();
     // The command-file poll (every 400 ms in command-file mode).
     void TimerFiskPrinterisTimer();
+    // At start-up: the poll on in command-file mode, with the watch that serves a command file the
+    // moment it is complete; both off otherwise.
+    void StartCommandFilePoll();
+    // A command file complete in the folder: served now, or right after the tick under way.
+    void CommandFileArrived();
     // The application-wide message hook: the wheel over the receipt list moves its selection.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Status bar: panel 0 the status line, panel 1 the clock.
@@ -274,6 +282,10 @@ public:
         [this](double amount, const CardRequestHooks& hooks) { return KartesRefund(amount, hooks); };
     // The command-file reply; made by the command-file poll when it serves its first file.
     std::unique_ptr<QStringList> RetPosList;
+    // The watch on the folder for the command file (a child of the window); none in its absence.
+    command_file::CommandFileWatch* commandFileWatch_ = nullptr;
+    // A command file came complete while a tick served another: looked for as that tick ends.
+    bool commandFileNoticed_ = false;
     std::array<QString, kQuickKeyCount> QuickArtikuli;
     // The payment kinds in use, as the list shows them (kind number and text).
     PaymentKindList ApmaksasVeidi;
