@@ -139,7 +139,8 @@ TEST_F(FiskonOnModule, ModuleThatCannotBeReachedOrReadIsNotConnected)
 }
 
 // Told to end by the system (a service's stop) while it waits on a module that does not answer,
-// Fiskon ends of itself within the bound, with the status of a fiscal memory not prepared.
+// Fiskon is not killed where it stands by the signal: it ends within the bound, by its own end or
+// the stop's grace, with a status that says the fiscal memory is not prepared.
 TEST_F(FiskonOnModule, EndsOnAStopWithTheMemoryNotPrepared)
 {
     MEMORIX_CloseComPort();

@@ -20,7 +20,8 @@ bool catchesSigterm(qint64 pid) {
 
 }  // namespace
 
-bool waitUntilStopsTaken(const QProcess& program, std::chrono::milliseconds timeout) {
+bool waitUntilStopsTaken(QProcess& program, std::chrono::milliseconds timeout) {
+    if (!program.waitForStarted(int(timeout.count()))) return false;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (program.state() == QProcess::Running && !catchesSigterm(program.processId())) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -30,7 +31,9 @@ bool waitUntilStopsTaken(const QProcess& program, std::chrono::milliseconds time
 }
 
 bool stopsOnSigterm(QProcess& program, std::chrono::milliseconds timeout) {
-    if (!waitUntilStopsTaken(program) || ::kill(pid_t(program.processId()), SIGTERM) != 0) return false;
+    // Sent even to a program that never took the signal: it is to end all the same.
+    (void)waitUntilStopsTaken(program);
+    if (program.state() != QProcess::Running || ::kill(pid_t(program.processId()), SIGTERM) != 0) return false;
     if (!program.waitForFinished(int(timeout.count()))) return false;
     return program.exitStatus() == QProcess::NormalExit;
 }
