@@ -5,8 +5,8 @@
 //                                 "Saglabāt" saves them, without showing the form; exit code 0
 //                                 once saved
 #include "decimal_symbol.h"
-#include "setup_entries.h"
 #include "service_stop.h"
+#include "setup_entries.h"
 #include "setup_form.h"
 #include "ui_services.h"
 

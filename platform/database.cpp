@@ -1,6 +1,7 @@
 #include "database.h"
 #include "firebird_status.h"
 #include "read_committed_query.h"
+#include "stop_signals.h"
 
 #include <ibase.h>
 
@@ -230,11 +231,11 @@ std::atomic<bool> engineLost{false};
 
 // The client library's shutdown chain. Its own SIGINT and SIGTERM handlers, installed at the first
 // attachment, ask it before they shut the engine down inside the program, every attachment gone
-// under the program's feet: refused, as the program takes these signals itself and closes its
+// under the program's feet: refused where the program takes these signals itself and closes its
 // database last. Any other shutdown but the program's own end leaves the program without its
 // databases, which it is to know.
 int onEngineShutdown(const int reason, const int mask, void*) {
-    if (mask == fb_shut_confirmation) return reason == fb_shutrsn_signal ? 1 : 0;
+    if (mask == fb_shut_confirmation) return reason == fb_shutrsn_signal && stopSignalsTaken() ? 1 : 0;
     if (reason != fb_shutrsn_app_stopped && reason != fb_shutrsn_exit_called) engineLost = true;
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "service_stop.h"
+#include "stop_signals.h"
 
 #include <QThread>
 #include <QTimer>
@@ -87,8 +88,9 @@ StoppableApplication::StoppableApplication(int& argc, char** argv) : QApplicatio
         }
     });
     // Installed before any database is attached: the embedded engine, installing its own handlers
-    // at its first attachment, calls this one before its own (which the database layer tells to do
-    // nothing, see useSharedEmbeddedEngine).
+    // at its first attachment, calls this one before its own, which then does nothing (see
+    // useSharedEmbeddedEngine).
+    setStopSignalsTaken(true);
     setStopHandlers(onStopSignal);
 }
 
@@ -96,6 +98,7 @@ StoppableApplication::~StoppableApplication() {
     if (!watcher.joinable()) return;
     // What is left of the process's end is no longer this object's: a signal ends it at once.
     setStopHandlers(SIG_DFL);
+    setStopSignalsTaken(false);
     const char end = kWatchEnds;
     [[maybe_unused]] const ssize_t written = ::write(wakeWrite, &end, 1);
     watcher.join();

@@ -6,9 +6,9 @@
 #include "password_dlg.h"
 #include "printclass.h"
 #include "start_form.h"
-#include "ui_services.h"
 
 #include "database.h"
+#include "ui_services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
