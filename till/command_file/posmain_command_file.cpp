@@ -247,5 +247,9 @@ void TPOSMain::TimerFiskPrinterisTimer() {
     WindowTill till(*this);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (!error) command_file::ServeCommandFile(folder, till);
+    if (error) return;
+    // A file is taken only by a till that has its database: one without it would answer the
+    // file's lines with the database's errors.
+    if (std::filesystem::exists(folder / command_file::kCommandFileName, error)) CheckDatabase();
+    command_file::ServeCommandFile(folder, till);
 }

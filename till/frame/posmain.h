@@ -33,6 +33,9 @@
 #include <string>
 #include <vector>
 
+// Said when the till no longer reaches its database, the reason after it.
+inline const QString kDatabaseLostMessage = QStringLiteral("Savienojums ar datu bāzi ir zudis, darbs tiek pārtraukts !!! ");
+
 class OutsideTerminal;
 class TKarsuAutorizacija;
 struct KartesCeksDati;
@@ -97,6 +100,13 @@ public:
 
     // ------------------------------------------------------------ lifecycle
     void FormActivate();
+    // The system tells the till to end (a service's stop, a shutdown): the window's own close. A
+    // receipt the close may not annul (money the terminal refunded or still holds stands on it)
+    // stays on its record for the next start, as at a kill, and the till ends all the same.
+    void CloseOnStop();
+    // The till never works on without its database: one it no longer reaches (its server gone,
+    // its engine shut down) is said and ends the till, as a start without it ends.
+    void CheckDatabase();
 
     // ------------------------------------------------------------ the open receipt's frame
     // The one funnel of every sale input: key 13 (Enter) enters the item field's text. A failure
