@@ -52,12 +52,12 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     }
     // A charge is named by an ID of its own, on record with the request before it goes out, so
     // that its cancellation, at once or at a start, gives back this charge and no other.
-    if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), payment);
+    if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), -1, payment);
     // A return by its receipt's number gives its card money back charge by charge, each
     // cancellation naming the charge it cancels and at most what that charge has left, so the
     // terminal gives back those charges and no other payment. A receipt stored before its charges
     // were kept names none (nor does a terminal that refunds by amount): its refund goes by amount.
-    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, QString(), payment);
+    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, QString(), -1, payment);
     const std::vector<ApprovedCard> cancellations = CancellationsOfCharges(charges, w_.Ceks().approvedCards, -Cents(rest.Summa));
     long long cancelled = 0;
     for (const ApprovedCard& cancellation : cancellations) cancelled -= Cents(cancellation.Summa);
@@ -70,12 +70,13 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     for (const ApprovedCard& cancellation : cancellations) {
         TApmaksasRinda part = rest;
         part.Summa = cancellation.Summa;
-        if (!SendCardRequest(part, cancellation.transactionId, payment)) return false;
+        if (!SendCardRequest(part, cancellation.transactionId, cancellation.chargeHolds, payment)) return false;
     }
     return true;
 }
 
-bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment) {
+bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, long long chargeHolds,
+                                       const PaymentResult& payment) {
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
@@ -85,7 +86,8 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
     bool kept = false;
     CardRequestHooks hooks;
     hooks.transactionId = transactionId;
-    const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId};
+    hooks.chargeHolds = chargeHolds;
+    const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId, chargeHolds};
     hooks.sending = [&] {
         sent = KeepOpenCards(request, payment);
         return sent;
