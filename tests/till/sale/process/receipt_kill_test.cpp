@@ -95,6 +95,7 @@ struct CardAnswer;
 struct RefusalKill;
 struct WalkAwayKill;
 struct TopUpBoxKill;
+struct LostTopUp;
 struct OutsideKill;
 struct RefundKill;
 struct RefundedReturnKill;
@@ -207,7 +208,7 @@ public:
 
     // Top-ups in flight.
     void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
-    void aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind);
+    void aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier(const LostTopUp& row);
     void theNextStartTellsTheCashierOnce(const TopUpBoxKill& kill);
     void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
 
@@ -764,7 +765,10 @@ protected:
     // nothing counted in the fiscal memory.
     void expectTheTopUpAskedOnceAndItsReceiptAnnulled() {
         EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
-        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+        // Nothing else but, for an answer lost, its record asked once.
+        EXPECT_TRUE(transactions("1").empty());
+        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u + transactions("7").size());
+        EXPECT_LE(transactions("7").size(), 1u);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
         closeDb();
@@ -2239,22 +2243,32 @@ void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-// A top-up whose confirmation is lost on its way, the till running on: the terminal may have
-// issued it and the customer has no code, so the receipt is annulled and the cashier told to check
-// the terminal and cancel it, by its amount, once; the terminal is asked nothing more, and a start
-// after that finds nothing left.
-void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
-    startCardTill(kind);
+// A top-up whose confirmation is lost on its way, the till running on: the terminal is asked for
+// its record of the top-up's TransactionID. Issued, the customer still has no code, so the receipt
+// is annulled and the cashier told to check the terminal and cancel it, by its amount, once; never
+// issued (the terminal dropped the request), the receipt is annulled with nothing left to a person.
+// Either way the terminal is asked nothing more, and a start after that finds nothing left.
+struct LostTopUp {
+    const char* name;
+    const char* fault;  // "lost-answer": the terminal issued it; "lost-request": it did nothing
+    bool issued;
+    Kind kind;
+};
+
+void ReceiptKill::aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier(const LostTopUp& row) {
+    startCardTill(row.kind);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
-    terminal.faults().arm("lost-answer");
+    terminal.faults().arm(row.fault);
     const auto [code, output] = runTill({"-", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), row.issued ? 1 : 0) << output.toStdString();
+    EXPECT_EQ(output.contains(kUnknownOutcome), row.issued) << output.toStdString();
+    EXPECT_EQ(transactions("7").size(), 1u);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     const auto [again, againOutput] = runTill({"-", "0"});
     ASSERT_EQ(again, 0) << againOutput.toStdString();
-    EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
+    EXPECT_FALSE(againOutput.contains(kUnknownOutcome)) << againOutput.toStdString();
     expectTheTopUpAskedOnceAndItsReceiptAnnulled();
 }
 
@@ -3924,6 +3938,10 @@ std::vector<KillRow> killRows() {
                                       {"answer_lost", "-", Kind::Module, false, true},
                                       {"Usb_answer_lost", "-", Kind::Usb, false, true},
                                       {"answer_lost_terminal_cannot_tell", "-", Kind::Module, false, true, true}};
+    const LostTopUp lostTopUps[] = {{"Issued_Module", "lost-answer", true, Kind::Module},
+                                    {"Issued_Usb", "lost-answer", true, Kind::Usb},
+                                    {"NeverIssued_Module", "lost-request", false, Kind::Module},
+                                    {"NeverIssued_Usb", "lost-request", false, Kind::Usb}};
     const TopUpBoxKill topUpBoxKills[] = {{"Module_running_till", Kind::Module, false},
                                           {"Usb_running_till", Kind::Usb, false},
                                           {"Module_start", Kind::Module, true},
@@ -3942,8 +3960,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp, topUpKills)
         .road("TopUpInFlight_OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck",
               &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
-        .onKinds("TopUpAnswerLost_TheReceiptIsAnnulledAndTheCashierCancelsTheTopUp",
-                 &ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier)
+        .named("TopUpAnswerLost_TheReceiptIsAnnulledAndTheTerminalsRecordDecidesWhoChecksIt",
+               &ReceiptKill::aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier, lostTopUps)
         .named("TopUpAnswerLostKilledInTheBox_TheNextStartTellsTheCashierOnce", &ReceiptKill::theNextStartTellsTheCashierOnce,
                topUpBoxKills)
         .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
