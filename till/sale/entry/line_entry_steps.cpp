@@ -3,6 +3,7 @@
 #include "pending_receipt.h"
 #include "receipt_return.h"
 #include "sale_messages.h"
+#include "voucher_steps.h"
 
 using namespace sale_messages;
 
