@@ -197,7 +197,7 @@ namespace {
 // What a return's rows give back, checked against what it has left to pay.
 struct ReturnPayout {
     QString refusal;              // empty: the rows may go
-    long long givenBackCents = 0;  // what the return gives back with them, its refunds standing included
+    long long addedCents = 0;      // a plain return's rest, paid out in cash as a row of its own
     bool restOpen = false;         // card rows give back part of it, and the rest stays open
 };
 
@@ -251,11 +251,11 @@ ReturnPayout CheckReturnRows(const PaymentEntry& entry, PaymentResult& result, l
         else if (result.rowCount == MaxApmaksas) return {ReturnShortMessage(due)};
         else {
             const std::optional<PaymentKind> cash = entry.kinds ? entry.kinds->find(kCashKind) : std::nullopt;
-            result.rows[std::size_t(result.rowCount++)] = {-double(dueCents - paid) / 100, cash ? cash->text : QString(), kCashKind};
+            payout.addedCents = dueCents - paid;
+            result.rows[std::size_t(result.rowCount++)] = {-double(payout.addedCents) / 100, cash ? cash->text : QString(), kCashKind};
             paid = dueCents;
         }
     }
-    payout.givenBackCents = refundedCents + paid;
     return payout;
 }
 
@@ -398,7 +398,10 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     if (entry.isReturn) {
         const ReturnPayout payout = CheckReturnRows(entry, result, refundedCents, due);
         if (!payout.refusal.isEmpty()) return refusal(payout.refusal);
-        sanemtsCents = payout.givenBackCents;
+        // The money given back is the whole return, however the rest was written: the window, the
+        // display and the journal show it so.
+        sanemtsCents = refundedCents > 0 ? refundedCents + PaidOutCents(std::span(result.rows).subspan(1, std::size_t(result.rowCount) - 1))
+                                         : sanemtsCents + payout.addedCents;
         restOpen = payout.restOpen;
     }
     // One row of a kind that gives no change pays the total exactly; cash of either currency may

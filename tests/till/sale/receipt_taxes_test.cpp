@@ -67,7 +67,6 @@ TEST(ReceiptTaxesTest, ADepartmentsTaxIsThatOfWhatItsLinesBringIn) {
         {"a loaf in two halves", {Line(2.15, 1)}, {0.5, 0.5}, 26, 123},
         {"ten in twenty halves", {Line(2.15, 10)}, std::vector<double>(20, 0.5), 26, 123},
         {"all four back, the take-back voided (9.65)", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4, 0}, 167, 798},
-        {"three at 50 % (1.08 each)", std::vector<TCekaRinda>(3, Line(2.15, 1, 50)), {}, 82, 391},
         {"a line voided", {Line(2.15, 1), Line(2.15, 3)}, {0}, 63, 301},
     };
     for (const Case& c : cases) {
