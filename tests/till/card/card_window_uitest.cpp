@@ -4,7 +4,7 @@
 #include "card_test_support.h"
 
 #include "bank_report.h"
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "closing_steps.h"
 #include "codepage_1257.h"
 #include "command_file_exchange.h"

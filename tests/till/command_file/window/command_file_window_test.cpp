@@ -4,7 +4,7 @@
 // answer in "ret.pos", as the driving program does.
 #include "driven_till.h"
 
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "codepage_1257.h"
 #include "command_file_messages.h"
 #include "fiscal_registration.h"

@@ -1,7 +1,7 @@
 // Weighing, the scanner and the second screen on the real sale window, against the simulators.
 #include "till_window.h"
 
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "klient_lielais_ekrans.h"
 #include "posmain.h"
 #include "spoken_amounts.h"

@@ -2,7 +2,7 @@
 // a take-back within the receipt at its line's own price and discount, in a sale and in a return;
 // a return holding packaging; lines that would be 0.00; weighed-goods labels carrying their sum; the discount field and the
 // summary discount on goods that take none.
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "fmproc.h"
 #include "posmain.h"
 #include "receipt_list.h"

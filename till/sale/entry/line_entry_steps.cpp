@@ -1,7 +1,8 @@
 #include "line_entry_steps.h"
 
+#include "pending_receipt.h"
 #include "receipt_return.h"
-#include "sale_engine.h"
+#include "sale_messages.h"
 
 using namespace sale_messages;
 

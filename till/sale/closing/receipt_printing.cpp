@@ -5,7 +5,7 @@
 #include "closing_steps.h"
 #include "payment_kinds.h"
 #include "receipt_taxes.h"
-#include "sale_engine.h"
+#include "sale_messages.h"
 
 #include "fmproc.h"
 #include "printclass.h"

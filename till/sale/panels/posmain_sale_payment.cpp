@@ -3,7 +3,7 @@
 // the payment-kind list of this window.
 #include "posmain.h"
 
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "datumodelis.h"
 #include "posmain_vouchers.h"
 #include "small_dialogs.h"

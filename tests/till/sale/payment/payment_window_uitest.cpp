@@ -1,7 +1,7 @@
 // The real sale window, offscreen, on a demo database with the fiscal-memory module, the receipt
 // printer and the customer display simulated: a receipt rung up, paid in the payment dialog and
 // closed, then paper, counters, journal rows and the drawer-limit notice checked together.
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 #include "drawer_limit.h"
 #include "fmproc.h"
 #include "payment_kinds.h"

@@ -1,4 +1,4 @@
-#include "ceka_apmaksa.h"
+#include "payment_dialog.h"
 
 #include "fmproc.h"
 #include "frame_objects.h"

@@ -1,6 +1,6 @@
 #include "receipt_list.h"
 
-#include "sale_engine.h"
+#include "sale_messages.h"
 #include "take_back.h"
 #include "text_format.h"
 
