@@ -3,11 +3,12 @@
 // 115200 baud, the printer simulator taking them at 9600 baud, and the display simulator. Each
 // receipt is one file ("SALE" of one item and "PAYM" in cash) put whole, then its reply awaited.
 //
-// Prints receipts per second and what a receipt takes beyond what the lines and the till's timer
-// allow: the 400 ms poll, the waits the devices prescribe (the till's sleeps, timed) and the
-// module's wire time (10 bits a byte) follow one another; the printer's line carries its bytes
-// alongside them from the port's buffer, so a receipt can take no less than the longer of that
-// chain and the printer's wire time. The aim is at most 20 ms beyond.
+// Prints receipts per second and how a receipt compares with its floor, the devices' own time: the
+// waits the devices prescribe (the till's sleeps, timed) and the module's wire time (10 bits a
+// byte) follow one another; the printer's line carries its bytes alongside them from the port's
+// buffer, so a receipt can take no less than the longer of that chain and the printer's wire time.
+// The till takes each file the moment it is complete, so no poll stands in a receipt's time. The
+// aim is at most 2 % above the floor.
 //
 //   command_file_bench [receipts]        (default 1000; 3 in a short run)
 #include "bench_folder.h"
@@ -40,7 +41,8 @@ using Steady = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double kPollSeconds = 0.4;
+// How far above its floor a receipt may take.
+constexpr double kAimAboveFloor = 0.02;
 // Longer than any chunk the printer takes here is on its line: quiet that long, it has all.
 constexpr int kPrinterQuietMs = 1500;
 const QString kReceipt = QStringLiteral("SALE:PLU=4750001000017;QNTY=1;\r\nPAYM:MEDIA=0;AMOUNT=2.15;\r\n");
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
     const QStringList receiptAnswers{"OK", "OK"};
 
     // One receipt first (first use of the statements and the lines), the printer left to finish,
-    // the counts taken, and an empty file served so the poll starts its round afresh.
+    // the counts taken, and an empty file served: the run starts from a reply, as each receipt does.
     serve(kReceipt, receiptAnswers);
     devices.printer->waitIdle(kPrinterQuietMs, 60000);
     const int cutsBefore = devices.printer->cuts();
@@ -152,14 +154,14 @@ int main(int argc, char** argv) {
 
     std::vector<double> each;
     each.reserve(std::size_t(count));
-    double polls = 0;  // from each reply to the next tick
+    double takes = 0;  // from each reply to the next file's take
     const auto start = Steady::now();
     auto last = start;
     for (int i = 0; i < count && failures == 0; ++i) {
         serve(kReceipt, receiptAnswers);
         const auto now = Steady::now();
         each.push_back(seconds(now - last));
-        polls += seconds(taken - last);
+        takes += seconds(taken - last);
         last = now;
     }
     const double elapsed = seconds(last - start);
@@ -177,8 +179,9 @@ int main(int argc, char** argv) {
     const double perReceipt = elapsed / receipts;
     const double moduleWire = double(moduleBytes) * 10 / driven_till::kModuleBaud / receipts;
     const double printerWire = double(printerBytes) * 10 / driven_till::kPrinterBaud / receipts;
-    const double chain = kPollSeconds + waits / receipts + moduleWire;
-    const double beyond = perReceipt - std::max(chain, printerWire);
+    const double chain = waits / receipts + moduleWire;
+    const double floor = std::max(chain, printerWire);
+    const double above = perReceipt / floor - 1;
     // Whether a receipt takes longer as the day's receipts pile up: the first and the last tenth.
     const std::size_t tenth = std::max<std::size_t>(1, each.size() / 10);
     const auto mean = [&](std::size_t from) {
@@ -192,14 +195,15 @@ int main(int argc, char** argv) {
     std::printf("receipts %d (%d on paper), failures %d, messages %d\n", receipts, printed, failures, messages);
     std::printf("elapsed %.3f s: %.3f receipts/s, %.1f ms a receipt (min %.1f, median %.1f, max %.1f)\n", elapsed,
                 receipts / elapsed, 1000 * perReceipt, 1000 * each.front(), 1000 * each[each.size() / 2], 1000 * each.back());
-    std::printf("a receipt: poll %.1f ms + prescribed waits %.1f ms + module line %.0f bytes %.1f ms = %.1f ms; "
-                "printer line %.0f bytes %.1f ms alongside\n",
-                1000 * kPollSeconds, 1000 * waits / receipts, double(moduleBytes) / receipts, 1000 * moduleWire,
-                1000 * chain, double(printerBytes) / receipts, 1000 * printerWire);
-    std::printf("the poll as it ran: %.1f ms from a reply to the next tick; the tick %.1f ms\n", 1000 * polls / receipts,
-                1000 * (perReceipt - polls / receipts));
+    std::printf("a receipt: prescribed waits %.1f ms + module line %.0f bytes %.1f ms = %.1f ms; "
+                "printer line %.0f bytes %.1f ms alongside; floor %.1f ms\n",
+                1000 * waits / receipts, double(moduleBytes) / receipts, 1000 * moduleWire, 1000 * chain,
+                double(printerBytes) / receipts, 1000 * printerWire, 1000 * floor);
+    std::printf("from a reply to the next file taken %.1f ms; the file served %.1f ms\n", 1000 * takes / receipts,
+                1000 * (perReceipt - takes / receipts));
     std::printf("first tenth %.1f ms a receipt, last tenth %.1f ms\n", firstTenth, lastTenth);
-    std::printf("beyond: %.1f ms a receipt (target <= 20)\n", 1000 * beyond);
+    std::printf("above the floor: %.1f ms a receipt, %.2f %% (aim <= %.0f %%)\n", 1000 * (perReceipt - floor), 100 * above,
+                100 * kAimAboveFloor);
 
     wake.stop();
     driven_till::closeTill();
@@ -208,5 +212,5 @@ int main(int argc, char** argv) {
     platform::ui::setMessageHandler({});
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
-    return bench::ExitStatus(failures == 0 && printed == receipts, beyond <= 0.020);
+    return bench::ExitStatus(failures == 0 && printed == receipts, above <= kAimAboveFloor);
 }

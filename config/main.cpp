@@ -5,11 +5,11 @@
 //                                 "Saglabāt" saves them, without showing the form; exit code 0
 //                                 once saved
 #include "decimal_symbol.h"
+#include "service_stop.h"
 #include "setup_entries.h"
 #include "setup_form.h"
 #include "ui_services.h"
 
-#include <QApplication>
 #include <QFile>
 
 namespace {
@@ -34,7 +34,7 @@ int saveFromFile(const QString& file)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    platform::StoppableApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TilloraConfig"));
     platform::ui::useLatvianQtTexts();
     if (!DecimalSymbolAccepted(platform::SettingsStore::current())) {
@@ -46,6 +46,11 @@ int main(int argc, char** argv)
         return saveFromFile(arguments[2]);
     TSetup form;
     form.show();
+    // Told to end, the form closes as its user closes it (its values saved); one it keeps open
+    // for a value it cannot save is left unsaved.
+    app.setClose([&form] {
+        if (!form.close()) QApplication::quit();
+    });
     app.exec();
     return 0;
 }

@@ -1,13 +1,16 @@
 #include "database.h"
 #include "firebird_status.h"
 #include "read_committed_query.h"
+#include "stop_signals.h"
 
 #include <ibase.h>
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -224,6 +227,19 @@ void shutDownDatabaseClient() {
     fb_shutdown(kShutdownTimeoutMs, fb_shutrsn_app_stopped);
 }
 
+std::atomic<bool> engineLost{false};
+
+// The client library's shutdown chain. Its own SIGINT and SIGTERM handlers, installed at the first
+// attachment, ask it before they shut the engine down inside the program, every attachment gone
+// under the program's feet: refused where the program takes these signals itself and closes its
+// database last. Any other shutdown but the program's own end leaves the program without its
+// databases, which it is to know.
+int onEngineShutdown(const int reason, const int mask, void*) {
+    if (mask == fb_shut_confirmation) return reason == fb_shutrsn_signal && stopSignalsTaken() ? 1 : 0;
+    if (reason != fb_shutrsn_app_stopped && reason != fb_shutrsn_exit_called) engineLost = true;
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the shared embedded engine
@@ -243,6 +259,9 @@ void prepareClassicRoot(const std::filesystem::path& folder, const std::filesyst
 void useSharedEmbeddedEngine() {
     static std::once_flag once;
     std::call_once(once, [] {
+        ISC_STATUS_ARRAY status{};
+        if (fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation | fb_shut_preproviders, nullptr))
+            throw DatabaseError("Cannot take the database client's signals: " + statusText(status));
         std::atexit(shutDownDatabaseClient);
         if (const char* own = std::getenv("FIREBIRD"); own && *own) return;
         const auto folder = privateRootFolder();
@@ -346,6 +365,14 @@ void closeConnection(const QString& connectionName) {
 void closeDatabase(const QString& connectionName) {
     closeConnection(connectionName);
     QSqlDatabase::removeDatabase(connectionName);
+}
+
+std::optional<std::string> connectionLost(const QSqlDatabase& db) {
+    if (engineLost) return "the database engine was shut down";
+    if (!db.isOpen()) return "the database connection is closed";
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE"))) return probe.lastError().text().toStdString();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- creating and scripts

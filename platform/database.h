@@ -97,6 +97,11 @@ void closeConnection(const QString& connectionName);
 // Closes and removes a named connection; the caller must hold no copies of it.
 void closeDatabase(const QString& connectionName);
 
+// Why the connection no longer reaches its database: the embedded engine of this process was shut
+// down under it, it was closed, or a statement no longer goes through (its server gone, the
+// database shut down). Nothing while it works.
+std::optional<std::string> connectionLost(const QSqlDatabase& db);
+
 // Creates a new database (page size 8192, default character set UTF8, dialect 3) and runs the
 // script on it, committing after each statement. Refuses an embedded file that exists. On any
 // failure the new database is dropped again and DatabaseError names the failing statement.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace devices {
@@ -54,8 +55,13 @@ void startPrinterAndDisplay(const platform::SettingsStore& settings, const Optio
         auto* printer = new sim::PrinterSimulator(printerType);
         d->device.reset(printer);
         d->description = "receipt printer type " + std::to_string(printerType);
-        d->view = [printer] { return printer->paperText(); };
         d->viewFile = "paper-" + d->port + ".txt";
+        // The roll goes on from the paper an earlier run printed: a restart of the devices keeps
+        // the day's receipts, what this run prints coming after them.
+        std::ifstream kept(options.stateDir / d->viewFile, std::ios::binary);
+        std::string earlier((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        d->lastSaved = earlier;
+        d->view = [printer, earlier = std::move(earlier)] { return earlier + printer->paperText(); };
         launch(running, std::move(d), options, 9600);
     }
 }

@@ -1,5 +1,7 @@
 #include "terminal_sim.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdlib>
 #include <cstdio>
@@ -147,6 +149,12 @@ void PaymentTerminalSim::releaseLine() {
 void PaymentTerminalSim::bookPurchase(long long cents, const std::string& transactionId) {
     std::lock_guard lock(stateMutex_);
     approved_.push_back({transactionId, cents});
+}
+
+void PaymentTerminalSim::giveBackOutside(const std::string& transactionId, long long cents) {
+    std::lock_guard lock(stateMutex_);
+    for (Purchase& purchase : approved_)
+        if (purchase.transactionId == transactionId) purchase.left -= std::min(cents, purchase.left);
 }
 
 long long PaymentTerminalSim::chargedCents() const {
@@ -318,17 +326,19 @@ std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& t
         if (transaction == "1") {
             const long long cents = std::atoll(ecr::field(text, 2).c_str());
             const std::string named = ecr::field(text, 6);
-            bool known = named.empty();
+            const auto ofNamed = [&](const Purchase& p) { return !named.empty() && p.transactionId == named; };
+            const bool known = std::any_of(approved_.begin(), approved_.end(), ofNamed);
+            // Within the purchase it names; one naming none it made, within a purchase it keeps no
+            // TransactionID of (made before it kept them) that has the amount left.
             for (Purchase& purchase : approved_) {
-                if (!named.empty() && purchase.transactionId != named) continue;
-                known = true;
+                if (known ? !ofNamed(purchase) : !purchase.transactionId.empty()) continue;
                 if (purchase.left >= cents) {
                     purchase.left -= cents;
                     return {frame(authorisation("000"))};
                 }
             }
             if (!known) {
-                trace().note("cancellation of a payment this terminal never made: no such payment");
+                trace().note("cancellation naming no payment this terminal made: no such payment");
                 return {frame(authorisation("025"))};
             }
             trace().note("cancellation of more than the payment has left: declined");

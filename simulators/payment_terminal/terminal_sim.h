@@ -46,9 +46,11 @@ struct TerminalStep {
 // request carried (field 6) and what it has left to give back. A cancellation of a payment
 // (transaction 1) is answered, without a script, by the purchase it names: given back while that
 // purchase has the amount left, declined ("012") when it has not, and answered "025" (no such
-// payment) when the terminal made no purchase with that TransactionID, whatever else it holds. A
-// cancellation naming none is taken from any purchase that has the amount left, as a terminal that
-// matches by amount does; it is declined ("012") when none has.
+// payment: "unable to locate record") when the terminal made no purchase with that TransactionID,
+// or the cancellation names none. It gives back only within a purchase it made: a refund naming
+// none of its purchases is taken only from a purchase booked without a TransactionID (one made
+// before the terminal kept them, bookPurchase) that has the amount left, never from another
+// customer's purchase made under an ID, and is answered "025" when there is none.
 class PaymentTerminalSim : public SerialDevice {
 public:
     PaymentTerminalSim();
@@ -75,12 +77,16 @@ public:
     void holdLine();
     void releaseLine();
     // A purchase of `cents` this terminal approved before (one a return now cancels), made with the
-    // TransactionID given (none: a purchase only a cancellation naming none takes back).
+    // TransactionID given (none: one it keeps no TransactionID of, which a refund naming no
+    // purchase it made takes back by amount).
     void bookPurchase(long long cents, const std::string& transactionId = {});
     // What the cards hold of the purchases this terminal approved or had booked, less what it gave
     // back (cancellations, a return's refunds), in cents: whether or not the cash register read
     // the answers.
     long long chargedCents() const;
+    // Gives back `cents` of the purchase made with that TransactionID by other means (another
+    // refund, at the terminal's own keys): it holds less than the cash register believes.
+    void giveBackOutside(const std::string& transactionId, long long cents);
     // Called on the simulator's thread right after each frame of its own is sent, with the frame
     // as "|" text (a test stops the cash register there; empty: none).
     void whenSent(std::function<void(const std::string&)> hook);

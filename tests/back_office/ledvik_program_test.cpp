@@ -4,6 +4,7 @@
 #include "database.h"
 #include "ledvikform.h"
 #include "pass_lock.h"
+#include "program_stop.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -336,6 +337,25 @@ TEST_F(LedvikProgramTest, TheWindowsPassSaysWhichDepartmentsInUseItKept) {
             << shown.join(u'\n').toStdString();
     }
     EXPECT_EQ(rows("K1", QStringLiteral("SELECT NODALA_NR FROM N_NODALAS ORDER BY NODALA_NR")), (QStringList{"1", "2", "3"}));
+}
+
+// Told to end by the system (a service's stop), the back office's window closes as its user
+// closes it: exit status 0.
+TEST_F(LedvikProgramTest, TheWindowEndsOnAStopAsItsCloseDoes) {
+    makeShop();
+    QProcess ledvik;
+    ledvik.setWorkingDirectory(QString::fromStdString(dir().string()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ledvik.setProcessEnvironment(environment);
+    ledvik.start(QStringLiteral(LEDVIK_PROGRAM), {});
+    const bool stopped = testsupport::stopsOnSigterm(ledvik);
+    if (!stopped) {
+        ledvik.kill();
+        ledvik.waitForFinished();
+    }
+    ASSERT_TRUE(stopped) << ledvik.readAllStandardError().toStdString();
+    EXPECT_EQ(ledvik.exitCode(), 0);
 }
 
 }  // namespace

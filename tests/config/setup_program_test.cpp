@@ -1,5 +1,6 @@
 // TilloraConfig run as a program: the decimal-symbol check and the unattended save an
 // installation script uses.
+#include "program_stop.h"
 #include "setup_entries.h"
 #include "setup_fixture.h"
 
@@ -60,6 +61,26 @@ TEST_F(SetupProgram, DecimalCommaRefusesToStart)
     EXPECT_EQ(runProgram({QStringLiteral("--save"), QStringLiteral("entries.txt")}, &errors), 0);
     EXPECT_TRUE(QString::fromUtf8(errors).contains(QStringLiteral("Decimālzīmes formātam jābūt punktam(.)"))) << errors.toStdString();
     EXPECT_EQ(record("CEKAGALVA1").trimmed(), QStringLiteral("SIA Veikals"));
+}
+
+// Told to end by the system (a service's stop), the program closes its form as its user does:
+// the form's values saved, exit status 0.
+TEST_F(SetupProgram, EndsOnAStopAsItsCloseDoes)
+{
+    settings().writeText("Control Panel\\International", "sDecimal", ".");
+    settings().deleteValue(testsupport::kSetupKey, "IngenicoPardosana");
+    MEMORIX_CloseComPort();
+    QProcess process;
+    process.start(QStringLiteral(TILLORACONFIG_PROGRAM), {});
+    const bool stopped = testsupport::stopsOnSigterm(process);
+    if (!stopped) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_EQ(MEMORIX_OpenComPort(kModulePort, 115200), 0);
+    ASSERT_TRUE(stopped) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(settings().valueExists(testsupport::kSetupKey, "IngenicoPardosana"));
 }
 
 }  // namespace

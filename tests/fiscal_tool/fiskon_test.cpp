@@ -2,6 +2,7 @@
 #include "fm_working_records.h"
 #include "fmtest_form.h"
 #include "memorix_fixture.h"
+#include "program_stop.h"
 #include "usb_fiscal_device.h"
 
 #include <QFile>
@@ -135,6 +136,25 @@ TEST_F(FiskonOnModule, ModuleThatCannotBeReachedOrReadIsNotConnected)
         EXPECT_FALSE(messages().texts().join(u'\n').contains(QStringLiteral("nav izveidots ieraksts")));
         module().faults().disarm("silent");
     }
+}
+
+// Told to end by the system (a service's stop) while it waits on a module that does not answer,
+// Fiskon is not killed where it stands by the signal: it ends within the bound, by its own end or
+// the stop's grace, with a status that says the fiscal memory is not prepared.
+TEST_F(FiskonOnModule, EndsOnAStopWithTheMemoryNotPrepared)
+{
+    MEMORIX_CloseComPort();
+    module().faults().arm("silent", 1000000);
+    QProcess process;
+    process.start(QStringLiteral(FISKON_PROGRAM), {});
+    const bool stopped = testsupport::stopsOnSigterm(process);
+    if (!stopped) {
+        process.kill();
+        process.waitForFinished();
+    }
+    module().faults().disarm("silent");
+    ASSERT_TRUE(stopped) << process.readAllStandardError().toStdString();
+    EXPECT_NE(process.exitCode(), 0);
 }
 
 class FiskonOnUsb : public testsupport::TestEnvironment {};

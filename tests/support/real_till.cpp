@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -238,6 +239,11 @@ void RealTillTest::stopTill() {
     }
     till_.kill();
     till_.waitForFinished(10000);
+}
+
+bool RealTillTest::signalTill(int signal, std::chrono::milliseconds timeout) {
+    if (till_.state() == QProcess::NotRunning || ::kill(pid_t(till_.processId()), signal) != 0) return false;
+    return till_.waitForFinished(int(tillTime(timeout).count()));
 }
 
 void RealTillTest::stopTillOncePendingDropped() {

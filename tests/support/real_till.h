@@ -101,6 +101,9 @@ protected:
     void waitUntilReplySettled();
     // stopTill() once the reply is settled (waitUntilReplySettled).
     void stopTillOnceReplySettled();
+    // Sends the running till a signal, as a service manager's stop (SIGTERM), a terminal's Ctrl+C
+    // (SIGINT) or its hang-up (SIGHUP) does; true once the till has ended, within `timeout`.
+    bool signalTill(int signal, std::chrono::milliseconds timeout);
     // What the till wrote on its output so far.
     QString tillOutput();
     // The running till's process id, for a simulator that kills it at the moment it stands for.

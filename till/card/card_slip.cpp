@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int kColumnWidth = 31;
-constexpr int kNoAnswerState = 5;  // the terminal did not answer: no transaction values to show
+constexpr int kNoAnswerState = 5;  // the terminal did not answer
 const QString kClosingFeed = QStringLiteral("\n\n\n\n\n");
 
 // The slip's values by the control's names for them, which the pending file keeps them under.
@@ -117,71 +117,85 @@ QString TwoColumnLine(const QString& text) {
     return label + QString(kColumnWidth - label.size() - value.size(), ' ') + value;
 }
 
-QStringList MakeKartesCeks(int copy, const KartesCeksDati& d, TPrintClass& print) {
-    QStringList kept;
-    const auto line = [&](const QString& text) {
-        print.DrukaUzAbam(text, 1);
-        kept.append(text);
-    };
-    const auto column = [&](const QString& text) { line(TwoColumnLine(text)); };
-    const bool merchantT3 = copy == 1 && d.TransIndicator.contains(u"T:3");
+QStringList SlipTitle(int copy, const KartesCeksDati& d) {
+    if (copy != kDeclinedSlipCopy) return {OperationName(d.operacija)};
+    const QString stars(36, '*');
+    return {stars,
+            d.iznakumsNezinams ? QStringLiteral("***      IZNĀKUMS NEZINĀMS       ***")
+                               : QStringLiteral("***      PIRKUMS ATTEIKTS        ***"),
+            stars};
+}
 
+QStringList SlipTerminalLines(const KartesCeksDati& d) {
+    const qsizetype id = d.MerchantID.indexOf(u"ID:");
+    return {TwoColumnLine(d.TerminalID), TwoColumnLine(id >= 0 ? "Tirgotāja ID:" + d.MerchantID.mid(id + 3) : d.MerchantID),
+            TwoColumnLine("Kases Nr: " + d.KasesNr)};
+}
+
+QStringList SlipCardLines(int copy, const KartesCeksDati& d) {
+    QStringList lines{TwoColumnLine("Kartes veids: " + d.CardName)};
+    // The merchant's copy of a "T:3" transaction shows the merchant's card number and its validity.
+    if (copy == 1 && d.TransIndicator.contains(u"T:3"))
+        lines << TwoColumnLine("Kartes Nr:" + AfterFirstColon(d.MerchTicketCardNumber)) << d.AppLabel.trimmed()
+              << TwoColumnLine(d.ValidDate);
+    else
+        lines << TwoColumnLine("Kartes Nr : ****" + d.CardNumber.trimmed().right(4) + " " + d.AppLabel.trimmed());
+    return lines << TwoColumnLine(d.AID.trimmed());
+}
+
+QString SlipAmountLine(const KartesCeksDati& d) {
+    double amount = 0.01 * ParseEntryNumber(d.summa).value_or(0);
+    if (d.operacija == KartesOperacija::Atcelsana) amount = -amount;
+    if (amount == 0) amount = 0;  // no "-0.00"
+    return TwoColumnLine("Summa : " + QString::number(amount, 'f', 2) + " EUR");
+}
+
+QStringList SlipDocumentLines(int copy, const KartesCeksDati& d) {
+    if (copy != 1 || d.operacija == KartesOperacija::Atcelsana || d.TransactionType == 9 || !d.CardEntryType.contains('2'))
+        return {};
+    return {QStringLiteral("Dokuments :( )Pase    ( )ID karte"), "Nr: " + QString(30, '_')};
+}
+
+QStringList SlipTransactionLines(const KartesCeksDati& d) {
+    QStringList lines{d.TVR, d.TSI};
+    if (d.TransIndicator.contains(u"T:1")) lines << d.AuthCode.trimmed();
+    lines << d.API.trimmed() << d.AData.trimmed() << d.TicketNumber << d.TransIndicator;
+    for (QString& line : lines) line = TwoColumnLine(line);
+    return lines;
+}
+
+QStringList SlipOutcomeLines(int copy, const KartesCeksDati& d) {
+    QStringList lines;
     if (copy == kDeclinedSlipCopy) {
-        const QString stars(36, '*');
-        line(stars);
-        line(d.iznakumsNezinams ? QStringLiteral("***      IZNĀKUMS NEZINĀMS       ***")
-                                : QStringLiteral("***      PIRKUMS ATTEIKTS        ***"));
-        line(stars);
-    } else {
-        line(OperationName(d.operacija));
+        const QString reason = d.iznakumsNezinams ? QStringLiteral("Atbilde nav saņemta") : DeclineReason(d.TransactionReturn);
+        lines << reason + " Kods:" + QString::number(d.StatusCode) << d.StatusDisplayMsg;
     }
-    if (d.TerminalState != kNoAnswerState) {
-        column(d.TerminalID);
-        const qsizetype id = d.MerchantID.indexOf(u"ID:");
-        column(id >= 0 ? "Tirgotāja ID:" + d.MerchantID.mid(id + 3) : d.MerchantID);
-        column("Kases Nr: " + d.KasesNr);
-    }
-    line("Datums  " + SlipDate(d.TransactionDate));
+    const QString chvm = d.CHVM.contains(':') ? AfterFirstColon(d.CHVM).trimmed() : d.CHVM;
+    if (chvm == QStringLiteral("P")) lines << QStringLiteral("PIN ievadīts");
+    if (copy == 2) lines << QStringLiteral("Saglabājiet čeku informācijai !");
+    return lines;
+}
+
+SlipLines KartesCeksRindas(int copy, const KartesCeksDati& d) {
+    // A terminal that did not answer gave no transaction values to show.
+    const bool answered = d.TerminalState != kNoAnswerState;
+    SlipLines slip;
+    slip.head = SlipTitle(copy, d);
+    if (answered) slip.head += SlipTerminalLines(d);
+    slip.head << "Datums  " + SlipDate(d.TransactionDate);
+    if (answered)
+        slip.body = SlipCardLines(copy, d) + QStringList{SlipAmountLine(d)} + SlipDocumentLines(copy, d) +
+                    SlipTransactionLines(d) + SlipOutcomeLines(copy, d);
+    return slip;
+}
+
+QStringList MakeKartesCeks(int copy, const KartesCeksDati& dati, TPrintClass& print) {
+    const SlipLines slip = KartesCeksRindas(copy, dati);
+    for (const QString& line : slip.head) print.DrukaUzAbam(line, 1);
     print.DrukaTuksasRindasUzAbam(1);
-    kept.append(QString());
-    if (d.TerminalState != kNoAnswerState) {
-        column("Kartes veids: " + d.CardName);
-        if (merchantT3) {
-            column("Kartes Nr:" + AfterFirstColon(d.MerchTicketCardNumber));
-            line(d.AppLabel.trimmed());
-        } else {
-            column("Kartes Nr : ****" + d.CardNumber.trimmed().right(4) + " " + d.AppLabel.trimmed());
-        }
-        if (merchantT3) column(d.ValidDate);
-        column(d.AID.trimmed());
-        double amount = 0.01 * ParseEntryNumber(d.summa).value_or(0);
-        if (d.operacija == KartesOperacija::Atcelsana) amount = -amount;
-        if (amount == 0) amount = 0;  // no "-0.00"
-        column("Summa : " + QString::number(amount, 'f', 2) + " EUR");
-        if (copy == 1 && d.operacija != KartesOperacija::Atcelsana && d.TransactionType != 9 &&
-            d.CardEntryType.contains('2')) {
-            line(QStringLiteral("Dokuments :( )Pase    ( )ID karte"));
-            line("Nr: " + QString(30, '_'));
-        }
-        column(d.TVR);
-        column(d.TSI);
-        if (d.TransIndicator.contains(u"T:1")) column(d.AuthCode.trimmed());
-        column(d.API.trimmed());
-        column(d.AData.trimmed());
-        column(d.TicketNumber);
-        column(d.TransIndicator);
-        if (copy == kDeclinedSlipCopy) {
-            const QString reason = d.iznakumsNezinams ? QStringLiteral("Atbilde nav saņemta") : DeclineReason(d.TransactionReturn);
-            line(reason + " Kods:" + QString::number(d.StatusCode));
-            line(d.StatusDisplayMsg);
-        }
-        const QString chvm = d.CHVM.contains(':') ? AfterFirstColon(d.CHVM).trimmed() : d.CHVM;
-        if (chvm == QStringLiteral("P")) line(QStringLiteral("PIN ievadīts"));
-        if (copy == 2) line(QStringLiteral("Saglabājiet čeku informācijai !"));
-    }
+    for (const QString& line : slip.body) print.DrukaUzAbam(line, 1);
     print.DrukaUzCeka(kClosingFeed, true, 2);
-    kept.append(kClosingFeed);
-    return kept;
+    return slip.head + QStringList{QString()} + slip.body + QStringList{kClosingFeed};
 }
 
 QString KartesCeksFile(int copy) { return copy == 1 ? QStringLiteral("LastCC_Ceks1.rep") : QStringLiteral("LastCC_Ceks2.rep"); }

@@ -49,6 +49,32 @@ KartesCeksDati ReadKartesCeksJson(const QJsonObject& json);
 // are 31 characters or more.
 QString TwoColumnLine(const QString& text);
 
+// The lines of slip `copy`: those above its blank line, and those below it (none when the terminal
+// did not answer), as printed.
+struct SlipLines {
+    QStringList head, body;
+};
+SlipLines KartesCeksRindas(int copy, const KartesCeksDati& dati);
+
+// The slip's parts, in their order. Its title: the operation, or on the declined-purchase slip a
+// banner of what is known (declined, or the outcome unknown).
+QStringList SlipTitle(int copy, const KartesCeksDati& dati);
+// The terminal, the merchant and the till.
+QStringList SlipTerminalLines(const KartesCeksDati& dati);
+// The card: its kind, its number (the merchant's own on the merchant's copy of a "T:3"
+// transaction, with the card's validity), its application.
+QStringList SlipCardLines(int copy, const KartesCeksDati& dati);
+// The amount in euros, a cancellation's below zero.
+QString SlipAmountLine(const KartesCeksDati& dati);
+// On the merchant's copy of a payment (no cancellation, no return: transaction type 9) whose card
+// entry type holds a 2: the lines for the customer's identity document.
+QStringList SlipDocumentLines(int copy, const KartesCeksDati& dati);
+// The terminal's transaction values, the authorisation code of a "T:1" transaction among them.
+QStringList SlipTransactionLines(const KartesCeksDati& dati);
+// The outcome: why a purchase was declined (or that no answer came), the PIN entered, and on the
+// customer's copy to keep the slip.
+QStringList SlipOutcomeLines(int copy, const KartesCeksDati& dati);
+
 // Prints slip `copy` line by line on both stations and returns its lines as kept (the closing
 // feed of five line feeds the last). Its date is the terminal's, or the till's own time when the
 // terminal gave none (a request it never answered).

@@ -227,10 +227,10 @@ void TKarsuAutorizacija::btProcessClick() {
 
     btProcess->setEnabled(false);
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
-    // A charge carries an ID of its own, a cancellation the one of the charge it cancels (none when
-    // the caller names none): the caller's ID is on its record before `sending` returns.
-    const bool named = !Hooks.transactionId.isEmpty() || operacija == KartesOperacija::Atcelsana;
-    c.SetText("TransactionID", named ? Hooks.transactionId : NewTransactionId());
+    // Every request carries a TransactionID: a charge or a refund naming no charge one of its own, a
+    // cancellation the one of the charge it cancels. The caller's ID is on its record before
+    // `sending` returns; a request whose caller names none gets a new one, which names no payment.
+    c.SetText("TransactionID", Hooks.transactionId.isEmpty() ? NewTransactionId() : Hooks.transactionId);
     if (Hooks.sending && !Hooks.sending()) {
         kept.reset();
         btProcess->setEnabled(true);

@@ -9,13 +9,6 @@
 
 namespace command_file {
 
-namespace {
-
-// A command done that left money for a person to settle (a message of unknown outcome among those
-// it raised) is answered so itself: the driving program acts on the answer line, and "OK" after
-// such a message would have it go on as if all were settled. So is a payment whose card row came
-// back with no answer the till could read: "EFT - Cancel" would have the program take the amount
-// again while the card may hold it.
 QString AnswerOfItsClass(const QString& answer, const QStringList& raised) {
     if (answer != messages::kOk && answer != messages::kEftCancel) return answer;
     for (const QString& message : raised)
@@ -24,7 +17,11 @@ QString AnswerOfItsClass(const QString& answer, const QStringList& raised) {
     return answer;
 }
 
-}  // namespace
+PaymentOutcome OutcomeOfPayment(const QString& answer) {
+    if (answer == messages::kOk) return PaymentOutcome::Paid;
+    if (answer.startsWith(messages::kDalejiAtmaksats)) return PaymentOutcome::RestToRefund;
+    return PaymentOutcome::Refused;
+}
 
 std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
     static constexpr std::array<Command, 14> kCommands{{
@@ -47,6 +44,26 @@ std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
 }
 
 void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, CommandJournal* journal) {
+    const QList<int> onReceipt = BeginServing(reply, journal);
+    for (current_ = 0; current_ < lines.size(); ++current_) {
+        if (!AnswersLine(lines, current_)) continue;
+        if (const std::optional<QString> answer = AnsweredUnserved(onReceipt)) {
+            reply.append(*answer);
+            continue;
+        }
+        if (!ServeOnRecord(SplitCommandLine(lines[current_]))) {
+            // Not on record, the command's work would be lost to a start after a kill: it and
+            // every line after it are left undone.
+            reply.append(JournalNotWrittenMessage());
+            for (; current_ < lines.size(); ++current_) reply.append(messages::kNeizpildita);
+            break;
+        }
+        if (endOfFile_) break;
+    }
+    EndServing();
+}
+
+QList<int> CommandInterpreter::BeginServing(QStringList& reply, CommandJournal* journal) {
     reply_ = &reply;
     journal_ = journal;
     endOfFile_ = false;
@@ -56,53 +73,49 @@ void CommandInterpreter::Serve(const QStringList& lines, QStringList& reply, Com
     // lines a refused payment left open are not its own.
     const CommandJournal::LeftOnReceipt left =
         journal ? journal->LeftUnpaidOnReceipt(till_.OpenReceiptRows()) : CommandJournal::LeftOnReceipt{};
-    const QList<int>& onReceipt = left.ownLines;
     fileReceipt_.otherFilesLines = left.otherFiles;
-    for (current_ = 0; current_ < lines.size(); ++current_) {
-        if (!AnswersLine(lines, current_)) continue;
-        // Done when the file was served before: sent again, it is not done twice.
-        if (journal && journal->DoneBefore(current_)) {
-            reply.append(messages::kOk);
-            continue;
-        }
-        if (onReceipt.contains(current_)) {
-            fileReceipt_.linesEntered = true;
-            fileReceipt_.entered << current_;
-            reply.append(messages::kOk);
-            continue;
-        }
-        doneCheck_ = nullptr;
-        const CommandLine line = SplitCommandLine(lines[current_]);
-        const bool lasting = journal && DoesLastingWork(line.keyword);
-        if (lasting && !journal->Starting(current_, reply)) {
-            // Not on record, the command's work would be lost to a start after a kill: it and
-            // every line after it are left undone.
-            reply.append(JournalNotWrittenMessage());
-            for (; current_ < lines.size(); ++current_) reply.append(messages::kNeizpildita);
-            break;
-        }
-        const qsizetype raisedFrom = reply.size();
-        const QString answer = ServeLine(line);
-        const QString given = AnswerOfItsClass(answer, reply.mid(raisedFrom));
-        reply.append(given);
-        // A reply with a line not "OK" is what the driving program sends the file again for.
-        if (journal && given != messages::kOk) journal->AnsweredNotOk();
-        if (lasting && answer == messages::kOk) journal->Done(current_, reply, given == messages::kOk);
-        if (lasting && answer.startsWith(messages::kDalejiAtmaksats) && line.keyword == u"PAYM") journal->LeftOpen(current_);
-        if (line.keyword == u"PAYM") {
-            // Refused, whatever the reason, it leaves the receipt open with the file's lines: the
-            // file sent again does not enter them a second time, and no other file builds on them.
-            // (A return the terminal refunded part of is kept apart: its rest is paid by any file.)
-            if (lasting && answer != messages::kOk && !answer.startsWith(messages::kDalejiAtmaksats) && till_.RinduSkaits() > 0)
-                journal->LeftUnpaid(fileReceipt_.entered, till_.OpenReceiptRows());
-            fileReceipt_.entered.clear();  // the lines after it make the file's next receipt
-        }
-        if (endOfFile_) break;
-    }
+    return left.ownLines;
+}
+
+std::optional<QString> CommandInterpreter::AnsweredUnserved(const QList<int>& onReceipt) {
+    // Done when the file was served before: sent again, it is not done twice.
+    if (journal_ && journal_->DoneBefore(current_)) return messages::kOk;
+    if (!onReceipt.contains(current_)) return std::nullopt;
+    fileReceipt_.linesEntered = true;
+    fileReceipt_.entered << current_;
+    return messages::kOk;
+}
+
+bool CommandInterpreter::ServeOnRecord(const CommandLine& line) {
+    doneCheck_ = nullptr;
+    const bool lasting = journal_ && DoesLastingWork(line.keyword);
+    if (lasting && !journal_->Starting(current_, *reply_)) return false;
+    const qsizetype raisedFrom = reply_->size();
+    const QString answer = ServeLine(line);
+    const QString given = AnswerOfItsClass(answer, reply_->mid(raisedFrom));
+    reply_->append(given);
+    // A reply with a line not "OK" is what the driving program sends the file again for.
+    if (journal_ && given != messages::kOk) journal_->AnsweredNotOk();
+    if (lasting && answer == messages::kOk) journal_->Done(current_, *reply_, given == messages::kOk);
+    if (line.keyword == u"PAYM") RecordPayment(OutcomeOfPayment(answer), lasting);
+    return true;
+}
+
+void CommandInterpreter::RecordPayment(PaymentOutcome outcome, bool lasting) {
+    if (lasting && outcome == PaymentOutcome::RestToRefund) journal_->LeftOpen(current_);
+    // Refused, whatever the reason, it leaves the receipt open with the file's lines: the file sent
+    // again does not enter them a second time, and no other file builds on them. (A return the
+    // terminal refunded part of is kept apart: its rest is paid by any file.)
+    if (lasting && outcome == PaymentOutcome::Refused && till_.RinduSkaits() > 0)
+        journal_->LeftUnpaid(fileReceipt_.entered, till_.OpenReceiptRows());
+    fileReceipt_.entered.clear();  // the lines after it make the file's next receipt
+}
+
+void CommandInterpreter::EndServing() {
     // Its reply not all "OK", the file is sent again: the lines it left on the open receipt after
     // its last payment are kept, so that they are not entered a second time.
-    if (journal && journal->serving().answeredNotOk && !fileReceipt_.entered.isEmpty() && till_.RinduSkaits() > 0)
-        journal->LeftEntered(fileReceipt_.entered, till_.OpenReceiptRows());
+    if (journal_ && journal_->serving().answeredNotOk && !fileReceipt_.entered.isEmpty() && till_.RinduSkaits() > 0)
+        journal_->LeftEntered(fileReceipt_.entered, till_.OpenReceiptRows());
     reply_ = nullptr;
     journal_ = nullptr;
     doneCheck_ = nullptr;

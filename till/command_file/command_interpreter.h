@@ -10,10 +10,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace command_file {
+
+// The answer a command's line is given. A command done that left money for a person to settle (a
+// message of unknown outcome among those it `raised`) is answered so itself: the driving program
+// acts on the answer line, and "OK" after such a message would have it go on as if all were
+// settled. So is a payment whose card row came back with no answer the till could read: "EFT -
+// Cancel" would have the program take the amount again while the card may hold it.
+QString AnswerOfItsClass(const QString& answer, const QStringList& raised);
+
+// What a PAYM line's own answer says of its receipt: paid; a return the terminal refunded part of,
+// open for the rest; or refused, open with the file's lines.
+enum class PaymentOutcome { Paid, RestToRefund, Refused };
+PaymentOutcome OutcomeOfPayment(const QString& answer);
 
 class CommandInterpreter {
 public:
@@ -44,6 +57,20 @@ public:
     static std::span<const Command> Commands();
 
 private:
+    // The steps of serving a file. Begins: the reply and the journal taken, the file's receipt as
+    // the journal left it; the lines of this file a refused payment left on the open receipt.
+    QList<int> BeginServing(QStringList& reply, CommandJournal* journal);
+    // The current line's answer when it is not served: done before (the file sent again), or on
+    // the open receipt already.
+    std::optional<QString> AnsweredUnserved(const QList<int>& onReceipt);
+    // Serves the current line, its lasting work on record in the journal as it starts and once it
+    // is done, and appends its answer; false, nothing served, when the start could not be recorded.
+    bool ServeOnRecord(const CommandLine& line);
+    // What the journal keeps of a payment's outcome; the lines after it make the file's next receipt.
+    void RecordPayment(PaymentOutcome outcome, bool lasting);
+    // Ends: the lines a file answered not all "OK" left on the open receipt kept for its resending.
+    void EndServing();
+
     QString ServeLine(const CommandLine& line);
 
     // The commands, each on its line (SALE and RETURN read the keyword too), returning the

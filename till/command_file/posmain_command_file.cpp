@@ -1,5 +1,5 @@
-// TPOSMain: the command-file poll, and the window's side of the command-file interface. Every
-// command reaches the receipt, the drawer, the display and the reports through the same
+// TPOSMain: the command-file poll and watch, and the window's side of the command-file interface.
+// Every command reaches the receipt, the drawer, the display and the reports through the same
 // functions as the cashier's keys and menus.
 #include "posmain.h"
 
@@ -8,6 +8,7 @@
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "command_file_till.h"
+#include "command_file_watch.h"
 #include "command_line.h"
 #include "datumodelis.h"
 #include "counter_fields.h"
@@ -30,6 +31,7 @@
 #include "ui_services.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -205,20 +207,49 @@ private:
     bool dayClosed_ = false;
 };
 
-// Switches the poll back on however the tick ends.
+// Switches the poll back on however the tick ends, and looks at once for a command file that came
+// complete meanwhile (the driving program may write its next one the instant the reply is there).
 struct PollRestart {
-    QTimer* timer;
-    ~PollRestart() { timer->start(); }
+    TPOSMain& w;
+    ~PollRestart() {
+        w.TimerFiskPrinteris->start();
+        if (std::exchange(w.commandFileNoticed_, false))
+            QTimer::singleShot(0, &w, [window = &w] { window->CommandFileArrived(); });
+    }
 };
 
 }  // namespace
 
+void TPOSMain::StartCommandFilePoll() {
+    TimerFiskPrinteris->setInterval(400);
+    if (!FiskPrinteris) {
+        TimerFiskPrinteris->stop();
+        return;
+    }
+    TimerFiskPrinteris->start();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (!error && !commandFileWatch_)
+        commandFileWatch_ = new command_file::CommandFileWatch(folder, [this] { CommandFileArrived(); }, this);
+}
+
+void TPOSMain::CommandFileArrived() {
+    // The poll is off while a tick serves a file, a dialog a command opens running the events
+    // meanwhile: no second tick starts inside it, and the file is looked for as that tick ends.
+    if (TimerFiskPrinteris->isActive()) TimerFiskPrinterisTimer();
+    else commandFileNoticed_ = true;
+}
+
 void TPOSMain::TimerFiskPrinterisTimer() {
     // Off for the whole tick: a dialog that a command opens cannot start a second tick inside it.
     TimerFiskPrinteris->stop();
-    const PollRestart restart{TimerFiskPrinteris};
+    const PollRestart restart{*this};
     WindowTill till(*this);
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::current_path(error);
-    if (!error) command_file::ServeCommandFile(folder, till);
+    if (error) return;
+    // A file is taken only by a till that has its database: one without it would answer the
+    // file's lines with the database's errors.
+    if (std::filesystem::exists(folder / command_file::kCommandFileName, error)) CheckDatabase();
+    command_file::ServeCommandFile(folder, till);
 }

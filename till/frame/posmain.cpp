@@ -1,10 +1,14 @@
 // The sale window's lifecycle: creation, activation, closing and destruction.
 #include "posmain.h"
 
+#include "datumodelis.h"
 #include "fmproc.h"
 #include "password_dlg.h"
 #include "printclass.h"
 #include "start_form.h"
+
+#include "database.h"
+#include "ui_services.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +91,19 @@ void TPOSMain::closeEvent(QCloseEvent* event) {
 }
 
 void TPOSMain::FormDestroy() { AnuletCeku(); }
+
+void TPOSMain::CloseOnStop() {
+    if (!close()) QApplication::quit();
+}
+
+void TPOSMain::CheckDatabase() {
+    const std::optional<std::string> lost = platform::connectionLost(DatuModelis->POS_DB());
+    if (!lost) return;
+    const QString text = kDatabaseLostMessage + QString::fromStdString(*lost);
+    qWarning("%s", qPrintable(text));
+    ShowPazinojums(text);
+    platform::ui::endProgram(1);
+}
 
 void TPOSMain::NotBuiltYet(const QString& command) {
     SetStatusText(0, command + ": šajā kases versijā vēl nav pieejams");

@@ -33,11 +33,17 @@
 #include <string>
 #include <vector>
 
+// Said when the till no longer reaches its database, the reason after it.
+inline const QString kDatabaseLostMessage = QStringLiteral("Savienojums ar datu bāzi ir zudis, darbs tiek pārtraukts !!! ");
+
 class OutsideTerminal;
 class TKarsuAutorizacija;
 struct KartesCeksDati;
 class TFMProc;
 class TPrintClass;
+namespace command_file {
+class CommandFileWatch;
+}
 
 // The open receipt (TCekasStavoklis) is the window's own state: CekaRindas, RinduSkaits, Apmaksas,
 // CekaSumma, Sanemts, PirkumsStorno, ...
@@ -81,6 +87,11 @@ public:
     void TimerPulkstenisTimer();
     // The command-file poll (every 400 ms in command-file mode).
     void TimerFiskPrinterisTimer();
+    // At start-up: the poll on in command-file mode, with the watch that serves a command file the
+    // moment it is complete; both off otherwise.
+    void StartCommandFilePoll();
+    // A command file complete in the folder: served now, or right after the tick under way.
+    void CommandFileArrived();
     // The application-wide message hook: the wheel over the receipt list moves its selection.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Status bar: panel 0 the status line, panel 1 the clock.
@@ -89,6 +100,13 @@ public:
 
     // ------------------------------------------------------------ lifecycle
     void FormActivate();
+    // The system tells the till to end (a service's stop, a shutdown): the window's own close. A
+    // receipt the close may not annul (money the terminal refunded or still holds stands on it)
+    // stays on its record for the next start, as at a kill, and the till ends all the same.
+    void CloseOnStop();
+    // The till never works on without its database: one it no longer reaches (its server gone,
+    // its engine shut down) is said and ends the till, as a start without it ends.
+    void CheckDatabase();
 
     // ------------------------------------------------------------ the open receipt's frame
     // The one funnel of every sale input: key 13 (Enter) enters the item field's text. A failure
@@ -274,6 +292,10 @@ public:
         [this](double amount, const CardRequestHooks& hooks) { return KartesRefund(amount, hooks); };
     // The command-file reply; made by the command-file poll when it serves its first file.
     std::unique_ptr<QStringList> RetPosList;
+    // The watch on the folder for the command file (a child of the window); none in its absence.
+    command_file::CommandFileWatch* commandFileWatch_ = nullptr;
+    // A command file came complete while a tick served another: looked for as that tick ends.
+    bool commandFileNoticed_ = false;
     std::array<QString, kQuickKeyCount> QuickArtikuli;
     // The payment kinds in use, as the list shows them (kind number and text).
     PaymentKindList ApmaksasVeidi;

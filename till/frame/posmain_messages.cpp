@@ -39,7 +39,10 @@ void TPOSMain::TimerPulkstenisTimer() {
     // Every 2 s: often enough that a price the back office changed reaches the key's label about
     // when it reaches the sale, rarely enough that the goods are not read on every tick.
     constexpr int kQuickKeyRefreshTicks = 4;
-    if (++clockTicks_ % kQuickKeyRefreshTicks == 0) RefreshQuickKeys();
+    if (++clockTicks_ % kQuickKeyRefreshTicks == 0) {
+        CheckDatabase();
+        RefreshQuickKeys();
+    }
 }
 
 void TPOSMain::SetStatusText(int panel, const QString& text) { StatusPanels[std::size_t(panel)]->setText(text); }

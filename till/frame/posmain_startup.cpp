@@ -307,9 +307,7 @@ void TPOSMain::FormCreate() {
     ShowStartProcess("Apmaksas veidi OK");
 
     if (!CekaApmaksa && ObjectMakers().CekaApmaksa) CekaApmaksa = ObjectMakers().CekaApmaksa(this);
-    TimerFiskPrinteris->setInterval(400);
-    if (FiskPrinteris) TimerFiskPrinteris->start();
-    else TimerFiskPrinteris->stop();
+    StartCommandFilePoll();
     SetFullScreen();
     if (!::KlientLielaisEkrans && ObjectMakers().KlientLielaisEkrans) ::KlientLielaisEkrans = ObjectMakers().KlientLielaisEkrans(this);
     StatusPanels[0]->setFixedWidth(std::max(0, width() - 100));

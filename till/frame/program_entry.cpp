@@ -5,13 +5,14 @@
 #include "posmain.h"
 #include "start_form.h"
 
+#include "service_stop.h"
 #include "settings_store.h"
 #include "ui_services.h"
 
-#include <QApplication>
+#include <QPointer>
 
 int ProgramEntry(int argc, char** argv) {
-    QApplication app(argc, argv);
+    platform::StoppableApplication app(argc, argv);
     app.setApplicationName("Tillora");
     platform::ui::useLatvianQtTexts();
     if (!DecimalSymbolAccepted(platform::SettingsStore::current())) {
@@ -33,6 +34,9 @@ int ProgramEntry(int argc, char** argv) {
         auto* window = new TPOSMain;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
+        app.setClose([window = QPointer<TPOSMain>(window)] {
+            if (window) window->CloseOnStop();
+        });
         app.exec();
         delete StartForm;
     } catch (const std::exception& e) {

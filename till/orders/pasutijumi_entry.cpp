@@ -133,7 +133,7 @@ void TPasutijumi::shArtikulsKeyPress(int key) {
         // line would pay, annul or void the receipt, or stop the payment.
         if (const QString refused = NotAnItemLine(text, POSMain->LabelFormat()); !refused.isEmpty()) return Say(refused);
         // Checked as a sale's line on an empty receipt, the step the item field takes.
-        if (const EntryCheck refused = CheckLine(line, POSMain->CekaValutaKods, 0, false, 0)) return Say(refused->text);
+        if (const EntryCheck refused = CheckLine(line, POSMain->CekaValutaKods, 0, {}, 0)) return Say(refused->text);
         AddRinda(artikuls, cena, atlaide, daudzums);
         shArtikuls->clear();
     });

@@ -73,10 +73,8 @@ QString TopUpOfAnnulledReceipt(const QString& reference);
 // A top-up the terminal confirmed whose confirmation could not be put on record.
 QString TopUpAnswerNotRecorded(const QString& reference);
 QString TopUpUnanswered(double amount);
-// A return's voucher: one of no receipt's (no reference to cancel), one whose cancellation could
-// not be put on record (not asked), and one the service did not cancel (its money stays).
-inline const QString kVoucherOnlyByItsReceipt =
-    QStringLiteral("ZUDEZO kuponu atgriež tikai pēc tā čeka numura: atcelts tiek čekā pārdotais kupons !!!");
+// A return's voucher whose cancellation could not be put on record (not asked), and one the
+// service did not cancel (its money stays); one of no receipt's is kVoucherOnlyByItsReceipt.
 inline const QString kVoucherCancelNotRecorded =
     QStringLiteral("Nevarēju pierakstīt ZUDEZO kupona atcelšanu: kupons netika atcelts, nauda netiek atmaksāta !!!");
 QString VoucherNotCancelled(const QString& reference);

@@ -58,6 +58,32 @@ TEST_F(DeviceTableTest, AnEndingRunLeavesTheLinksOfTheRunAfterIt) {
     EXPECT_NE(testsupport::readFile(dir() / "paper-COM2.txt").find("Piens 0.89"), std::string::npos);
 }
 
+// The devices started again on the same folder (scripts/demo run again): the paper the printer
+// printed before stays, what it prints now after it.
+TEST_F(DeviceTableTest, ThePaperOfAnEarlierRunStays) {
+    setupText("FMTips", "0");
+    setupInteger("PrinteraPorts", 2);
+    setupInteger("Printeris", 0);
+    const auto print = [&](const std::string& line) {
+        auto running = devices::startConfigured(settings(), options());
+        ASSERT_EQ(running.size(), 1u);
+        devices::saveViews(running);
+        platform::SerialPort printer;
+        ASSERT_TRUE(printer.open("COM2"));
+        ASSERT_TRUE(printer.configure({.baud = 9600}));
+        printer.write(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+        running[0]->device->waitIdle();
+        devices::saveViews(running);
+    };
+    print("Maize 1.20\r\n");
+    print("Piens 0.89\r\n");
+    const std::string paper = testsupport::readFile(dir() / "paper-COM2.txt");
+    const std::size_t bread = paper.find("Maize 1.20"), milk = paper.find("Piens 0.89");
+    ASSERT_NE(bread, std::string::npos) << paper;
+    ASSERT_NE(milk, std::string::npos) << paper;
+    EXPECT_LT(bread, milk) << paper;
+}
+
 TEST_F(DeviceTableTest, ADisplayOnThePrintersPortCarriesThePrinter) {
     setupText("FMTips", "0");
     setupInteger("PrinteraPorts", 2);

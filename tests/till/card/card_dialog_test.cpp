@@ -102,7 +102,11 @@ TEST_F(CardDialog, WhatEachOperationSends) {
     EXPECT_TRUE(d.Apstiprinats);
     EXPECT_EQ(d.Payvo1->Number("bUseECRInput"), 100);
     Press(d, "12.9", KartesOperacija::Apmaksa);  // whole cents
+    // A cancellation names the purchase it gives back: the terminal cancels only within a purchase
+    // it made.
+    d.Hooks.transactionId = QString::fromStdString(cardtest::requestIds(terminal, "0").front());
     Press(d, "1230", KartesOperacija::Atcelsana);
+    d.Hooks = {};
     Press(d, "500", KartesOperacija::Atcelsana, 75);  // a top-up whatever the buttons say
     EXPECT_EQ(d.Payvo1->Number("PrePaidCode"), 75);
     EXPECT_EQ(d.Payvo1->Number("bUseECRInput"), 0);

@@ -273,4 +273,120 @@ TEST_F(CardSlip, BankReportInCompressedPrintWidthRestored) {
     }
 }
 
+// The slip's parts one by one: which lines each copy and each outcome gives.
+TEST(CardSlipParts, TitleAndTerminal) {
+    const QString stars(36, '*');
+    KartesCeksDati unknown = Approved();
+    unknown.iznakumsNezinams = true;
+    KartesCeksDati refund = Approved();
+    refund.operacija = KartesOperacija::Atgriesana;
+    const struct {
+        const char* name;
+        int copy;
+        KartesCeksDati dati;
+        QStringList title;
+    } cases[] = {
+        {"a payment", 1, Approved(), {"Pirkuma apmaksa"}},
+        {"a return", 2, refund, {"Pirkuma atgriešana"}},
+        {"declined", kDeclinedSlipCopy, Approved(), {stars, "***      PIRKUMS ATTEIKTS        ***", stars}},
+        {"unknown", kDeclinedSlipCopy, unknown, {stars, "***      IZNĀKUMS NEZINĀMS       ***", stars}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SlipTitle(c.copy, c.dati), c.title) << c.name;
+    KartesCeksDati plain = Approved();
+    plain.MerchantID = "M123";
+    EXPECT_EQ(SlipTerminalLines(plain), (QStringList{"TID:                   T0000001", "M123", "Kases Nr:                    12"}));
+}
+
+TEST(CardSlipParts, CardAndAmount) {
+    KartesCeksDati t3 = Approved();
+    t3.TransIndicator = "T:3";
+    KartesCeksDati cancel = Approved();
+    cancel.operacija = KartesOperacija::Atcelsana;
+    KartesCeksDati nothing = cancel;
+    nothing.summa = "abc";
+    const QStringList customers{"Kartes veids:              VISA", "Kartes Nr : ****1111 VISA CREDIT", "A0000000031010"};
+    const struct {
+        const char* name;
+        int copy;
+        KartesCeksDati dati;
+        QStringList card;
+        QString amount;
+    } cases[] = {
+        {"the customer's copy", 2, Approved(), customers, "Summa :               12.30 EUR"},
+        {"the merchant's copy", 1, Approved(), customers, "Summa :               12.30 EUR"},
+        {"the merchant's copy of T:3", 1, t3,
+         {"Kartes veids:              VISA", "Kartes Nr:     4111********1111", "VISA CREDIT", "Exp:                      12/28",
+          "A0000000031010"},
+         "Summa :               12.30 EUR"},
+        {"the customer's copy of T:3", 2, t3, customers, "Summa :               12.30 EUR"},
+        {"a cancellation below zero", 2, cancel, customers, "Summa :              -12.30 EUR"},
+        {"no amount, no sign", 2, nothing, customers, "Summa :                0.00 EUR"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SlipCardLines(c.copy, c.dati), c.card) << c.name;
+        EXPECT_EQ(SlipAmountLine(c.dati), c.amount) << c.name;
+    }
+}
+
+TEST(CardSlipParts, DocumentTransactionAndOutcome) {
+    const QStringList document{"Dokuments :( )Pase    ( )ID karte", "Nr: ______________________________"};
+    KartesCeksDati chip = Approved();
+    chip.CardEntryType = "5";
+    KartesCeksDati returned = Approved();
+    returned.TransactionType = 9;
+    KartesCeksDati cancel = Approved();
+    cancel.operacija = KartesOperacija::Atcelsana;
+    const struct {
+        const char* name;
+        int copy;
+        KartesCeksDati dati;
+        QStringList lines;
+    } documents[] = {
+        {"the merchant's copy", 1, Approved(), document}, {"the customer's", 2, Approved(), {}},
+        {"another entry type", 1, chip, {}},             {"a return", 1, returned, {}},
+        {"a cancellation", 1, cancel, {}},
+    };
+    for (const auto& c : documents) EXPECT_EQ(SlipDocumentLines(c.copy, c.dati), c.lines) << c.name;
+
+    const QStringList values{"TVR:                 0000000000", "TSI:                       E800", "123456",
+                             "API:                         01", "", "Ticket:                  000123",
+                             "T:                            1"};
+    EXPECT_EQ(SlipTransactionLines(Approved()), values);
+    KartesCeksDati t3 = Approved();
+    t3.TransIndicator = "T:3";
+    EXPECT_EQ(SlipTransactionLines(t3).size(), values.size() - 1);  // no authorisation code
+
+    KartesCeksDati declined = Approved();
+    declined.TransactionReturn = 2;
+    declined.StatusCode = 51;
+    declined.StatusDisplayMsg = "DECLINED";
+    declined.CHVM = "S";
+    KartesCeksDati unknown = declined;
+    unknown.iznakumsNezinams = true;
+    const struct {
+        const char* name;
+        int copy;
+        KartesCeksDati dati;
+        QStringList lines;
+    } outcomes[] = {
+        {"the merchant's copy", 1, Approved(), {"PIN ievadīts"}},
+        {"the customer's copy", 2, Approved(), {"PIN ievadīts", "Saglabājiet čeku informācijai !"}},
+        {"declined", kDeclinedSlipCopy, declined, {"Nav korekta summa Kods:51", "DECLINED"}},
+        {"no answer read", kDeclinedSlipCopy, unknown, {"Atbilde nav saņemta Kods:51", "DECLINED"}},
+    };
+    for (const auto& c : outcomes) EXPECT_EQ(SlipOutcomeLines(c.copy, c.dati), c.lines) << c.name;
+}
+
+// Without the terminal's answer the slip is its title and date alone.
+TEST(CardSlipParts, TheWholeSlip) {
+    const SlipLines answered = KartesCeksRindas(2, Approved());
+    EXPECT_EQ(answered.head, kCopy2.mid(0, 5));
+    EXPECT_EQ(answered.body, kCopy2.mid(6, kCopy2.size() - 7));
+    KartesCeksDati silent = Approved();
+    silent.TerminalState = 5;
+    const SlipLines unanswered = KartesCeksRindas(kDeclinedSlipCopy, silent);
+    EXPECT_EQ(unanswered.head, kNoAnswer.mid(0, 4));
+    EXPECT_TRUE(unanswered.body.isEmpty());
+}
+
 }  // namespace

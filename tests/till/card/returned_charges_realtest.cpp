@@ -271,6 +271,108 @@ TEST_P(ReturnedCharges, ARowShortOfTheRestLeavesTheRestOpenEachKindWithinItsBoun
     EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 1000);
 }
 
+// The second charge holds less than the till believes (2.56 of it given back at the terminal by
+// other means): its cancellation is declined, and the rest of the return goes back in cash, the
+// customer paid once (3.00 on the card, 6.86 in cash).
+TEST_P(ReturnedCharges, AChargeHoldingLessIsDeclinedAndTheRestPaidInCash) {
+    ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
+    const std::vector<ApprovedCard> charges = soldCharges();
+    ASSERT_EQ(charges.size(), 2u);
+    terminal.giveBackOutside(charges[1].transactionId.toStdString(), 256);
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(2, lastDialog_));
+    closeBoxes();
+    giveSaleWindowTheKeyboard();
+    enter("/0=6.86");
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    stopTill();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 430);
+    const int back = kFirstNumber + 1;
+    const std::vector<ApprovedCard> refunds =
+        CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", back}}).toString());
+    ASSERT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Cents(refunds[0].Summa), -300);
+    EXPECT_EQ(refunds[0].transactionId, charges[0].transactionId);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE CEKA_NR = :N", {{":N", back}}).toString(), "/1=3.00/0=6.86");
+    EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ").toDouble() * 100), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 986);
+    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 300);
+}
+
+// A plain card return (no receipt number) between the receipt's sale and its return by number:
+// its refund carries a TransactionID of its own, names none of the receipt's charges and takes
+// nothing of them (this terminal answers "no such payment" to it, and the cashier pays it in cash);
+// the receipt then goes back to the card whole.
+TEST_P(ReturnedCharges, APlainCardRefundLeavesAnotherReceiptsChargesAlone) {
+    ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
+    giveSaleWindowTheKeyboard();
+    pressKeys({"F6"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownText("POSMain/shAtgrnr").has_value(); }, 5000));
+    giveSaleWindowTheKeyboard();
+    enter("4750001000031");
+    ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "1.09"));
+    enter("/1=1.09");
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    closeBoxes();
+    giveSaleWindowTheKeyboard();
+    enter("/0=1.09");
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    ASSERT_NO_FATAL_FAILURE(returnTheRest(ReturnQuestion(9.86, 1), 2));
+    stopTill();
+    terminal.waitIdle(100, 5000);
+    const std::vector<ApprovedCard> charges = soldCharges();
+    ASSERT_EQ(charges.size(), 2u);
+    const std::vector<std::string> ids = cardtest::requestIds(terminal, "1");
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_FALSE(ids[0].empty());
+    EXPECT_NE(ids[0], charges[0].transactionId.toStdString());
+    EXPECT_NE(ids[0], charges[1].transactionId.toStdString());
+    EXPECT_EQ(ids[1], charges[0].transactionId.toStdString());
+    EXPECT_EQ(ids[2], charges[1].transactionId.toStdString());
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"109", "300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber + 1}}).toString(), "");
+    closeDb();
+    EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 986);
+}
+
+// The first cancellation's answer lost (the terminal gave the 3.00 back), the return annulled with
+// "--": the cancellation stays counted against its charge, so the receipt returned by number again
+// asks the first charge for nothing and the 6.86 goes back on the card off the second; the 3.00
+// whose outcome is not known is neither asked again nor paid in cash.
+TEST_P(ReturnedCharges, ALostCancellationStaysCountedAfterItsReturnIsAnnulled) {
+    ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
+    const std::vector<ApprovedCard> charges = soldCharges();
+    ASSERT_EQ(charges.size(), 2u);
+    terminal.faults().arm("lost-answer");
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    closeBoxes();
+    giveSaleWindowTheKeyboard();
+    enter("--");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt() > 0; }, 30000));
+    closeBoxes();
+    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
+    ASSERT_TRUE(waitForWindow(kMessageBox, std::chrono::seconds(15)).size() > 0);
+    closeBoxes();
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    closeBoxes();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(cardtest::requestIds(terminal, "1"),
+              (std::vector<std::string>{charges[0].transactionId.toStdString(), charges[1].transactionId.toStdString()}));
+    EXPECT_EQ(terminal.chargedCents(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ReturnedCharges, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
                          testsupport::fiscalKindName);
 

@@ -589,6 +589,42 @@ TEST_F(Interpreter, ACommandLeavingMoneyUnsettledIsAnsweredSo) {
     EXPECT_EQ(serve({"RESET:"}).last(), messages::kOk);
 }
 
+// The answer a line is given for the answer its command gave and the messages it raised.
+TEST(CommandAnswer, AnUnknownOutcomeRaisedReplacesOkAndEftCancelOnly) {
+    const QString unknown = QStringLiteral("NEZINĀMS IZNĀKUMS: Kartes atmaksa 2.00 terminālī izmaksāta !!!");
+    const QString other = QStringLiteral("NEZINĀMS IZNĀKUMS: otrs");
+    const struct {
+        const char* name;
+        QString answer;
+        QStringList raised;
+        QString given;
+    } cases[] = {
+        {"OK, nothing raised", messages::kOk, {}, messages::kOk},
+        {"OK, a plain message", messages::kOk, {"Čeks Nr 3 anulēts !!!"}, messages::kOk},
+        {"OK, an unknown outcome", messages::kOk, {unknown}, unknown},
+        {"OK, one on a message's second line", messages::kOk, {"Čeks Nr 3 anulēts !!!\n" + unknown}, unknown},
+        {"OK, the first of two", messages::kOk, {unknown, other}, unknown},
+        {"EFT - Cancel, an unknown outcome", messages::kEftCancel, {unknown}, unknown},
+        {"a refusal keeps its words", messages::kNavAnulets, {unknown}, messages::kNavAnulets},
+        {"not at a line's start", messages::kOk, {"teksts " + unknown}, messages::kOk},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnswerOfItsClass(c.answer, c.raised), c.given) << c.name;
+}
+
+TEST(CommandAnswer, WhatAPaymentsAnswerSaysOfItsReceipt) {
+    const struct {
+        QString answer;
+        PaymentOutcome outcome;
+    } cases[] = {
+        {messages::kOk, PaymentOutcome::Paid},
+        {messages::kDalejiAtmaksats + "1.00", PaymentOutcome::RestToRefund},
+        {messages::kEftCancel, PaymentOutcome::Refused},
+        {messages::kKluda, PaymentOutcome::Refused},
+        {"OK ", PaymentOutcome::Refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OutcomeOfPayment(c.answer), c.outcome) << c.answer.toStdString();
+}
+
 TEST_F(Interpreter, CashInOutAmounts) {
     struct Case {
         QString line;

@@ -138,21 +138,17 @@ TEST_F(VoucherWindow, ARefusedReservationKeepsTheReceiptOpenAndCancelsTheOthers)
     EXPECT_TRUE(messages().shown(kZudezoReserveFailed));
 }
 
-// A voucher comes back only as the voucher its receipt sold: a plain return of one asks the
-// cashier for nothing and the service for nothing, and is refused; its receipt returned by number
-// cancels the reference it printed, and pays back only then.
+// A voucher comes back only as the voucher its receipt sold: on a plain return its line is refused
+// at once, saying the road that takes it, and the service is asked nothing; its receipt returned
+// by number cancels the reference it printed, and pays back only then.
 TEST_F(VoucherWindow, AReturnCancelsTheVoucherItsReceiptSold) {
     TPOSMain& w = *POSMain;
     w.PirkumsAtgrieana1Click();
     enter("4750000000001");
-    ASSERT_EQ(w.RinduSkaits, 1) << messages().texts().join(" | ").toStdString();
-    messages().clear();
-    enter("/");
+    EXPECT_EQ(w.RinduSkaits, 0);
     EXPECT_EQ(messages().texts(), QStringList{kVoucherOnlyByItsReceipt});
-    EXPECT_EQ(w.RinduSkaits, 1);
     EXPECT_TRUE(service.soapRequests().empty());
-    enter("--");
-    ASSERT_EQ(w.RinduSkaits, 0) << messages().texts().join(" | ").toStdString();
+    w.edArtikuls->clear();
 
     w.rdPirkumsStorno->SetItemIndex(0);
     enter("4750000000001");

@@ -26,6 +26,7 @@ void SaleEngine::AnuletCeku() {
     r.Sanemts = 0;
     r.RinduSkaits = 0;
     r.returnedReceipt = 0;
+    r.declinedCharges.clear();
     r.approvedCards.clear();
     r.annulmentWaits = false;
     w_.ClearReceiptLists();

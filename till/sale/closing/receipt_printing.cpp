@@ -1,15 +1,13 @@
 #include "receipt_printing.h"
+#include "receipt_printing_steps.h"
 
 #include "text_format.h"
 
-#include "closing_steps.h"
 #include "payment_kinds.h"
 #include "receipt_taxes.h"
 #include "sale_messages.h"
 
-#include "fmproc.h"
 #include "printclass.h"
-#include "receipt_number.h"
 #include "ui_services.h"
 
 #include <QLocale>
@@ -19,12 +17,6 @@
 namespace {
 
 constexpr int kWidePrinter = 4;
-
-[[noreturn]] void annulAndEnd(ClosingHost& host, const QString& message) {
-    host.AnuletCeku();
-    platform::ui::showMessage(message);
-    platform::ui::endProgram();
-}
 
 }  // namespace
 
@@ -121,64 +113,15 @@ int PrintAllCeks(const ReceiptPrintJob& job, const ClosingReceipt& receipt, cons
         platform::ui::showMessage(kPrintAllCeksNoLinesMessage);
         return kPrintAllCeksNoLines;
     }
-    // The counters are read before the drawer opens: a receipt refused for a full counter leaves
-    // it shut, as a refused cash operation does.
-    QString taxRates;
-    CounterCheck counters = CounterCheck::Unreadable;
-    fm.FMWhileStoreBusy([&] {
-        counters = CounterCheck::Unreadable;
-        if (fm.FMRead(QStringLiteral("NOD_D_SUM"), taxRates)) counters = job.prepare ? job.prepare(taxRates) : CounterCheck::Ready;
-        return counters != CounterCheck::Unreadable;
-    });
-    if (counters == CounterCheck::Unreadable && fm.FMStoreBusy()) return kPrintAllCeksFiscalBusy;
-    if (counters == CounterCheck::Full) {
-        host.ShowPazinojums(kCounterFullMessage);
-        return kPrintAllCeksCounterFull;
-    }
-    print.AtverNaudasLadi();
-    if (counters == CounterCheck::Unreadable) {
-        // Nothing is printed yet and no number taken: the till goes on without this receipt.
-        host.AnuletCeku();
-        return kPrintAllCeksFiscalFailure;
-    }
-    const ReceiptNumber number = TakeReceiptNumber(fm, job.beforePrinting);
-    if (number.Failure == ReceiptNumberFailure::Busy) return kPrintAllCeksFiscalBusy;
-    if (!number.ok())
-        annulAndEnd(host, number.Failure == ReceiptNumberFailure::NotANumber ? kCekaNrBojats : kDarbsTiekPartraukts);
-
-    const auto lineFailed = [&](bool printerFailed) {
-        host.SetStatusText(PrintStoppedStatus(number.Numurs, printerFailed));
-        return kPrintAllCeksLineFailed;
-    };
-    if (job.printingBegins && !job.printingBegins()) return lineFailed(false);
-    if (PrintCekasGalvu(print, number.Numurs, job.now.date(), receipt.isReturn, host.MaksatajaRindas(), last) < 0)
-        return lineFailed(true);
-    ReachClosingStep("numbered");
-    for (const TCekaRinda& line : receipt.lines) {
-        // A line of a department below 1 is refused with its own message; anything else is the printer.
-        if (host.PrintCekaRinda(line) <= 0) return lineFailed(line.Nodala >= 1);
-        if (&line == &receipt.lines.front()) ReachClosingStep("first-line");
-    }
-
-    for (const QString& line : ReceiptClosingLines(receipt, settings, taxRates, print, job.now, job.KasierisFullName)) {
-        if (print.DrukaUzAbam(line, 1) < 0) return lineFailed(true);
-        last.CekaBeiguRindas << line;
-    }
-    const QString feed = QStringLiteral("\n\n\n\n\n");
-    last.CekaBeiguRindas << feed;
-    if (job.KartesCeks == 0) {
-        print.DrukaUzCeka(feed, false, 2);
-        ReachClosingStep("last-line");
-        if (print.DrukaCekaGalvu() < 0) {
-            // The receipt itself is on paper and paid: it is counted and stored all the same.
-            if (!PaidByCard(receipt)) return kPrintAllCeksHeaderFailed;
-            host.ShowPazinojums(kPaidReceiptReprintMessage);
-        }
-    } else {
-        print.DrukaUzCeka(QStringLiteral("\n\n"), false, 2);
-        if (job.printCardSlip) job.printCardSlip(2);
-    }
-    return kPrintAllCeksPrinted;
+    const PrintStep<QString> taxRates = CheckCounters(job, print, fm, host);
+    if (const PrintStop* stop = std::get_if<PrintStop>(&taxRates)) return stop->result;
+    const PrintStep<int> number = TakeNumber(job, fm, host);
+    if (const PrintStop* stop = std::get_if<PrintStop>(&number)) return stop->result;
+    if (const auto stop = PrintHeadAndLines(job, receipt, std::get<int>(number), print, host, last)) return stop->result;
+    if (const auto stop = PrintClosingLines(job, receipt, settings, std::get<QString>(taxRates), std::get<int>(number),
+                                            print, host, last))
+        return stop->result;
+    return EndPaper(job, receipt, print, host);
 }
 
 int PrintAnnulledReceipt(TPrintClass& print, const std::function<void()>& head, std::span<const TCekaRinda> lines,

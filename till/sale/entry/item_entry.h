@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <variant>
 
 // The run-time library's text for a text that does not convert.
 QString NumberConversionMessage(const QString& text);
@@ -59,6 +60,41 @@ struct ItemEntry {
 };
 
 ItemEntry ParseItemEntry(const QString& text, const WeighedLabelFormat& labels);
+
+// The steps ParseItemEntry reads an entry by, in its order.
+
+// What a line text (the text after the first "*") commands before it names goods: a payment
+// ("/"), annulling the receipt ("--", "vv"), voiding the last line ("-" and anything after it);
+// Item for anything else.
+EntryKind LineCommand(const QString& line);
+
+// Whether the goods' text (its leading blanks cut) is a weighed-goods label: the labels' prefix
+// and their length.
+bool IsWeighedLabel(const QString& item, const WeighedLabelFormat& labels);
+
+// The code of the goods, and what follows it (where a typed price may stand).
+struct GoodsCode {
+    QString code;
+    QString rest;
+    bool operator==(const GoodsCode&) const = default;
+};
+// A label's code at its place, whatever characters it holds; the rest after it.
+GoodsCode LabelCode(const QString& label, const WeighedLabelFormat& labels);
+// A typed code: the text before "=" without the blanks around it; the rest from "=" on.
+GoodsCode TypedCode(const QString& item);
+
+// What a label's digits say: the weight as the quantity, or the sum in hundredths (quantity 1).
+struct LabelAmount {
+    double quantity = 1.0;
+    double sum = 0;
+    bool operator==(const LabelAmount&) const = default;
+};
+// The label's amount, or why its digits are refused (a scale prints bare digits only: "-500"
+// would take back goods the receipt may never have held, unchecked).
+std::variant<LabelAmount, QString> ReadLabelAmount(const QString& label, const WeighedLabelFormat& labels);
+
+// The price typed after "=" in what follows the code (its value or its refusal); none without "=".
+std::optional<EntryNumber> ReadTypedPrice(const QString& rest);
 
 // The item field's return check on a text "-q*code": whether the lines hold q of the code's
 // article as FindTakeBack bounds it (q 0 when not a number: nothing to bound). False for a text

@@ -119,7 +119,7 @@ bool SaleEngine::Refused(const EntryCheck& refusal) {
 
 EntryCheck SaleEngine::CheckLine(const TCekaRinda& line) const {
     const SaleSettings s = w_.Iestatijumi();
-    return ::CheckLine(line, s.Druka.CekaValutaKods, w_.SaleMode(), s.topUpsOnTerminal, w_.Ceks().RinduSkaits);
+    return ::CheckLine(line, s.Druka.CekaValutaKods, w_.SaleMode(), s.vouchers, w_.Ceks().RinduSkaits);
 }
 
 void SaleEngine::PutLine(const TCekaRinda& line) {

@@ -3,6 +3,7 @@
 #include "pending_receipt.h"
 #include "receipt_return.h"
 #include "sale_messages.h"
+#include "voucher_steps.h"
 
 using namespace sale_messages;
 
@@ -142,18 +143,24 @@ EntryCheck CheckReceiptState(const TCekasStavoklis& r, const ItemEntry& e) {
     return std::nullopt;
 }
 
-EntryStep<double> ReadEntryNumbers(const ItemEntry& e, const QString& discountText, double maxAtlaide) {
+EntryStep<double> ReadDiscount(const QString& text, double maxAtlaide) {
     // An empty field is no discount; anything else is a number, or refused: "nan" or "0x10" taken
     // as none would sell at a price the cashier did not mean.
     double atlaide = 0;
-    if (!discountText.trimmed().isEmpty()) {
-        const EntryNumber read = ReadEntryNumber(discountText, NumberField::Discount);
+    if (!text.trimmed().isEmpty()) {
+        const EntryNumber read = ReadEntryNumber(text, NumberField::Discount);
         if (!read.value) return EntryRefusal{read.refusal, Shown::ReplyAtDiscount};
         atlaide = *read.value;
     }
     // Above the cashier's maximum the cashier mends the field.
     if (const QString refused = DiscountRefusal(atlaide, maxAtlaide); !refused.isEmpty())
         return EntryRefusal{refused, refused == kAtlaideKasierim ? Shown::ReplyAtDiscount : Shown::Reply};
+    return atlaide;
+}
+
+EntryStep<double> ReadEntryNumbers(const ItemEntry& e, const QString& discountText, double maxAtlaide) {
+    const EntryStep<double> atlaide = ReadDiscount(discountText, maxAtlaide);
+    if (std::holds_alternative<EntryRefusal>(atlaide)) return atlaide;
     if (e.Semicolon) return EntryRefusal{kSemikols};
     // A quantity that is not a number is refused, never taken as 1.
     if (!e.QuantityError.isEmpty()) return EntryRefusal{e.QuantityError};
@@ -210,13 +217,17 @@ EntryStep<TCekaRinda> BuildLine(const FoundGoods& found, int paymentKind) {
     return line;
 }
 
-EntryCheck CheckLine(const TCekaRinda& line, const QString& currency, int saleMode, bool topUpsOnTerminal, int lines) {
+EntryCheck CheckLine(const TCekaRinda& line, const QString& currency, int saleMode, VoucherSale vouchers, int lines) {
     const LineRefusal refused = RefusedLineReason(line, currency);
     if (!refused.message.isEmpty()) return EntryRefusal{refused.message, refused.plainDialog ? Shown::Dialog : Shown::Reply};
+    const bool voucherBack = saleMode == 1 && line.Daudzums > 0 && IsVoucherDepartment(line.Nodala);
     // A top-up the terminal issued comes back only by its cancellation there, which the till
     // cannot ask for: no money goes back for it.
-    if (saleMode == 1 && line.Daudzums > 0 && IsVoucherDepartment(line.Nodala) && topUpsOnTerminal)
-        return EntryRefusal{kTopUpNotReturned};
+    if (voucherBack && vouchers.topUpsOnTerminal) return EntryRefusal{kTopUpNotReturned};
+    // A voucher of the service is cancelled there by the reference its receipt sold it under: a
+    // line of no receipt's (a return without a number) has none, and is refused here rather than
+    // when its money is to go back.
+    if (voucherBack && vouchers.byService && line.AtgrIsn == 0) return EntryRefusal{kVoucherOnlyByItsReceipt};
     if (lines >= MaxCekaRindas) return EntryRefusal{kPilnsCeks};
     return std::nullopt;
 }

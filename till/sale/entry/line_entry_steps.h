@@ -59,8 +59,13 @@ EntryStep<ItemEntry> ReadEntry(const QString& text, const WeighedLabelFormat& la
 // other goods on a return by number, no take-back by a label.
 EntryCheck CheckReceiptState(const TCekasStavoklis& receipt, const ItemEntry& entry);
 
-// Read the entry's own numbers: the discount field's percentage within the cashier's bounds, a
-// code not beginning with ";", a quantity that reads. The discount read.
+// A discount field's percentage, whichever field the cashier typed it in (the sale window's, the
+// payment dialog's summary discount): empty is none, anything else a number within 0 .. 100 and
+// the cashier's maximum, or refused in the item field's words.
+EntryStep<double> ReadDiscount(const QString& text, double maxAtlaide);
+
+// Read the entry's own numbers: the discount field's percentage (ReadDiscount), a code not
+// beginning with ";", a quantity that reads. The discount read.
 EntryStep<double> ReadEntryNumbers(const ItemEntry& entry, const QString& discountText, double maxAtlaide);
 
 // What the cashier's rights allow the entry: returns, and taking anything off the receipt.
@@ -99,6 +104,13 @@ EntryStep<FoundGoods> FindGoods(const ItemEntry& entry, double discount, const T
 // starts with): its discount within 0 .. 100.
 EntryStep<TCekaRinda> BuildLine(const FoundGoods& found, int paymentKind);
 
+// How the till sells prepaid vouchers, which decides the road a voucher's line comes back by.
+struct VoucherSale {
+    bool topUpsOnTerminal = false;  // prepaid cards topped up on the payment terminal (TopsUpOnTerminal)
+    bool byService = false;         // vouchers of the voucher service (PrepaidServVeids 2)
+};
+
 // Check the line: its bounds whatever road it came by (LineRefusal), no top-up back on a return
-// when the terminal issued it, room on the receipt.
-EntryCheck CheckLine(const TCekaRinda& line, const QString& currency, int saleMode, bool topUpsOnTerminal, int lines);
+// when the terminal issued it, no voucher of the service back on a return but by its receipt's
+// number, room on the receipt.
+EntryCheck CheckLine(const TCekaRinda& line, const QString& currency, int saleMode, VoucherSale vouchers, int lines);

@@ -45,7 +45,7 @@ struct SaleSettings {
     HeldRights rights;
     double MaxAtlaide = 0;
     std::optional<StockLink> stock;  // the stock link, when it is on
-    bool topUpsOnTerminal = false;   // prepaid cards are topped up on the payment terminal
+    VoucherSale vouchers;            // how prepaid vouchers are sold
     ClosingSettings closing;         // for a receipt the next start prints again
 };
 

@@ -40,7 +40,7 @@ public:
         s.rights = w.Rights();
         s.MaxAtlaide = w.MaxAtlaide;
         s.closing = {w.PrepaidNodala, w.CekaValuta, w.CekaValutaKods, w.EUR_Kurss};
-        s.topUpsOnTerminal = TopsUpOnTerminal(w.PrepaidServVeids, w.EFT);
+        s.vouchers = {TopsUpOnTerminal(w.PrepaidServVeids, w.EFT), w.PrepaidServVeids == 2};
         // The connection made at start-up; one lost since is not opened again behind the cashier.
         if (w.StockaraConect) s.stock = StockLink{QSqlDatabase::database(TDatuModelis::kStockara, false), w.StockaraNodalasKods};
         return s;

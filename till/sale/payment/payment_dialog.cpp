@@ -3,6 +3,7 @@
 #include "fmproc.h"
 #include "frame_objects.h"
 #include "keypad.h"
+#include "line_entry_steps.h"
 #include "payment_kinds.h"
 #include "posmain.h"
 #include "printclass.h"
@@ -192,15 +193,31 @@ bool TCekaApmaksa::unreadableAmountTold() {
     return false;
 }
 
+bool TCekaApmaksa::summaryDiscountRefused() {
+    const EntryStep<double> read = ReadDiscount(shAtlaide->text(), w_->MaxAtlaide);
+    if (!std::holds_alternative<EntryRefusal>(read)) return false;
+    platform::ui::showMessage(std::get<EntryRefusal>(read).text);
+    shAtlaide->setFocus();
+    shAtlaide->selectAll();
+    return true;
+}
+
 void TCekaApmaksa::btOKClick() {
     ApmaksasTeksts.clear();
     if (LastKey != 27) {
         // Read as no amount, the field would leave the dialog with the receipt unpaid and nothing
-        // said: the cashier mends it here.
-        if (unreadableAmountTold()) return;
+        // said, and a discount refused would be paid past: the cashier mends them here.
+        if (summaryDiscountRefused() || unreadableAmountTold()) return;
         // The amounts typed pay what is left beside the charge standing on the receipt, by the
         // payment text's one rule for it (StandingChargePaidBeside).
         std::tie(ApmaksasTeksts, PedejaisVeids) = PaymentDialogText(fields());
+        // Nothing to pay with: the dialog says so and stays, rather than closing as Esc does,
+        // the receipt unpaid and no word said.
+        if (ApmaksasTeksts.isEmpty()) {
+            platform::ui::showMessage(kNoAmountMessage);
+            (AktivaisEdit && AktivaisEdit != shAtlaide ? AktivaisEdit : edApmSum[0])->setFocus();
+            return;
+        }
     }
     accept();
 }
@@ -224,26 +241,28 @@ std::optional<QString> TCekaApmaksa::RestText(std::size_t kind) const {
 }
 
 void TCekaApmaksa::EnterOn(QLineEdit* field) {
+    // The keypad's Enter on the summary discount is the keyboard's.
+    if (field == shAtlaide) return SummaryDiscountEnter();
     LastKey = 13;
     const auto kind = std::size_t(std::find(edApmSum.begin(), edApmSum.end(), field) - edApmSum.begin());
     // Enter on an empty amount field pays what is left in that field's kind.
     if (kind < edApmSum.size() && field->text().trimmed().isEmpty()) {
         if (const std::optional<QString> rest = RestText(kind)) field->setText(*rest);
     }
-    // Nothing to pay with in any field: the dialog says so and stays, rather than closing with
-    // the receipt unpaid and no word.
     if (unreadableAmountTold()) return;
-    if (PaymentDialogText(fields()).first.isEmpty()) {
-        platform::ui::showMessage(kNoAmountMessage);
-        field->setFocus();
-        return;
-    }
     if (field == edApmSum[1] && !cardAmountAccepted()) return;
     btOKClick();
 }
 
+void TCekaApmaksa::SummaryDiscountEnter() {
+    // Leaving the field gives the discount (shAtlaideExit); a refused one keeps the field.
+    if (!summaryDiscountRefused()) edApmSum[0]->setFocus();
+}
+
 void TCekaApmaksa::shAtlaideExit() {
-    const std::optional<double> value = ParseEntryNumber(shAtlaide->text());
+    // Read as the item field reads its discount; refused, it keeps the field (eventFilter).
+    const EntryStep<double> read = ReadDiscount(shAtlaide->text(), w_->MaxAtlaide);
+    const double* value = std::get_if<double>(&read);
     if (!value || !(*value > 0 && *value < 100)) return;
     if (!w_->CashierMay(CashierRight::Discount)) {
         shAtlaide->setText(QStringLiteral("0"));
@@ -277,7 +296,8 @@ bool TCekaApmaksa::eventFilter(QObject* watched, QEvent* event) {
         // cashier leaving the field: the field still has the focus once the box is gone.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason) return false;
         if (edit == shAtlaide) {
-            shAtlaideExit();
+            // A refused discount holds the focus: the next Enter is the discount's, never a payment's.
+            if (!summaryDiscountRefused()) shAtlaideExit();
         } else if (edit != edApmSum[1] || cardAmountAccepted()) {
             RefreshSummas();
         }
@@ -285,7 +305,7 @@ bool TCekaApmaksa::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (edit == shAtlaide) {
-            if (enter) edApmSum[0]->setFocus();
+            if (enter) SummaryDiscountEnter();
             return enter;
         }
         if (enter) {

@@ -40,6 +40,9 @@ public:
     // Enter on an amount field (the keyboard's or the keypad's): an empty field takes the rest to
     // pay in its kind; then the dialog closes with the amounts, or says why it cannot.
     void EnterOn(QLineEdit* field);
+    // Enter on the summary discount (the keyboard's or the keypad's): refused in the item field's
+    // words, the field keeps the focus; else the focus moves to the cash field, which gives it.
+    void SummaryDiscountEnter();
 
     QLabel* shCekaSumma;
     QLabel* shVelJamaksa;
@@ -73,6 +76,9 @@ private:
     bool cardAmountAccepted();
     // The first amount field whose text is no amount: the message, the field focused, and true.
     bool unreadableAmountTold();
+    // The summary discount the item field's discount rule refuses (not a number, outside 0 .. 100,
+    // above the cashier's maximum): the refusal told, the field focused, and true.
+    bool summaryDiscountRefused();
     // What is left to pay, as the amount field of `kind` reads it; none when nothing is left.
     std::optional<QString> RestText(std::size_t kind) const;
     void shAtlaideExit();

@@ -3,6 +3,7 @@
 #include "spoken_amounts.h"
 #include "text_format.h"
 
+#include "charge_ledger.h"
 #include "clock.h"
 #include "fiscal_registration.h"
 #include "fmproc.h"
@@ -54,28 +55,29 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     // that its cancellation, at once or at a start, gives back this charge and no other.
     if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), payment);
     // A return by its receipt's number gives its card money back charge by charge, each
-    // cancellation naming the charge it cancels and at most what that charge has left, so the
-    // terminal gives back those charges and no other payment. A receipt stored before its charges
-    // were kept names none (nor does a terminal that refunds by amount): its refund goes by amount.
-    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, QString(), payment);
-    const std::vector<ApprovedCard> cancellations = CancellationsOfCharges(charges, w_.Ceks().approvedCards, -Cents(rest.Summa));
+    // cancellation naming the charge it cancels and at most what that charge still holds, so the
+    // terminal gives back those charges and no other payment. Any other refund (no receipt named,
+    // a receipt stored before its charges were kept, a terminal that refunds by amount) carries a
+    // TransactionID of its own: it names no charge, and the terminal decides what it gives back.
+    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, NewTransactionId(), payment);
+    const std::vector<ApprovedCard> cancellations = CancellationsOfCharges(charges, -Cents(rest.Summa));
     long long cancelled = 0;
     for (const ApprovedCard& cancellation : cancellations) cancelled -= Cents(cancellation.Summa);
-    // Nothing goes out for a row no charge can take whole.
-    if (cancelled < -Cents(rest.Summa)) {
-        w_.ShowPazinojums(ChargesLeftMessage(cancelled));
-        cardRowRefused_ = true;
-        return false;
-    }
+    // No charge is asked for more than it holds: a row they cannot take whole gets what they hold,
+    // and the cashier is told what was left; the rest stays on the return to pay.
+    const bool whole = cancelled == -Cents(rest.Summa);
+    if (!whole) w_.ShowPazinojums(ChargesLeftMessage(cancelled));
     for (const ApprovedCard& cancellation : cancellations) {
         TApmaksasRinda part = rest;
         part.Summa = cancellation.Summa;
-        if (!SendCardRequest(part, cancellation.transactionId, payment)) return false;
+        if (!SendCardRequest(part, cancellation.transactionId, payment, true)) return false;
     }
-    return true;
+    if (!whole) cardRowRefused_ = true;
+    return whole;
 }
 
-bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment) {
+bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment,
+                                       bool cancelsCharge) {
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
@@ -86,11 +88,21 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
     CardRequestHooks hooks;
     hooks.transactionId = transactionId;
     const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId};
+    // A cancellation of a charge is counted against it from before it may leave the till until the
+    // terminal declines it, whatever becomes of this return.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    const long long cents = -Cents(row.Summa);
+    const auto settle = [&](bool given) {
+        if (cancelsCharge) SettleCancellation(folder, transactionId, cents, given);
+    };
     hooks.sending = [&] {
+        if (cancelsCharge && !KeepCancellationAsked(folder, transactionId, cents)) return false;
         sent = KeepOpenCards(request, payment);
+        if (!sent) settle(false);
         return sent;
     };
     hooks.approved = [&] {
+        settle(true);
         AddApproval(request);
         // Kept before anything else happens: a till killed from here on cancels it at its next
         // start unless the receipt got its number (a return's refund finishes the return).
@@ -98,7 +110,11 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
         kept = true;
         ReachClosingStep("card-approved");
     };
-    hooks.refused = [&] { KeepOpenCards(std::nullopt, payment); };
+    hooks.refused = [&] {
+        settle(false);
+        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
+        KeepOpenCards(std::nullopt, payment);
+    };
     const bool charged = card.ChargeCardRow(row, hooks);
     if (!charged) cardRowRefused_ = true;
     if (!kept && charged && card.LastApproval()) hooks.approved();
@@ -309,7 +325,16 @@ bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry, std::vector<Approved
     try {
         const StoredReceipt receipt = ReadStoredReceipt(w_.PosDb(), r.returnedReceipt, p_.ClosingIestatijumi().closing.EUR_Kurss);
         entry.kindsLeft = KindsLeftToPayBack(receipt, p_.PaymentKinds());
-        charges = receipt.charges;
+        if (!receipt.charges.empty() && p_.Card().CancelsNamedCharges()) {
+            // What the terminal holds of each charge: every cancellation on record counted, a
+            // charge that declined one holding nothing more; the card share it can no longer give
+            // (and may not have given already) goes back in cash.
+            const std::vector<ChargeCancellation> ledger = LoadChargeCancellations(std::filesystem::current_path());
+            charges = ChargesHeld(receipt.sold, receipt.charges, r.approvedCards, ledger, r.declinedCharges);
+            long long held = 0;
+            for (const ApprovedCard& charge : charges) held += Cents(charge.Summa);
+            entry.kindsLeft = CardShareInCash(*entry.kindsLeft, Cents(entry.refunded), held, PossiblyGivenBack(receipt.sold, ledger));
+        }
     } catch (const std::exception& error) {
         w_.ShowPazinojums(QString::fromStdString(error.what()));
         return false;
@@ -497,6 +522,7 @@ void PaymentEntryFlow::ClearClosedReceipt() {
     r.RinduSkaits = 0;
     r.approvedCards.clear();
     r.returnedReceipt = 0;
+    r.declinedCharges.clear();
     w_.ClearSaleScreen();
     p_.SelectPaymentKind(kCashKind);
     p_.ReceiptStored();

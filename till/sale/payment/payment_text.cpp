@@ -49,7 +49,9 @@ PaymentTextPart TakePaymentRow(QString& rest) {
     return part;
 }
 
-double LatsInReceiptCurrency(double lats, double eurKurss) { return double(RoundSumma(lats * eurKurss, 2)); }
+double LatsAsKept(double lats) { return WholeCents(lats); }
+
+double LatsInReceiptCurrency(double lats, double eurKurss) { return double(RoundSumma(LatsAsKept(lats) * eurKurss, 2)); }
 
 std::optional<std::vector<KindCents>> StoredPaymentRows(const QString& text, int listKind, double eurKurss) {
     std::vector<KindCents> rows;
@@ -83,7 +85,7 @@ double PaymentDialogSum(const PaymentFields& fields, double eurKurss) {
     double sum = 0;
     for (std::size_t kind = 0; kind < fields.size(); ++kind)
         if (const std::optional<double> amount = ParseEntryNumber(fields[kind]))
-            sum += kind == kSecondCurrencyKind ? *amount * eurKurss : *amount;
+            sum += kind == kSecondCurrencyKind ? LatsInReceiptCurrency(*amount, eurKurss) : *amount;
     return sum;
 }
 
@@ -360,8 +362,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         if (row.Veids == kSecondCurrencyKind) {
             // Lats are taken only at a known rate into the receipt's euros.
             if (entry.CekaValuta != 1 || entry.EUR_Kurss <= 0) return refuse(kNoSecondCurrencyRateMessage, false);
-            row.Summa = LatsInReceiptCurrency(row.Summa, entry.EUR_Kurss);
-            lats[std::size_t(i)] = WholeCents(*amount);
+            row.Summa = LatsInReceiptCurrency(*amount, entry.EUR_Kurss);
+            lats[std::size_t(i)] = LatsAsKept(*amount);
         }
         // Each row within what a payment may bring in all, before any sum: rows far above it would
         // overflow the whole cents they are summed in and wrap to what looks like a payment.

@@ -31,7 +31,11 @@ struct PaymentTextPart {
     QString amount;
 };
 PaymentTextPart TakePaymentRow(QString& rest);
-// Lats in the receipt currency as the drawer takes them: at EUR_Kurss, rounded to cents.
+// A lats amount as a payment text keeps it, in whole santīmi: what it counts as on every road (the
+// text typed, the payment dialog, a text read back), so the money taken is the money read back.
+double LatsAsKept(double lats);
+// Lats in the receipt currency as the drawer takes them: as kept (LatsAsKept), then at EUR_Kurss
+// rounded to cents.
 double LatsInReceiptCurrency(double lats, double eurKurss);
 // A stored payment text read back by the payment entry's rule: each row's kind (`listKind` for a
 // row written without one, as a text stored before each row named its kind) and its money in the

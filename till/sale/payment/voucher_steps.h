@@ -11,6 +11,11 @@
 // card payments only, so a top-up it issued never comes back through the till.
 inline bool TopsUpOnTerminal(int prepaidServVeids, int eft) { return prepaidServVeids == 0 && (eft == 1 || eft == 2); }
 
+// A voucher of the voucher service (PrepaidServVeids 2) comes back only by the number of the
+// receipt that sold it, whose reference the return cancels it by at the service.
+inline const QString kVoucherOnlyByItsReceipt =
+    QStringLiteral("ZUDEZO kuponu atgriež tikai pēc tā čeka numura: atcelts tiek čekā pārdotais kupons !!!");
+
 // The open return has a voucher cancelled at the service: its money is owed to the customer.
 inline const QString kVoucherReturnNotAnnulled =
     QStringLiteral("ZUDEZO kupons šai atgriešanai jau atcelts: atgriešanu anulēt nevar, izmaksājiet to (\"/\") !!!");

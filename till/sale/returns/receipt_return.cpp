@@ -1,5 +1,6 @@
 #include "receipt_return.h"
 
+#include "charge_ledger.h"
 #include "closing_receipt.h"
 #include "payment_text.h"
 #include "receipt.h"
@@ -81,24 +82,6 @@ void AddKind(std::vector<KindCents>& kinds, int kind, long long cents) {
     const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindCents& k) { return k.kind == kind; });
     if (found == kinds.end()) kinds.push_back({kind, cents});
     else found->cents += cents;
-}
-
-// Takes each refund of `refunds` off the charge it cancelled: the one it names, or, for one that
-// named none, the first charges first. A charge never has less than nothing left.
-void TakeOffCharges(std::vector<ApprovedCard>& charges, const std::vector<ApprovedCard>& refunds) {
-    for (const ApprovedCard& refund : refunds) {
-        long long rest = -Cents(refund.Summa);
-        if (rest <= 0) continue;
-        const auto named = std::find_if(charges.begin(), charges.end(), [&](const ApprovedCard& charge) {
-            return !refund.transactionId.isEmpty() && charge.transactionId == refund.transactionId;
-        });
-        for (auto charge = named == charges.end() ? charges.begin() : named; charge != charges.end() && rest > 0; ++charge) {
-            const long long off = std::min(rest, Cents(charge->Summa));
-            charge->Summa = double(Cents(charge->Summa) - off) / 100;
-            rest -= off;
-            if (named != charges.end()) break;
-        }
-    }
 }
 
 }  // namespace
@@ -214,6 +197,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
     receipt.paid = PaidInKinds(last.apmRinda, last.apmVeids, Cents(receipt.total), last.nodala - 1, eurKurss);
     for (const ApprovedCard& card : CardChargesFrom(cardCharges))
         if (Cents(card.Summa) > 0) receipt.charges.push_back(card);
+    receipt.sold = receipt.charges;
 
     // A return's rows hold the goods it took back at a negative quantity, each naming the row it
     // took back (a return stored before they did names the receipt alone).
@@ -394,12 +378,9 @@ std::vector<KindCents> PayBackRows(const std::vector<KindCents>& left, long long
     return rows;
 }
 
-std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>& charges,
-                                                 const std::vector<ApprovedCard>& refunded, long long cents) {
-    std::vector<ApprovedCard> left = charges;
-    TakeOffCharges(left, refunded);
+std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>& held, long long cents) {
     std::vector<ApprovedCard> cancellations;
-    for (const ApprovedCard& charge : left) {
+    for (const ApprovedCard& charge : held) {
         const long long off = std::min(cents, Cents(charge.Summa));
         if (off <= 0) continue;
         cancellations.push_back({-double(off) / 100, charge.Veids, QString(), {}, charge.transactionId});

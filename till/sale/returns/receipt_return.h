@@ -90,10 +90,12 @@ struct StoredReceipt {
     std::vector<KindCents> paid;
     std::vector<KindCents> paidBack;
     // Each card charge the terminal took for it (KARTES_DARIJUMI), in the order it took them, its
-    // Summa what it has left to give back once the cancellations its earlier returns made are off:
-    // each cancellation off the charge it names, one that named none (stored before they did) off
-    // the first charges first. Empty for a receipt stored before its charges were kept.
+    // Summa what the till's books leave it once the refunds its stored returns booked are off: each
+    // off the charge it names, one that named none (stored before they did) off the first charges
+    // first. What the terminal still holds of it counts the cancellations on record as well
+    // (ChargesHeld). Empty for a receipt stored before its charges were kept.
     std::vector<ApprovedCard> charges;
+    std::vector<ApprovedCard> sold;  // the same charges as the terminal took them
     bool annulled = false;  // the number names only rows of an annulled receipt
     bool isReturn = false;  // the number names a return (its rows name the receipt they return, or it paid out)
 };
@@ -144,12 +146,10 @@ std::vector<KindCents> PayBackRows(const std::vector<KindCents>& left, long long
 QString PayBackText(const std::vector<KindCents>& rows);
 
 // The cancellations that give `cents` back to the card of a return by its receipt's number, one
-// per charge: of each charge of `charges` (what each had left when the return was read), less what
-// the open return's refunds `refunded` gave back of it, in the receipt's order, at most what it has
-// left. Each names its charge (its TransactionID) and is negative, as a refund is booked. Charges
-// that hold less than `cents` give what they hold.
-std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>& charges,
-                                                 const std::vector<ApprovedCard>& refunded, long long cents);
+// per charge: of each charge of `held` (what each may still give back, ChargesHeld), in the
+// receipt's order, at most what it holds. Each names its charge (its TransactionID) and is
+// negative, as a refund is booked. Charges that hold less than `cents` give what they hold.
+std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>& held, long long cents);
 // Said when a return's card money is more than the charges of its receipt have left: no
 // cancellation can name a charge for the rest.
 QString ChargesLeftMessage(long long leftCents);

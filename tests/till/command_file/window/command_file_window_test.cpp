@@ -14,9 +14,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 // Texts in failure output.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -102,6 +106,34 @@ TEST_F(CommandFileWindow, EdgesOfTheFileExchange) {
     EXPECT_EQ(exchange("SALE:PLU=4750001000017;QNTY=1;\r\nINOUTCASH:SUM=5;\r\nRESET:\r\n"),
               (QStringList{"OK", kFinishReceipt, kFinishReceipt, "OK"}));
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(" | ").toStdString();
+}
+
+// A driving program that writes each file the instant the reply to the one before is there (at
+// times while the till still ends that file's tick) has every file served at once, with a poll
+// that would take an hour: the till takes a file the moment it is complete.
+TEST_F(CommandFileWindow, AFileIsTakenTheMomentItIsComplete) {
+    startTill();
+    w().TimerFiskPrinteris->setInterval(3600 * 1000);
+    w().TimerFiskPrinteris->start();
+    constexpr int kFiles = 6;
+    std::atomic<int> answered{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::string> replies;
+    std::thread host([&] {
+        for (int i = 0; i < kFiles && !stop; ++i) {
+            fs::remove(dir() / kReplyFileName);
+            driven_till::putCommandFile(dir(), "OPENCASH:\r\n");
+            while (!stop && (fs::exists(dir() / kCommandFileName) || !fs::exists(dir() / kReplyFileName)))
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (!stop) replies.push_back(testsupport::readFile(dir() / kReplyFileName));
+            ++answered;
+        }
+    });
+    const bool all = QTest::qWaitFor([&] { return answered == kFiles; }, 60000);
+    stop = true;
+    host.join();
+    EXPECT_TRUE(all) << answered << " files answered";
+    EXPECT_EQ(replies, std::vector<std::string>(std::size_t(answered), "OK\r\n"));
 }
 
 TEST_F(CommandFileWindow, ProgrammedAndChangedItemsSellAsCommitted) {

@@ -4,6 +4,7 @@
 #include "closing_fixture.h"
 #include "payment_kinds.h"
 #include "receipt_printing.h"
+#include "receipt_printing_steps.h"
 
 #include <QDateTime>
 
@@ -226,6 +227,132 @@ TEST_F(ReceiptPrinting, CardSlipFollowsOnTheSamePaper) {
     EXPECT_EQ(copies, std::vector<int>{2});
     EXPECT_EQ(printer->cuts(), 0);
     EXPECT_EQ(last.CekaBeiguRindas.back(), "\n\n\n\n\n");
+}
+
+// The counters are checked before the drawer opens: a full one leaves it shut, an unreadable one
+// annuls the receipt with nothing printed.
+TEST_F(ReceiptPrinting, CheckingTheCountersStep) {
+    startPrinter(1);
+    const QString taxRates = record("NOD_D_SUM");
+    struct Case {
+        const char* name;
+        std::optional<CounterCheck> prepared;  // none: no job.prepare
+        bool unreadable;                       // NOD_D_SUM cannot be read
+        PrintStep<QString> step;
+        int drawerPulses, annulled;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"nothing to prepare", std::nullopt, false, taxRates, 1, 0, {}},
+        {"the counters ready", CounterCheck::Ready, false, taxRates, 1, 0, {}},
+        {"a counter full", CounterCheck::Full, false, PrintStop{kPrintAllCeksCounterFull}, 0, 0, {kCounterFullMessage}},
+        {"a counter unreadable", CounterCheck::Unreadable, false, PrintStop{kPrintAllCeksFiscalFailure}, 1, 1, {}},
+        {"the tax rates unreadable", CounterCheck::Ready, true, PrintStop{kPrintAllCeksFiscalFailure}, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReceiptPrintJob job = Job();
+        QString prepared;
+        if (c.prepared) job.prepare = [&](const QString& rates) { prepared = rates; return *c.prepared; };
+        if (c.unreadable) module->faults().arm("status=27");
+        const int pulses = printer->drawerPulses(), annulled = window.annulled;
+        window.pazinojumi.clear();
+        EXPECT_EQ(CheckCounters(job, *print, *fm, window), c.step);
+        paper();
+        EXPECT_EQ(printer->drawerPulses() - pulses, c.drawerPulses);
+        EXPECT_EQ(window.annulled - annulled, c.annulled);
+        EXPECT_EQ(window.pazinojumi, c.told);
+        EXPECT_EQ(prepared, c.prepared && !c.unreadable ? taxRates : QString());
+    }
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000041");
+}
+
+TEST_F(ReceiptPrinting, TakingTheNumberStep) {
+    startPrinter(1);
+    std::vector<int> recorded;
+    ReceiptPrintJob job = Job();
+    job.beforePrinting = [&](int number) { recorded.push_back(number); return true; };
+    EXPECT_EQ(TakeNumber(job, *fm, window), (PrintStep<int>{42}));
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+    job.beforePrinting = [&](int number) { recorded.push_back(number); return false; };
+    EXPECT_THROW(TakeNumber(job, *fm, window), platform::ui::ProgramEnded);
+    EXPECT_EQ(recorded, (std::vector<int>{42, 43}));
+    EXPECT_EQ(record("CEKANRCOUN"), "00000000042");
+    EXPECT_EQ(window.annulled, 1);
+}
+
+// Where the head and the lines stop, and what the status line says of it.
+TEST_F(ReceiptPrinting, PrintingTheHeadAndLinesStep) {
+    struct Case {
+        const char* name;
+        bool printingBegins;
+        int refusedLine;  // -1: none
+        bool printerGone;
+        std::optional<PrintStop> stop;
+        QStringList status;
+    };
+    const QStringList stopped{"Čeks Nr 42 nav izdrukāts līdz galam"};
+    const QStringList printerStopped{"Čeks Nr 42 nav izdrukāts līdz galam: printeris nedrukā"};
+    const Case cases[] = {
+        {"printed", true, -1, false, std::nullopt, {}},
+        {"its record refused", false, -1, false, PrintStop{kPrintAllCeksLineFailed}, stopped},
+        {"a line of no department", true, 1, false, PrintStop{kPrintAllCeksLineFailed}, stopped},
+        {"the printer gone", true, -1, true, PrintStop{kPrintAllCeksLineFailed}, printerStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPrinter(1);
+        window.status.clear();
+        ClosingReceipt receipt = Sale();
+        if (c.refusedLine >= 0) lines[std::size_t(c.refusedLine)].Nodala = 0;
+        if (c.printerGone) printer.reset();
+        ReceiptPrintJob job = Job();
+        job.printingBegins = [&] { return c.printingBegins; };
+        EXPECT_EQ(PrintHeadAndLines(job, receipt, 42, *print, window, last), c.stop);
+        EXPECT_EQ(window.status, c.status);
+        if (!c.printerGone) {
+            EXPECT_EQ(Find(paper(), "Čeks Nr 42") >= 0, c.printingBegins);
+        }
+    }
+}
+
+// How the paper ends: the card slip after the receipt, or the next header; a header that fails
+// stops a receipt no card paid.
+TEST_F(ReceiptPrinting, EndingThePaperStep) {
+    struct Case {
+        const char* name;
+        int cardSlip;
+        bool printerGone;
+        int cardKind;  // of the payment row
+        int result;
+        std::vector<int> slips;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"the next header", 0, false, 0, kPrintAllCeksPrinted, {}, {}},
+        {"the card slip after it", 1, false, 1, kPrintAllCeksPrinted, {2}, {}},
+        {"the header failed under cash", 0, true, 0, kPrintAllCeksHeaderFailed, {}, {}},
+        {"the header failed under a card", 0, true, 1, kPrintAllCeksPrinted, {}, {kPaidReceiptReprintMessage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPrinter(1);
+        window.pazinojumi.clear();
+        ClosingReceipt receipt = Sale();
+        receipt.payments = Payments({{c.cardKind, 15.10}});
+        if (c.printerGone) printer.reset();
+        ReceiptPrintJob job = Job();
+        job.KartesCeks = c.cardSlip;
+        std::vector<int> slips;
+        job.printCardSlip = [&](int copy) { slips.push_back(copy); };
+        EXPECT_EQ(EndPaper(job, receipt, *print, window), c.result);
+        EXPECT_EQ(slips, c.slips);
+        EXPECT_EQ(window.pazinojumi, c.told);
+        if (!c.printerGone) {
+            paper();
+            EXPECT_EQ(printer->cuts(), c.cardSlip ? 0 : 1);
+        }
+    }
 }
 
 }  // namespace

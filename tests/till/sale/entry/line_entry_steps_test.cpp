@@ -27,7 +27,8 @@ EntryCheck RefusalOf(const EntryStep<T>& step) {
 
 ItemEntry Entry(const QString& text) { return ParseItemEntry(text, kNoLabels); }
 
-TCekaRinda Line(const QString& artikuls, double price, double quantity, int department = 1) {
+// A line of the open receipt; `soldRow` the stored row a return by number brings it from.
+TCekaRinda Line(const QString& artikuls, double price, double quantity, int department = 1, int soldRow = 0) {
     TCekaRinda line;
     line.Artikuls = artikuls;
     line.Nosaukums = QStringLiteral("Piens");
@@ -35,6 +36,7 @@ TCekaRinda Line(const QString& artikuls, double price, double quantity, int depa
     line.Daudzums = quantity;
     line.Iepakojums = 1;
     line.Nodala = department;
+    line.AtgrIsn = soldRow;
     return line;
 }
 
@@ -232,24 +234,29 @@ struct LineRow {
     const char* name;
     TCekaRinda line;
     int saleMode;
-    bool topUpsOnTerminal;
+    VoucherSale vouchers;
     int lines;
     EntryCheck refusal;
 };
 
 TEST(LineEntrySteps, CheckLine) {
     const LineRow rows[] = {
-        {"line", Line("1", 1.50, 2), 0, false, 1, std::nullopt},
-        {"amount_too_large", Line("1", 9999.99, 2), 0, false, 1, EntryRefusal{SummaParLielu("EUR")}},
-        {"rounds_to_nothing", Line("1", 0.001, 1), 0, false, 1, EntryRefusal{kRindaBezSummas}},
-        {"voucher_of_two", Line("1", 5.00, 2, 70), 0, false, 1, EntryRefusal{kPrepaidDaudzums, Shown::Dialog}},
-        {"department_0", Line("1", 1.50, 1, 0), 0, false, 1, EntryRefusal{kNodalasNr}},
-        {"top_up_returned", Line("1", 5.00, 1, 70), 1, true, 1, EntryRefusal{kTopUpNotReturned}},
-        {"top_up_returned_without_terminal", Line("1", 5.00, 1, 70), 1, false, 1, std::nullopt},
-        {"receipt_full", Line("1", 1.50, 1), 0, false, MaxCekaRindas, EntryRefusal{kPilnsCeks}},
+        {"line", Line("1", 1.50, 2), 0, {}, 1, std::nullopt},
+        {"amount_too_large", Line("1", 9999.99, 2), 0, {}, 1, EntryRefusal{SummaParLielu("EUR")}},
+        {"rounds_to_nothing", Line("1", 0.001, 1), 0, {}, 1, EntryRefusal{kRindaBezSummas}},
+        {"voucher_of_two", Line("1", 5.00, 2, 70), 0, {}, 1, EntryRefusal{kPrepaidDaudzums, Shown::Dialog}},
+        {"department_0", Line("1", 1.50, 1, 0), 0, {}, 1, EntryRefusal{kNodalasNr}},
+        {"top_up_returned", Line("1", 5.00, 1, 70), 1, {.topUpsOnTerminal = true}, 1, EntryRefusal{kTopUpNotReturned}},
+        {"top_up_returned_without_terminal", Line("1", 5.00, 1, 70), 1, {}, 1, std::nullopt},
+        // A voucher of the service comes back by its receipt's number only, refused at its line.
+        {"service_voucher_without_receipt", Line("1", 5.00, 1, 70), 1, {.byService = true}, 1,
+         EntryRefusal{kVoucherOnlyByItsReceipt}},
+        {"service_voucher_by_its_receipt", Line("1", 5.00, 1, 70, 41), 1, {.byService = true}, 1, std::nullopt},
+        {"service_voucher_sold", Line("1", 5.00, 1, 70), 0, {.byService = true}, 1, std::nullopt},
+        {"receipt_full", Line("1", 1.50, 1), 0, {}, MaxCekaRindas, EntryRefusal{kPilnsCeks}},
     };
     for (const LineRow& row : rows)
-        EXPECT_EQ(CheckLine(row.line, "EUR", row.saleMode, row.topUpsOnTerminal, row.lines), row.refusal) << row.name;
+        EXPECT_EQ(CheckLine(row.line, "EUR", row.saleMode, row.vouchers, row.lines), row.refusal) << row.name;
 }
 
 }  // namespace

@@ -239,6 +239,55 @@ TEST_F(PaymentText, LatsAtTheSecondCurrencyRate) {
     EXPECT_EQ(r.rows[0].Teksts, kSecondCurrencyText);
 }
 
+// A lats amount counts at the santīmi its payment text keeps, on every road (the text typed, the
+// payment dialog's fields, the kept text read back): what is paid is what is read back, to the
+// cent. Finer lats are rounded before they count, so a payment short as kept is refused.
+TEST_F(PaymentText, LatsCountAsTheyAreKept) {
+    const struct {
+        const char* text;
+        double total;
+        double rate;
+        std::vector<QString> fields;  // the dialog's fields of the same money: kind 12, then kind 1
+        const char* kept;             // nullptr: refused as short
+        long long counted;            // what the rows count as, in cents
+    } cases[] = {
+        // 1.00 LVL are 1.42: with 0.72 short of 2.15, though 1.004 LVL would be 1.43.
+        {"/12=1.004/1=0.72", 2.15, 1.422872, {"1.004", "0.72"}, nullptr, 214},
+        {"/12=1.004/1=0.72", 2.14, 1.422872, {"1.004", "0.72"}, "/12=1.00/1=0.72", 214},
+        // 1.74 LVL are 2.48, not the 2.47 that 1.7364 LVL would be.
+        {"/12=1.7364", 2.47, 1.422872, {"1.7364", ""}, "/12=1.74", 248},
+        {"/12=1.005", 1.43, 1.422872, {"1.005", ""}, "/12=1.01", 144},
+        // 3.82 LVL at 3.14159 are 12.00, not the 12.01 of 3.824 LVL.
+        {"/12.0=3.824", 12.01, 3.14159, {"3.824", ""}, nullptr, 1200},
+        {"/12.0=3.824", 12.00, 3.14159, {"3.824", ""}, "/12=3.82", 1200},
+    };
+    for (const auto& c : cases) {
+        PaymentEntry entry = Entry(QString::fromUtf8(c.text), c.total);
+        entry.EUR_Kurss = c.rate;
+        const PaymentResult r = ParsePaymentText(entry);
+        PaymentFields fields;
+        fields[12] = c.fields[0];
+        fields[1] = c.fields[1];
+        EXPECT_EQ(Cents(PaymentDialogSum(fields, c.rate)), c.counted) << c.text << " in the dialog";
+        if (!c.kept) {
+            EXPECT_EQ(r.verdict, PaymentResult::Refused) << c.text << " on " << c.total;
+            EXPECT_EQ(r.message, kNotEnoughMessage) << c.text;
+            continue;
+        }
+        ASSERT_EQ(r.verdict, PaymentResult::Accepted) << c.text << ": " << r.message.toStdString();
+        EXPECT_EQ(Cents(r.Sanemts), c.counted) << c.text;
+        EXPECT_EQ(r.text, c.kept) << c.text;
+        const std::optional<std::vector<KindCents>> read = StoredPaymentRows(r.text, kCashKind, c.rate);
+        ASSERT_TRUE(read.has_value()) << c.text;
+        long long readBack = 0;
+        for (std::size_t row = 0; row < read->size(); ++row) {
+            EXPECT_EQ((*read)[row].cents, Cents(r.rows[row].Summa)) << c.text << " row " << row;
+            readBack += (*read)[row].cents;
+        }
+        EXPECT_EQ(readBack, c.counted) << c.text;
+    }
+}
+
 TEST_F(PaymentText, CardChargedRowByRowAndADeclineStops) {
     PaymentEntry entry = Entry("/0=10.00/1=5.50");
     std::vector<double> charged;
@@ -635,7 +684,7 @@ TEST(PaymentDialogRules, TextAndSum) {
     fields = {};
     fields[12] = "10";
     EXPECT_EQ(PaymentDialogText(fields), (std::pair<QString, int>{"/12=10.00", 12}));
-    EXPECT_DOUBLE_EQ(PaymentDialogSum(fields, 1.422872), 14.22872);
+    EXPECT_DOUBLE_EQ(PaymentDialogSum(fields, 1.422872), 14.23);  // as the payment counts them
     fields[1] = "10.003";  // the card field rounds to cents
     EXPECT_EQ(PaymentDialogText(fields).first, "/1=10.00/12=10.00");
     EXPECT_EQ(PaymentDialogText({}), (std::pair<QString, int>{"", 0}));

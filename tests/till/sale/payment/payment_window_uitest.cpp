@@ -458,8 +458,8 @@ TEST_F(PaymentWindow, SummaryDiscountStopsAtTheCashiersMaximum) {
     EXPECT_EQ(w.shCekaSumma->text(), "   4.04");
 
     messages().clear();
-    leaveDiscount("100");  // no question, nothing changes
-    EXPECT_TRUE(messages().texts().isEmpty());
+    leaveDiscount("100");  // above the cashier's maximum, as the discount field says: nothing changes
+    EXPECT_EQ(messages().texts(), QStringList{sale_messages::kAtlaideKasierim});
     EXPECT_DOUBLE_EQ(w.CekaRindas[0].Atlaide, 6);
 
     // Above 100 % whatever the cashier's maximum, in the item field's words: a line would pay out.

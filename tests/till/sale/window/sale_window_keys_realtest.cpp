@@ -6,6 +6,9 @@
 // they were.
 #include "real_till.h"
 
+#include "payment_text.h"
+#include "sale_engine.h"
+
 #include <QTest>
 
 #include <csignal>
@@ -118,12 +121,73 @@ protected:
         typeText("4750001000017");
         pressKeys({"Return"});
         ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "2.15"));
+        ASSERT_TRUE(waitForShownText("POSMain/shSanemts", "0.00"));  // no paid receipt's figures
         typeText("/");
-        const QString dialog = waitForWindow(kPaymentDialog);
-        ASSERT_FALSE(dialog.isEmpty()) << "no payment dialog";
-        giveKeyboard(dialog);
+        paymentDialog = waitForWindow(kPaymentDialog);
+        ASSERT_FALSE(paymentDialog.isEmpty()) << "no payment dialog";
+        giveKeyboard(paymentDialog);
     }
+    // The message box the till shows (a blank title), its text as `text`, closed with Enter; the
+    // payment dialog given the keyboard again.
+    void closeMessage(QString& text) {
+        const QString box = waitForWindow("^ $", std::chrono::seconds(5));
+        ASSERT_FALSE(box.isEmpty()) << "no message";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").has_value(); }, 5000));
+        text = shownText("/qt_msgbox_label").value_or(QString());
+        giveKeyboard(box);
+        pressKeys({"Return"});
+        ASSERT_TRUE(waitUntilGone("^ $"));
+        giveKeyboard(paymentDialog);
+    }
+
+    QString paymentDialog;
 };
+
+// "Summārā atlaide" 150 and Enter is refused in the item field's words and the field keeps the
+// focus: the next Enter is the discount's again, never a payment of the receipt.
+TEST_F(SaleWindowKeys, ASummaryDiscountAboveAHundredIsRefusedAndPaysNothing) {
+    ASSERT_TRUE(startTill());
+    ASSERT_NO_FATAL_FAILURE(openPaymentOfOneItem());
+    pressKeys({"shift+Tab", "shift+Tab"});  // from the cash field back past "OK" to the discount
+    typeText("150");
+    ASSERT_TRUE(waitForShownText("CekaApmaksa/shAtlaide", "150"));
+    for (int enter = 1; enter <= 2; ++enter) {
+        pressKeys({"Return"});
+        QString message;
+        ASSERT_NO_FATAL_FAILURE(closeMessage(message)) << "Enter " << enter << " was not refused";
+        EXPECT_EQ(message, sale_messages::kAtlaidesRobezas) << "Enter " << enter;
+        EXPECT_TRUE(windowShown(kPaymentDialog)) << "Enter " << enter;
+    }
+    QTest::qWait(1000);
+    EXPECT_TRUE(windowShown(kPaymentDialog));
+    EXPECT_EQ(shownText("POSMain/shSanemts").value_or("(none)").trimmed(), "0.00");
+    stopTill();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    closeDb();
+}
+
+// "OK" with every field empty says the money received is to be typed and keeps the dialog open;
+// the money typed then pays the receipt.
+TEST_F(SaleWindowKeys, OkWithNothingTypedAsksForTheMoney) {
+    ASSERT_TRUE(startTill());
+    ASSERT_NO_FATAL_FAILURE(openPaymentOfOneItem());
+    // OK is the bottom row's last control, in the dialog's lower right corner.
+    const QRect at = geometry(paymentDialog);
+    ASSERT_FALSE(at.isEmpty());
+    clickAt(at.right() - 40, at.bottom() - 28);
+    QString message;
+    ASSERT_NO_FATAL_FAILURE(closeMessage(message)) << "the dialog closed without a word";
+    EXPECT_EQ(message, kNoAmountMessage);
+    ASSERT_TRUE(windowShown(kPaymentDialog));
+    typeText("5");
+    pressKeys({"Return"});
+    ASSERT_TRUE(waitUntilGone(kPaymentDialog));
+    EXPECT_TRUE(waitForShownText("POSMain/shIzdot", "2.85", std::chrono::seconds(15)))
+        << shownText("POSMain/shIzdot").value_or("(none)").toStdString();
+    stopTillOncePendingDropped();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F' AND SANEMTS = 5").toInt(), 1);
+    closeDb();
+}
 
 // The figures of a paid receipt stand until the next entry, through the window's activation as
 // the payment dialog closes and F6 (into a return and back): 2.15 paid with 5.00 gives 2.85.
