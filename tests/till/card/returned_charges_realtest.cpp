@@ -211,6 +211,7 @@ TEST_P(ReturnedCharges, AStandingChargesRestChargedAnewIsReturnedChargeByCharge)
 // once, 9.86, the drawer giving out no more than its 4.86.
 TEST_P(ReturnedCharges, ARowShortOfTheRestLeavesTheRestOpenEachKindWithinItsBound) {
     setupInteger("CekaValuta", 1);
+    setupInteger("EUR_Summa", 1);
     setupText("EUR_Kurss", "1.422872");
     ASSERT_TRUE(startTill());
     const auto closeBox = [&](const QString& said) {

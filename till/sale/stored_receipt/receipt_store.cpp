@@ -139,8 +139,10 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
                                                                 ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
                                                                 : QVariant(QMetaType(QMetaType::QString)));
             query.bindValue(QStringLiteral(":KARTES_DARIJUMI"), charges);
-            // The price as sold, which a return by number gives back (a return's rows keep none).
-            query.bindValue(QStringLiteral(":PARD_CENA"), receipt.isReturn ? QVariant(QMetaType(QMetaType::Double)) : QVariant(line.Cena));
+            // The price the line was sold (or given back) at, before its discount: a return by number
+            // gives it back, and with the row's amount it gives the discount the line took off,
+            // which CENA alone cannot where both round on a half cent.
+            query.bindValue(QStringLiteral(":PARD_CENA"), line.Cena);
             if (!query.exec() || !query.next()) failure = query.lastError();
             else isns.push_back(query.value(0));
         }

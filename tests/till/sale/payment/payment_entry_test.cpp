@@ -929,7 +929,7 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
             EXPECT_EQ(open.RinduSkaits, 1);
             EXPECT_EQ(open.CekaRindas[0].Nosaukums, "Ābols");
             EXPECT_EQ(open.PirkumsStorno, 1);
-            EXPECT_EQ(PartRefunded(15.50, open.approvedCards)->rest, 5.50);
+            EXPECT_EQ(Cents(PartRefunded(15.50, open.approvedCards)->rest), 1550 + Cents(c.approved.front()));
             const std::optional<PendingReceipt> still = LoadPendingReceipt(file);
             ASSERT_TRUE(still);
             EXPECT_EQ(still->number, 0);

@@ -81,15 +81,13 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(waitUntilStored());
     }
-    // The X report's "Atlaides" line (Ctrl+X).
-    std::string xDiscounts() {
+    // An X report (Ctrl+X): its lines of the day's sales, cash returned and discounts.
+    std::vector<std::string> xReport() {
         const std::size_t from = paper().size();
         toSaleWindow();
         pressKeys({"ctrl+x"});
-        std::vector<std::string> lines;
-        if (!QTest::qWaitFor([&] { return !(lines = paperLinesStarting({"Atlaides"}, from)).empty(); }, 15000))
-            return "(no X report)";
-        return lines.front();
+        if (!QTest::qWaitFor([&] { return !paperLinesStarting({"Atlaides"}, from).empty(); }, 15000)) return {"(no X report)"};
+        return paperLinesStarting({"Kopā realizēts", "Atgriezts sk.", "Atlaides"}, from);
     }
 };
 
@@ -98,16 +96,27 @@ protected:
 TEST_F(ReturnedDiscount, ALineReturnedWholeGivesBackItsOwnPriceAndDiscount) {
     sellAtDiscount(kLoaf, 10, 1);
     ASSERT_NO_FATAL_FAILURE(payInCash("1.94"));
-    EXPECT_EQ(xDiscounts(), "Atlaides      =      0.21 ");
+    const std::vector<std::string> sold = paperLinesStarting({"C.bez atl."});
+    ASSERT_EQ(sold.size(), 1u) << printer->paperText();
+    EXPECT_NE(sold.front().find("2.15"), std::string::npos) << sold.front();
+    EXPECT_NE(sold.front().find("0.215"), std::string::npos) << sold.front();
+    EXPECT_EQ(xReport(), (std::vector<std::string>{"Kopā realizēts=      1.94", "Atgriezts sk. =      0.00",
+                                                   "Atlaides      =      0.21"}));
     const std::size_t from = paper().size();
     ASSERT_NO_FATAL_FAILURE(returnByNumber({"Return"}));
     const std::vector<std::string> printed = paperLinesStarting({"C.bez atl."}, from);
     ASSERT_EQ(printed.size(), 1u) << printer->paperText();
-    EXPECT_EQ(printed.front(), "C.bez atl.=   2.15 Atl. 10%=   0.215");
-    EXPECT_EQ(xDiscounts(), "Atlaides      =      0.00 ");
+    EXPECT_EQ(printed.front(), sold.front());
+    EXPECT_EQ(xReport(), (std::vector<std::string>{"Kopā realizēts=      0.00", "Atgriezts sk. =      1.94",
+                                                   "Atlaides      =      0.00"}));
     stopTill();
     EXPECT_EQ(value("SELECT PARD_CENA FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber}}).toDouble(), 2.15);
     EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ").toDouble() * 100), 0);
+    // What the rows took off (the goods at their price before discount less what they brought in).
+    EXPECT_EQ(std::llround(value("SELECT SUM(PARD_CENA*DAUDZUMS) - SUM(CAST(CENA*DAUDZUMS*(1-ATLAIDE/100) AS NUMERIC(18,2))) "
+                                 "FROM REALIZ")
+                               .toDouble() * 100),
+              0);
     closeDb();
     EXPECT_EQ(fiscalRecord("DIENAS_ATL").trimmed().toLongLong(), 0);
 }
@@ -118,13 +127,20 @@ TEST_F(ReturnedDiscount, ALineReturnedWholeGivesBackItsOwnPriceAndDiscount) {
 TEST_F(ReturnedDiscount, TenRowsReturnedOneByOneLeaveNoDiscount) {
     sellAtDiscount(kMilk, 50, 10);
     ASSERT_NO_FATAL_FAILURE(payInCash("7.50"));
-    EXPECT_EQ(xDiscounts(), "Atlaides      =      7.40 ");
+    EXPECT_EQ(xReport(), (std::vector<std::string>{"Kopā realizēts=      7.50", "Atgriezts sk. =      0.00",
+                                                   "Atlaides      =      7.40"}));
     for (int left = 10; left > 1; --left) ASSERT_NO_FATAL_FAILURE(returnByNumber({"Tab", "space"}, left - 1));
     ASSERT_NO_FATAL_FAILURE(returnByNumber({"Return"}));
-    EXPECT_EQ(xDiscounts(), "Atlaides      =      0.00 ");
+    EXPECT_EQ(xReport(), (std::vector<std::string>{"Kopā realizēts=      0.00", "Atgriezts sk. =      7.50",
+                                                   "Atlaides      =      0.00"}));
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 11);
     EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ").toDouble() * 100), 0);
+    // What the rows took off (the goods at their price before discount less what they brought in).
+    EXPECT_EQ(std::llround(value("SELECT SUM(PARD_CENA*DAUDZUMS) - SUM(CAST(CENA*DAUDZUMS*(1-ATLAIDE/100) AS NUMERIC(18,2))) "
+                                 "FROM REALIZ")
+                               .toDouble() * 100),
+              0);
     closeDb();
     EXPECT_EQ(fiscalRecord("DIENAS_ATL").trimmed().toLongLong(), 0);
 }

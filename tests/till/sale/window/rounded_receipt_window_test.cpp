@@ -192,7 +192,14 @@ TEST_P(RoundedReceiptWindow, PaperJournalCountersAndXAgree) {
     EXPECT_EQ(taxLines(journalCopy(cekaNr)), std::vector<std::string>{c.taxLine}) << printer->paperText();
 
     EXPECT_EQ(realizCents("CENA * DAUDZUMS * (1 - ATLAIDE / 100)", cekaNr), totalCents);
-    EXPECT_EQ(realizCents("CENA * DAUDZUMS * ATLAIDE / 100", cekaNr), c.discountCents);
+    // What the lines took off: their goods at the price before discount less what they brought in
+    // (at 50 % a half-cent line's worked-back CENA gives its amount, never also its discount).
+    EXPECT_EQ(Cents(value("SELECT CAST(SUM(PARD_CENA * DAUDZUMS) AS NUMERIC(18, 2)) - "
+                          "SUM(CAST(CENA * DAUDZUMS * (1 - ATLAIDE / 100) AS NUMERIC(18, 2))) FROM REALIZ "
+                          "WHERE CEKA_NR = :N AND ANULETS = 'F'",
+                          {{":N", cekaNr}})
+                        .toDouble()),
+              c.discountCents);
     EXPECT_EQ(record("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), totalCents);
     EXPECT_EQ(record("DIENAS_ATL").trimmed().toLongLong(), c.discountCents);
 
