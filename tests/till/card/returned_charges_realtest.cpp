@@ -266,8 +266,8 @@ TEST_P(ReturnedCharges, ARowShortOfTheRestLeavesTheRestOpenEachKindWithinItsBoun
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 4);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     closeDb();
-    // The returns: 9.86 each, 5.00 of it to the card, the drawer's 4.86 in cash.
-    EXPECT_EQ(record("STORNO_SUM").trimmed().toLongLong(), 1972);
+    // The returns (counted below 0): 9.86 each, 5.00 of it to the card, the drawer's 4.86 in cash.
+    EXPECT_EQ(record("STORNO_SUM").trimmed().toLongLong(), -1972);
     EXPECT_EQ(record("BANKA_ATGR").trimmed().toLongLong(), -1000);
     EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 1000);
 }
