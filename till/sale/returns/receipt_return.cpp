@@ -190,7 +190,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
     platform::ReadCommittedQuery query(
         posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
                               "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
-                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI FROM REALIZ WHERE CEKA_NR=?") +
+                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI, PARD_CENA FROM REALIZ WHERE CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     QString cardCharges;  // the same on each row
     for (const QSqlRecord& r : query.run({cekaNr})) {
@@ -199,7 +199,9 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
         receipt.total += double(RoundSumma(r.value("SUMMA").toDouble(), 2));
         if (!r.value("ATGR_CEKA_NR").isNull()) receipt.isReturn = true;
         const auto text = [&](const char* column) { return r.value(column).toString(); };
+        const QVariant pardCena = r.value("PARD_CENA");
         receipt.rows.push_back({r.value("ISN").toInt(), text("ARTIKULS"), r.value("CENA").toDouble(),
+                                pardCena.isNull() ? std::nullopt : std::optional<double>(pardCena.toDouble()),
                                 r.value("DAUDZUMS").toDouble(), r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
                                 text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
@@ -243,7 +245,8 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         if (!nodala) return {{}, false, RateGoneMessage(cekaNr, *row.pvnLikme)};
         TCekaRinda line;
         line.Artikuls = row.artikuls;
-        line.Cena = row.cena / divisor;
+        // The price and discount it was sold and printed at: its discount goes back as it was given.
+        line.Cena = row.pardCena.value_or(row.cena) / divisor;
         line.Daudzums = units;
         line.Iepakojums = 1.0;
         line.Atlaide = row.atlaide;

@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI, PARD_CENA) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF, :KARTES_DARIJUMI) RETURNING ISN";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF, :KARTES_DARIJUMI, :PARD_CENA) RETURNING ISN";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -94,6 +94,10 @@ void BindLineColumns(QSqlQuery& query, const ClosingReceipt& receipt, const Rece
     query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
                                                         ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
                                                         : QVariant(QMetaType(QMetaType::QString)));
+    // The price the line was sold (or given back) at, before its discount: a return by number
+    // gives it back, and with the row's amount it gives the discount the line took off, which
+    // CENA alone cannot where both round on a half cent.
+    query.bindValue(QStringLiteral(":PARD_CENA"), line.Cena);
 }
 
 }  // namespace
