@@ -63,6 +63,27 @@ bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged)
     return !payvo::RequestNeverTaken(statusCode, requestAcknowledged);
 }
 
+std::optional<CardRecord> ReadCardRecord(int statusCode, const QString& amount) {
+    if (statusCode == kUnknownChargeCode) return CardRecord{false, 0};
+    if (statusCode != 0) return std::nullopt;
+    static const QRegularExpression cents(QStringLiteral("^[0-9]{1,12}$"));
+    if (!cents.match(amount).hasMatch()) return std::nullopt;
+    return CardRecord{true, amount.toLongLong()};
+}
+
+QString LostRefundQuestion(double amount) {
+    return QStringLiteral("Termināļa atbilde par kartes atmaksu %1 netika saņemta, un terminālis nevar pateikt, vai tā "
+                          "izmaksāta.\nPārbaudiet termināļa pēdējo darījumu: vai %1 atmaksāts uz kartes (Apmaksas "
+                          "atcelšana) ?\nJā - atmaksāts, Nē - nav atmaksāts")
+        .arg(std::fabs(amount), 0, 'f', 2);
+}
+
+QString RefundNotGivenBackMessage(double amount) {
+    return QStringLiteral("Termināļa atbilde par kartes atmaksu %1 netika saņemta: terminālis to nav izmaksājis, "
+                          "atmaksājiet vēlreiz !!!")
+        .arg(std::fabs(amount), 0, 'f', 2);
+}
+
 QString ChipErrorText(int code) {
     switch (code) {
     case -1001:
