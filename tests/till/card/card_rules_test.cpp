@@ -135,6 +135,7 @@ TEST(CardRecords, ALostAnswerIsSettledByWhatTheTerminalHolds) {
         {"cancellation of a charge never made", -686, 986, CardRecord{false, 0}, RecordedOutcome::NotDone},
         {"the charge holds something else", -686, 986, CardRecord{true, 0}, RecordedOutcome::CannotTell},
         {"what the charge held not known", -686, -1, CardRecord{true, 300}, RecordedOutcome::CannotTell},
+        {"a refund naming no charge, its own ID no purchase's", -215, -1, CardRecord{false, 0}, RecordedOutcome::CannotTell},
         {"the terminal cannot tell", -686, 986, std::nullopt, RecordedOutcome::CannotTell},
         {"the terminal cannot tell of a charge", 298, -1, std::nullopt, RecordedOutcome::CannotTell},
     };

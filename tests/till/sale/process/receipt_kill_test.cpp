@@ -222,7 +222,7 @@ public:
 
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
-    void theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step);
+    void theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const char* step);
     void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart();
 
     // The outside library's terminal.
@@ -2974,10 +2974,11 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
 // it; the restart asks the terminal to cancel it and is killed as the terminal answers the
-// cancellation. The next start asks the terminal nothing more: it tells the cashier and the
-// program to check the cancellation there. The terminal sees the purchase and one cancellation.
+// cancellation. The next start sends no second cancellation: it asks the terminal's record of the
+// purchase, finds it given back, and tells the cashier and the program that the payment was
+// cancelled. The terminal sees the purchase and one cancellation.
 
-void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step) {
+void ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const char* step) {
     startCardTill(Kind::Module);
     setupInteger("FiskPrinteris", 1);
     closeDb();
@@ -3001,7 +3002,7 @@ void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* s
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
-        const QString message = CancellationUnansweredMessage(4.47);
+        const QString message = CardsCancelledAfterInterruption(4.47);
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
                   (QStringList{"OK", message, message}));
         killSettled(till);
@@ -4052,8 +4053,8 @@ std::vector<KillRow> killRows() {
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
                       &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
     for (const char* step : {"card-answered", "card-approved"})
-        table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSaysToCheckTheTerminal_") + step,
-                   &ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal, step);
+        table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal_") + step,
+                   &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, step);
     const NumberRefusal numberRefusals[] = {
         {"Module_MarkRefused", Kind::Module, sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
         {"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}};
