@@ -15,6 +15,8 @@ constexpr std::uint8_t kStx = 0x02, kEtx = 0x03, kEot = 0x04, kAck = 0x06, kDc1 
 // The bridge library's requests end with its protocol version: the authorisation in field 12,
 // the state request in field 2.
 constexpr const char* kBridgeProtocol = "4.4.12";
+// The processing code (ISO 8583) of a refund's record; a purchase's is "000000".
+constexpr const char* kRefundProcessingCode = "200000";
 bool fromBridge(const std::string& text) {
     const auto all = ecr::fields(text);
     return !all.empty() && all.back() == kBridgeProtocol;
@@ -345,6 +347,7 @@ std::vector<TerminalStep> PaymentTerminalSim::cancelPayment(const std::string& r
             purchase.left -= cents;
             ++givenBackCount_;
             givenBackCents_ += cents;
+            if (!known && !named.empty()) refunds_.push_back({named, cents});
             return {frame(authorisation("000"))};
         }
     }
@@ -358,13 +361,25 @@ std::vector<TerminalStep> PaymentTerminalSim::cancelPayment(const std::string& r
 
 std::string PaymentTerminalSim::recordAnswer(const std::string& transactionId) const {
     const Purchase* found = nullptr;
-    if (!transactionId.empty())
+    const Refund* refund = nullptr;
+    if (!transactionId.empty()) {
         for (const Purchase& purchase : approved_)
             if (purchase.transactionId == transactionId) found = &purchase;
-    auto fields = ecr::fields(authorisation(found ? "000" : "025"));
+        for (const Refund& r : refunds_)
+            if (r.transactionId == transactionId) refund = &r;
+    }
+    auto fields = ecr::fields(authorisation(found || refund ? "000" : "025"));
     fields[17] = transactionId;
-    fields[26] = found ? std::to_string(found->left) : std::string();
-    fields[28] = found ? (found->topUp ? "PRIEKSAPMAKSA" : "PIRKUMS") : "";
+    if (found) {
+        fields[26] = std::to_string(found->left);
+        fields[28] = found->topUp ? "PRIEKSAPMAKSA" : "PIRKUMS";
+    } else if (refund) {
+        fields[20] = kRefundProcessingCode;
+        fields[26] = std::to_string(refund->cents);
+        fields[28] = "ATGRIESANA";
+    } else {
+        fields[26] = fields[28] = "";
+    }
     std::string text = fields[0];
     for (std::size_t i = 1; i < fields.size(); ++i) text += "|" + fields[i];
     return text;

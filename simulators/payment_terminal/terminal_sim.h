@@ -62,8 +62,11 @@ struct TerminalStep {
 // an authorisation answer "000" naming that TransactionID (field 18) when it approved a purchase or
 // a top-up with it, field 27 what that payment still holds on the card in cents (its amount less
 // every cancellation it gave back of it) and field 29 the operation ("PIRKUMS", "PRIEKSAPMAKSA");
-// "025" (no such record) when it approved none. Its host totals ("IR" 1) are what it did too: the
-// payments it approved (debit count and cents) and the cancellations it gave back (credit).
+// a refund it gave back naming none of its purchases is found by the TransactionID it carried
+// itself: "000", processing code (field 21) "200000", field 27 the cents it gave back, field 29
+// "ATGRIESANA"; "025" (no such record) when it did neither. Its host totals ("IR" 1) are what it
+// did too: the payments it approved (debit count and cents) and the cancellations it gave back
+// (credit).
 class PaymentTerminalSim : public SerialDevice {
 public:
     PaymentTerminalSim();
@@ -154,6 +157,12 @@ private:
         bool topUp = false;
     };
     std::vector<Purchase> approved_;
+    // Refunds it gave back naming none of its purchases, by the TransactionID they carried.
+    struct Refund {
+        std::string transactionId;
+        long long cents = 0;
+    };
+    std::vector<Refund> refunds_;
     long long givenBackCount_ = 0;  // cancellations given back, and their cents
     long long givenBackCents_ = 0;
     std::function<void(const std::string&)> sentHook_;

@@ -63,12 +63,13 @@ bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged)
     return !payvo::RequestNeverTaken(statusCode, requestAcknowledged);
 }
 
-std::optional<CardRecord> ReadCardRecord(int statusCode, const QString& amount) {
+std::optional<CardRecord> ReadCardRecord(int statusCode, const QString& amount, const QString& processingCode) {
     if (statusCode == kUnknownChargeCode) return CardRecord{false, 0};
     if (statusCode != 0) return std::nullopt;
     static const QRegularExpression cents(QStringLiteral("^[0-9]{1,12}$"));
     if (!cents.match(amount).hasMatch()) return std::nullopt;
-    return CardRecord{true, amount.toLongLong()};
+    // ISO 8583: a processing code starting "20" is a refund (return) transaction.
+    return CardRecord{true, amount.toLongLong(), processingCode.startsWith(QStringLiteral("20"))};
 }
 
 QString LostRefundQuestion(double amount) {

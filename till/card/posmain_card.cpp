@@ -200,7 +200,7 @@ bool TillCardSteps::SettleLostRefund(const TApmaksasRinda& row, const CardReques
     form.AnswerLost = false;
     form.Apstiprinats = outcome == RecordedOutcome::Done;
     if (form.Apstiprinats) return true;
-    if (hooks.refused) hooks.refused();
+    if (const auto& notDone = hooks.notDone ? hooks.notDone : hooks.refused) notDone();
     w_.ShowPazinojums(RefundNotGivenBackMessage(row.Summa));
     return false;
 }
@@ -215,7 +215,7 @@ std::optional<CardRecord> AskCardRecord(TPOSMain& w, const QString& transactionI
     // An answer sets StatusCode to its response code; none leaves -1.
     c.SetNumber("StatusCode", -1);
     if (!c.TransactionRequest()) return std::nullopt;
-    return ReadCardRecord(c.Number("StatusCode"), c.Text("RespTransactionAmount"));
+    return ReadCardRecord(c.Number("StatusCode"), c.Text("RespTransactionAmount"), c.Text("ProcessingCode"));
 }
 
 bool TillCardSteps::CancelsNamedCharges() const { return TerminalControlKind(w_.EFT); }

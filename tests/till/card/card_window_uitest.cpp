@@ -1342,10 +1342,15 @@ TEST_F(CardWindow, TheCommandFilesCardPaymentWithItsAnswerLostAnswersTheUnknownO
 }
 
 // A return's refund whose answer is lost may have been paid out: it is neither sent again nor
-// annulled away by the till. Named by no charge, the terminal's record cannot tell of it, so the
-// cashier is asked what the terminal shows and the answer is booked: paid out (as the terminal
-// did), the return is registered with its refund, sent once.
-TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
+// annulled away by the till. Named by no charge, it carries a TransactionID of its own, which the
+// terminal's record finds as the refund it gave back: booked as paid out, nobody asked. A terminal
+// that cannot tell leaves it to the cashier, who is asked what the terminal shows; the answer is
+// booked: paid out (as the terminal did). Either way the return is registered with its refund,
+// sent once.
+class CardWindowLostRefund : public CardWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardWindowLostRefund, IsNeverSentAgainAndSettledByTheTerminalBeforeAnyPerson) {
+    const bool recordsKept = GetParam();
     w().rdPirkumsStorno->SetItemIndex(1);
     w().PirkumsStorno = 1;
     enter("4750001000017");
@@ -1353,16 +1358,19 @@ TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
     const long long cents = std::lround(w().CekaSumma * 100);
     terminal.bookPurchase(cents);
     terminal.faults().arm("lost-answer");
+    if (!recordsKept) terminal.faults().arm("no-records");
     QTimer cashier;
     processEveryCard(cashier);
     // Unanswered, the cashier's box answers Yes: paid out.
     w().ApmaksaArKartiEFTClick();
 
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);  // the refund and the question of its record
+    EXPECT_EQ(cardtest::field(terminal.requestsOfType("1").back(), 1), std::to_string(kRecordType));
     EXPECT_EQ(terminal.chargedCents(), 0);  // paid out
     const QStringList said = messages().texts();
-    EXPECT_TRUE(said.contains(LostRefundQuestion(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(said.contains(LostRefundQuestion(-double(cents) / 100)), !recordsKept) << said.join(" | ").toStdString();
     EXPECT_FALSE(said.contains(RefundUnansweredMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.contains(RefundNotGivenBackMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
     EXPECT_EQ(w().RinduSkaits, 0);
     EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
     EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
@@ -1370,6 +1378,8 @@ TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
     ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", returned));
     EXPECT_EQ(std::llabs(returned.trimmed().toLongLong()), cents) << returned.toStdString();
 }
+INSTANTIATE_TEST_SUITE_P(Records, CardWindowLostRefund, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "TerminalTells" : "TerminalCannotTell"; });
 
 }  // namespace
 

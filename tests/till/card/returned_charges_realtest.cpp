@@ -70,6 +70,16 @@ protected:
             pressKeys({"Return"});
         }
     }
+    // The box whose text starts with `text`, answered with `keys`.
+    void answerBoxSaying(const QString& text, const QStringList& keys) {
+        const QString box = waitForWindow(kMessageBox, std::chrono::seconds(15));
+        ASSERT_FALSE(box.isEmpty()) << "no box for " << text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").value_or("").startsWith(text); }, 5000))
+            << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
+        giveKeyboard(box);
+        pressKeys(keys);
+        ASSERT_TRUE(waitUntilGone(box));
+    }
     void waitUntilStored() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
         closeBoxes();
@@ -326,51 +336,41 @@ TEST_P(ReturnedCharges, APlainCardRefundLeavesAnotherReceiptsChargesAlone) {
     EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 986);
 }
 
-// The first cancellation's answer lost (the terminal gave the 3.00 back), the return annulled with
-// "--": the cancellation stays counted against its charge, so the receipt returned by number again
-// asks the first charge for nothing and the 6.86 goes back on the card off the second; the 3.00
-// whose outcome is not known is neither asked again nor paid in cash.
-TEST_P(ReturnedCharges, ALostCancellationStaysCountedAfterItsReturnIsAnnulled) {
+// The first cancellation's answer lost (the terminal gave the 3.00 back) and the terminal unable to
+// tell: the cashier, asked, answers that it was given back, and then closes the second card dialog.
+// The 3.00 stands as given back: "--" leaves the return, and a start on the same folder brings it
+// back open for the rest, whose "/" asks the second charge alone for the 6.86. Each charge is
+// cancelled once, and the books equal the terminal.
+TEST_P(ReturnedCharges, ALostCancellationTheCashierSettlesStaysCountedAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
-    const std::vector<ApprovedCard> charges = soldCharges();
-    ASSERT_EQ(charges.size(), 2u);
     terminal.faults().arm("lost-answer");
+    terminal.faults().arm("no-records");
     QString box;
     ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
     ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    ASSERT_NO_FATAL_FAILURE(answerBoxSaying(TransactionResultText(1), {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(answerBoxSaying(LostRefundQuestion(3.00), {"Return"}));  // Yes: given back
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_, QStringLiteral("Escape")));
     closeBoxes();
     giveSaleWindowTheKeyboard();
     enter("--");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt() > 0; }, 30000));
     closeBoxes();
-    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
-    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
-    ASSERT_TRUE(waitForWindow(kMessageBox, std::chrono::seconds(15)).size() > 0);
-    closeBoxes();
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
-    closeBoxes();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     terminal.waitIdle(100, 5000);
-    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"300", "686"}));
-    EXPECT_EQ(cardtest::requestIds(terminal, "1"),
-              (std::vector<std::string>{charges[0].transactionId.toStdString(), charges[1].transactionId.toStdString()}));
-    EXPECT_EQ(terminal.chargedCents(), 0);
+    stopTill();
+
+    QString said;
+    ASSERT_TRUE(startTill({{kMessageBox, "Return", &said}}));
+    giveSaleWindowTheKeyboard();
+    enter("/");
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    stopTill();
+    expectSettledOnce(1, {{300, 0}, {686, 1}});
 }
 
-
-class LostCancellationAnswer : public ReturnedCharges {
-protected:
-    // The box whose text starts with `text`, answered with `keys`.
-    void answerBoxSaying(const QString& text, const QStringList& keys) {
-        const QString box = waitForWindow(kMessageBox, std::chrono::seconds(15));
-        ASSERT_FALSE(box.isEmpty()) << "no box for " << text.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").value_or("").startsWith(text); }, 5000))
-            << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
-        giveKeyboard(box);
-        pressKeys(keys);
-        ASSERT_TRUE(waitUntilGone(box));
-    }
-};
+class LostCancellationAnswer : public ReturnedCharges {};
 
 TEST_P(LostCancellationAnswer, IsSettledFromTheTerminalBeforeAnyPersonAndTheReturnClosesPaidOnce) {
     const LostCancellation& c = std::get<LostCancellation>(GetParam());

@@ -111,10 +111,14 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
         kept = true;
         ReachClosingStep("card-approved");
     };
-    hooks.refused = [&] {
+    hooks.notDone = [&] {
         settle(false);
-        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
         KeepOpenCards(std::nullopt, payment);
+    };
+    // A charge that declined its cancellation holds nothing more the terminal will give back.
+    hooks.refused = [&] {
+        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
+        hooks.notDone();
     };
     const bool charged = card.ChargeCardRow(row, hooks);
     if (!charged) cardRowRefused_ = true;
