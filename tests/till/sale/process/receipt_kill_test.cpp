@@ -222,8 +222,8 @@ public:
 
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
-    void theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const char* step);
-    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart();
+    void theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const std::tuple<Kind, const char*>& row);
+    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart(Kind kind);
 
     // The outside library's terminal.
     void theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice(const OutsideKill& row);
@@ -2978,8 +2978,9 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
 // purchase, finds it given back, and tells the cashier and the program that the payment was
 // cancelled. The terminal sees the purchase and one cancellation.
 
-void ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const char* step) {
-    startCardTill(Kind::Module);
+void ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const std::tuple<Kind, const char*>& row) {
+    const auto& [kind, step] = row;
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
@@ -3018,8 +3019,8 @@ void ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const char*
 // The start killed as its cancellation's card dialog shows, before the cancellation (which needs
 // nobody's press) goes out: nothing of it was sent, so the next start asks it, once, and says the
 // payment was cancelled.
-void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart() {
-    startCardTill(Kind::Module);
+void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart(Kind kind) {
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
@@ -4052,15 +4053,14 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns)
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
                       &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
-    for (const char* step : {"card-answered", "card-approved"})
-        table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal_") + step,
-                   &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, step);
+    table.stepsOnKinds("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal",
+                       &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, Steps{"card-answered", "card-approved"});
     const NumberRefusal numberRefusals[] = {
         {"Module_MarkRefused", Kind::Module, sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
         {"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}};
     table
-        .road("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
-              &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
+        .onKinds("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
+                 &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
         .named("FaultWhileClosing_BIsStoredOrAnnulledBeforeCIsSold", &ReceiptKill::bIsStoredOrAnnulledBeforeCIsSold, kFaultRows)
         .named("FaultWhileServing_EveryCommandFileIsAnsweredAndBIsSoldOnce", &ReceiptKill::everyCommandFileIsAnsweredAndBIsSoldOnce,
                kServedFaults)
