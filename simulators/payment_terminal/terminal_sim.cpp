@@ -15,6 +15,8 @@ constexpr std::uint8_t kStx = 0x02, kEtx = 0x03, kEot = 0x04, kAck = 0x06, kDc1 
 // The bridge library's requests end with its protocol version: the authorisation in field 12,
 // the state request in field 2.
 constexpr const char* kBridgeProtocol = "4.4.12";
+// The processing code (ISO 8583) of a refund's record; a purchase's is "000000".
+constexpr const char* kRefundProcessingCode = "200000";
 bool fromBridge(const std::string& text) {
     const auto all = ecr::fields(text);
     return !all.empty() && all.back() == kBridgeProtocol;
@@ -148,7 +150,12 @@ void PaymentTerminalSim::releaseLine() {
 
 void PaymentTerminalSim::bookPurchase(long long cents, const std::string& transactionId) {
     std::lock_guard lock(stateMutex_);
-    approved_.push_back({transactionId, cents});
+    approved_.push_back({transactionId, cents, cents});
+}
+
+std::string PaymentTerminalSim::recordOf(const std::string& transactionId) const {
+    std::lock_guard lock(const_cast<std::mutex&>(stateMutex_));
+    return recordAnswer(transactionId);
 }
 
 void PaymentTerminalSim::giveBackOutside(const std::string& transactionId, long long cents) {
@@ -300,8 +307,14 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
     if (it != scripts_.end() && !it->second.empty()) {
         answer = std::move(it->second.front());
         it->second.pop_front();
-    } else {
+    } else if (!(type == "1" && faults().armed("lost-request"))) {
         answer = defaultAnswer(text);
+    }
+    if (type == "1" && faults().take("lost-request")) {
+        trace().note("lost request: nothing done, no answer");
+        steps_.push_back(raw({kEot}));
+        pump();
+        return;
     }
     if (!answer.empty() && faults().take("eot")) answer = {raw({kEot})};
     keepApproval(text, answer);
@@ -311,41 +324,84 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
 }
 
 void PaymentTerminalSim::keepApproval(const std::string& request, const std::vector<TerminalStep>& answer) {
-    if (ecr::field(request, 0) != "1" || ecr::field(request, 1) != "0") return;
+    const std::string transaction = ecr::field(request, 1);
+    if (ecr::field(request, 0) != "1" || (transaction != "0" && transaction != "4")) return;
     for (const TerminalStep& step : answer)
         if ((step.kind == TerminalStep::Kind::Frame || step.kind == TerminalStep::Kind::BadFrame) && step.text.starts_with("5|000")) {
-            approved_.push_back({ecr::field(request, 6), std::atoll(ecr::field(request, 2).c_str())});
+            const long long cents = std::atoll(ecr::field(request, 2).c_str());
+            approved_.push_back({ecr::field(request, 6), cents, cents, transaction == "4"});
             return;
         }
+}
+
+std::vector<TerminalStep> PaymentTerminalSim::cancelPayment(const std::string& request) {
+    const long long cents = std::atoll(ecr::field(request, 2).c_str());
+    const std::string named = ecr::field(request, 6);
+    const auto ofNamed = [&](const Purchase& p) { return !p.topUp && !named.empty() && p.transactionId == named; };
+    const bool known = std::any_of(approved_.begin(), approved_.end(), ofNamed);
+    // Within the purchase it names; one naming none it made, within a purchase it keeps no
+    // TransactionID of (made before it kept them) that has the amount left.
+    for (Purchase& purchase : approved_) {
+        if (purchase.topUp || (known ? !ofNamed(purchase) : !purchase.transactionId.empty())) continue;
+        if (purchase.left >= cents) {
+            purchase.left -= cents;
+            ++givenBackCount_;
+            givenBackCents_ += cents;
+            if (!known && !named.empty()) refunds_.push_back({named, cents});
+            return {frame(authorisation("000"))};
+        }
+    }
+    if (!known) {
+        trace().note("cancellation naming no payment this terminal made: no such payment");
+        return {frame(authorisation("025"))};
+    }
+    trace().note("cancellation of more than the payment has left: declined");
+    return {frame(authorisation("012"))};
+}
+
+std::string PaymentTerminalSim::recordAnswer(const std::string& transactionId) const {
+    const Purchase* found = nullptr;
+    const Refund* refund = nullptr;
+    if (!transactionId.empty()) {
+        for (const Purchase& purchase : approved_)
+            if (purchase.transactionId == transactionId) found = &purchase;
+        for (const Refund& r : refunds_)
+            if (r.transactionId == transactionId) refund = &r;
+    }
+    auto fields = ecr::fields(authorisation(found || refund ? "000" : "025"));
+    fields[17] = transactionId;
+    if (found) {
+        fields[26] = std::to_string(found->left);
+        fields[28] = found->topUp ? "PRIEKSAPMAKSA" : "PIRKUMS";
+    } else if (refund) {
+        fields[20] = kRefundProcessingCode;
+        fields[26] = std::to_string(refund->cents);
+        fields[28] = "ATGRIESANA";
+    } else {
+        fields[26] = fields[28] = "";
+    }
+    std::string text = fields[0];
+    for (std::size_t i = 1; i < fields.size(); ++i) text += "|" + fields[i];
+    return text;
+}
+
+std::string PaymentTerminalSim::hostTotals(const std::string& host) const {
+    long long count = 0, cents = 0;
+    for (const Purchase& purchase : approved_) {
+        ++count;
+        cents += purchase.amount;
+    }
+    return "IA|1|0|" + host + "|978|" + std::to_string(count) + "|" + std::to_string(cents) + "|" +
+           std::to_string(givenBackCount_) + "|" + std::to_string(givenBackCents_);
 }
 
 std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& text) {
     const std::string type = ecr::field(text, 0);
     if (type == "1") {
         const std::string transaction = ecr::field(text, 1);
-        if (transaction == "1") {
-            const long long cents = std::atoll(ecr::field(text, 2).c_str());
-            const std::string named = ecr::field(text, 6);
-            const auto ofNamed = [&](const Purchase& p) { return !named.empty() && p.transactionId == named; };
-            const bool known = std::any_of(approved_.begin(), approved_.end(), ofNamed);
-            // Within the purchase it names; one naming none it made, within a purchase it keeps no
-            // TransactionID of (made before it kept them) that has the amount left.
-            for (Purchase& purchase : approved_) {
-                if (known ? !ofNamed(purchase) : !purchase.transactionId.empty()) continue;
-                if (purchase.left >= cents) {
-                    purchase.left -= cents;
-                    return {frame(authorisation("000"))};
-                }
-            }
-            if (!known) {
-                trace().note("cancellation naming no payment this terminal made: no such payment");
-                return {frame(authorisation("025"))};
-            }
-            trace().note("cancellation of more than the payment has left: declined");
-            return {frame(authorisation("012"))};
-        }
+        if (transaction == "1") return cancelPayment(text);
         if (transaction == "9") return {frame(fromBridge(text) ? "F|000" : "F|0")};
-        if (transaction == "7" && fromBridge(text)) return {frame(authorisation("000"))};
+        if (transaction == "7") return recordRequest(ecr::field(text, 6));
         if (transaction == "8") {
             std::vector<TerminalStep> s;
             for (const auto& l : printLines_) s.push_back(frame("9|" + l));
@@ -367,15 +423,23 @@ std::vector<TerminalStep> PaymentTerminalSim::defaultAnswer(const std::string& t
         return {frame("B|0|0|T0000001|1.2.3|4.4.33|SN12345|M0001|REG|CASH")};
     }
     if (type == "TR") return {frame("TA|" + ecr::field(text, 1) + "|FUNCTION " + ecr::field(text, 1) + " DONE")};
-    if (type == "10") return {frame(authorisation("000"))};
+    if (type == "10") return recordRequest(ecr::field(text, 1));
     if (type == "C") return {frame("D|0")};
     if (type == "IR") {
         const std::string info = ecr::field(text, 1);
         if (info == "0") return {frame("IA|0|0|1|01|BANKA")};
-        if (info == "1") return {frame("IA|1|0|" + ecr::field(text, 2) + "|978|3|3690|1|500")};
+        if (info == "1") return {frame(hostTotals(ecr::field(text, 2)))};
         if (info == "2") return {frame("IA|2|0|LOJ1|LOJ2")};
     }
     return {};  // FA, LA, WA, XA, YA: taken, nothing to answer
+}
+
+std::vector<TerminalStep> PaymentTerminalSim::recordRequest(const std::string& transactionId) {
+    if (faults().take("no-records")) {
+        trace().note("no records: the terminal cannot tell");
+        return {raw({kEot})};
+    }
+    return {frame(recordAnswer(transactionId))};
 }
 
 void PaymentTerminalSim::sendFrameBytes(const Bytes& bytes, const std::string& text) {

@@ -33,6 +33,11 @@ struct TerminalStep {
 //   "lost-answer" - the next transaction request (type "1") is done as its script or the default
 //                 says, a purchase approved or a cancellation given back, but its answer is
 //                 replaced by one EOT: the cash register reads no answer of what was done;
+//   "lost-request" - the next transaction request (type "1") is acknowledged and then dropped:
+//                 nothing of it is done and its answer is one EOT, so the cash register cannot
+//                 tell it from a lost answer;
+//   "no-records" - the next request for a transaction's record (transaction 7, the receipt data
+//                 "10") is answered with one EOT: the terminal cannot tell what it did;
 //   "dc1", "dc2" - the next frame from the cash register is answered with DC1 (DC2) instead of an
 //                 acknowledgement and not taken;
 //   "hold-line" - once the cash register has acknowledged the terminal's next frame, its line is
@@ -51,6 +56,17 @@ struct TerminalStep {
 // none of its purchases is taken only from a purchase booked without a TransactionID (one made
 // before the terminal kept them, bookPurchase) that has the amount left, never from another
 // customer's purchase made under an ID, and is answered "025" when there is none.
+//
+// Asked for its record of a TransactionID (transaction 7, or the bridge library's receipt data
+// "10"), the terminal answers from what it did, whether or not the cash register read the answers:
+// an authorisation answer "000" naming that TransactionID (field 18) when it approved a purchase or
+// a top-up with it, field 27 what that payment still holds on the card in cents (its amount less
+// every cancellation it gave back of it) and field 29 the operation ("PIRKUMS", "PRIEKSAPMAKSA");
+// a refund it gave back naming none of its purchases is found by the TransactionID it carried
+// itself: "000", processing code (field 21) "200000", field 27 the cents it gave back, field 29
+// "ATGRIESANA"; "025" (no such record) when it did neither. Its host totals ("IR" 1) are what it
+// did too: the payments it approved (debit count and cents) and the cancellations it gave back
+// (credit).
 class PaymentTerminalSim : public SerialDevice {
 public:
     PaymentTerminalSim();
@@ -80,6 +96,8 @@ public:
     // TransactionID given (none: one it keeps no TransactionID of, which a refund naming no
     // purchase it made takes back by amount).
     void bookPurchase(long long cents, const std::string& transactionId = {});
+    // The record it answers a request for a TransactionID's record with (see above), as "|" text.
+    std::string recordOf(const std::string& transactionId) const;
     // What the cards hold of the purchases this terminal approved or had booked, less what it gave
     // back (cancellations, a return's refunds), in cents: whether or not the cash register read
     // the answers.
@@ -126,11 +144,27 @@ private:
     int resends_ = 0;
     std::map<std::uint8_t, int> controlBytes_;
     int frames_ = 0;
+    // The answer of a cancellation of a payment, the payments' record updated.
+    std::vector<TerminalStep> cancelPayment(const std::string& request);
+    std::string recordAnswer(const std::string& transactionId) const;
+    std::vector<TerminalStep> recordRequest(const std::string& transactionId);
+    std::string hostTotals(const std::string& host) const;
+
     struct Purchase {
         std::string transactionId;
+        long long amount = 0;
         long long left = 0;  // what it has left to give back, in cents
+        bool topUp = false;
     };
     std::vector<Purchase> approved_;
+    // Refunds it gave back naming none of its purchases, by the TransactionID they carried.
+    struct Refund {
+        std::string transactionId;
+        long long cents = 0;
+    };
+    std::vector<Refund> refunds_;
+    long long givenBackCount_ = 0;  // cancellations given back, and their cents
+    long long givenBackCents_ = 0;
     std::function<void(const std::string&)> sentHook_;
 };
 

@@ -140,7 +140,7 @@ TEST_F(ControlTest, AHostProgramRunsItsDayThroughTheControl) {
     EXPECT_EQ(text("HostID"), "01");
     EXPECT_FALSE(call("GetNextHostList"));
     ASSERT_TRUE(call("GetHostTotals"));
-    EXPECT_EQ(text("DebitTotal"), "3690");
+    EXPECT_EQ(text("DebitTotal"), "1230");  // the one purchase the terminal approved today
     put("TransactionType", std::int16_t(9));
     ASSERT_TRUE(call("TransactionRequest"));
     EXPECT_EQ(number("StatusCode"), 0);

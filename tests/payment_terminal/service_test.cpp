@@ -139,6 +139,13 @@ TEST_F(ServiceTest, HostTotals) {
     EXPECT_FALSE(payvo().GetHostTotals());
     EXPECT_TRUE(sent("IR").empty());
 
+    // What the terminal did: three purchases of 12.30, 5.00 of one given back.
+    for (const char* id : {"P1", "P2", "P3"}) terminal.bookPurchase(1230, id);
+    payvo().TransactionType = 1;
+    payvo().Amount = 500;
+    payvo().TransactionID = "P2";
+    ASSERT_TRUE(payvo().TransactionRequest());
+    ASSERT_EQ(payvo().TransactionReturn, 0);
     payvo().HostID = "1";
     ASSERT_TRUE(payvo().GetHostTotals());
     EXPECT_EQ(sent("IR").back(), "IR|1|1");

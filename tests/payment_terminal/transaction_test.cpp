@@ -71,6 +71,48 @@ TEST_F(TransactionTest, TheRequestFrameCarriesTheFields) {
     EXPECT_EQ(payvo().ReceiptType, 6);
 }
 
+// The request for the terminal's record of a payment: transaction 7 naming the payment's
+// TransactionID, byte by byte as it goes on the line. The terminal answers from what it did: the
+// payment found ("000"), what it still holds in field 27, or none ("025"); one that keeps no record
+// answers nothing the control can read.
+TEST_F(TransactionTest, ThePaymentsRecordIsAskedByItsTransactionId) {
+    payvo().TransactionType = 7;
+    payvo().TransactionID = "T1";
+    Frame frame;
+    ASSERT_TRUE(payvo().BuildRequest("1", frame));
+    const std::string bytes = std::string("\x02" "1\x1c" "7\x1c" "0\x1c" "0\x1c" "0\x1c" "0\x1c" "T1\x1c" "0\x1c\x1c\x1c" "0\x1c\x1c"
+                                          "4.4.33\x1c\x1c\x1c\x1c\x1c\x1c\x1c\x1c\x1c\x1c" "\x03" "9?");
+    EXPECT_EQ(frame, bytes);
+
+    terminal.bookPurchase(986, "T1");
+    payvo().TransactionType = 1;
+    payvo().Amount = 686;
+    ASSERT_TRUE(payvo().TransactionRequest());
+    struct Case {
+        const char* id;
+        const char* fault;
+        bool result;
+        std::int16_t statusCode;  // the response code; -1 (as set before) when no answer came
+        std::string holds;
+    } cases[] = {
+        {"T1", nullptr, true, 0, "300"},
+        {"T2", nullptr, true, 25, ""},
+        {"T1", "no-records", true, -1, ""},  // EOT: no answer, StatusCode untouched
+    };
+    for (const Case& c : cases) {
+        if (c.fault) terminal.faults().arm(c.fault);
+        payvo().TransactionType = 7;
+        payvo().Amount = 0;
+        payvo().TransactionID = c.id;
+        payvo().StatusCode = -1;
+        EXPECT_EQ(payvo().TransactionRequest(), c.result) << c.id;
+        EXPECT_EQ(lastRequest("1"), std::string("1|7|0|0|0|0|") + c.id + "|0|||0||4.4.33||||||||||") << c.id;
+        EXPECT_EQ(payvo().StatusCode, c.statusCode) << c.id;
+        EXPECT_EQ(payvo().RespTransactionAmount, c.holds) << c.id;
+        EXPECT_EQ(payvo().TransactionID, c.id);
+    }
+}
+
 TEST_F(TransactionTest, TheAuthorisationAnswerDecidesTheOutcome) {
     struct Case {
         std::string answer;

@@ -63,6 +63,28 @@ bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged)
     return !payvo::RequestNeverTaken(statusCode, requestAcknowledged);
 }
 
+std::optional<CardRecord> ReadCardRecord(int statusCode, const QString& amount, const QString& processingCode) {
+    if (statusCode == kUnknownChargeCode) return CardRecord{false, 0};
+    if (statusCode != 0) return std::nullopt;
+    static const QRegularExpression cents(QStringLiteral("^[0-9]{1,12}$"));
+    if (!cents.match(amount).hasMatch()) return std::nullopt;
+    // ISO 8583: a processing code starting "20" is a refund (return) transaction.
+    return CardRecord{true, amount.toLongLong(), processingCode.startsWith(QStringLiteral("20"))};
+}
+
+QString LostRefundQuestion(double amount) {
+    return QStringLiteral("Termināļa atbilde par kartes atmaksu %1 netika saņemta, un terminālis nevar pateikt, vai tā "
+                          "izmaksāta.\nPārbaudiet termināļa pēdējo darījumu: vai %1 atmaksāts uz kartes (Apmaksas "
+                          "atcelšana) ?\nJā - atmaksāts, Nē - nav atmaksāts")
+        .arg(std::fabs(amount), 0, 'f', 2);
+}
+
+QString RefundNotGivenBackMessage(double amount) {
+    return QStringLiteral("Termināļa atbilde par kartes atmaksu %1 netika saņemta: terminālis to nav izmaksājis, "
+                          "atmaksājiet vēlreiz !!!")
+        .arg(std::fabs(amount), 0, 'f', 2);
+}
+
 QString ChipErrorText(int code) {
     switch (code) {
     case -1001:

@@ -3,6 +3,7 @@
 // the card log's lines, and the terminal's prompts with their answers.
 #pragma once
 
+#include "card_request.h"
 #include "clock.h"
 
 #include <QString>
@@ -75,6 +76,19 @@ QString OutcomeMessage(const QString& text, int statusCode, const QString& statu
 // known refusal. Any other failure may follow a request taken: one acknowledged, or sent with no
 // acknowledgement (2102).
 bool AnswerLost(int transactionReturn, int statusCode, bool requestAcknowledged);
+
+// The terminal's record of a transaction, read from what the control shows after a request for it
+// (transaction 7 naming its TransactionID; the caller set StatusCode to -1 before it): an answer
+// "000" found it, holding RespTransactionAmount cents, a refund when its ProcessingCode says so;
+// "025" (kUnknownChargeCode) found none. None when no such answer was read, or its amount is no
+// whole number of cents.
+std::optional<CardRecord> ReadCardRecord(int statusCode, const QString& amount, const QString& processingCode);
+inline constexpr int kRecordType = 7;
+// Asked of the cashier when the terminal cannot tell what became of a lost refund: the box says
+// what to look for on the terminal, and the answer is booked.
+QString LostRefundQuestion(double amount);
+// Said when the terminal's record shows a refund whose answer was lost was not given back.
+QString RefundNotGivenBackMessage(double amount);
 
 // ------------------------------------------------------------------ the chip-card reader
 

@@ -178,9 +178,44 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHo
     if (KarsuAutorizacija) KarsuAutorizacija->AnswerLost = false;
     // A return's row goes back to the card as the payment's cancellation with its amount, before the
     // return is numbered: a refusal leaves it open with nothing printed.
-    if (row.Summa < 0 && TerminalControlKind(w_.EFT)) return w_.KartesAtgriesana && w_.KartesAtgriesana(-row.Summa, hooks);
+    if (row.Summa < 0 && TerminalControlKind(w_.EFT)) {
+        if (!w_.KartesAtgriesana) return false;
+        return w_.KartesAtgriesana(-row.Summa, hooks) || SettleLostRefund(row, hooks);
+    }
     w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa), hooks);
     return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
+}
+
+bool TillCardSteps::SettleLostRefund(const TApmaksasRinda& row, const CardRequestHooks& hooks) {
+    if (!AnswerLost()) return false;
+    TKarsuAutorizacija& form = *KarsuAutorizacija;
+    RecordedOutcome outcome = SettledByRecord(Cents(row.Summa), hooks.chargeHolds, AskCardRecord(w_, hooks.transactionId));
+    // Nobody at a till a program drives: its answer leaves the refund to a person.
+    if (outcome == RecordedOutcome::CannotTell && !w_.FiskPrinteris && !platform::ui::unattended())
+        outcome = platform::ui::showMessage(LostRefundQuestion(row.Summa), {}, platform::ui::Buttons::YesNo,
+                                            platform::ui::Icon::Warning) == platform::ui::Yes
+                      ? RecordedOutcome::Done
+                      : RecordedOutcome::NotDone;
+    if (outcome == RecordedOutcome::CannotTell) return false;
+    form.AnswerLost = false;
+    form.Apstiprinats = outcome == RecordedOutcome::Done;
+    if (form.Apstiprinats) return true;
+    if (const auto& notDone = hooks.notDone ? hooks.notDone : hooks.refused) notDone();
+    w_.ShowPazinojums(RefundNotGivenBackMessage(row.Summa));
+    return false;
+}
+
+std::optional<CardRecord> AskCardRecord(TPOSMain& w, const QString& transactionId) {
+    if (!TerminalControlKind(w.EFT) || transactionId.isEmpty()) return std::nullopt;
+    TPayvo& c = *w.KartesForma().Payvo1;
+    c.SetNumber("TransactionType", kRecordType);
+    c.SetNumber("Amount", 0);
+    c.SetNumber("PrePaidCode", 0);
+    c.SetText("TransactionID", transactionId);
+    // An answer sets StatusCode to its response code; none leaves -1.
+    c.SetNumber("StatusCode", -1);
+    if (!c.TransactionRequest()) return std::nullopt;
+    return ReadCardRecord(c.Number("StatusCode"), c.Text("RespTransactionAmount"), c.Text("ProcessingCode"));
 }
 
 bool TillCardSteps::CancelsNamedCharges() const { return TerminalControlKind(w_.EFT); }
@@ -218,7 +253,17 @@ CardCancellation CancelApprovedCard(TPOSMain& w, const ApprovedCard& card, const
     RunWithHooks(form, naming);
     if (form.Apstiprinats) return CardCancellation::Cancelled;
     if (form.UnknownCharge && hooks.unknownCharge) return CardCancellation::NeverMade;
-    return form.AnswerLost ? CardCancellation::Unanswered : CardCancellation::NotCancelled;
+    if (!form.AnswerLost) return CardCancellation::NotCancelled;
+    const std::optional<CardRecord> record = AskCardRecord(w, card.transactionId);
+    switch (SettledByRecord(-Cents(card.Summa), Cents(card.Summa), record)) {
+    case RecordedOutcome::Done: return CardCancellation::Cancelled;
+    case RecordedOutcome::NotDone:
+        // No payment of that TransactionID: the request it cancels was never made.
+        if (!record->found && hooks.unknownCharge) return CardCancellation::NeverMade;
+        return CardCancellation::NotCancelled;
+    case RecordedOutcome::CannotTell: break;
+    }
+    return CardCancellation::Unanswered;
 }
 
 bool TillCardSteps::CardSlipFollows(const QString& paymentText, const std::vector<ApprovedCard>& approvals) {

@@ -22,7 +22,14 @@ bool TerminalCancelsCards(const TPOSMain& window);
 // cancellation with an amount. `hooks.sending` is called just before the cancellation goes to the
 // terminal and says whether it is on record (when not, nothing is sent); `hooks.refused` the moment
 // the terminal's refusal is read, before its message.
+// A cancellation whose answer is lost is settled from the terminal's record of the charge (what it
+// holds then against what it held): given back or not, and unanswered only when the terminal
+// cannot tell.
 CardCancellation CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, const CardRequestHooks& hooks);
+// The terminal's own record of the payment `transactionId` names (transaction 7), read without the
+// dialog; none when the window's terminal takes no such request, no TransactionID is named, or
+// the terminal could not be asked or could not tell.
+std::optional<CardRecord> AskCardRecord(TPOSMain& window, const QString& transactionId);
 
 class TillCardSteps : public CardSteps {
 public:
@@ -36,6 +43,11 @@ public:
 
 private:
     OutsideTerminalSettings OutsideSettings() const;
+    // A return's refund (a cancellation of its receipt's charge) whose answer was lost, settled from
+    // the terminal's record, or by the cashier when the terminal cannot tell and someone is at the
+    // till: true when it was given back (then taken as the dialog's approval). Unsettled, the dialog
+    // keeps its lost answer for the payment to leave to a person.
+    bool SettleLostRefund(const TApmaksasRinda& row, const CardRequestHooks& hooks);
 
     TPOSMain& w_;
     // The slips of the closing receipt's approvals, in the order the terminal gave them.

@@ -10,6 +10,7 @@
 #include "prepaid_slip.h"
 #include "prepaid_voucher_steps.h"
 #include "razevedu_client.h"
+#include "till_card_steps.h"
 
 #include "printclass.h"
 #include "ui_services.h"
@@ -33,7 +34,15 @@ public:
     std::optional<IssuedTopUp> TopUpOnTerminal(int nodala, double charge, const CardRequestHooks& hooks) override {
         TKarsuAutorizacija& form = w.KartesForma();
         w.RunKartesOperacija(kKartesMaksajums, nodala, charge, {}, hooks);
-        if (!form.Apstiprinats) return std::nullopt;
+        if (!form.Apstiprinats) {
+            // Its answer lost, a top-up the terminal's record shows it never issued is a refusal:
+            // nothing of it is left for a person to check. One it issued (the customer still has
+            // no code) or cannot tell of stays asked, for the cashier.
+            if (form.AnswerLost && hooks.refused &&
+                SettledByRecord(Cents(charge), -1, AskCardRecord(w, hooks.transactionId)) == RecordedOutcome::NotDone)
+                hooks.refused();
+            return std::nullopt;
+        }
         IssuedTopUp issued{form.SlipDati().TicketNumber, {}};
         // Without the terminal on its port there is no slip.
         if (form.ChipPorts > 0) {

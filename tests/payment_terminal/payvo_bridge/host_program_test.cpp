@@ -108,15 +108,27 @@ TEST_P(HostProgramTest, BatchTakesTheStatusAndCollectsThePrintLines) {
     EXPECT_EQ(report.TransactionReturn, 1);
 }
 
+// The terminal answers the receipt data of a TransactionID, and a transaction 7 naming it, from
+// what it did: the purchase R1 it approved, what it holds of it.
 TEST_P(HostProgramTest, ReceiptDataRequestFillsTheReport) {
+    terminal.bookPurchase(1230, "R1");
     auto request = transaction(7, 0);
     ASSERT_TRUE(payvo.GetTrxReceiptData(&request, &report));
     EXPECT_STREQ(report.CardNumber, "476173******0119");
     EXPECT_STREQ(report.MerchantName, "TILLORA DEMO VEIKALS");
+    EXPECT_STREQ(report.RespTransactionAmount, "1230");
+    EXPECT_STREQ(report.OperationName, "PIRKUMS");
     EXPECT_EQ(sent("10"), std::vector<std::string>{"10|R1|1|0||"});
 
     ASSERT_TRUE(payvo.TransactionRequest(&request, &report));
-    EXPECT_STREQ(report.TransactionID, "000000123");
+    EXPECT_STREQ(report.TransactionID, "R1");
+    EXPECT_STREQ(report.RespTransactionAmount, "1230");
+
+    // One it never made: "025", naming it.
+    std::strcpy(request.TransactionID, "R9");
+    ASSERT_TRUE(payvo.GetTrxReceiptData(&request, &report));
+    EXPECT_STREQ(report.TransactionID, "R9");
+    EXPECT_STREQ(report.RespTransactionAmount, "");
 }
 
 TEST_P(HostProgramTest, EncashCollectsThePrintLinesAfterAPrintingSale) {

@@ -117,6 +117,64 @@ TEST(CardTexts, ALostAnswerIsToldFromAnAnswerAndFromARequestNeverTaken) {
 
 class CardLog : public testsupport::TestEnvironment {};
 
+// A lost answer settled from the terminal's record of the payment the request names: a charge of
+// 2.98 made that payment; a cancellation of 6.86 gives back part of a charge that held 9.86; a
+// refund of 2.15 names no charge.
+TEST(CardRecords, ALostAnswerIsSettledByWhatTheTerminalHolds) {
+    struct Case {
+        const char* what;
+        long long cents;
+        long long holdsBefore;
+        std::optional<CardRecord> record;
+        RecordedOutcome outcome;
+    } cases[] = {
+        {"charge held whole", 298, -1, CardRecord{true, 298}, RecordedOutcome::Done},
+        {"charge never made", 298, -1, CardRecord{false, 0}, RecordedOutcome::NotDone},
+        {"charge holding less", 298, -1, CardRecord{true, 100}, RecordedOutcome::CannotTell},
+        {"cancellation given back", -686, 986, CardRecord{true, 300}, RecordedOutcome::Done},
+        {"cancellation not given back", -686, 986, CardRecord{true, 986}, RecordedOutcome::NotDone},
+        {"cancellation of a charge never made", -686, 986, CardRecord{false, 0}, RecordedOutcome::NotDone},
+        {"the charge holds something else", -686, 986, CardRecord{true, 0}, RecordedOutcome::CannotTell},
+        {"what the charge held not known", -686, -1, CardRecord{true, 300}, RecordedOutcome::CannotTell},
+        {"a charge's record that is a refund's", -686, 986, CardRecord{true, 300, true}, RecordedOutcome::CannotTell},
+        {"a refund naming no charge, given back by its own ID", -215, -1, CardRecord{true, 215, true}, RecordedOutcome::Done},
+        {"a refund naming no charge, never carried out", -215, -1, CardRecord{false, 0}, RecordedOutcome::NotDone},
+        {"a refund naming no charge, of another amount", -215, -1, CardRecord{true, 200, true}, RecordedOutcome::CannotTell},
+        {"a refund naming no charge, found as a payment", -215, -1, CardRecord{true, 215}, RecordedOutcome::CannotTell},
+        {"the terminal cannot tell", -686, 986, std::nullopt, RecordedOutcome::CannotTell},
+        {"the terminal cannot tell of a charge", 298, -1, std::nullopt, RecordedOutcome::CannotTell},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettledByRecord(c.cents, c.holdsBefore, c.record), c.outcome) << c.what;
+}
+
+TEST(CardRecords, TheRecordIsReadFromTheAnswersCodeAndAmount) {
+    struct Case {
+        int statusCode;
+        const char* amount;
+        const char* processingCode;
+        std::optional<CardRecord> record;
+    } cases[] = {
+        {0, "986", "000000", CardRecord{true, 986}},
+        {0, "0", "", CardRecord{true, 0}},
+        {0, "215", "200000", CardRecord{true, 215, true}},
+        {kUnknownChargeCode, "", "", CardRecord{false, 0}},
+        {-1, "", "", std::nullopt},   // no answer read
+        {0, "", "000000", std::nullopt},    // an answer with no amount
+        {0, "9.86", "000000", std::nullopt},
+        {0, "-5", "000000", std::nullopt},
+        {51, "986", "000000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CardRecord> record = ReadCardRecord(c.statusCode, c.amount, c.processingCode);
+        ASSERT_EQ(record.has_value(), c.record.has_value()) << c.statusCode << " " << c.amount;
+        if (record) {
+            EXPECT_EQ(record->found, c.record->found) << c.amount;
+            EXPECT_EQ(record->holds, c.record->holds) << c.amount;
+            EXPECT_EQ(record->refund, c.record->refund) << c.amount;
+        }
+    }
+}
+
 TEST_F(CardLog, OneLineAtATimeWithDateAndTime) {
     const QString text = TransactionLogText(0, 0, "000123", 1230);
     EXPECT_EQ(text, "Transaction Type=0\t PrePaidCode=0\t Ticket Number=000123\t Summa=1230");

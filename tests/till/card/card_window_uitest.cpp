@@ -2,6 +2,7 @@
 // fiscal-memory simulators: a receipt paid by card with F12, a declined card, the command file's
 // payment answered "EFT - Cancel", and the bank-card report.
 #include "card_test_support.h"
+#include "card_operation.h"
 
 #include "bank_report.h"
 #include "payment_dialog.h"
@@ -1228,7 +1229,16 @@ INSTANTIATE_TEST_SUITE_P(
                                              t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
                                          },
                                          false, false},
-                      CancellationAnswer{"AnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, true, true}),
+                      // Its answer lost, the terminal's record of the charge tells what it did; only a
+                      // terminal that cannot tell leaves it to a person.
+                      CancellationAnswer{"AnswerLostGivenBack", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer"); }, true, false},
+                      CancellationAnswer{"AnswerLostNotDone", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-request"); }, false, false},
+                      CancellationAnswer{"AnswerLostTerminalCannotTell",
+                                         [](sim::PaymentTerminalSim& t) {
+                                             t.faults().arm("lost-answer");
+                                             t.faults().arm("no-records");
+                                         },
+                                         true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A card row's purchase the terminal approves, its answer lost on the way: the till cannot tell a
@@ -1282,7 +1292,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
                                  },
                                  true, CardRequestNotCancelledMessage},
+                      // The cancellation's own answer lost: the terminal's record tells it was given back;
+                      // one that cannot tell leaves it to a person.
                       LostCharge{"CancellationAnswerLost", [](sim::PaymentTerminalSim& t) { t.faults().arm("lost-answer", 2); },
+                                 false, LostAnswerCancelledMessage},
+                      LostCharge{"CancellationAnswerLostTerminalCannotTell",
+                                 [](sim::PaymentTerminalSim& t) {
+                                     t.faults().arm("lost-answer", 2);
+                                     t.faults().arm("no-records");
+                                 },
                                  false, CancellationUnansweredMessage}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1324,9 +1342,15 @@ TEST_F(CardWindow, TheCommandFilesCardPaymentWithItsAnswerLostAnswersTheUnknownO
 }
 
 // A return's refund whose answer is lost may have been paid out: it is neither sent again nor
-// annulled away by the till. The return stays open, nothing booked, and the cashier is told to
-// check the terminal.
-TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
+// annulled away by the till. Named by no charge, it carries a TransactionID of its own, which the
+// terminal's record finds as the refund it gave back: booked as paid out, nobody asked. A terminal
+// that cannot tell leaves it to the cashier, who is asked what the terminal shows; the answer is
+// booked: paid out (as the terminal did). Either way the return is registered with its refund,
+// sent once.
+class CardWindowLostRefund : public CardWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CardWindowLostRefund, IsNeverSentAgainAndSettledByTheTerminalBeforeAnyPerson) {
+    const bool recordsKept = GetParam();
     w().rdPirkumsStorno->SetItemIndex(1);
     w().PirkumsStorno = 1;
     enter("4750001000017");
@@ -1334,22 +1358,28 @@ TEST_F(CardWindow, ARefundWithItsAnswerLostIsNeverSentAgain) {
     const long long cents = std::lround(w().CekaSumma * 100);
     terminal.bookPurchase(cents);
     terminal.faults().arm("lost-answer");
+    if (!recordsKept) terminal.faults().arm("no-records");
     QTimer cashier;
     processEveryCard(cashier);
+    // Unanswered, the cashier's box answers Yes: paid out.
     w().ApmaksaArKartiEFTClick();
 
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);  // the refund and the question of its record
+    EXPECT_EQ(cardtest::field(terminal.requestsOfType("1").back(), 1), std::to_string(kRecordType));
     EXPECT_EQ(terminal.chargedCents(), 0);  // paid out
     const QStringList said = messages().texts();
-    EXPECT_TRUE(said.contains(RefundUnansweredMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
-    EXPECT_EQ(w().RinduSkaits, 1);
-    EXPECT_TRUE(w().approvedCards.empty());
-    const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
-    EXPECT_FALSE(kept && kept->holdsCardMoney());
-    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ").toInt(), 0);
+    EXPECT_EQ(said.contains(LostRefundQuestion(-double(cents) / 100)), !recordsKept) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.contains(RefundUnansweredMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.contains(RefundNotGivenBackMessage(-double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+    EXPECT_GT(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
     QString returned;
-    EXPECT_TRUE(!w().FMProc->FMRead("BANKA_ATGR", returned) || returned.trimmed().toInt() == 0) << returned.toStdString();
+    ASSERT_TRUE(w().FMProc->FMRead("BANKA_ATGR", returned));
+    EXPECT_EQ(std::llabs(returned.trimmed().toLongLong()), cents) << returned.toStdString();
 }
+INSTANTIATE_TEST_SUITE_P(Records, CardWindowLostRefund, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "TerminalTells" : "TerminalCannotTell"; });
 
 }  // namespace
 

@@ -14,10 +14,16 @@
 #include "pending_receipt.h"
 #include "receipt_return.h"
 #include "receipt_store.h"
+#include "card_operation.h"
+#include "unknown_outcome.h"
+#include "untold_messages.h"
 
 #include <QTest>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -29,7 +35,23 @@ const char* const kReturnQuestion = "^TOVEL Tillora 2013$";
 // The first receipt's number on a fresh fiscal memory.
 constexpr int kFirstNumber = 2;
 
-class ReturnedCharges : public testsupport::OnFiscalKind<cardtest::TerminalRealTill> {
+// The whole 9.86 back at once, one cancellation's answer lost on its way. The till asks the
+// terminal for its record of the charge that cancellation names (what it holds now against what it
+// held) and settles it with nobody asked: given back, the return goes on and closes; not given
+// back, the cashier is told, the return stays open with what was given back, and "/" pays the rest
+// back, that charge cancelled again. A terminal that cannot tell leaves it to the cashier, whose
+// answer (given back or not, as the terminal did) is booked the same way. Either way every cent
+// goes back once, the return closes and the books equal what the terminal holds.
+struct LostCancellation {
+    const char* name;
+    int lost;            // the cancellation whose answer is lost: 1 (of 3.00) or 2 (of 6.86)
+    bool givenBack;      // the terminal gave it back ("lost-answer") or did nothing ("lost-request")
+    bool recordsKept;    // false: the terminal answers no request for its record ("no-records")
+};
+
+
+class ReturnedCharges
+    : public testsupport::OnFiscalKind<cardtest::TerminalRealTill, std::tuple<LostCancellation, testsupport::FiscalKind>> {
 protected:
     void SetUp() override {
         OnFiscalKind::SetUp();
@@ -48,6 +70,16 @@ protected:
             giveKeyboard(box);
             pressKeys({"Return"});
         }
+    }
+    // The box whose text starts with `text`, answered with `keys`.
+    void answerBoxSaying(const QString& text, const QStringList& keys) {
+        const QString box = waitForWindow(kMessageBox, std::chrono::seconds(15));
+        ASSERT_FALSE(box.isEmpty()) << "no box for " << text.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").value_or("").startsWith(text); }, 5000))
+            << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
+        giveKeyboard(box);
+        pressKeys(keys);
+        ASSERT_TRUE(waitUntilGone(box));
     }
     void waitUntilStored() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return !fs::exists(dir() / kPendingReceiptFile); }, 30000));
@@ -160,6 +192,38 @@ protected:
         closeDb();
         EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), total);
         EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), total);
+    }
+
+    // The till stopped, one cancellation's answer lost (of charge `lost`, 1 or 2): the terminal
+    // was asked for that charge's record once, by its TransactionID; it was asked for the
+    // cancellations `cancelled` (cents and the index of the charge each names) and holds nothing of
+    // the sale; one return holds each charge's cancellation once; nothing is annulled, nothing left
+    // to a person, and the fiscal memory's card sum and card returns are the terminal's.
+    void expectSettledOnce(int lost, const std::vector<std::pair<long long, int>>& cancelled) {
+        terminal.waitIdle(100, 5000);
+        const std::vector<ApprovedCard> charges = soldCharges();
+        ASSERT_EQ(charges.size(), 2u);
+        EXPECT_EQ(cardtest::requestIds(terminal, "7"), std::vector<std::string>{charges[std::size_t(lost - 1)].transactionId.toStdString()});
+        std::vector<std::string> amounts, ids;
+        for (const auto& [cents, charge] : cancelled) {
+            amounts.push_back(std::to_string(cents));
+            ids.push_back(charges[std::size_t(charge)].transactionId.toStdString());
+        }
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), amounts);
+        EXPECT_EQ(cardtest::requestIds(terminal, "1"), ids);
+        EXPECT_EQ(terminal.chargedCents(), 0);
+        std::vector<std::string> kept;
+        for (const ApprovedCard& refund :
+             CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber + 1}}).toString()))
+            kept.push_back(std::to_string(-Cents(refund.Summa)) + " " + refund.transactionId.toStdString());
+        EXPECT_EQ(kept, (std::vector<std::string>{"300 " + ids.front(), "686 " + ids.back()}));
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS) FROM REALIZ").toDouble() * 100), 0);
+        EXPECT_TRUE(UntoldMessages(dir()).isEmpty());
+        closeDb();
+        EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 986);
+        EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 986);
     }
 
     QString lastDialog_;
@@ -343,38 +407,148 @@ TEST_P(ReturnedCharges, APlainCardRefundLeavesAnotherReceiptsChargesAlone) {
     EXPECT_EQ(std::llabs(record("BANKA_ATGR").trimmed().toLongLong()), 986);
 }
 
-// The first cancellation's answer lost (the terminal gave the 3.00 back), the return annulled with
-// "--": the cancellation stays counted against its charge, so the receipt returned by number again
-// asks the first charge for nothing and the 6.86 goes back on the card off the second; the 3.00
-// whose outcome is not known is neither asked again nor paid in cash.
-TEST_P(ReturnedCharges, ALostCancellationStaysCountedAfterItsReturnIsAnnulled) {
+// The first cancellation's answer lost (the terminal gave the 3.00 back) and the terminal unable to
+// tell: the cashier, asked, answers that it was given back, and then closes the second card dialog.
+// The 3.00 stands as given back: "--" leaves the return, and a start on the same folder brings it
+// back open for the rest, whose "/" asks the second charge alone for the 6.86. Each charge is
+// cancelled once, and the books equal the terminal.
+TEST_P(ReturnedCharges, ALostCancellationTheCashierSettlesStaysCountedAcrossARestart) {
     ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
-    const std::vector<ApprovedCard> charges = soldCharges();
-    ASSERT_EQ(charges.size(), 2u);
     terminal.faults().arm("lost-answer");
+    terminal.faults().arm("no-records");
     QString box;
     ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
     ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    ASSERT_NO_FATAL_FAILURE(answerBoxSaying(TransactionResultText(1), {"Return"}));
+    ASSERT_NO_FATAL_FAILURE(answerBoxSaying(LostRefundQuestion(3.00), {"Return"}));  // Yes: given back
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_, QStringLiteral("Escape")));
     closeBoxes();
     giveSaleWindowTheKeyboard();
     enter("--");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt() > 0; }, 30000));
     closeBoxes();
-    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
-    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
-    ASSERT_TRUE(waitForWindow(kMessageBox, std::chrono::seconds(15)).size() > 0);
-    closeBoxes();
-    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
-    closeBoxes();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
     terminal.waitIdle(100, 5000);
-    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"300", "686"}));
-    EXPECT_EQ(cardtest::requestIds(terminal, "1"),
-              (std::vector<std::string>{charges[0].transactionId.toStdString(), charges[1].transactionId.toStdString()}));
-    EXPECT_EQ(terminal.chargedCents(), 0);
+    stopTill();
+
+    QString said;
+    ASSERT_TRUE(startTill({{kMessageBox, "Return", &said}}));
+    giveSaleWindowTheKeyboard();
+    enter("/");
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    stopTill();
+    expectSettledOnce(1, {{300, 0}, {686, 1}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReturnedCharges, ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb),
-                         testsupport::fiscalKindName);
+class LostCancellationAnswer : public ReturnedCharges {};
+
+TEST_P(LostCancellationAnswer, IsSettledFromTheTerminalBeforeAnyPersonAndTheReturnClosesPaidOnce) {
+    const LostCancellation& c = std::get<LostCancellation>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
+    const char* fault = c.givenBack ? "lost-answer" : "lost-request";
+    // The fault taken by the lost cancellation: the first, or the one after the first's answer.
+    if (c.lost == 1) {
+        terminal.faults().arm(fault);
+    } else {
+        auto armed = std::make_shared<std::atomic<bool>>(false);
+        terminal.whenSent([this, fault, armed](const std::string& frame) {
+            if (frame.starts_with("5|000") && !armed->exchange(true)) terminal.faults().arm(fault);
+        });
+    }
+    if (!c.recordsKept) terminal.faults().arm("no-records");
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
+    const double lostAmount = c.lost == 1 ? 3.00 : 6.86;
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(c.lost, lastDialog_));
+    // The dialog tells of the request cut short; then the terminal's record is asked for, or, when
+    // it cannot tell, the cashier, who answers as the terminal did.
+    ASSERT_NO_FATAL_FAILURE(answerBoxSaying(TransactionResultText(1), {"Return"}));
+    if (!c.recordsKept) {
+        const QStringList answer = c.givenBack ? QStringList{"Return"} : QStringList{"Tab", "space"};
+        ASSERT_NO_FATAL_FAILURE(answerBoxSaying(LostRefundQuestion(lostAmount), answer));
+    }
+    std::vector<std::pair<long long, int>> cancelled = {{300, 0}, {686, 1}};
+    if (c.givenBack) {
+        if (c.lost == 1) {
+            ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+        }
+    } else {
+        // Told, the return open; "/" pays the rest back on the card.
+        ASSERT_NO_FATAL_FAILURE(answerBoxSaying(RefundNotGivenBackMessage(lostAmount), {"Return"}));
+        closeBoxes();
+        giveSaleWindowTheKeyboard();
+        enter("/");
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(c.lost == 1 ? 2 : 1, lastDialog_));
+        cancelled.insert(cancelled.begin() + (c.lost - 1), cancelled[std::size_t(c.lost - 1)]);
+    }
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    stopTill();
+    expectSettledOnce(c.lost, cancelled);
+}
+
+const LostCancellation kLostCancellations[] = {
+    {"SecondGivenBack", 2, true, true},
+    {"SecondNotDone", 2, false, true},
+    {"FirstGivenBack", 1, true, true},
+    {"FirstNotDone", 1, false, true},
+    {"CannotTellCashierSaysGivenBack", 2, true, false},
+    {"CannotTellCashierSaysNotGivenBack", 1, false, false},
+};
+const auto kBothKinds = ::testing::Values(testsupport::FiscalKind::Module, testsupport::FiscalKind::Usb);
+std::string rowName(const ::testing::TestParamInfo<std::tuple<LostCancellation, testsupport::FiscalKind>>& info) {
+    return std::string(std::get<LostCancellation>(info.param).name) + "_" +
+           (std::get<testsupport::FiscalKind>(info.param) == testsupport::FiscalKind::Module ? "Module" : "Usb");
+}
+INSTANTIATE_TEST_SUITE_P(Rows, LostCancellationAnswer, ::testing::Combine(::testing::ValuesIn(kLostCancellations), kBothKinds), rowName);
+
+// The till killed as the terminal sends a cancellation's answer (it gave the charge back), started
+// again on the same folder: the start asks the terminal for that charge's record and settles the
+// cancellation as given back, nobody asked. Killed on the second, the return is refunded in full
+// and finished; killed on the first, it comes back open with the 3.00 given back, and "/" gives
+// the 6.86 back. Each charge is cancelled once.
+class KilledOnACancellation : public ReturnedCharges {};
+
+TEST_P(KilledOnACancellation, IsSettledFromTheTerminalAtTheStartAndEachChargeCancelledOnce) {
+    const LostCancellation& c = std::get<LostCancellation>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(sellOnTwoCharges());
+    auto answers = std::make_shared<std::atomic<int>>(0);
+    const qint64 pid = tillProcessId();
+    terminal.whenSent([answers, pid, lost = c.lost](const std::string& frame) {
+        if (frame.starts_with("5|000") && ++*answers == lost) ::kill(pid_t(pid), SIGKILL);
+    });
+    QString box;
+    ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(answerBox(kUzliktUzKartes, {"Return"}, box));
+    ASSERT_NO_FATAL_FAILURE(workCardDialogs(c.lost, lastDialog_));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tillRunning(); }, 30000));
+    terminal.whenSent({});
+    stopTill();
+
+    QString said;
+    ASSERT_TRUE(startTill({{kMessageBox, "Return", &said}}));
+    EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+    if (c.lost == 1) {
+        giveSaleWindowTheKeyboard();
+        enter("/");
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+    }
+    ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+    stopTill();
+    expectSettledOnce(c.lost, {{300, 0}, {686, 1}});
+}
+
+const LostCancellation kKilledCancellations[] = {
+    {"KilledOnTheSecond", 2, true, true},
+    {"KilledOnTheFirst", 1, true, true},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, KilledOnACancellation, ::testing::Combine(::testing::ValuesIn(kKilledCancellations), kBothKinds),
+                         rowName);
+
+// The returns above lose no answer.
+const LostCancellation kNoAnswerLost{"", 0, true, true};
+INSTANTIATE_TEST_SUITE_P(Kinds, ReturnedCharges, ::testing::Combine(::testing::Values(kNoAnswerLost), kBothKinds),
+                         [](const auto& info) { return rowName(info).substr(1); });
 
 }  // namespace

@@ -107,6 +107,9 @@ public:
     virtual CardCancellation CancelCard(const ApprovedCard&, const CardRequestHooks& /*hooks*/) {
         return CardCancellation::NotCancelled;
     }
+    // The terminal's own record of the payment a TransactionID names; none without a terminal that
+    // keeps one, or when it cannot be asked.
+    virtual std::optional<CardRecord> CardRecordOf(const QString& /*transactionId*/) { return std::nullopt; }
     // Prints one copy of an approved card row's slip, as kept with the approval. Without a
     // terminal there is none.
     virtual void PrintCardSlip(int /*copy*/, const ApprovedCard&) {}

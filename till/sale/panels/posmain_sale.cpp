@@ -138,6 +138,7 @@ public:
     CardCancellation CancelCard(const ApprovedCard& card, const CardRequestHooks& hooks) override {
         return CancelApprovedCard(w, card, hooks);
     }
+    std::optional<CardRecord> CardRecordOf(const QString& transactionId) override { return AskCardRecord(w, transactionId); }
     void PrintCardSlip(int copy, const ApprovedCard& card) override { w.PrintKartesCeks(copy, ReadKartesCeksJson(card.slip)); }
     VoucherSteps& Vouchers() override {
         if (!vouchers_) vouchers_ = MakeVoucherSteps(w);

@@ -53,13 +53,13 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     }
     // A charge is named by an ID of its own, on record with the request before it goes out, so
     // that its cancellation, at once or at a start, gives back this charge and no other.
-    if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), payment);
+    if (rest.Summa > 0) return SendCardRequest(rest, NewTransactionId(), -1, payment);
     // A return by its receipt's number gives its card money back charge by charge, each
     // cancellation naming the charge it cancels and at most what that charge still holds, so the
     // terminal gives back those charges and no other payment. Any other refund (no receipt named,
     // a receipt stored before its charges were kept, a terminal that refunds by amount) carries a
     // TransactionID of its own: it names no charge, and the terminal decides what it gives back.
-    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, NewTransactionId(), payment);
+    if (charges.empty() || !p_.Card().CancelsNamedCharges()) return SendCardRequest(rest, NewTransactionId(), -1, payment);
     const std::vector<ApprovedCard> cancellations = CancellationsOfCharges(charges, -Cents(rest.Summa));
     long long cancelled = 0;
     for (const ApprovedCard& cancellation : cancellations) cancelled -= Cents(cancellation.Summa);
@@ -70,14 +70,14 @@ bool PaymentEntryFlow::ChargeCardRow(const TApmaksasRinda& row, const PaymentRes
     for (const ApprovedCard& cancellation : cancellations) {
         TApmaksasRinda part = rest;
         part.Summa = cancellation.Summa;
-        if (!SendCardRequest(part, cancellation.transactionId, payment, true)) return false;
+        if (!SendCardRequest(part, cancellation.transactionId, cancellation.chargeHolds, payment, true)) return false;
     }
     if (!whole) cardRowRefused_ = true;
     return whole;
 }
 
-bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment,
-                                       bool cancelsCharge) {
+bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, long long chargeHolds,
+                                       const PaymentResult& payment, bool cancelsCharge) {
     CardSteps& card = p_.Card();
     // Money in flight from the moment the request may go out, a return's refund as a sale's
     // charge: a till killed before it reads the answer cancels the request on the terminal at its
@@ -87,7 +87,8 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
     bool kept = false;
     CardRequestHooks hooks;
     hooks.transactionId = transactionId;
-    const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId};
+    hooks.chargeHolds = chargeHolds;
+    const ApprovedCard request{row.Summa, row.Veids, QString(), {}, transactionId, chargeHolds};
     // A cancellation of a charge is counted against it from before it may leave the till until the
     // terminal declines it, whatever becomes of this return.
     const std::filesystem::path folder = std::filesystem::current_path();
@@ -110,10 +111,14 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
         kept = true;
         ReachClosingStep("card-approved");
     };
-    hooks.refused = [&] {
+    hooks.notDone = [&] {
         settle(false);
-        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
         KeepOpenCards(std::nullopt, payment);
+    };
+    // A charge that declined its cancellation holds nothing more the terminal will give back.
+    hooks.refused = [&] {
+        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
+        hooks.notDone();
     };
     const bool charged = card.ChargeCardRow(row, hooks);
     if (!charged) cardRowRefused_ = true;

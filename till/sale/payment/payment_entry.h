@@ -139,12 +139,13 @@ private:
     // pending file at once.
     bool ChargeCardRow(const TApmaksasRinda& row, const PaymentResult& payment, double& covered,
                        const std::vector<ApprovedCard>& charges);
-    // Sends one card request of `row`'s amount (a refund: negative) carrying `transactionId`: on
-    // record before it may leave, its answer the moment it arrives, a lost answer settled at once.
+    // Sends one card request of `row`'s amount (a refund: negative) carrying `transactionId` (a
+    // cancellation's, of a charge that holds `chargeHolds` cents; -1 for others): on record before
+    // it may leave, its answer the moment it arrives, a lost answer settled at once.
     // `cancelsCharge`: a return's cancellation of a charge of the receipt it returns, on record by
     // that charge (charge_ledger.h) from before it may leave the till.
-    bool SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, const PaymentResult& payment,
-                         bool cancelsCharge = false);
+    bool SendCardRequest(const TApmaksasRinda& row, const QString& transactionId, long long chargeHolds,
+                         const PaymentResult& payment, bool cancelsCharge = false);
     // Whether the open receipt paid as `payment` would carry a day counter past its width. Asked
     // before the terminal moves money for it: the close would refuse the receipt with the money
     // moved (a refund paid out, a charge taken) and nothing to book it on. False when the counters

@@ -63,6 +63,10 @@ struct ApprovedCard {
     // cancelled (its request carried it). Empty for a refund that named none, and in a record
     // written before they were kept.
     QString transactionId{};
+    // Kept with a cancellation asked of the terminal: what the charge it cancels held on the card
+    // before it, in cents, as the till counted it, so that a lost answer is settled by what the
+    // terminal says that charge holds now (SettledByRecord). -1: not known.
+    long long chargeHolds = -1;
 };
 // The slip's amount in cents, the approval's own.
 inline const QString kApprovedSlipAmount = QStringLiteral("summa");

@@ -56,6 +56,7 @@ TCekaRinda lineFrom(const QJsonObject& o) {
 
 const QString kSlipKey = QStringLiteral("slip");
 const QString kTransactionIdKey = QStringLiteral("transactionId");
+const QString kChargeHoldsKey = QStringLiteral("chargeHolds");
 
 QJsonObject cardJson(const ApprovedCard& card) {
     QJsonObject json{{"Summa", card.Summa}, {"Veids", card.Veids}, {"reference", card.reference}};
@@ -69,12 +70,13 @@ QJsonObject cardJson(const ApprovedCard& card) {
 QJsonObject requestJson(const ApprovedCard& request) {
     QJsonObject json = cardJson(request);
     json.remove(kSlipKey);
+    if (request.chargeHolds >= 0) json[kChargeHoldsKey] = request.chargeHolds;
     return json;
 }
 
 ApprovedCard cardFrom(const QJsonObject& card) {
     return {card["Summa"].toDouble(), card["Veids"].toInt(1), card["reference"].toString(), card[kSlipKey].toObject(),
-            card[kTransactionIdKey].toString()};
+            card[kTransactionIdKey].toString(), card[kChargeHoldsKey].toInteger(-1)};
 }
 
 QJsonArray approvedCardsJson(const std::vector<ApprovedCard>& cards) {
@@ -198,7 +200,10 @@ bool slipHolds(const QJsonValue& card, bool approval) {
 // Every amount and quantity within the bounds, the total that of the lines to the cent, the
 // refunds no more than it: the file as SavePendingReceipt's callers make it, as a whole.
 bool amountsHold(const PendingReceipt& r) {
-    const auto requestWithin = [](const std::optional<ApprovedCard>& request) { return !request || withinBounds(request->Summa); };
+    const auto requestWithin = [](const std::optional<ApprovedCard>& request) {
+        return !request || (withinBounds(request->Summa) && request->chargeHolds >= -1 &&
+                            withinBounds(double(request->chargeHolds) / 100));
+    };
     return std::all_of(r.lines.begin(), r.lines.end(), LineWithinRecordBounds) &&
            std::all_of(r.payments.begin(), r.payments.end(), [](const TApmaksasRinda& row) { return withinBounds(row.Summa); }) &&
            withinBounds(r.CekaSumma) && withinBounds(r.Sanemts) && withinBounds(r.Sanemts / r.valutasKurss) &&

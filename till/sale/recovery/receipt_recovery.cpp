@@ -152,12 +152,31 @@ CardCancellation cancelOnRecord(PendingReceipt& pending, const std::filesystem::
 
 constexpr std::string_view kRecoverySteps = "recovery-card";
 
+// A cancellation the record keeps as asked for with no answer read, settled from the terminal's
+// record of the charge it cancels: given back, it is counted as cancelled; not given back, the
+// charge stands and goes back among the approvals, to be cancelled with them; a charge the terminal
+// never made leaves nothing. One the terminal cannot tell of stays for a person
+// (SettleUnansweredCancellation).
+void settleCancellationByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file,
+                                SettledCards& settled) {
+    if (!pending.cancelRequest) return;
+    const ApprovedCard charge = *pending.cancelRequest;
+    const std::optional<CardRecord> record = ctx.cardRecord(charge.transactionId);
+    const RecordedOutcome outcome = SettledByRecord(-Cents(charge.Summa), Cents(charge.Summa), record);
+    if (outcome == RecordedOutcome::CannotTell) return;
+    if (outcome == RecordedOutcome::Done) settled.cancelled += charge.Summa;
+    else if (record->found) pending.approvedCards.insert(pending.approvedCards.begin(), charge);
+    pending.cancelRequest.reset();
+    KeepApprovedCards(file, pending);
+}
+
 // A receipt never numbered: nothing of it was printed or counted, so the card's money goes back,
 // and a payment whose answer was lost is cancelled too (the terminal refuses the cancellation of
 // one it never approved). A refund is never taken back: that would be a new charge, which only the
 // cashier may make.
 ReceiptRecovery cancelApprovedCards(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     SettledCards settled;
+    settleCancellationByRecord(ctx, pending, file, settled);
     SettleUnansweredCancellation(pending, file);
     while (!pending.approvedCards.empty()) {
         const ApprovedCard card = pending.approvedCards.front();
@@ -284,6 +303,22 @@ bool voucherReturnOpen(const PendingReceipt& pending, const std::filesystem::pat
     return ReturnedVouchersOnRecord(LoadPendingVouchers(file));
 }
 
+// A return's refund in flight when the till ended, its answer never read, settled from the
+// terminal's record of the charge it cancels: given back, it stands as the return's refund; not
+// given back, it leaves the record. One the terminal cannot tell stays for the settlement that
+// leaves it to a person.
+void settleRefundByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    if (!pending.cardRequest || pending.cardRequest->Summa >= 0) return;
+    ApprovedCard refund = *pending.cardRequest;
+    const RecordedOutcome outcome = SettledByRecord(Cents(refund.Summa), refund.chargeHolds, ctx.cardRecord(refund.transactionId));
+    if (outcome == RecordedOutcome::CannotTell) return;
+    refund.chargeHolds = -1;
+    if (outcome == RecordedOutcome::Done) pending.approvedCards.push_back(refund);
+    pending.cardRequest.reset();
+    KeepApprovedCards(file, pending);
+    ReachClosingStep("recovery-refund-settled");
+}
+
 // A receipt whose number was never taken, with card money on record. A number whose transaction
 // was undone is no number: the file says so first, so that it goes once its card money is settled,
 // or stays for the return it keeps open.
@@ -293,6 +328,7 @@ ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, 
         pending.rows.CekaNr = 0;
         SavePendingReceipt(file, pending);
     }
+    settleRefundByRecord(ctx, pending, file);
     if (refundedInFull(pending)) return numberRefundedReturn(ctx, pending, file);
     if (const std::optional<PartRefund> part = refundedInPart(pending)) {
         ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0, ReturnReopenedMessage(part->refunded, part->rest)};

@@ -13,8 +13,9 @@
 // refunded only part of comes back open, as it was, for the rest to be paid; of a refund
 // unanswered the cashier is told, the return not stored.
 // Each cancellation is kept as asked for before it is sent (one that cannot be kept is not sent):
-// a start that finds one asked with no answer, or whose own gets none, sends no other and tells the
-// cashier to check the terminal.
+// a start that finds one asked with no answer settles it from the terminal's record of its charge
+// (given back; not given back, so the charge is cancelled with the others); one the terminal cannot
+// tell of, or whose own answer is lost again, is not sent twice and the cashier checks the terminal.
 #pragma once
 
 #include "card_request.h"
@@ -103,6 +104,11 @@ struct RecoveryContext {
     // One copy of an approval's card slip (2 the customer's, below the receipt; 1 the merchant's),
     // followed by the next receipt's header, as the close prints it.
     std::function<void(int copy, const ApprovedCard&)> printCardSlip = [](int, const ApprovedCard&) {};
+    // The terminal's own record of the payment a TransactionID names (none: it cannot be asked or
+    // cannot tell): a refund in flight is settled from it before anything is left to a person.
+    std::function<std::optional<CardRecord>(const QString& transactionId)> cardRecord = [](const QString&) {
+        return std::optional<CardRecord>{};
+    };
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);

@@ -324,7 +324,7 @@ std::vector<ApprovedCard> CancellationsOfCharges(const std::vector<ApprovedCard>
     for (const ApprovedCard& charge : held) {
         const long long off = std::min(cents, Cents(charge.Summa));
         if (off <= 0) continue;
-        cancellations.push_back({-double(off) / 100, charge.Veids, QString(), {}, charge.transactionId});
+        cancellations.push_back({-double(off) / 100, charge.Veids, QString(), {}, charge.transactionId, Cents(charge.Summa)});
         cents -= off;
     }
     return cancellations;

@@ -95,6 +95,7 @@ struct CardAnswer;
 struct RefusalKill;
 struct WalkAwayKill;
 struct TopUpBoxKill;
+struct LostTopUp;
 struct OutsideKill;
 struct RefundKill;
 struct RefundedReturnKill;
@@ -207,7 +208,7 @@ public:
 
     // Top-ups in flight.
     void theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const RequestKill& row);
-    void aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind);
+    void aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier(const LostTopUp& row);
     void theNextStartTellsTheCashierOnce(const TopUpBoxKill& kill);
     void oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck();
 
@@ -221,8 +222,8 @@ public:
 
     // Card cancellations.
     void theStartCancelsWhatWasApprovedAndTheResendMakesTheSaleOnce(Kind kind);
-    void theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step);
-    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart();
+    void theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const std::tuple<Kind, const char*>& row);
+    void aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart(Kind kind);
 
     // The outside library's terminal.
     void theCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice(const OutsideKill& row);
@@ -723,15 +724,12 @@ protected:
     static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
     // Killed once the running till had settled the request: the restart finds nothing of it.
     static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
-    // The cancellations the terminal took: one, or none when the kill came before it went out (it
-    // is never asked again: the card keeps the 2.98 for a person to give back).
-    static std::vector<std::string> cancellations(const RequestKill& kill) {
-        return cancellationAsked(kill) ? std::vector<std::string>{} : std::vector<std::string>{"298"};
-    }
+    // The cancellations the terminal took: one. Killed before the running till's went out, the
+    // restart asks the terminal for its record of the purchase, finds it standing and cancels it.
+    static std::vector<std::string> cancellations(const RequestKill&) { return {"298"}; }
     // What the restart says. A purchase the terminal never made (it answers the cancellation that
     // names it so) leaves nothing on the card nor to a person: the receipt is just not registered.
     QString restartMessage(const RequestKill& kill) {
-        if (cancellationAsked(kill)) return CancellationUnansweredMessage(2.98);
         return kill.approved ? CardsCancelledAfterInterruption(2.98) : kNotRegisteredMessage;
     }
     // The purchase went out with a TransactionID of its own, on record with it before it left;
@@ -767,7 +765,10 @@ protected:
     // nothing counted in the fiscal memory.
     void expectTheTopUpAskedOnceAndItsReceiptAnnulled() {
         EXPECT_EQ(transactions("4"), std::vector<std::string>{"500"});
-        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u);
+        // Nothing else but, for an answer lost, its record asked once.
+        EXPECT_TRUE(transactions("1").empty());
+        EXPECT_EQ(terminal.requestsOfType("1").size(), 1u + transactions("7").size());
+        EXPECT_LE(transactions("7").size(), 1u);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
         EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T' AND CEKA_NR = :N", {{":N", kNumberA}}).toInt(), 2);
         closeDb();
@@ -2086,8 +2087,9 @@ void ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce(const CardAnswe
 // approved, and says so; the card is charged at most once, and only for a moment, and the next
 // receipt takes the number B would have had. The approval lost on its way, the running till
 // settles the request at once as that restart would, by the same steps: killed with its
-// cancellation on record and about to go out, the restart asks nothing again and has a person
-// check the terminal; killed once the cancellation was answered, the restart has nothing to settle.
+// cancellation on record and about to go out, the restart asks the terminal for its record of the
+// purchase, finds it standing and cancels it, nobody asked; killed once the cancellation was
+// answered, the restart has nothing to settle.
 
 void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& kill) {
     startCardTill(kill.kind);
@@ -2099,12 +2101,12 @@ void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& k
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_EQ(output.count(restartMessage(kill)), settledBefore(kill) ? 0 : 1) << output.toStdString();
     EXPECT_FALSE(output.contains(CardRequestNotCancelledMessage(2.98))) << output.toStdString();
-    EXPECT_EQ(output.contains(kUnknownOutcome), cancellationAsked(kill)) << output.toStdString();
+    EXPECT_FALSE(output.contains(kUnknownOutcome)) << output.toStdString();
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"298"}));
     // Asked once, naming the purchase; the terminal takes it only for a purchase it approved.
     EXPECT_EQ(transactions("1"), cancellations(kill));
     EXPECT_EQ(cardtest::requestIds(terminal, "1"), std::vector<std::string>(cancellations(kill).size(), purchase));
-    EXPECT_EQ(terminal.chargedCents(), cancellationAsked(kill) ? 298 : 0);
+    EXPECT_EQ(terminal.chargedCents(), 0);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE CEKA_NR = :N AND ANULETS = 'F'", {{":N", kNumberB}}).toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 2);
@@ -2168,17 +2170,19 @@ void ReceiptKill::theRestartFindsNothingInFlight(const RefusalKill& kill) {
 // A customer walks away from a sale of 4.47 paid "/1=2.00/1=2.47", the terminal approving the
 // 2.00 and declining the 2.47; the cashier's "--" cancels the 2.00 on the terminal before anything
 // of the annulment is numbered or printed. Killed with that cancellation on record and about to go
-// out, the restart asks nothing again and has a person check the terminal; killed once it was
-// approved, the restart finds nothing to settle. Either way no number is used and nothing is
-// booked, on either fiscal-memory kind. The terminal giving the 2.00 back with its answer lost on
-// the way, the running till settles it as that restart would, at once: the cashier told to check
-// the terminal, the receipt annulled, and its restart has nothing left to ask or say.
+// out, the restart asks the terminal for its record of the charge, finds it standing and cancels
+// it, once, nobody asked; killed once it was approved, the restart finds nothing to settle. Either
+// way no number is used and nothing is booked, on either fiscal-memory kind. The terminal giving
+// the 2.00 back with its answer lost on the way, the running till settles it from the terminal's
+// record at once, the receipt annulled, nothing left to a person; only a terminal that cannot tell
+// has the cashier check it. Its restart has nothing left to ask or say.
 struct WalkAwayKill {
     const char* name;
     const char* step;  // "-": not killed
     Kind kind;
     bool cancelled;  // the terminal took the cancellation before the kill
     bool answerLost = false;
+    bool terminalCannotTell = false;  // it answers no request for its record
 };
 
 void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwayKill& kill) {
@@ -2190,6 +2194,7 @@ void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwa
         terminal.whenSent([this](const std::string& frame) {
             if (frame.starts_with("5|051")) terminal.faults().arm("lost-answer");
         });
+    if (kill.terminalCannotTell) terminal.faults().arm("no-records");
     const bool killed = std::string(kill.step) != "-";
     const auto [firstCode, firstOutput] = runTill({kill.step, "2", "3*4750001000024|/1=2.00/1=2.47", "|--"});
     terminal.whenSent({});
@@ -2201,10 +2206,11 @@ void ReceiptKill::theRestartNeitherCancelsTwiceNorBooksTheWalkAway(const WalkAwa
     const auto [code, output] = runTill({"-", "0"});
     ASSERT_EQ(code, 0) << output.toStdString();
     const QString unanswered = CancellationUnansweredMessage(2.00);
-    EXPECT_EQ(firstOutput.count(unanswered), kill.answerLost ? 1 : 0) << firstOutput.toStdString();
-    EXPECT_EQ(output.count(unanswered), kill.cancelled || kill.answerLost ? 0 : 1) << output.toStdString();
+    EXPECT_EQ(firstOutput.count(unanswered), kill.terminalCannotTell ? 1 : 0) << firstOutput.toStdString();
+    EXPECT_FALSE(output.contains(kUnknownOutcome)) << output.toStdString();
     EXPECT_EQ(transactions("0"), (std::vector<std::string>{"200", "247"}));
-    EXPECT_EQ(transactions("1"), kill.cancelled || kill.answerLost ? std::vector<std::string>{"200"} : std::vector<std::string>{});
+    EXPECT_EQ(transactions("1"), std::vector<std::string>{"200"});
+    EXPECT_EQ(terminal.chargedCents(), 0);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
     closeDb();
@@ -2237,22 +2243,32 @@ void ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp(const
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
-// A top-up whose confirmation is lost on its way, the till running on: the terminal may have
-// issued it and the customer has no code, so the receipt is annulled and the cashier told to check
-// the terminal and cancel it, by its amount, once; the terminal is asked nothing more, and a start
-// after that finds nothing left.
-void ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier(Kind kind) {
-    startCardTill(kind);
+// A top-up whose confirmation is lost on its way, the till running on: the terminal is asked for
+// its record of the top-up's TransactionID. Issued, the customer still has no code, so the receipt
+// is annulled and the cashier told to check the terminal and cancel it, by its amount, once; never
+// issued (the terminal dropped the request), the receipt is annulled with nothing left to a person.
+// Either way the terminal is asked nothing more, and a start after that finds nothing left.
+struct LostTopUp {
+    const char* name;
+    const char* fault;  // "lost-answer": the terminal issued it; "lost-request": it did nothing
+    bool issued;
+    Kind kind;
+};
+
+void ReceiptKill::aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier(const LostTopUp& row) {
+    startCardTill(row.kind);
     closeDb();
     terminal.script("1", {sim::PaymentTerminalSim::frame(cardtest::confirmedTopUp())});
-    terminal.faults().arm("lost-answer");
+    terminal.faults().arm(row.fault);
     const auto [code, output] = runTill({"-", "1", "4750000000001,4750001000017|/0=10.00"});
     ASSERT_EQ(code, 0) << output.toStdString();
-    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), 1) << output.toStdString();
+    EXPECT_EQ(output.count(TopUpUnanswered(5.00)), row.issued ? 1 : 0) << output.toStdString();
+    EXPECT_EQ(output.contains(kUnknownOutcome), row.issued) << output.toStdString();
+    EXPECT_EQ(transactions("7").size(), 1u);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
     const auto [again, againOutput] = runTill({"-", "0"});
     ASSERT_EQ(again, 0) << againOutput.toStdString();
-    EXPECT_FALSE(againOutput.contains(TopUpUnanswered(5.00))) << againOutput.toStdString();
+    EXPECT_FALSE(againOutput.contains(kUnknownOutcome)) << againOutput.toStdString();
     expectTheTopUpAskedOnceAndItsReceiptAnnulled();
 }
 
@@ -2958,11 +2974,13 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
 // A card payment's cancellation is on record as asked before it goes to the terminal. Sale B paid
 // by card, the till killed once it read the approval (its request still on record) or once it kept
 // it; the restart asks the terminal to cancel it and is killed as the terminal answers the
-// cancellation. The next start asks the terminal nothing more: it tells the cashier and the
-// program to check the cancellation there. The terminal sees the purchase and one cancellation.
+// cancellation. The next start sends no second cancellation: it asks the terminal's record of the
+// purchase, finds it given back, and tells the cashier and the program that the payment was
+// cancelled. The terminal sees the purchase and one cancellation.
 
-void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* step) {
-    startCardTill(Kind::Module);
+void ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal(const std::tuple<Kind, const char*>& row) {
+    const auto& [kind, step] = row;
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
@@ -2985,7 +3003,7 @@ void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* s
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
-        const QString message = CancellationUnansweredMessage(4.47);
+        const QString message = CardsCancelledAfterInterruption(4.47);
         EXPECT_EQ(command_file::DecodeCommandFile(testsupport::readFile(dir() / command_file::kReplyFileName)),
                   (QStringList{"OK", message, message}));
         killSettled(till);
@@ -3001,8 +3019,8 @@ void ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal(const char* s
 // The start killed as its cancellation's card dialog shows, before the cancellation (which needs
 // nobody's press) goes out: nothing of it was sent, so the next start asks it, once, and says the
 // payment was cancelled.
-void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart() {
-    startCardTill(Kind::Module);
+void ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart(Kind kind) {
+    startCardTill(kind);
     setupInteger("FiskPrinteris", 1);
     closeDb();
     std::ofstream(dir() / command_file::kCommandFileName, std::ios::binary)
@@ -3920,7 +3938,12 @@ std::vector<KillRow> killRows() {
                                       {"Usb_cancel_sent", "walk-away-cancel-sent", Kind::Usb, false},
                                       {"Usb_cancelled", "walk-away-cancelled", Kind::Usb, true},
                                       {"answer_lost", "-", Kind::Module, false, true},
-                                      {"Usb_answer_lost", "-", Kind::Usb, false, true}};
+                                      {"Usb_answer_lost", "-", Kind::Usb, false, true},
+                                      {"answer_lost_terminal_cannot_tell", "-", Kind::Module, false, true, true}};
+    const LostTopUp lostTopUps[] = {{"Issued_Module", "lost-answer", true, Kind::Module},
+                                    {"Issued_Usb", "lost-answer", true, Kind::Usb},
+                                    {"NeverIssued_Module", "lost-request", false, Kind::Module},
+                                    {"NeverIssued_Usb", "lost-request", false, Kind::Usb}};
     const TopUpBoxKill topUpBoxKills[] = {{"Module_running_till", Kind::Module, false},
                                           {"Usb_running_till", Kind::Usb, false},
                                           {"Module_start", Kind::Module, true},
@@ -3939,8 +3962,8 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::theRestartAnnulsTheReceiptAndHasTheCashierCancelTheTopUp, topUpKills)
         .road("TopUpInFlight_OneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck",
               &ReceiptKill::oneWhoseDialogOnlyWaitedIsAnnulledWithNothingToCheck)
-        .onKinds("TopUpAnswerLost_TheReceiptIsAnnulledAndTheCashierCancelsTheTopUp",
-                 &ReceiptKill::aTopUpWhoseAnswerWasLostIsLeftToTheCashier)
+        .named("TopUpAnswerLost_TheReceiptIsAnnulledAndTheTerminalsRecordDecidesWhoChecksIt",
+               &ReceiptKill::aTopUpWhoseAnswerWasLostIsSettledFromTheTerminalOrLeftToTheCashier, lostTopUps)
         .named("TopUpAnswerLostKilledInTheBox_TheNextStartTellsTheCashierOnce", &ReceiptKill::theNextStartTellsTheCashierOnce,
                topUpBoxKills)
         .named("OutsideRequestInFlight_TheCashierAndTheDrivingProgramAreToldAndNothingIsChargedTwice",
@@ -4030,15 +4053,14 @@ std::vector<KillRow> killRows() {
                &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns)
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
                       &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
-    for (const char* step : {"card-answered", "card-approved"})
-        table.road(std::string("CancellationKilled_TheNextStartAsksNoOtherAndSaysToCheckTheTerminal_") + step,
-                   &ReceiptKill::theNextStartAsksNoOtherAndSaysToCheckTheTerminal, step);
+    table.stepsOnKinds("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal",
+                       &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, Steps{"card-answered", "card-approved"});
     const NumberRefusal numberRefusals[] = {
         {"Module_MarkRefused", Kind::Module, sim::FiscalMemorySim::recordWriteFail("CSLEGSANA")},
         {"Usb_CounterProbeSpoiled", Kind::Usb, "bad-check FR CEKANRCOUN 11"}};
     table
-        .road("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
-              &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
+        .onKinds("CancellationKilled_AStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart",
+                 &ReceiptKill::aStartKilledAsItsCancellationDialogShowsAsksItAtTheNextStart)
         .named("FaultWhileClosing_BIsStoredOrAnnulledBeforeCIsSold", &ReceiptKill::bIsStoredOrAnnulledBeforeCIsSold, kFaultRows)
         .named("FaultWhileServing_EveryCommandFileIsAnsweredAndBIsSoldOnce", &ReceiptKill::everyCommandFileIsAnsweredAndBIsSoldOnce,
                kServedFaults)
