@@ -77,6 +77,13 @@ CREATE TABLE REALIZ (
      back. NULL when the terminal took none; a till database made without the column gets it at
      the till's start. */
   KARTES_DARIJUMI VARCHAR(4000),
+  /* The unit price the receipt sold (or gave back) and printed the line at, before its discount,
+     as the line held it (CENA is the price worked back from the line's rounded amount). A return
+     by receipt number gives back this price and the line's discount as sold; PARD_CENA*DAUDZUMS
+     less the row's amount is what the line took off, as the day's discounts count it. NULL on
+     annulled rows, Z rows and rows stored before the till kept it; a till database made without
+     the column gets it at the till's start. */
+  PARD_CENA     DOUBLE PRECISION,
   CONSTRAINT PK_REALIZ PRIMARY KEY (ISN)
 );
 

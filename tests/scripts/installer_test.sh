@@ -60,6 +60,11 @@ stop() {
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The database engine's lock tables kept to this namespace: it knows attached processes by their
+# ids, which name other processes outside it, so a till killed here would leave an entry that a
+# later database on the machine, given the same file inode, waits on for ever.
+export FIREBIRD_LOCK="$work/database-locks"
+mkdir -p "$FIREBIRD_LOCK"
 
 # Steps 2 to 4: the till's folder and its settings store, with the database aliases and the
 # devices' settings.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,17 +61,37 @@ std::string ownExecutable() {
     return n > 0 ? std::string(path, std::size_t(n)) : std::string();
 }
 
+// The embedded database engine's lock tables, for this namespace alone. The engine knows the
+// processes attached to a database by their ids and drops those no longer alive; ids of this
+// namespace, read in another, name other processes (or none). A till killed here leaves its entry
+// in the table of its database file, and a later database made on the same machine may get that
+// file's inode and so that table: with the tables shared, a process outside would take the dead
+// entry for a live one and wait on it for ever.
+std::string ownDatabaseLockFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/tillora-test-fblock.XXXXXX";
+    if (!::mkdtemp(folder.data())) return {};
+    ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
+    return folder;
+}
+
 // The namespace's first process: every process whose parent ends is given to it, and a signal
 // without a handler sent from inside the namespace does not reach it. So it runs the tests as a
 // child and only waits.
 std::optional<int> runTestsAsChild() {
+    const std::string lockFolder = ownDatabaseLockFolder();
     const pid_t tests = ::fork();
     if (tests <= 0) return std::nullopt;  // the child (or no child: the tests run here)
+    const auto ended = [&](int status) {
+        std::error_code ignored;
+        if (!lockFolder.empty()) std::filesystem::remove_all(lockFolder, ignored);
+        return status;
+    };
     for (;;) {
         int status = 0;
-        const pid_t ended = ::waitpid(-1, &status, 0);
-        if (ended == tests) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (ended < 0 && errno != EINTR) return 1;
+        const pid_t child = ::waitpid(-1, &status, 0);
+        if (child == tests) return ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        if (child < 0 && errno != EINTR) return ended(1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "karsu_autorizacija.h"
 
+#include "card_press_steps.h"
 #include "card_slip.h"
 #include "cardeon.h"
 #include "closing_steps.h"
@@ -23,7 +24,6 @@ namespace {
 const std::string kSetupKey = "Software\\TOVEL\\Tillora\\Setup";
 constexpr int kLatsCurrency = 428;  // ISO 4217 number of the lats
 constexpr int kTerminalWaitMs = 300;
-constexpr int kEcrInputOn = 100;
 
 void Message(const QString& text) { platform::ui::showMessage(text); }
 
@@ -169,83 +169,87 @@ KartesOperacija TKarsuAutorizacija::Operacija() const {
 
 void TKarsuAutorizacija::btProcessClick() {
     // The receipt's own amount goes as the receipt books it; another is read as typed.
-    if (!cekaOperacija_) {
-        const std::optional<double> cents = ReadSumma(shSumma->text());
-        if (!cents) Message(kBadCardAmountMessage);
-        Summa = cents.value_or(0);
-    }
+    if (!cekaOperacija_) ReadShownSumma();
     const KartesOperacija operacija = Operacija();
-    if (operacija != KartesOperacija::Atcelsana && Summa == 0) {
-        Message(kNoCardAmountMessage);
-        shSumma->setFocus();
-        return;
-    }
-    if (eft_ == 1) return Message(kChipTerminalMessage);
-    if (Nodala <= 0 && operacija == KartesOperacija::Atgriesana) {
-        Apstiprinats = false;
-        return Message(kReturnNotOnTerminalMessage);
-    }
-
-    TPayvo& c = *Payvo1;
-    c.SetNumber("Language", 0);
-    c.SetNumber("PrintingDevice", 2);
-    if (Nodala > 0) {
-        c.SetNumber("PrePaidCode", Nodala);
-        c.SetNumber("TransactionType", kTypePrepaid);
-        c.SetNumber("bUseECRInput", 0);
-    } else {
-        c.SetNumber("PrePaidCode", 0);
-        if (operacija != KartesOperacija::Nav)
-            c.SetNumber("TransactionType", operacija == KartesOperacija::Atcelsana ? kTypeCancel : kTypePurchase);
-        c.SetNumber("bUseECRInput", kEcrInputOn);
-    }
-    c.SetNumber("Amount", int(Summa));
-    SetStatus(1, QStringLiteral("Process Transaction"));
-    WriteKartesLog(TransactionLogText(c.Number("TransactionType"), c.Number("PrePaidCode"), c.Text("TicketNumber"),
-                                      c.Number("Amount")));
+    if (const std::optional<CardPressRefusal> refusal = RefusalBeforeTerminal(operacija, Summa, eft_, Nodala))
+        return Refuse(*refusal);
+    SetUpTransaction(TransactionSetupOf(operacija, Nodala));
 
     // From here on the till works with the terminal: what the cashier or a keyboard scanner types
     // meanwhile is for the sale window, never for a button here or the box of the outcome.
     std::optional<KeysKept> kept(std::in_place);
+    std::optional<CardStop> stop = TerminalStop();
+    if (!stop) stop = RecordRequest();
+    if (stop) {
+        kept.reset();
+        btProcess->setEnabled(true);
+        return Stop(*stop);
+    }
+    const int result = RequestTransaction(operacija);
+    kept.reset();
+    btProcess->setEnabled(true);
+    SetStatus(1, "Status : " + Payvo1->Text("StatusDisplayMsg"));
+    if (Apstiprinats) return accept();
+    Stop(DeclinedStop(TransactionResultText(result)));
+}
+
+void TKarsuAutorizacija::ReadShownSumma() {
+    const std::optional<double> cents = ReadSumma(shSumma->text());
+    if (!cents) Message(kBadCardAmountMessage);
+    Summa = cents.value_or(0);
+}
+
+void TKarsuAutorizacija::Refuse(const CardPressRefusal& refusal) {
+    Apstiprinats = false;
+    Message(refusal.message);
+    if (refusal.focusAmount) shSumma->setFocus();
+}
+
+void TKarsuAutorizacija::SetUpTransaction(const TransactionSetup& setup) {
+    TPayvo& c = *Payvo1;
+    c.SetNumber("Language", 0);
+    c.SetNumber("PrintingDevice", 2);
+    c.SetNumber("PrePaidCode", setup.prePaidCode);
+    if (setup.transactionType) c.SetNumber("TransactionType", *setup.transactionType);
+    c.SetNumber("bUseECRInput", setup.ecrInput);
+    c.SetNumber("Amount", int(Summa));
+    SetStatus(1, QStringLiteral("Process Transaction"));
+    WriteKartesLog(TransactionLogText(c.Number("TransactionType"), c.Number("PrePaidCode"), c.Text("TicketNumber"),
+                                      c.Number("Amount")));
+}
+
+std::optional<TKarsuAutorizacija::CardStop> TKarsuAutorizacija::TerminalStop() {
+    TPayvo& c = *Payvo1;
     btProcess->setEnabled(false);
     c.PayvoGetState();
     btProcess->setEnabled(true);
-    if (c.Number("ConnectionState") > 0) {
-        kept.reset();
-        Message(kConnectionMessage);
-        reject();
-        return;
-    }
-    if (const int state = c.Number("TerminalState"); state > 0) {
-        kept.reset();
-        if (const QString text = TerminalStateText(state); !text.isEmpty())
-            Message(OutcomeMessage(text, c.Number("StatusCode"), c.Text("StatusDisplayMsg")));
-        if (PrintSlip) PrintSlip(kDeclinedSlipCopy);
-        reject();
-        return;
-    }
+    if (c.Number("ConnectionState") > 0) return CardStop{kConnectionMessage};
+    if (const int state = c.Number("TerminalState"); state > 0) return DeclinedStop(TerminalStateText(state));
+    return std::nullopt;
+}
 
+std::optional<TKarsuAutorizacija::CardStop> TKarsuAutorizacija::RecordRequest() {
     btProcess->setEnabled(false);
     SetStatus(1, QStringLiteral("Process TransactionRequest"));
     // Every request carries a TransactionID: a charge or a refund naming no charge one of its own, a
     // cancellation the one of the charge it cancels. The caller's ID is on its record before
     // `sending` returns; a request whose caller names none gets a new one, which names no payment.
-    c.SetText("TransactionID", Hooks.transactionId.isEmpty() ? NewTransactionId() : Hooks.transactionId);
-    if (Hooks.sending && !Hooks.sending()) {
-        kept.reset();
-        btProcess->setEnabled(true);
-        Message(kCardRequestNotRecorded);
-        reject();
-        return;
-    }
+    Payvo1->SetText("TransactionID", Hooks.transactionId.isEmpty() ? NewTransactionId() : Hooks.transactionId);
+    if (Hooks.sending && !Hooks.sending()) return CardStop{kCardRequestNotRecorded};
+    return std::nullopt;
+}
+
+int TKarsuAutorizacija::RequestTransaction(KartesOperacija operacija) {
+    TPayvo& c = *Payvo1;
     // The control keeps StatusCode from request to request; zeroed, it tells an answer from none.
     c.SetNumber("StatusCode", 0);
     c.TransactionRequest();
     const int result = c.Number("TransactionReturn");
-    Apstiprinats = result == 0;
-    AnswerLost = ::AnswerLost(result, c.Number("StatusCode"), c.Number("RequestAcknowledged") != 0);
-    UnknownCharge = !Apstiprinats && !AnswerLost && operacija == KartesOperacija::Atcelsana &&
-                    c.Number("StatusCode") == kUnknownChargeCode;
+    const CardAnswer answer =
+        ReadCardAnswer(operacija, result, c.Number("StatusCode"), c.Number("RequestAcknowledged") != 0);
+    Apstiprinats = answer.approved;
+    AnswerLost = answer.answerLost;
+    UnknownCharge = answer.unknownCharge;
     if (Apstiprinats && Hooks.approved) Hooks.approved();
     if (UnknownCharge && Hooks.unknownCharge) Hooks.unknownCharge();
     else if (!Apstiprinats && !AnswerLost && Hooks.refused) Hooks.refused();
@@ -253,17 +257,18 @@ void TKarsuAutorizacija::btProcessClick() {
     QApplication::processEvents();
     ReachClosingStep("card-waiting");
     platform::clock().sleepMs(kTerminalWaitMs);
-    kept.reset();
-    btProcess->setEnabled(true);
-    SetStatus(1, "Status : " + c.Text("StatusDisplayMsg"));
-    if (Apstiprinats) {
-        accept();
-    } else {
-        if (const QString text = TransactionResultText(result); !text.isEmpty())
-            Message(OutcomeMessage(text, c.Number("StatusCode"), c.Text("StatusDisplayMsg")));
-        if (PrintSlip) PrintSlip(kDeclinedSlipCopy);
-        reject();
-    }
+    return result;
+}
+
+TKarsuAutorizacija::CardStop TKarsuAutorizacija::DeclinedStop(const QString& text) const {
+    const TPayvo& c = *Payvo1;
+    return {text.isEmpty() ? QString() : OutcomeMessage(text, c.Number("StatusCode"), c.Text("StatusDisplayMsg")), true};
+}
+
+void TKarsuAutorizacija::Stop(const CardStop& stop) {
+    if (!stop.message.isEmpty()) Message(stop.message);
+    if (stop.declinedSlip && PrintSlip) PrintSlip(kDeclinedSlipCopy);
+    reject();
 }
 
 void TKarsuAutorizacija::btCloseClick() { reject(); }

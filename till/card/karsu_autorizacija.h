@@ -4,6 +4,7 @@
 // input dialog and writes the card log. The outcome is Apstiprinats.
 #pragma once
 
+#include "card_press_steps.h"
 #include "card_request.h"
 #include "card_slip.h"
 #include "payvo_control.h"
@@ -87,6 +88,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // How a press ends short of an approval: the message for the cashier (none when the terminal's
+    // code has no text) and whether the declined-purchase slip is printed.
+    struct CardStop {
+        QString message;
+        bool declinedSlip = false;
+    };
+    // The steps of btProcessClick, in their order.
+    void ReadShownSumma();
+    void Refuse(const CardPressRefusal& refusal);
+    void SetUpTransaction(const TransactionSetup& setup);
+    std::optional<CardStop> TerminalStop();  // the terminal's connection and state
+    std::optional<CardStop> RecordRequest();  // the TransactionID, and the caller's record
+    int RequestTransaction(KartesOperacija operacija);  // the request, its answer and the wait
+    CardStop DeclinedStop(const QString& text) const;
+    void Stop(const CardStop& stop);
+
     void SetStatus(int panel, const QString& text);
     // The operation buttons checked as given, the others unchecked.
     void CheckOperacija(KartesOperacija operacija);

@@ -68,11 +68,9 @@ bool answerEndedFile(const fs::path& folder, CommandJournal& journal, const QStr
         else journal.AnsweredNotOk();
         ++next;
     }
-    for (; next < file.lines.size(); ++next) {
-        if (!AnswersLine(file.lines, next)) continue;
-        reply << messages::kNeizpildita;
-        journal.AnsweredNotOk();
-    }
+    const QStringList notServed = AnswerEachLine(file.lines, next, messages::kNeizpildita);
+    reply += notServed;
+    if (!notServed.isEmpty()) journal.AnsweredNotOk();
     // Its receipt's lines stay entered: the file sent again does not enter them a second time.
     if (!answers.isEmpty() && answers.last().startsWith(messages::kDalejiAtmaksats)) journal.LeftOpen(file.at);
     if (!writeReply(folder, EncodeReplyFile(reply))) return false;
@@ -163,6 +161,88 @@ bool endSaid(const QStringList& reply) {
     const QStringList lines = SplitFileLines(reply.last());
     return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return line.endsWith(messages::kDarbsPartraukts); });
 }
+
+// Takes the command file from the driving program and reads its lines (none when it does not
+// read). Moving the file is what takes it. When it cannot be moved it is deleted now, before the
+// reply exists: once the reply is there the driving program may already have written its next
+// command file under the same name.
+QStringList takeCommandFile(const fs::path& folder) {
+    const fs::path command = folder / kCommandFileName;
+    std::optional<std::string> bytes;
+    for (int attempt = 0; attempt < kReadAttempts && !bytes; ++attempt) bytes = readWhole(command);
+    std::error_code error;
+    fs::remove(folder / kTakenFileName, error);
+    fs::rename(command, folder / kTakenFileName, error);
+    if (error) fs::remove(command, error);
+    return bytes ? DecodeCommandFile(*bytes) : QStringList();
+}
+
+// A command file taken and on the journal's record, while it is served: its lines, the reply as
+// it grows, and the one way that reply is written.
+struct ServedCommandFile {
+    const fs::path& folder;
+    CommandFileTill& till;
+    const QStringList& lines;
+    QStringList& reply;
+    CommandJournal& journal;
+
+    // Writes the reply; once it is there nothing more is owed.
+    bool Answer() {
+        if (!writeReply(folder, EncodeReplyFile(reply))) return false;
+        journal.Answered();
+        std::error_code error;
+        fs::remove(folder / kOwedDayCloseFile, error);
+        till.ReplyWritten();
+        return true;
+    }
+
+    // A start left money to a person since the last reply, which the driving program may be
+    // acting on: this file hears it, and nothing of it is done. Owed until its reply is written.
+    // False when nothing is owed.
+    bool TellOwedNotice() {
+        const QStringList owed = OwedNotice(folder);
+        if (owed.isEmpty()) return false;
+        reply.append(owed);
+        reply.append(AnswerEachLine(lines, 0, owed.first()));
+        std::error_code error;
+        if (Answer()) fs::remove(folder / kOwedNoticeFile, error);
+        return true;
+    }
+
+    // Serves the lines with every message in the reply, and answers the file at their end or at
+    // the program's.
+    void Serve() {
+        CommandInterpreter interpreter(till);
+        const platform::ui::UnattendedScope unattended([this](const QString& text) { reply.append(text); },
+                                                       [&] { AnswerProgramEnd(interpreter.CurrentLine(), interpreter.CommandDone()); });
+        interpreter.Serve(lines, reply, &journal);
+        Answer();
+    }
+
+    // The program ends while line `ended` is served.
+    void AnswerProgramEnd(int ended, bool commandDone) {
+        if (commandDone) {
+            reply.append(messages::kOk);
+            journal.Done(ended, reply);
+        } else if (till.ReceiptClosingPending()) {
+            // The receipt's record answers the file at the next start, as the outcome was; the
+            // words the till ended with stand on its output meanwhile, not unsaid.
+            for (const QString& text : reply) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            std::fflush(stderr);
+            return;
+        } else {
+            // The step that ended the till may have said so as its last words: said once.
+            if (!endSaid(reply)) reply.append(messages::kDarbsPartraukts);
+            journal.AnsweredNotOk();
+        }
+        // The lines after it are never served: not "OK", so the driving program sends the file
+        // again, and what was done is not done twice.
+        const QStringList notServed = AnswerEachLine(lines, ended + 1, messages::kNeizpildita);
+        reply.append(notServed);
+        if (!notServed.isEmpty()) journal.AnsweredNotOk();
+        Answer();
+    }
+};
 
 }  // namespace
 
@@ -274,23 +354,11 @@ bool AnswerEndedCommandFile(const fs::path& folder) {
 }
 
 bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
-    const fs::path command = folder / kCommandFileName;
     std::error_code error;
-    if (!fs::exists(command, error)) return false;
-
+    if (!fs::exists(folder / kCommandFileName, error)) return false;
     fs::remove(folder / kReplyFileName, error);
     QStringList& reply = till.StartReply();
-
-    std::optional<std::string> bytes;
-    for (int attempt = 0; attempt < kReadAttempts && !bytes; ++attempt) bytes = readWhole(command);
-    const QStringList lines = bytes ? DecodeCommandFile(*bytes) : QStringList();
-
-    // Moving the file is what takes it from the driving program. When it cannot be moved it is
-    // deleted now, before the reply exists: once the reply is there the driving program may
-    // already have written its next command file under the same name.
-    fs::remove(folder / kTakenFileName, error);
-    fs::rename(command, folder / kTakenFileName, error);
-    if (error) fs::remove(command, error);
+    const QStringList lines = takeCommandFile(folder);
 
     // Nobody is at the till: every message of the commands lands in the reply, as the till's
     // message routine puts its own, instead of a box. A failure that ends the program still hands
@@ -303,57 +371,12 @@ bool ServeCommandFile(const fs::path& folder, CommandFileTill& till) {
         // Without its record a command cut short would be left unanswered, or done twice when the
         // file comes again: nothing of the file is done.
         reply.append(JournalNotWrittenMessage());
-        for (qsizetype line = 0; line < lines.size(); ++line)
-            if (AnswersLine(lines, line)) reply.append(messages::kNeizpildita);
+        reply.append(AnswerEachLine(lines, 0, messages::kNeizpildita));
         writeReply(folder, EncodeReplyFile(reply));
         return true;
     }
-    const auto answer = [&] {
-        if (!writeReply(folder, EncodeReplyFile(reply))) return false;
-        journal.Answered();
-        fs::remove(folder / kOwedDayCloseFile, error);
-        till.ReplyWritten();
-        return true;
-    };
-    // A start left money to a person since the last reply, which the driving program may be acting
-    // on: this file hears it, and nothing of it is done. Owed until its reply is written.
-    if (const QStringList owed = OwedNotice(folder); !owed.isEmpty()) {
-        reply.append(owed);
-        for (qsizetype line = 0; line < lines.size(); ++line)
-            if (AnswersLine(lines, line)) reply.append(owed.first());
-        if (answer()) fs::remove(folder / kOwedNoticeFile, error);
-        return true;
-    }
-    CommandInterpreter interpreter(till);
-    const platform::ui::UnattendedScope unattended(
-        [&reply](const QString& text) { reply.append(text); },
-        [&] {
-            const int ended = interpreter.CurrentLine();
-            if (interpreter.CommandDone()) {
-                reply.append(messages::kOk);
-                journal.Done(ended, reply);
-            } else if (till.ReceiptClosingPending()) {
-                // The receipt's record answers the file at the next start, as the outcome was; the
-                // words the till ended with stand on its output meanwhile, not unsaid.
-                for (const QString& text : reply) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-                std::fflush(stderr);
-                return;
-            } else {
-                // The step that ended the till may have said so as its last words: said once.
-                if (!endSaid(reply)) reply.append(messages::kDarbsPartraukts);
-                journal.AnsweredNotOk();
-            }
-            // The lines after it are never served: not "OK", so the driving program sends the file
-            // again, and what was done is not done twice.
-            for (int line = ended + 1; line < lines.size(); ++line) {
-                if (!AnswersLine(lines, line)) continue;
-                reply.append(messages::kNeizpildita);
-                journal.AnsweredNotOk();
-            }
-            answer();
-        });
-    interpreter.Serve(lines, reply, &journal);
-    answer();
+    ServedCommandFile served{folder, till, lines, reply, journal};
+    if (!served.TellOwedNotice()) served.Serve();
     return true;
 }
 

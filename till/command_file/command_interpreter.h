@@ -82,6 +82,8 @@ private:
     QString CmdSaleLine(const CommandLine& line);  // SALE and RETURN
     QString CmdHeader(const CommandLine& line);
     QString CmdPayment(const CommandLine& line);
+    // The payment dialog's text entered on the receipt, and the answer of what came of it.
+    QString PayFileReceipt(const QString& payment);
     QString CmdDisplay(const CommandLine& line);
     QString CmdCashSummary(const CommandLine& line);
     QString CmdCashInOut(const CommandLine& line);

@@ -69,6 +69,13 @@ bool AnswersLine(const QStringList& lines, qsizetype line) {
     return !IsBlankLine(lines[line]) || std::all_of(lines.begin(), lines.end(), IsBlankLine);
 }
 
+QStringList AnswerEachLine(const QStringList& lines, qsizetype from, const QString& answer) {
+    QStringList answers;
+    for (qsizetype line = std::max<qsizetype>(from, 0); line < lines.size(); ++line)
+        if (AnswersLine(lines, line)) answers << answer;
+    return answers;
+}
+
 std::optional<QString> KeyValue(const QString& arguments, QStringView key) {
     const QString pattern = key.toString() + u'=';
     const qsizetype at = arguments.indexOf(pattern);

@@ -29,6 +29,8 @@ QStringList SplitFileLines(const QString& text);
 bool IsBlankLine(const QString& line);
 // Whether line `line` of `lines` is served and answered.
 bool AnswersLine(const QStringList& lines, qsizetype line);
+// `answer` once for each line of `lines` from `from` on that is answered.
+QStringList AnswerEachLine(const QStringList& lines, qsizetype from, const QString& answer);
 
 // The value of `key` in the argument text: the first occurrence of the key's name followed by
 // '=' (case-sensitive, anywhere in the text), up to the next ';', trimmed of blanks and control

@@ -3,6 +3,7 @@
 #include "command_interpreter.h"
 
 #include "entry_number.h"
+#include "payment_pairs.h"
 
 #include <cmath>
 #include <utility>
@@ -15,12 +16,6 @@ constexpr int kSale = 0;
 constexpr int kReturn = 1;
 // Amounts compare with the till's money tolerance.
 constexpr double kZeroAmount = 0.001;
-
-// Drops the text up to and including its first ';'; nothing when there is none.
-void dropThroughSemicolon(QString& text) {
-    const qsizetype at = text.indexOf(u';');
-    if (at >= 0) text.remove(0, at + 1);
-}
 
 }  // namespace
 
@@ -153,60 +148,17 @@ QString CommandInterpreter::CmdPayment(const CommandLine& line) {
     // Paid, the receipt would be closed without a line the file asked for; it stays open for the
     // host to put right (the line sent again, or RESET).
     if (lineRefused) return messages::kCeksBezRindas;
-    // Pairs "MEDIA=kind;AMOUNT=amount;" in order become the payment dialog's text
-    // "/kind=amount" per row. A kind or an amount that is not a number is refused, its reason told
-    // before the answer: a row left out would pay the receipt by the other rows alone.
-    QString rest = line.arguments;
-    QString payment;
-    double amount = 0;
-    bool kindSelected = false;
-    // A row without a readable amount would be the bare "/kind", which the payment reads as an
-    // amount of the kind's number: the payment is refused whole, in a return as in a sale.
-    bool amountUnreadable = false;
-    // A payment naming no kind (its key misspelt) is refused naming the key it lacks.
-    const auto keyMissing = [this](const QString& key) {
-        till_.ShowPazinojums(messages::KeyMissing(key));
-        return messages::kNavSummas;
-    };
-    if (!rest.contains(u"MEDIA=")) return keyMissing(QStringLiteral("MEDIA"));
-    while (rest.contains(u"MEDIA=")) {
-        const qsizetype before = rest.size();
-        // A pair not closed by ';' can never be consumed.
-        if (rest.indexOf(u';', rest.indexOf(u"MEDIA=")) < 0) return messages::kNepabeigtaApmaksa;
-        const EntryNumber kindRead = ReadEntryNumber(KeyValue(rest, u"MEDIA").value_or(QString()), NumberField::PaymentKind);
-        if (!kindRead.value) {
-            till_.ShowPazinojums(kindRead.refusal);
-            return messages::kNavSummas;
-        }
-        const int kind = int(*kindRead.value);
-        if (!kindSelected) {
-            till_.SelectPaymentKind(kind);
-            kindSelected = true;
-        }
-        payment += u'/' + QString::number(kind);
-        dropThroughSemicolon(rest);
-        std::optional<double> value;
-        if (rest.contains(u"AMOUNT=")) {
-            const QString amountText = KeyValue(rest, u"AMOUNT").value_or(QString());
-            const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
-            value = read.value;
-            // The reason an amount is refused is told before the answer, once.
-            if (!value) {
-                till_.ShowPazinojums(read.refusal);
-                return messages::kNavSummas;
-            }
-            amount = *value;
-            payment += u'=' + amountText;
-            dropThroughSemicolon(rest);
-        }
-        if (!value && !amountUnreadable) till_.ShowPazinojums(messages::KeyMissing(QStringLiteral("AMOUNT")));
-        if (!value) amountUnreadable = true;
-        // A pair not closed by ';' can never be consumed.
-        if (rest.size() == before) return messages::kNepabeigtaApmaksa;
-        if (rest.isEmpty()) break;
-    }
-    if (amountUnreadable || (std::abs(amount) < kZeroAmount && till_.SaleMode() == kSale)) return messages::kNavSummas;
+    // Pairs "MEDIA=kind;AMOUNT=amount;" in order become the payment dialog's text, in a return
+    // as in a sale.
+    const PaymentPairs pairs = ReadPaymentPairs(line.arguments);
+    if (pairs.firstKind) till_.SelectPaymentKind(*pairs.firstKind);
+    for (const QString& reason : pairs.reasons) till_.ShowPazinojums(reason);
+    if (!pairs.refusal.isEmpty()) return pairs.refusal;
+    if (std::abs(pairs.lastAmount) < kZeroAmount && till_.SaleMode() == kSale) return messages::kNavSummas;
+    return PayFileReceipt(pairs.text);
+}
 
+QString CommandInterpreter::PayFileReceipt(const QString& payment) {
     const int storedBefore = till_.LastStoredReceipt();
     doneCheck_ = [this, storedBefore] { return till_.LastStoredReceipt() != storedBefore; };
     till_.EnterItemText(payment);

@@ -33,8 +33,8 @@ void TDatuModelis::ConnectSTOCKARA() { STOCKARA(); }
 void TDatuModelis::OpenDati() {
     // A till database made before the rows kept the tax rate their receipt printed, the number of
     // the receipt a return by number returns and the row each of its lines takes back, a sold
-    // voucher's reference, or the card charges its card rows stand for, gets the column before the
-    // first receipt is stored.
+    // voucher's reference, the card charges its card rows stand for, or the price a line was sold
+    // at, gets the column before the first receipt is stored.
     const struct {
         const char* column;
         const char* script;
@@ -43,7 +43,8 @@ void TDatuModelis::OpenDati() {
                                   "CREATE INDEX REALIZ_ATGR_CEKA_NR ON REALIZ (ATGR_CEKA_NR);"},
                  {"ATGR_ISN", "ALTER TABLE REALIZ ADD ATGR_ISN INTEGER;"},
                  {"PREPAID_REF", "ALTER TABLE REALIZ ADD PREPAID_REF VARCHAR(60);"},
-                 {"KARTES_DARIJUMI", "ALTER TABLE REALIZ ADD KARTES_DARIJUMI VARCHAR(4000);"}};
+                 {"KARTES_DARIJUMI", "ALTER TABLE REALIZ ADD KARTES_DARIJUMI VARCHAR(4000);"},
+                 {"PARD_CENA", "ALTER TABLE REALIZ ADD PARD_CENA DOUBLE PRECISION;"}};
     for (const auto& [column, script] : added)
         if (!POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column)))
             platform::runScript(platform::resolveAlias(kPosDb.toStdString()), script, platform::tillDatabaseLogin());

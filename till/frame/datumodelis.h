@@ -28,8 +28,9 @@ public:
     QSqlDatabase STOCKARA();
     void ConnectSTOCKARA();
 
-    // Checks that the sales table REALIZ reads, giving it the columns PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN and PREPAID_REF
-    // when the database was made without them. Like every read of this module it runs in a
+    // Checks that the sales table REALIZ reads, giving it the columns the till added to it
+    // (PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI, PARD_CENA) when the database
+    // was made without them. Like every read of this module it runs in a
     // read-committed read-only transaction that ends at once: a transaction kept open for the
     // till's whole run would hold back Firebird's garbage collection for months.
     // Throws platform::DatabaseError with the database's text.

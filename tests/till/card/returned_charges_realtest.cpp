@@ -10,6 +10,7 @@
 #include "fiscal_kind_till.h"
 #include "terminal_real_till.h"
 
+#include "payment_text.h"
 #include "pending_receipt.h"
 #include "receipt_return.h"
 #include "receipt_store.h"
@@ -72,9 +73,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(workCardDialogs(2, lastDialog_));
         ASSERT_NO_FATAL_FAILURE(waitUntilStored());
     }
-    // The sale's number typed into the return field (F6 first), Enter; the question, which shows
+    // The sale's number (the first sale's unless another is named) typed into the return field
+    // (F6 first), Enter; the question, which shows
     // what goes back (`question`), answered with `answer`.
-    void openReturn(const QString& question, const QStringList& answer, QString& box) {
+    void openReturn(const QString& question, const QStringList& answer, QString& box, int number = kFirstNumber) {
         giveSaleWindowTheKeyboard();
         pressKeys({"F6"});
         // The receipt number's field ("no čeka Nr.") shows once the window is in return mode: the
@@ -83,7 +85,7 @@ protected:
         clickAt(741, 93);
         QTest::qWait(300);
         pressKeys({"ctrl+a"});
-        enter(QString::number(kFirstNumber));
+        enter(QString::number(number));
         ASSERT_NO_FATAL_FAILURE(answerBox(question, answer, box));
     }
     // The whole rest of the receipt back at once ("Visu čeku uzreiz", the default), and on the
@@ -199,6 +201,75 @@ TEST_P(ReturnedCharges, AStandingChargesRestChargedAnewIsReturnedChargeByCharge)
     ASSERT_NO_FATAL_FAILURE(returnTheRest(ReturnQuestion(4.47, 1), 2));
     stopTill();
     expectEveryCentBack({200, 247}, {{200, 0}, {247, 1}});
+}
+
+// The 9.86 receipt paid 5.00 by card and 4.86 in cash, its lines left on the return ("Pa rindām"),
+// and a row short of the rest typed: a card row of 1.00 goes back to the card and leaves 8.86
+// open; a lats row (1 LVL, 1.42) cannot stand on an open return and is refused, nothing sent.
+// Then "/" gives back the rest in the kinds the receipt has left: the card its 5.00 less what it
+// gave, the cash its 4.86. A kind's refusal names what it has left now. Each receipt goes back
+// once, 9.86, the drawer giving out no more than its 4.86.
+TEST_P(ReturnedCharges, ARowShortOfTheRestLeavesTheRestOpenEachKindWithinItsBound) {
+    setupInteger("CekaValuta", 1);
+    setupInteger("EUR_Summa", 1);
+    setupText("EUR_Kurss", "1.422872");
+    ASSERT_TRUE(startTill());
+    const auto closeBox = [&](const QString& said) {
+        const QString box = waitForWindow(kMessageBox);
+        ASSERT_FALSE(box.isEmpty()) << "not said: " << said.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownText("/qt_msgbox_label").value_or("").contains(said); }, 5000))
+            << shownText("/qt_msgbox_label").value_or("(none)").toStdString();
+        giveKeyboard(box);
+        pressKeys({"Return"});
+        ASSERT_TRUE(waitUntilGone(kMessageBox));
+        giveSaleWindowTheKeyboard();
+    };
+    for (const bool cardRow : {true, false}) {
+        giveSaleWindowTheKeyboard();
+        enter("2*4750001000017");
+        enter("3*4750001000024");
+        enter("4750001000031");
+        ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "9.86"));
+        typePayment("1=5.00/0=4.86");
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+        ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+
+        QString box;
+        const int sold = cardRow ? kFirstNumber : kFirstNumber + 2;
+        ASSERT_NO_FATAL_FAILURE(openReturn(ReturnQuestion(9.86, 1), {"Tab", "space"}, box, sold));
+        ASSERT_TRUE(waitUntilGone(kReturnQuestion));
+        giveSaleWindowTheKeyboard();
+        ASSERT_TRUE(waitForShownText("POSMain/shCekaSumma", "9.86"));
+        enter(cardRow ? "/1=1.00" : "/12=1");
+        if (cardRow) { ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_)); }
+        ASSERT_NO_FATAL_FAILURE(closeBox(cardRow ? ReturnRestMessage(1.00, 8.86) : ReturnShortMessage(9.86)));
+        if (cardRow) {
+            // More than the card has left: refused, naming what it has left.
+            enter("/1=5.00");
+            ASSERT_NO_FATAL_FAILURE(closeBox("1-Bankas karte 4.00,"));
+        }
+        enter("/");
+        ASSERT_NO_FATAL_FAILURE(workCardDialogs(1, lastDialog_));
+        ASSERT_NO_FATAL_FAILURE(waitUntilStored());
+        EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE CEKA_NR = :N", {{":N", sold + 1}}).toString(),
+                  cardRow ? "/1=1.00/1=4.00/0=4.86" : "/1=5.00/0=4.86");
+        EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ WHERE ATGR_CEKA_NR = :N", {{":N", sold}})
+                                   .toDouble() * 100),
+                  -986);
+        closeDb();
+    }
+    stopTill();
+
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), (std::vector<std::string>{"100", "400", "500"}));
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 4);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    // The returns (counted below 0): 9.86 each, 5.00 of it to the card, the drawer's 4.86 in cash.
+    EXPECT_EQ(record("STORNO_SUM").trimmed().toLongLong(), -1972);
+    EXPECT_EQ(record("BANKA_ATGR").trimmed().toLongLong(), -1000);
+    EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 1000);
 }
 
 // The second charge holds less than the till believes (2.56 of it given back at the terminal by

@@ -31,6 +31,28 @@ TEST(CommandLine, KeywordIsTheTextBeforeTheFirstColonUntouched) {
     EXPECT_EQ(SplitCommandLine("OPENCASH").arguments, "OPENCASH");
 }
 
+// A file's lines not served are each answered, but for the blank ones beside a command.
+TEST(CommandLine, EachLineAnsweredFromALine) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        qsizetype from;
+        qsizetype answers;
+    } const cases[] = {
+        {"no lines", {}, 0, 0},
+        {"every command", {"SALE:PLU=1;", "PAYM:1=1;"}, 0, 2},
+        {"those after the one ended", {"SALE:PLU=1;", "SALE:PLU=2;", "PAYM:1=1;"}, 1, 2},
+        {"none after the last", {"SALE:PLU=1;"}, 1, 0},
+        {"blank lines beside a command are not", {"SALE:PLU=1;", "", " \t", "PAYM:1=1;"}, 0, 2},
+        {"a file of blank lines alone is", {"", " "}, 0, 2},
+        {"from before the first", {"SALE:PLU=1;"}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AnswerEachLine(c.lines, c.from, "X"), QStringList(c.answers, "X"));
+    }
+}
+
 TEST(CommandLine, KeyValueRules) {
     struct Case {
         QString arguments;

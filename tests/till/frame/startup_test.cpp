@@ -189,9 +189,9 @@ TEST_F(TillStartup, ADayCloseDatedTodayPasses) {
     EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
 }
 
-// A till database made before the journal kept each line's printed tax rate, or the number a
-// return by receipt number returns and the row each of its lines takes back, gets the columns at
-// the start, before the first receipt is stored.
+// A till database made before the journal kept each line's printed tax rate, the number a return
+// by receipt number returns and the row each of its lines takes back, or the price a line was sold
+// at, gets the columns at the start, before the first receipt is stored.
 TEST_F(TillStartup, AnOlderDatabaseGetsThePrintedRateAndReturnedReceiptColumns) {
     exec("DROP INDEX REALIZ_ATGR_CEKA_NR");
     exec("ALTER TABLE REALIZ DROP ATGR_CEKA_NR");
@@ -199,9 +199,10 @@ TEST_F(TillStartup, AnOlderDatabaseGetsThePrintedRateAndReturnedReceiptColumns) 
     exec("ALTER TABLE REALIZ DROP ATGR_ISN");
     exec("ALTER TABLE REALIZ DROP PREPAID_REF");
     exec("ALTER TABLE REALIZ DROP KARTES_DARIJUMI");
+    exec("ALTER TABLE REALIZ DROP PARD_CENA");
     logIn();
     EXPECT_TRUE(start()) << messages().texts().join(" | ").toStdString();
-    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR", "ATGR_ISN", "PREPAID_REF", "KARTES_DARIJUMI"})
+    for (const char* column : {"PVN_LIKME", "ATGR_CEKA_NR", "ATGR_ISN", "PREPAID_REF", "KARTES_DARIJUMI", "PARD_CENA"})
         EXPECT_TRUE(DatuModelis->POS_DB().record(QStringLiteral("REALIZ")).contains(QString::fromLatin1(column))) << column;
     // A return by number looks its receipt's earlier returns up by the index.
     EXPECT_EQ(value("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'REALIZ_ATGR_CEKA_NR'").toInt(), 1);

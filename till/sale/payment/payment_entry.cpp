@@ -341,16 +341,8 @@ bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry, std::vector<Approved
     }
     // "/" alone gives back the whole rest in those kinds, as a return by number is first paid.
     if (entry.text.trimmed() != QStringLiteral("/")) return true;
-    std::vector<KindCents> left = *entry.kindsLeft;
-    long long refunded = Cents(entry.refunded);
-    const long long rest = Cents(r.CekaSumma) - refunded;
-    for (KindCents& k : left)
-        if (k.kind == kCardKind) {
-            const long long off = std::min(k.cents, refunded);
-            k.cents -= off;
-            refunded -= off;
-        }
-    const std::vector<KindCents> rows = PayBackRows(left, rest);
+    const long long rest = Cents(r.CekaSumma) - Cents(entry.refunded);
+    const std::vector<KindCents> rows = PayBackRows(KindsLeftBesideRefunds(*entry.kindsLeft, Cents(entry.refunded)), rest);
     if (rest > 0 && !rows.empty()) {
         entry.text = PayBackText(rows);
         w_.SetEntryText(entry.text);

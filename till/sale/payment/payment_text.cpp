@@ -151,6 +151,22 @@ QString ReturnKindsMessage(const std::vector<KindCents>& left, const PaymentKind
            parts.join(QStringLiteral(", ")) + QStringLiteral(" !!!");
 }
 
+std::vector<KindCents> KindsLeftBesideRefunds(std::vector<KindCents> left, long long refundedCents) {
+    for (KindCents& k : left)
+        if (k.kind == kCardKind) {
+            const long long off = std::min(k.cents, refundedCents);
+            k.cents -= off;
+            refundedCents -= off;
+        }
+    return left;
+}
+
+QString ReturnShortMessage(double rest) {
+    return QStringLiteral("Atgriešanas čekam jāatmaksā vēl %1: daļu var atmaksāt tikai ar karti, citos veidos jāatmaksā "
+                          "viss atlikums !!!")
+        .arg(rest, 0, 'f', 2);
+}
+
 QString NonCashAboveTotalMessage(double total) {
     return QStringLiteral("Ar karti un citiem bezskaidras naudas veidiem kopā nevar maksāt vairāk par čeka summu %1, "
                           "atlikumu izdod tikai skaidrā naudā !!!")
@@ -175,6 +191,75 @@ PaymentResult refuse(QString message, bool clearField) {
 bool aboveMostReceived(double amount) { return !(std::fabs(amount) * 100 < double(kMostReceivedCents) + 0.5); }
 
 QString mostReceivedMessage(const QString& currency) { return "Apmaksas summa nedrīkst būt lielāka par " + currency + " 10000"; }
+
+}  // namespace
+
+namespace {
+
+// What a return's rows give back, checked against what it has left to pay.
+struct ReturnPayout {
+    QString refusal;              // empty: the rows may go
+    long long addedCents = 0;      // a plain return's rest, paid out in cash as a row of its own
+    bool restOpen = false;         // card rows give back part of it, and the rest stays open
+};
+
+// The rows a return by receipt number pays a kind beyond what that kind has left of the receipt
+// (`left`, less the refunds standing on the return, which are its first card row): the refusal
+// naming what each kind has left. Empty when every kind is within its bound.
+QString KindsBoundRefusal(const PaymentEntry& entry, const PaymentResult& result, long long refundedCents) {
+    std::vector<KindCents> byKind;
+    for (int r = 0; r < result.rowCount; ++r) {
+        const TApmaksasRinda& row = result.rows[std::size_t(r)];
+        const int kind = CashKind(row.Veids) ? kCashKind : row.Veids;
+        const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const KindCents& k) { return k.kind == kind; });
+        if (found == byKind.end()) byKind.push_back({kind, -Cents(row.Summa)});
+        else found->cents -= Cents(row.Summa);
+    }
+    for (const KindCents& k : byKind) {
+        const auto limit =
+            std::find_if(entry.kindsLeft->begin(), entry.kindsLeft->end(), [&](const KindCents& l) { return l.kind == k.kind; });
+        if (k.cents > (limit == entry.kindsLeft->end() ? 0 : limit->cents))
+            return ReturnKindsMessage(KindsLeftBesideRefunds(*entry.kindsLeft, refundedCents), entry.kinds);
+    }
+    return {};
+}
+
+// A return's rows against what it has left to pay (`due`, its refunds standing off), in whole
+// cents as they will be sent and booked (a row of 0 being the whole rest). Never more than that,
+// whatever kind the list shows: neither the card nor the drawer hands out money no line books. A
+// return by receipt number pays each kind at most what the receipt has left of it; rows short of
+// the rest there are card rows alone, refunded on the terminal, with the rest left open (money of
+// another kind cannot stand on an open return). A plain return's rest is paid out in cash, as its
+// own row, so that the paper, the counters and the journal show every kind it paid out; one cash
+// row typed short is refused (it would book the whole return and hand out only that part).
+ReturnPayout CheckReturnRows(const PaymentEntry& entry, PaymentResult& result, long long refundedCents, double due) {
+    const std::size_t first = refundedCents > 0 ? 1 : 0;
+    const auto typed = [&] { return std::span(result.rows).subspan(first, std::size_t(result.rowCount) - first); };
+    long long paid = PaidOutCents(typed());
+    const long long dueCents = Cents(due);
+    // After refunds, the rest (on a plain return exactly): they are never asked of the terminal again.
+    if (refundedCents > 0 && (result.rowCount < 2 || paid > dueCents || (paid < dueCents && !entry.kindsLeft)))
+        return {ReturnRestMessage(double(refundedCents) / 100, due)};
+    if (PaysOutAboveLeft(paid, due)) return {ReturnAboveLeftMessage(due)};
+    if (entry.kindsLeft)
+        if (QString refusal = KindsBoundRefusal(entry, result, refundedCents); !refusal.isEmpty()) return {refusal};
+    ReturnPayout payout;
+    if (paid < dueCents) {
+        const auto card = [](const TApmaksasRinda& row) { return row.Veids == kCardKind; };
+        if (entry.kindsLeft && !std::all_of(typed().begin(), typed().end(), card))
+            return {ReturnShortMessage(due)};
+        if (entry.kindsLeft) payout.restOpen = true;
+        else if (result.rowCount == 1 && result.rows[0].Veids == kCashKind) return {kReturnCashMessage};
+        else if (result.rowCount == MaxApmaksas) return {ReturnShortMessage(due)};
+        else {
+            const std::optional<PaymentKind> cash = entry.kinds ? entry.kinds->find(kCashKind) : std::nullopt;
+            payout.addedCents = dueCents - paid;
+            result.rows[std::size_t(result.rowCount++)] = {-double(payout.addedCents) / 100, cash ? cash->text : QString(), kCashKind};
+            paid = dueCents;
+        }
+    }
+    return payout;
+}
 
 }  // namespace
 
@@ -309,44 +394,17 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
     // finer than a cent, each taken as its whole cents, must still cover the total.
     if (!entry.isReturn && (sanemts - due < -0.001 || sanemtsCents < Cents(due)))
         return refusal(kNotEnoughMessage);
+    // A return by receipt number whose card rows give back part of what is left: they go to the
+    // terminal, and the rest stays open for the next payment.
+    bool restOpen = false;
     if (entry.isReturn) {
-        // What the text's rows pay out, as they will be sent and booked (a row of 0 being the whole
-        // rest).
-        const std::size_t first = refundedCents > 0 ? 1 : 0;
-        const long long paid = PaidOutCents(std::span(result.rows).subspan(first, std::size_t(result.rowCount) - first));
-        // The rest exactly after refunds: they are never asked of the terminal again, and the
-        // return's money matches its lines.
-        if (refundedCents > 0 && (result.rowCount < 2 || paid != Cents(due)))
-            return refusal(ReturnRestMessage(double(refundedCents) / 100, due));
-        // Never more than the return has left to pay, whatever kind the list shows: neither the
-        // card nor the drawer hands out money no line of the receipt books.
-        if (PaysOutAboveLeft(paid, due)) return refusal(ReturnAboveLeftMessage(due));
-        // A return by receipt number pays each kind back at most what the receipt has left of it:
-        // the card's part to the card, never more cash than the receipt left in the drawer.
-        if (entry.kindsLeft) {
-            std::vector<KindCents> byKind;
-            for (int r = 0; r < result.rowCount; ++r) {
-                const TApmaksasRinda& row = result.rows[std::size_t(r)];
-                const int kind = CashKind(row.Veids) ? kCashKind : row.Veids;
-                const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const KindCents& k) { return k.kind == kind; });
-                if (found == byKind.end()) byKind.push_back({kind, -Cents(row.Summa)});
-                else found->cents -= Cents(row.Summa);
-            }
-            for (const KindCents& k : byKind) {
-                const auto limit = std::find_if(entry.kindsLeft->begin(), entry.kindsLeft->end(),
-                                                [&](const KindCents& l) { return l.kind == k.kind; });
-                if (k.cents > (limit == entry.kindsLeft->end() ? 0 : limit->cents))
-                    return refusal(ReturnKindsMessage(*entry.kindsLeft, entry.kinds));
-            }
-        }
-        // A return's one cash row pays out the whole return ("/" alone, or its very amount): a
-        // part of it typed as cash would book the whole return and hand out only that part.
-        if (refundedCents == 0 && result.rowCount == 1 && result.rows[0].Veids == kCashKind && sanemtsCents > 0 &&
-            paid != Cents(due))
-            return refusal(kReturnCashMessage);
+        const ReturnPayout payout = CheckReturnRows(entry, result, refundedCents, due);
+        if (!payout.refusal.isEmpty()) return refusal(payout.refusal);
         // The money given back is the whole return, however the rest was written: the window, the
         // display and the journal show it so.
-        if (refundedCents > 0) sanemtsCents = refundedCents + paid;
+        sanemtsCents = refundedCents > 0 ? refundedCents + PaidOutCents(std::span(result.rows).subspan(1, std::size_t(result.rowCount) - 1))
+                                         : sanemtsCents + payout.addedCents;
+        restOpen = payout.restOpen;
     }
     // One row of a kind that gives no change pays the total exactly; cash of either currency may
     // be more.
@@ -382,6 +440,8 @@ PaymentResult ParsePaymentText(const PaymentEntry& entry) {
         if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
             row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
             return refuse(QString(), false);
+    // The refunds stand on the open return, which says what is left to pay.
+    if (restOpen) return refuse(QString(), true);
     return result;
 }
 

@@ -162,6 +162,13 @@ QString MinimumTotalMessage(const QString& currency, bool isReturn = false);
 QString ReturnAboveLeftMessage(double left);
 // A return by receipt number's rows that pay a kind more than it has left (`left`, by kind).
 QString ReturnKindsMessage(const std::vector<KindCents>& left, const PaymentKindList* kinds);
+// What each kind has left to pay back of a receipt returned by its number (`left`) once the
+// refunds standing on the open return (`refundedCents`, positive) are off its card.
+std::vector<KindCents> KindsLeftBesideRefunds(std::vector<KindCents> left, long long refundedCents);
+// A return by receipt number's rows that give back less than what it has left to pay (`rest`)
+// while holding a row other than a card's: only a card's refund stands on an open return, so any
+// other kind pays the whole rest.
+QString ReturnShortMessage(double rest);
 // A sale's rows other than cash that together take more than its total.
 QString NonCashAboveTotalMessage(double total);
 // A currency code N_VALUTAS does not know, and lats taken without a lats rate.

@@ -220,16 +220,17 @@ ReceiptRecovery failed(int number, RecoveryFault cause) {
     return {ReceiptRecovery::Failed, number, RecoveryFailedMessage(cause)};
 }
 
-// A return whose every card row the terminal has refunded: the customer has the money, which is
-// never taken back, so the return is what stands to be finished. The file holds the payment's rows
-// from before its first refund was asked for.
+// A return whose every card row the terminal has refunded, and whose payment gives back all of it:
+// the customer has the money, which is never taken back, so the return is what stands to be
+// finished. The file holds the payment's rows from before its first refund was asked for; rows
+// that give back less (card rows refunding part of a return by number) leave the rest open.
 bool refundedInFull(const PendingReceipt& pending) {
     if (!pending.isReturn || pending.annulled || pending.cardRequest || pending.cancelRequest) return false;
     long long cardRows = 0, refunded = 0;
     for (const TApmaksasRinda& row : pending.payments)
         if (row.Veids == kCardKind) cardRows += Cents(row.Summa);
     for (const ApprovedCard& card : pending.approvedCards) refunded += Cents(card.Summa);
-    return cardRows < 0 && refunded == cardRows;
+    return cardRows < 0 && refunded == cardRows && PaidOutCents(pending.payments) == Cents(pending.CekaSumma);
 }
 
 // A return refunded in full whose number was never taken takes it now, as the close takes one:

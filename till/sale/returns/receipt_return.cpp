@@ -5,6 +5,7 @@
 #include "payment_text.h"
 #include "receipt.h"
 #include "receipt_store.h"
+#include "return_steps.h"
 #include "text_format.h"
 
 #include "read_committed_query.h"
@@ -21,13 +22,6 @@ const char* const kNotAnnulled = " AND ANULETS!='T' AND ANULETS IS NOT NULL";
 // Departments below this are counted in their own slot of the fiscal memory.
 constexpr int kOwnDepartments = 24;
 
-// Units left after taking some off: quantities carry at most a few decimals, so a difference of
-// doubles is kept to six and what is left of 1.0005 - 1.0005 is 0, not a hair.
-double UnitsLeft(double units) { return std::round(units * 1e6) / 1e6; }
-
-// A row's amount as the receipt took it, in whole cents of its currency.
-long long RowCents(const ReturnRow& row) { return Cents(row.cena * row.daudzums * (1 - row.atlaide / 100)); }
-
 // The department a returned row is counted in (see ReturnLines); none when no department of the
 // fiscal memory has the rate the receipt printed it at now.
 std::optional<int> DepartmentAtRate(const ReturnRow& row, const DepartmentRates& rates) {
@@ -37,29 +31,6 @@ std::optional<int> DepartmentAtRate(const ReturnRow& row, const DepartmentRates&
     for (int slot = 1; slot < kOwnDepartments; ++slot)
         if (SlotTaxRate(rates.taxRates, slot) == *row.pvnLikme) return slot;
     return std::nullopt;
-}
-
-// What is left of a row to give back: units, and money in whole cents.
-struct Left {
-    double units = 0;
-    long long cents = 0;
-};
-
-// Takes `units` and `cents` off the rows `order` names, first first, each at most the units it
-// has left; the money goes with the units, the last part taking what rounding left.
-void TakeOff(std::vector<Left>& left, const std::vector<std::size_t>& order, double units, long long cents) {
-    double rest = units;
-    long long restCents = cents;
-    for (const std::size_t i : order) {
-        if (UnitsLeft(rest) <= 0) break;
-        if (UnitsLeft(left[i].units) <= 0) continue;
-        const double off = std::min(rest, left[i].units);
-        const long long offCents = UnitsLeft(rest - off) <= 0 ? restCents : std::llround(double(cents) * off / units);
-        left[i].units = UnitsLeft(left[i].units - off);
-        left[i].cents -= offCents;
-        rest = UnitsLeft(rest - off);
-        restCents -= offCents;
-    }
 }
 
 // Amounts of a receipt of lats (whole cents, `divisor` lats a euro) in euros, rounded once over
@@ -82,6 +53,56 @@ void AddKind(std::vector<KindCents>& kinds, int kind, long long cents) {
     const auto found = std::find_if(kinds.begin(), kinds.end(), [&](const KindCents& k) { return k.kind == kind; });
     if (found == kinds.end()) kinds.push_back({kind, cents});
     else found->cents += cents;
+}
+
+// Whether the number names rows of an annulled receipt.
+bool NumberAnnulled(const QSqlDatabase& posDb, int cekaNr) {
+    platform::ReadCommittedQuery annulled(posDb, QStringLiteral("SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=? AND ANULETS='T'"));
+    const auto found = annulled.run({cekaNr}, 1);
+    return !found.empty() && found.front().value("N").toInt() > 0;
+}
+
+// What the stored returns of the receipt by its number took back (see StoredReceipt): of each row
+// and article, in each kind, and of each card charge.
+void ReadEarlierReturns(const QSqlDatabase& posDb, int cekaNr, double eurKurss, StoredReceipt& receipt) {
+    // A return's rows hold the goods it took back at a negative quantity, each naming the row it
+    // took back (a return stored before they did names the receipt alone).
+    platform::ReadCommittedQuery returned(
+        posDb, QStringLiteral("SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, "
+                              "APM_VEIDS, NODALA, KARTES_DARIJUMI FROM REALIZ WHERE ATGR_CEKA_NR=?") +
+                   QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
+    struct Return {
+        int number = 0;
+        long long cents = 0;
+        QString apmRinda;
+        int apmVeids = 0;
+        int nodala = 0;
+        QString cardCharges;
+    };
+    std::vector<Return> returns;
+    for (const QSqlRecord& r : returned.run({cekaNr})) {
+        const double units = -r.value("DAUDZUMS").toDouble();
+        const long long cents = -Cents(r.value("SUMMA").toDouble());
+        if (r.value("ATGR_ISN").isNull()) {
+            receipt.returned[r.value("ARTIKULS").toString()] += units;
+        } else {
+            StoredReceipt::Taken& taken = receipt.returnedRows[r.value("ATGR_ISN").toInt()];
+            taken.units += units;
+            taken.cents += cents;
+        }
+        const int number = r.value("CEKA_NR").toInt();
+        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0, 0, {}});
+        returns.back().cents += cents;
+        returns.back().apmRinda = r.value("APM_RINDA").toString();
+        returns.back().apmVeids = r.value("APM_VEIDS").toInt();
+        returns.back().nodala = r.value("NODALA").toInt();
+        returns.back().cardCharges = r.value("KARTES_DARIJUMI").toString();
+    }
+    for (const Return& back : returns) {
+        for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents, back.nodala - 1, eurKurss))
+            AddKind(receipt.paidBack, k.kind, k.cents);
+        TakeOffCharges(receipt.charges, CardChargesFrom(back.cardCharges));
+    }
 }
 
 }  // namespace
@@ -169,7 +190,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
     platform::ReadCommittedQuery query(
         posDb, QStringLiteral("SELECT ISN, DATUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, ARTIKULS, CENA, DAUDZUMS, ATLAIDE, "
                               "NODOKLIS, PVN_LIKME, KL_KODS, KL_NOSAUKUMS, KL_REG_NR, APM_RINDA, CITASZINAS, APM_VEIDS, "
-                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI FROM REALIZ WHERE CEKA_NR=?") +
+                              "NODALA, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI, PARD_CENA FROM REALIZ WHERE CEKA_NR=?") +
                    QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
     QString cardCharges;  // the same on each row
     for (const QSqlRecord& r : query.run({cekaNr})) {
@@ -178,7 +199,9 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
         receipt.total += double(RoundSumma(r.value("SUMMA").toDouble(), 2));
         if (!r.value("ATGR_CEKA_NR").isNull()) receipt.isReturn = true;
         const auto text = [&](const char* column) { return r.value(column).toString(); };
+        const QVariant pardCena = r.value("PARD_CENA");
         receipt.rows.push_back({r.value("ISN").toInt(), text("ARTIKULS"), r.value("CENA").toDouble(),
+                                pardCena.isNull() ? std::nullopt : std::optional<double>(pardCena.toDouble()),
                                 r.value("DAUDZUMS").toDouble(), r.value("ATLAIDE").toDouble(), r.value("NODOKLIS").toInt(),
                                 r.value("PVN_LIKME").isNull() ? std::nullopt : std::optional<int>(r.value("PVN_LIKME").toInt()),
                                 text("KL_KODS"), text("KL_NOSAUKUMS"), text("KL_REG_NR"), text("APM_RINDA"),
@@ -186,9 +209,7 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
                                 r.value("ATGR_ISN").toInt(), text("PREPAID_REF")});
     }
     if (receipt.rows.empty()) {
-        platform::ReadCommittedQuery annulled(posDb, QStringLiteral("SELECT COUNT(*) N FROM REALIZ WHERE CEKA_NR=? AND ANULETS='T'"));
-        const auto found = annulled.run({cekaNr}, 1);
-        receipt.annulled = !found.empty() && found.front().value("N").toInt() > 0;
+        receipt.annulled = NumberAnnulled(posDb, cekaNr);
         return receipt;
     }
     const ReturnRow& last = receipt.rows.back();
@@ -197,96 +218,18 @@ StoredReceipt ReadStoredReceipt(const QSqlDatabase& posDb, int cekaNr, double eu
         if (Cents(card.Summa) > 0) receipt.charges.push_back(card);
     receipt.sold = receipt.charges;
 
-    // A return's rows hold the goods it took back at a negative quantity, each naming the row it
-    // took back (a return stored before they did names the receipt alone).
-    platform::ReadCommittedQuery returned(
-        posDb, QStringLiteral("SELECT CEKA_NR, ATGR_ISN, ARTIKULS, DAUDZUMS, CENA*(1-ATLAIDE/100)*DAUDZUMS SUMMA, APM_RINDA, "
-                              "APM_VEIDS, NODALA, KARTES_DARIJUMI FROM REALIZ WHERE ATGR_CEKA_NR=?") +
-                   QString::fromLatin1(kNotAnnulled) + QStringLiteral(" ORDER BY ISN"));
-    struct Return {
-        int number = 0;
-        long long cents = 0;
-        QString apmRinda;
-        int apmVeids = 0;
-        int nodala = 0;
-        QString cardCharges;
-    };
-    std::vector<Return> returns;
-    for (const QSqlRecord& r : returned.run({cekaNr})) {
-        const double units = -r.value("DAUDZUMS").toDouble();
-        const long long cents = -Cents(r.value("SUMMA").toDouble());
-        if (r.value("ATGR_ISN").isNull()) {
-            receipt.returned[r.value("ARTIKULS").toString()] += units;
-        } else {
-            StoredReceipt::Taken& taken = receipt.returnedRows[r.value("ATGR_ISN").toInt()];
-            taken.units += units;
-            taken.cents += cents;
-        }
-        const int number = r.value("CEKA_NR").toInt();
-        if (returns.empty() || returns.back().number != number) returns.push_back({number, 0, {}, 0, 0, {}});
-        returns.back().cents += cents;
-        returns.back().apmRinda = r.value("APM_RINDA").toString();
-        returns.back().apmVeids = r.value("APM_VEIDS").toInt();
-        returns.back().nodala = r.value("NODALA").toInt();
-        returns.back().cardCharges = r.value("KARTES_DARIJUMI").toString();
-    }
-    for (const Return& back : returns) {
-        for (const KindCents& k : PaidInKinds(back.apmRinda, back.apmVeids, back.cents, back.nodala - 1, eurKurss))
-            AddKind(receipt.paidBack, k.kind, k.cents);
-        TakeOffCharges(receipt.charges, CardChargesFrom(back.cardCharges));
-    }
+    ReadEarlierReturns(posDb, cekaNr, eurKurss, receipt);
     return receipt;
 }
 
 ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divisor, const DepartmentRates& rates) {
     const std::vector<ReturnRow>& rows = receipt.rows;
-    std::vector<Left> left(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].cena < 0) return {{}, false, NegativePriceRowMessage(cekaNr)};
-        if (rows[i].daudzums > 0) left[i] = {rows[i].daudzums, RowCents(rows[i])};
-    }
-    // The receipt's own take-backs come off the rows that sold their article: the row a take-back
-    // names first, then the rows at its price after discount; a take-back stored before it named
-    // its row, off the rows at the price after discount nearest its own (its row keeps its amount,
-    // not its line's price and discount); first rows first.
-    const auto netPrice = [](const ReturnRow& row) { return row.cena * (1 - row.atlaide / 100); };
-    for (const ReturnRow& back : rows) {
-        if (back.daudzums >= 0) continue;
-        std::vector<std::size_t> order;
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].daudzums > 0 && rows[i].artikuls == back.artikuls) order.push_back(i);
-        const auto named = std::find_if(rows.begin(), rows.end(),
-                                        [&](const ReturnRow& row) { return back.atgrIsn != 0 && row.isn == back.atgrIsn; });
-        const double price = netPrice(named == rows.end() ? back : *named);
-        const auto key = [&](std::size_t i) { return std::pair(rows[i].isn != back.atgrIsn, std::fabs(netPrice(rows[i]) - price)); };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-        TakeOff(left, order, -back.daudzums, -RowCents(back));
-    }
-    // From here on in the return's currency: what earlier returns took back of each row, then what
-    // returns that named no row took back of each article, first rows first.
-    InReturnCurrency(left, [](Left& l) -> long long& { return l.cents; }, divisor);
-    bool earlier = false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto taken = receipt.returnedRows.find(rows[i].isn);
-        if (taken == receipt.returnedRows.end() || UnitsLeft(taken->second.units) <= 0) continue;
-        earlier = true;
-        left[i].units = std::max(0.0, UnitsLeft(left[i].units - taken->second.units));
-        left[i].cents -= taken->second.cents;
-    }
-    // A return that named no row kept no money by row either: each row keeps at most its own
-    // amount of the units it has left.
-    for (const auto& [artikuls, taken] : receipt.returned) {
-        if (UnitsLeft(taken) <= 0) continue;
-        earlier = true;
-        double rest = taken;
-        for (std::size_t i = 0; i < rows.size() && UnitsLeft(rest) > 0; ++i) {
-            if (rows[i].artikuls != artikuls || left[i].units <= 0) continue;
-            const double off = std::min(rest, left[i].units);
-            left[i].units = UnitsLeft(left[i].units - off);
-            rest = UnitsLeft(rest - off);
-            left[i].cents = std::min(left[i].cents, Cents(rows[i].cena / divisor * left[i].units * (1 - rows[i].atlaide / 100)));
-        }
-    }
+    if (std::any_of(rows.begin(), rows.end(), [](const ReturnRow& row) { return row.cena < 0; }))
+        return {{}, false, NegativePriceRowMessage(cekaNr)};
+    std::vector<RowLeft> left = SoldLessTakeBacks(rows);
+    // From here on in the return's currency.
+    InReturnCurrency(left, [](RowLeft& l) -> long long& { return l.cents; }, divisor);
+    const bool earlier = TakeOffEarlierReturns(receipt, divisor, left);
 
     ReturnLines result;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -302,7 +245,8 @@ ReturnLines LinesToReturn(const StoredReceipt& receipt, int cekaNr, double divis
         if (!nodala) return {{}, false, RateGoneMessage(cekaNr, *row.pvnLikme)};
         TCekaRinda line;
         line.Artikuls = row.artikuls;
-        line.Cena = row.cena / divisor;
+        // The price and discount it was sold and printed at: its discount goes back as it was given.
+        line.Cena = row.pardCena.value_or(row.cena) / divisor;
         line.Daudzums = units;
         line.Iepakojums = 1.0;
         line.Atlaide = row.atlaide;

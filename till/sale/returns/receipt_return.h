@@ -46,6 +46,7 @@ struct ReturnRow {
     int isn = 0;          // the row's key, which a return's line names
     QString artikuls;
     double cena = 0;      // CENA, in the receipt's currency
+    std::optional<double> pardCena;  // PARD_CENA: the price it was sold and printed at, when kept
     double daudzums = 0;  // units, negative on a line taken back within the receipt
     double atlaide = 0;
     int nodoklis = 0;     // the line's department

@@ -26,6 +26,12 @@ std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines) {
     return prices;
 }
 
+QVariant RealizAtgrIsn(bool returnByNumber, std::span<const TCekaRinda> lines, std::size_t index, std::span<const QVariant> isns) {
+    if (returnByNumber && lines[index].AtgrIsn > 0) return lines[index].AtgrIsn;
+    if (const std::optional<std::size_t> from = TakenBackLine(lines, index)) return isns[*from];
+    return QVariant(QMetaType(QMetaType::Int));
+}
+
 QString RealizLaiks(int hour, int minute, int second) {
     QString text = QString::asprintf("%d:%02d:%02d", hour, minute, second);
     if (text.size() < 8) text.prepend(u'0');

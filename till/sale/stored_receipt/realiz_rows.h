@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <span>
@@ -30,6 +31,10 @@ struct RealizPrice {
 // gave: its row keeps its amount and gives off that share through CENA*DAUDZUMS*ATLAIDE/100, so
 // its CENA is what it takes back before discount and its ATLAIDE that share's part of it.
 std::vector<RealizPrice> RealizPrices(std::span<const TCekaRinda> lines);
+// ATGR_ISN of line `index`: on a return by receipt number (`returnByNumber`) the receipt's row the
+// line names; on a take-back within the receipt the row of the line it came off (TakenBackLine),
+// by `isns`, the keys of the rows stored before it; NULL for any other line.
+QVariant RealizAtgrIsn(bool returnByNumber, std::span<const TCekaRinda> lines, std::size_t index, std::span<const QVariant> isns);
 // LAIKS: the time as hours, minutes and seconds with colons, 8 characters.
 QString RealizLaiks(int hour, int minute, int second);
 // KL_KODS: the customer list's key, empty for none or "0".

@@ -22,10 +22,10 @@ namespace {
 constexpr const char* kSaleInsert =
     "INSERT INTO REALIZ (CEKA_NR, DATUMS, LAIKS, KL_KODS, ARTIKULS, CENA, NODOKLIS, DAUDZUMS, ATLAIDE, SANEMTS, "
     "IZDOTS, BONUSS, APM_VEIDS, NODALA, KASIERIS, PIEZIMES, KARTES_NR, KARTES_SUMMA, ANULETS, APM_RINDA, CITASZINAS, "
-    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI) "
+    "KL_NOSAUKUMS, KL_REG_NR, PVN_LIKME, ATGR_CEKA_NR, ATGR_ISN, PREPAID_REF, KARTES_DARIJUMI, PARD_CENA) "
     "VALUES (:CEKA_NR, :DATUMS, :LAIKS, :KL_KODS, :ARTIKULS, :CENA, :NODOKLIS, :DAUDZUMS, :ATLAIDE, :SANEMTS, "
     ":IZDOTS, :BONUSS, :APM_VEIDS, :NODALA, :KASIERIS, :PIEZIMES, :KARTES_NR, :KARTES_SUMMA, 'F', :APM_RINDA, "
-    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF, :KARTES_DARIJUMI) RETURNING ISN";
+    ":CITASZINAS, :KL_NOSAUKUMS, :KL_REG_NR, :PVN_LIKME, :ATGR_CEKA_NR, :ATGR_ISN, :PREPAID_REF, :KARTES_DARIJUMI, :PARD_CENA) RETURNING ISN";
 
 // The columns' widths: a longer payer typed by hand is cut, never a failed insert.
 constexpr int kKlNosaukumsWidth = 60;
@@ -33,6 +33,72 @@ constexpr int kKlRegNrWidth = 20;
 
 // Empty texts go in as empty texts, not NULL.
 QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
+
+// What every row of a receipt holds alike.
+struct ReceiptColumns {
+    QString paymentText;  // kept for two rows or more
+    int apmVeids = 0;
+    QString payerName;
+    QString payerRegNr;
+    QVariant charges;
+};
+
+ReceiptColumns SameOnEveryRow(const ClosingReceipt& receipt, const ReceiptRows& rows, const std::vector<ApprovedCard>& cards) {
+    ReceiptColumns same;
+    same.paymentText = PosN(QStringLiteral("/"), rows.PaymentText, 2) > 0 ? rows.PaymentText : QString();
+    same.apmVeids = StoredPaymentKind(receipt.payments, receipt.CekaSumma, rows.ApmVeids) + 1;
+    const bool typedPayer = RealizKlKods(rows.KlKods).isEmpty();
+    same.payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
+    same.payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
+    same.charges = cards.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(CardChargesText(cards));
+    return same;
+}
+
+void BindReceiptColumns(QSqlQuery& query, const ClosingReceipt& receipt, const ReceiptRows& rows, const ReceiptColumns& same) {
+    query.bindValue(QStringLiteral(":CEKA_NR"), rows.CekaNr);
+    query.bindValue(QStringLiteral(":DATUMS"), rows.Datums);
+    query.bindValue(QStringLiteral(":LAIKS"), rows.Laiks);
+    query.bindValue(QStringLiteral(":KL_KODS"), text(RealizKlKods(rows.KlKods)));
+    // Whole cents, as the paper prints them and the day's cash sums them.
+    query.bindValue(QStringLiteral(":SANEMTS"), WholeCents(receipt.Sanemts));
+    query.bindValue(QStringLiteral(":IZDOTS"), ChangeGiven(receipt.Sanemts, receipt.CekaSumma));
+    // The kind's own number plus one: 1 cash, 2 bank card, whatever kinds are in use.
+    query.bindValue(QStringLiteral(":APM_VEIDS"), same.apmVeids);
+    query.bindValue(QStringLiteral(":KASIERIS"), text(rows.Kasieris));
+    query.bindValue(QStringLiteral(":KARTES_NR"), QStringLiteral(""));
+    query.bindValue(QStringLiteral(":KARTES_SUMMA"), 0.0);
+    query.bindValue(QStringLiteral(":APM_RINDA"), text(same.paymentText));
+    query.bindValue(QStringLiteral(":CITASZINAS"), text(rows.CitasZinas));
+    query.bindValue(QStringLiteral(":KL_NOSAUKUMS"), text(same.payerName));
+    query.bindValue(QStringLiteral(":KL_REG_NR"), text(same.payerRegNr));
+    query.bindValue(QStringLiteral(":ATGR_CEKA_NR"), rows.AtgrCekaNr > 0 ? QVariant(rows.AtgrCekaNr) : QVariant(QMetaType(QMetaType::Int)));
+    query.bindValue(QStringLiteral(":KARTES_DARIJUMI"), same.charges);
+}
+
+// The line's own columns but ATGR_ISN, which names the row of another line (RealizAtgrIsn).
+void BindLineColumns(QSqlQuery& query, const ClosingReceipt& receipt, const ReceiptRows& rows, std::size_t i,
+                     const RealizPrice& price) {
+    const TCekaRinda& line = receipt.lines[i];
+    const double units = line.Daudzums * line.Iepakojums;
+    query.bindValue(QStringLiteral(":ARTIKULS"), text(line.Artikuls.left(30)));
+    query.bindValue(QStringLiteral(":CENA"), price.cena);
+    query.bindValue(QStringLiteral(":NODOKLIS"), line.Nodala);
+    query.bindValue(QStringLiteral(":DAUDZUMS"), receipt.isReturn ? -units : units);
+    query.bindValue(QStringLiteral(":ATLAIDE"), price.atlaide);
+    query.bindValue(QStringLiteral(":BONUSS"), double(line.Bonuss));
+    query.bindValue(QStringLiteral(":NODALA"), line.ApmVeids);
+    query.bindValue(QStringLiteral(":PIEZIMES"), text(RealizPiezimes(line)));
+    query.bindValue(QStringLiteral(":PVN_LIKME"),
+                    i < rows.TaxRates.size() ? QVariant(rows.TaxRates[i]) : QVariant(QMetaType(QMetaType::Int)));
+    // The voucher the line sold, by the service's reference, for its return by number.
+    query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
+                                                        ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
+                                                        : QVariant(QMetaType(QMetaType::QString)));
+    // The price the line was sold (or given back) at, before its discount: a return by number
+    // gives it back, and with the row's amount it gives the discount the line took off, which
+    // CENA alone cannot where both round on a half cent.
+    query.bindValue(QStringLiteral(":PARD_CENA"), line.Cena);
+}
 
 }  // namespace
 
@@ -89,56 +155,13 @@ void StoreReceiptRows(const QSqlDatabase& posDb, const ClosingReceipt& receipt, 
     {
         QSqlQuery query(db);
         if (!query.prepare(QString::fromLatin1(kSaleInsert))) failure = query.lastError();
-        const QString paymentText = PosN(QStringLiteral("/"), rows.PaymentText, 2) > 0 ? rows.PaymentText : QString();
-        const int apmVeids = StoredPaymentKind(receipt.payments, receipt.CekaSumma, rows.ApmVeids) + 1;
-        const bool typedPayer = RealizKlKods(rows.KlKods).isEmpty();
-        const QString payerName = typedPayer ? rows.KlNosaukums.left(kKlNosaukumsWidth) : QString();
-        const QString payerRegNr = typedPayer ? rows.KlRegNr.left(kKlRegNrWidth) : QString();
+        const ReceiptColumns same = SameOnEveryRow(receipt, rows, cards);
         const std::vector<RealizPrice> prices = RealizPrices(receipt.lines);
         std::vector<QVariant> isns;  // each line's row, as the insert gave it its key
-        const QVariant charges = cards.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(CardChargesText(cards));
         for (std::size_t i = 0; !failure && i < receipt.lines.size(); ++i) {
-            const TCekaRinda& line = receipt.lines[i];
-            const double units = line.Daudzums * line.Iepakojums;
-            query.bindValue(QStringLiteral(":CEKA_NR"), rows.CekaNr);
-            query.bindValue(QStringLiteral(":DATUMS"), rows.Datums);
-            query.bindValue(QStringLiteral(":LAIKS"), rows.Laiks);
-            query.bindValue(QStringLiteral(":KL_KODS"), text(RealizKlKods(rows.KlKods)));
-            query.bindValue(QStringLiteral(":ARTIKULS"), text(line.Artikuls.left(30)));
-            query.bindValue(QStringLiteral(":CENA"), prices[i].cena);
-            query.bindValue(QStringLiteral(":NODOKLIS"), line.Nodala);
-            query.bindValue(QStringLiteral(":DAUDZUMS"), receipt.isReturn ? -units : units);
-            query.bindValue(QStringLiteral(":ATLAIDE"), prices[i].atlaide);
-            // Whole cents, as the paper prints them and the day's cash sums them.
-            query.bindValue(QStringLiteral(":SANEMTS"), WholeCents(receipt.Sanemts));
-            query.bindValue(QStringLiteral(":IZDOTS"), ChangeGiven(receipt.Sanemts, receipt.CekaSumma));
-            query.bindValue(QStringLiteral(":BONUSS"), double(line.Bonuss));
-            // The kind's own number plus one: 1 cash, 2 bank card, whatever kinds are in use.
-            query.bindValue(QStringLiteral(":APM_VEIDS"), apmVeids);
-            query.bindValue(QStringLiteral(":NODALA"), line.ApmVeids);
-            query.bindValue(QStringLiteral(":KASIERIS"), text(rows.Kasieris));
-            query.bindValue(QStringLiteral(":PIEZIMES"), text(RealizPiezimes(line)));
-            query.bindValue(QStringLiteral(":KARTES_NR"), QStringLiteral(""));
-            query.bindValue(QStringLiteral(":KARTES_SUMMA"), 0.0);
-            query.bindValue(QStringLiteral(":APM_RINDA"), text(paymentText));
-            query.bindValue(QStringLiteral(":CITASZINAS"), text(rows.CitasZinas));
-            query.bindValue(QStringLiteral(":KL_NOSAUKUMS"), text(payerName));
-            query.bindValue(QStringLiteral(":KL_REG_NR"), text(payerRegNr));
-            query.bindValue(QStringLiteral(":PVN_LIKME"),
-                            i < rows.TaxRates.size() ? QVariant(rows.TaxRates[i]) : QVariant(QMetaType(QMetaType::Int)));
-            query.bindValue(QStringLiteral(":ATGR_CEKA_NR"),
-                            rows.AtgrCekaNr > 0 ? QVariant(rows.AtgrCekaNr) : QVariant(QMetaType(QMetaType::Int)));
-            // The sold row the line takes back: on a return by receipt number the receipt's row, and
-            // a take-back within the receipt its own row of the line it came off.
-            QVariant atgrIsn(QMetaType(QMetaType::Int));
-            if (rows.AtgrCekaNr > 0 && line.AtgrIsn > 0) atgrIsn = line.AtgrIsn;
-            else if (const std::optional<std::size_t> from = TakenBackLine(receipt.lines, i)) atgrIsn = isns[*from];
-            query.bindValue(QStringLiteral(":ATGR_ISN"), atgrIsn);
-            // The voucher the line sold, by the service's reference, for its return by number.
-            query.bindValue(QStringLiteral(":PREPAID_REF"), KeepsVoucherReference(line, receipt.isReturn)
-                                                                ? QVariant(line.PrepaidAtbilde.left(kPrepaidRefWidth))
-                                                                : QVariant(QMetaType(QMetaType::QString)));
-            query.bindValue(QStringLiteral(":KARTES_DARIJUMI"), charges);
+            BindReceiptColumns(query, receipt, rows, same);
+            BindLineColumns(query, receipt, rows, i, prices[i]);
+            query.bindValue(QStringLiteral(":ATGR_ISN"), RealizAtgrIsn(rows.AtgrCekaNr > 0, receipt.lines, i, isns));
             if (!query.exec() || !query.next()) failure = query.lastError();
             else isns.push_back(query.value(0));
         }

@@ -859,8 +859,9 @@ TEST_F(PaymentFlow, APendingFileIsWrittenOnlyAsItsReadersReadIt) {
 
 // A receipt whose number was never taken, with the card money its payment kept before the till
 // died: a return whose every card row the terminal refunded takes its number at the start (the
-// next on the counter) and is printed, counted and stored; a return refunded only in part comes
-// back open, its file kept, with what is left to pay; one being annulled leaves its refund paid
+// next on the counter) and is printed, counted and stored; a return refunded only in part (a card
+// row of its payment not refunded, or a payment giving back less than it) comes back open, its
+// file kept, with what is left to pay; one being annulled leaves its refund paid
 // out and says so; a sale's approval is cancelled on the terminal (here the terminal does not take
 // it). Nothing of those is counted or stored.
 TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtTheStart) {
@@ -881,6 +882,9 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
          ReturnReopenedMessage(10.00, 5.50), ReceiptRecovery::Reopened},
         {"return of two card rows, one refunded, its number's transaction undone", true, false, true, {-10.00, -5.50},
          {-10.00}, ReturnReopenedMessage(10.00, 5.50), ReceiptRecovery::Reopened},
+        // Card rows that give back part of a return by number, refunded: the rest is left open.
+        {"return whose card row gives back part of it, refunded", true, false, false, {-5.50}, {-5.50},
+         ReturnReopenedMessage(5.50, 10.00), ReceiptRecovery::Reopened},
         {"return being annulled", true, true, true, {-15.50}, {-15.50}, RefundOfUnfinishedReturnMessage(-15.50)},
         {"sale paid by card", false, false, false, {15.50}, {15.50}, CardNotCancelledMessage(15.50)},
     };
@@ -925,7 +929,7 @@ TEST_F(PaymentFlow, AReturnRefundedInFullWhoseNumberWasNeverTakenIsFinishedAtThe
             EXPECT_EQ(open.RinduSkaits, 1);
             EXPECT_EQ(open.CekaRindas[0].Nosaukums, "Ābols");
             EXPECT_EQ(open.PirkumsStorno, 1);
-            EXPECT_EQ(PartRefunded(15.50, open.approvedCards)->rest, 5.50);
+            EXPECT_EQ(Cents(PartRefunded(15.50, open.approvedCards)->rest), 1550 + Cents(c.approved.front()));
             const std::optional<PendingReceipt> still = LoadPendingReceipt(file);
             ASSERT_TRUE(still);
             EXPECT_EQ(still->number, 0);

@@ -580,7 +580,8 @@ TEST_F(PaymentText, EachRowIsCheckedByItsOwnKind) {
         {"/0=2.00", 4.47, 0, true, kReturnCashMessage},
         {"/2.00", 4.47, 0, true, kReturnCashMessage},
         {"/4.47", 4.47, 0, true, {}, {0}},
-        {"/1=2.00", 4.47, 0, true, {}, {1}},
+        // Short of the total, a plain return's rest is paid out in cash, a row of its own.
+        {"/1=2.00", 4.47, 0, true, {}, {1, 0}},
         {"/0=2.47/1=2.00", 4.47, 0, true, {}, {0, 1}},
     };
     for (const RowKindCase& c : cases) {
@@ -600,6 +601,48 @@ TEST_F(PaymentText, EachRowIsCheckedByItsOwnKind) {
         EXPECT_EQ(charged, std::find(kinds.begin(), kinds.end(), kCardKind) != kinds.end())
             << c.text << " list " << c.selectedKind;
         if (kinds == std::vector<int>{0}) { EXPECT_EQ(r.rows[0].Teksts, "0-Skaidra nauda EUR") << c.text; }
+    }
+}
+
+// A return by receipt number of 9.86, paid 5.00 by card and 4.86 in cash: each kind pays out at
+// most what it has left (the card less what it refunded already). Card rows short of the rest are
+// refunded and leave the rest open (the payment is not taken); a short text of another kind is
+// refused, nothing refunded. A refusal names what each kind has left now.
+TEST_F(PaymentText, AReturnByNumberPaysEachKindWithinItsBoundAndLeavesAShortCardRowsRestOpen) {
+    const struct Case {
+        const char* text;
+        double refunded;
+        PaymentResult::Verdict verdict;
+        QString message;
+        std::vector<double> charged;
+    } cases[] = {
+        {"/1=1.00", 0, PaymentResult::Refused, {}, {-1.00}},
+        {"/1=1.00/1=2.00", 0, PaymentResult::Refused, {}, {-1.00, -2.00}},
+        {"/12=1", 0, PaymentResult::Refused, ReturnShortMessage(9.86), {}},
+        {"/0=4.86", 0, PaymentResult::Refused, ReturnShortMessage(9.86), {}},
+        {"/1=1.00/0=4.86", 0, PaymentResult::Refused, ReturnShortMessage(9.86), {}},
+        {"/1=4.00/0=4.86", 1.00, PaymentResult::Accepted, {}, {-4.00}},
+        {"/1=2.00", 1.00, PaymentResult::Refused, {}, {-2.00}},
+        {"/1=5.00/0=3.86", 1.00, PaymentResult::Refused,
+         ReturnKindsMessage({{kCardKind, 400}, {kCashKind, 486}}, &kinds), {}},
+        {"/1=6.00", 0, PaymentResult::Refused, ReturnKindsMessage({{kCardKind, 500}, {kCashKind, 486}}, &kinds), {}},
+        {"/1=5.00/0=4.86", 0, PaymentResult::Accepted, {}, {-5.00}},
+    };
+    for (const Case& c : cases) {
+        PaymentEntry entry = Entry(c.text, 9.86);
+        entry.isReturn = true;
+        entry.refunded = c.refunded;
+        entry.kindsLeft = std::vector<KindCents>{{kCardKind, 500}, {kCashKind, 486}};
+        std::vector<double> charged;
+        entry.chargeCard = [&](const TApmaksasRinda& row, const PaymentResult&) {
+            charged.push_back(row.Summa);
+            return true;
+        };
+        const PaymentResult r = ParsePaymentText(entry);
+        EXPECT_EQ(r.verdict, c.verdict) << c.text;
+        EXPECT_EQ(r.message, c.message) << c.text;
+        EXPECT_EQ(charged, c.charged) << c.text;
+        if (r.verdict == PaymentResult::Refused) { EXPECT_TRUE(r.clearField) << c.text; }
     }
 }
 

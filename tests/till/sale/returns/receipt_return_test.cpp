@@ -418,6 +418,34 @@ TEST_F(StoredReceiptRead, WhatEachCardChargeHasLeft) {
     EXPECT_TRUE(ReadStoredReceipt(db(), 30, 0).charges.empty());
 }
 
+// A discounted row goes back at the price and discount it was sold and printed at (PARD_CENA); a
+// row stored before the till kept that price goes back at CENA, the price its amount gives: both
+// give back what the row brought in.
+TEST_F(StoredReceiptRead, ARowGoesBackAtThePriceItWasSoldAt) {
+    const QDate day(2024, 6, 1);
+    const double worked = 1.94 / 0.9;  // CENA of a 2.15 loaf sold at 10 %
+    addRow(50, day, "A", worked, 1, 10);
+    exec("UPDATE REALIZ SET PARD_CENA=2.15 WHERE CEKA_NR=50");
+    addRow(51, day, "A", worked, 1, 10);  // stored before PARD_CENA
+    const StoredReceipt kept = ReadStoredReceipt(db(), 50, 0);
+    ASSERT_EQ(kept.rows.size(), 1u);
+    EXPECT_EQ(kept.rows[0].pardCena, std::optional<double>(2.15));
+    const StoredReceipt old = ReadStoredReceipt(db(), 51, 0);
+    ASSERT_EQ(old.rows.size(), 1u);
+    EXPECT_FALSE(old.rows[0].pardCena);
+    const struct {
+        const StoredReceipt* receipt;
+        double price;
+    } cases[] = {{&kept, 2.15}, {&old, worked}};
+    for (const auto& c : cases) {
+        const ReturnLines back = LinesToReturn(*c.receipt, 7, 1);
+        ASSERT_EQ(back.lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(back.lines[0].Cena, c.price);
+        EXPECT_EQ(back.lines[0].Atlaide, 10);
+        EXPECT_EQ(Cents(RindasSumma(back.lines[0])), 194);
+    }
+}
+
 // A return's card money given back charge by charge: in the receipt's order, each at most what it
 // has left less what the open return's own refunds gave back of it, each naming its charge.
 TEST(ReceiptReturnPayment, CancellationsOfEachCharge) {

@@ -62,6 +62,38 @@ TEST_F(ReceiptStore, EachLineKeepsTheRateItWasPrintedAt) {
     for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(stored[i].value("PVN_LIKME").isNull()) << i;
 }
 
+// The row a line's ATGR_ISN names: a return by number's the receipt's row its line names, a
+// take-back's within the receipt the row of the line it came off, any other line's none.
+TEST(RealizRow, TheRowALineTakesBack) {
+    TCekaRinda named = Line("A", 2.15, 1, 1);
+    named.AtgrIsn = 500;
+    TCekaRinda takeBack = Line("A", 2.15, -1, 1);
+    takeBack.TakenBackCents = -215;
+    const std::vector<QVariant> isns{QVariant(700), QVariant(701)};
+    struct Case {
+        const char* name;
+        bool returnByNumber;
+        std::vector<TCekaRinda> lines;
+        std::size_t index;
+        QVariant isn;  // null: none
+    };
+    const Case cases[] = {
+        {"a sold line", false, {Line("A", 2.15, 1, 1)}, 0, {}},
+        {"a return by number's line", true, {named}, 0, 500},
+        {"a line naming a row outside such a return", false, {named}, 0, {}},
+        {"a return by number's line naming none", true, {Line("A", 2.15, 1, 1)}, 0, {}},
+        {"a take-back off the line before", false, {Line("B", 1, 1, 1), Line("A", 2.15, 2, 1), takeBack}, 2, 701},
+        {"a take-back on a return by number", true, {Line("A", 2.15, 2, 1), takeBack}, 1, 700},
+        {"a void is no take-back", false, {Line("A", 2.15, 1, 1), Line("A", 2.15, -1, 1)}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariant isn = RealizAtgrIsn(c.returnByNumber, c.lines, c.index, isns);
+        EXPECT_EQ(isn.isNull(), c.isn.isNull());
+        EXPECT_EQ(isn.toInt(), c.isn.toInt());
+    }
+}
+
 // A return by receipt number keeps that number on each of its rows; other receipts keep none.
 TEST_F(ReceiptStore, AReturnByNumberKeepsTheNumberItReturns) {
     ReceiptRows rows = Rows();

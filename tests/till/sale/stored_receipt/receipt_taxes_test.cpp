@@ -1,6 +1,7 @@
 // A receipt's tax by department and its journal rows, over lines rounded one by one and taken
-// back: the tax a take-back takes off is its share of what its lines held, and the rows read back
-// from the journal give the same tax, amounts and discounts.
+// back: a department's tax is that of what its lines bring in together, take-backs off, as the
+// day's counters take it, and the rows read back from the journal give the same tax, amounts and
+// discounts.
 #include "realiz_rows.h"
 #include "receipt_taxes.h"
 #include "take_back.h"
@@ -54,7 +55,7 @@ const QString kRates = QString("21        ").repeated(24);
 
 // Each row: lines sold (the department of the loaf at 1.49 beside them is 1, as theirs), then
 // take-backs (0 voids the last line); the one tax line's tax and net in cents.
-TEST(ReceiptTaxesTest, ATakeBackTakesOffTheTaxItsLinesHeld) {
+TEST(ReceiptTaxesTest, ADepartmentsTaxIsThatOfWhatItsLinesBringIn) {
     const struct Case {
         const char* what;
         std::vector<TCekaRinda> sold;
@@ -62,10 +63,10 @@ TEST(ReceiptTaxesTest, ATakeBackTakesOffTheTaxItsLinesHeld) {
         long long tax, net;
     } cases[] = {
         {"four at 5 % (2.04 each, 0.35 tax), all back in one", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4}, 26, 123},
-        {"four at 5 %, two back", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {2}, 96, 461},
+        {"four at 5 %, two back (5.57)", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {2}, 97, 460},
         {"a loaf in two halves", {Line(2.15, 1)}, {0.5, 0.5}, 26, 123},
         {"ten in twenty halves", {Line(2.15, 10)}, std::vector<double>(20, 0.5), 26, 123},
-        {"all four back, the take-back voided", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4, 0}, 166, 799},
+        {"all four back, the take-back voided (9.65)", std::vector<TCekaRinda>(4, Line(2.15, 1, 5)), {4, 0}, 167, 798},
         {"a line voided", {Line(2.15, 1), Line(2.15, 3)}, {0}, 63, 301},
     };
     for (const Case& c : cases) {
@@ -117,9 +118,8 @@ TEST(ReceiptTaxesTest, SlotsWithoutTaxOrWithoutSums) {
     EXPECT_EQ(taxes[0].netCents, 215);
 }
 
-// A stored receipt's rows hold the tax its paper printed: each line of its own rounded as the paper
-// rounds it, a take-back its share of what its line held, in a sale and (its rows below 0) in a
-// return alike.
+// A stored receipt's rows hold the tax its paper printed: a department's lines at one rate the tax
+// of their running sum, each the part it adds, in a sale and (its rows below 0) in a return alike.
 TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
     const struct Case {
         const char* what;
@@ -137,6 +137,7 @@ TEST(ReceiptTaxesTest, StoredRowsHoldThePrintedTax) {
          {Line(1.49, 1, 0, 2), Line(2.15, 2), Line(2.15, -1)},
          {12, 21, 21},
          {16, 75, -38}},
+        {"three loaves, a line each (0.37 each alone)", {Line(2.15, 1), Line(2.15, 1), Line(2.15, 1)}, {21, 21, 21}, {37, 38, 37}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
