@@ -150,7 +150,13 @@ void DialogCloseKeys::handOver() {
     if (QApplication::activeModalWidget() || !window_.isVisible()) return;
     const QWidget* active = QApplication::activeWindow();
     if (active && active != &window_) return;  // another window of the till has the keyboard
-    if (!active) window_.activateWindow();
+    if (!active) {
+        // The window system tells of the focus it is asked for later, if at all (no window
+        // manager): the key that asked for it is already the window's, and a shortcut of its menu
+        // (F6, the sale or return the cashier chooses) acts only in the active window.
+        QApplication::setActiveWindow(&window_);
+        window_.activateWindow();
+    }
     // A field the dialog's caller gave the keyboard to (the discount after its refusal, the
     // return's receipt number) keeps it; a button or nothing at all is no place for the keys.
     const QWidget* focus = window_.focusWidget();  // the window's, whether or not it is active yet
