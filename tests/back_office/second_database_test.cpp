@@ -125,9 +125,9 @@ TEST_F(SecondDatabaseTest, EachReceiptIsOneRowWithItsGroupLetter) {
     EXPECT_EQ(lines(), (QStringList{"Saņem ATD KASE : Sāku procesu", "Saņem ATD KASE : OK"}));
 }
 
-// A receipt's tax in KASE is the tax its paper printed: each line at its department's rate on the
-// till, each line's tax rounded to cents as the receipt rounds it; a department without tax, a
-// voucher's department and one the till does not know charge none.
+// A receipt's tax in KASE is the tax its paper printed: each department's sum taxed once at its
+// rate on the till and rounded to cents, as the receipt and the fiscal counters take it; a
+// department without tax, a voucher's department and one the till does not know charge none.
 TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
     const QString shop = QStringLiteral("TUKUMS");
     fleet().addTill(shop);
@@ -142,9 +142,10 @@ TEST_F(SecondDatabaseTest, KaseHoldsTheTaxTheReceiptPrinted) {
     const Case cases[] = {
         // "Likme 1-21% PVN 0.62"
         {{{"1001", 1.20, 3, 0, 1}}, "3.60|3.60|0.62|2.98"},
-        // Three lines of 1.20 at 21 % print 0.21 each; 3.90 at 12 % prints 0.42; the service without tax.
+        // Three lines of 1.20 at 21 % print 0.62 together (0.6248), where each alone would round to
+        // 0.21; 3.90 at 12 % prints 0.42; the service without tax.
         {{{"1001", 1.20, 1, 0, 1}, {"1001", 1.20, 1, 0, 1}, {"1001", 1.20, 1, 0, 1}, {"2001", 3.90, 1, 0, 2}, {"APK", 0.75, 1, 0, 4}},
-         "8.25|8.25|1.05|7.20"},
+         "8.25|8.25|1.04|7.21"},
         // A newspaper at 5 %.
         {{{"3001", 1.20, 1, 0, 3}}, "1.20|1.20|0.06|1.14"},
         // 2.50 less 10 %: 2.25 at 21 %.

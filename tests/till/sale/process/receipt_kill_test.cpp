@@ -2455,15 +2455,16 @@ void ReceiptKill::aReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAn
 }
 
 // A return's refund cut short. Before the till has read its approval (the terminal never answers;
-// it answers and the till is killed as it sends the approval) its outcome is unknown: a refund is
-// never taken back, so the restart asks the terminal nothing, stores no return and tells the
-// cashier and the program to check the terminal. The card dialog keeps the approval the moment it
+// it answers and the till is killed as it sends the approval) the restart asks the terminal's
+// record of the refund's TransactionID, never the refund again: one the terminal never carried out
+// stores no return and tells the program the receipt was not registered; one it gave back finishes
+// the return as below, nothing left to a person. The card dialog keeps the approval the moment it
 // reads it: killed from then on, before the dialog closes ("card-answered", and in its wait), or
 // once the return is numbered (killed while it prints, as when its printer fails), the restart
 // prints it in full (again, marked so, when some of it is on paper), counts and stores it once and
-// answers "OK". The terminal is asked once. (Killed between the payment's keeping of the approval
-// and the number: RefundedReturnKilled.)
-enum class RefundOutcome { Unknown, Finished };
+// answers "OK". The refund is asked of the terminal once. (Killed between the payment's keeping of
+// the approval and the number: RefundedReturnKilled.)
+enum class RefundOutcome { NotDone, Finished };
 
 struct RefundKill {
     const char* name;
@@ -2487,7 +2488,7 @@ void ReceiptKill::theRestartSettlesTheReturnOnceAndAnswersIt(const RefundKill& k
     // Some of the return on paper already: finished, it is printed again and says so.
     const bool begun = journal().contains(QStringLiteral("Čeks Nr %1").arg(kNumberA));
     const bool finished = kill.outcome == RefundOutcome::Finished;
-    const QString message = finished ? FinishedAfterInterruption(kNumberA) : RefundUnansweredMessage(-2.15);
+    const QString message = finished ? FinishedAfterInterruption(kNumberA) : kNotRegisteredMessage;
     {
         TillProcess till({"serve", "-", "0"}, true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(dir() / command_file::kReplyFileName); }, 60000));
@@ -3973,8 +3974,10 @@ std::vector<KillRow> killRows() {
         .road("CardReturnOnCommand_AReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk",
               &ReceiptKill::aReturnWhoseHeaderDoesNotPrintKeepsItsRefundOnRecordAndIsNotAnsweredOk);
     const RefundKill refundKills[] = {
-        {"unanswered", "-", "0", false, true, RefundOutcome::Unknown},
-        {"answered_not_read", "-", "0", true, false, RefundOutcome::Unknown},
+        {"unanswered", "-", "0", false, true, RefundOutcome::NotDone},
+        {"answered_not_read", "-", "0", true, false, RefundOutcome::Finished},
+        {"Usb_unanswered", "-", "0", false, true, RefundOutcome::NotDone, Kind::Usb},
+        {"Usb_answered_not_read", "-", "0", true, false, RefundOutcome::Finished, Kind::Usb},
         {"card_answered", "card-answered", "0", false, false, RefundOutcome::Finished},
         {"card_waiting", "card-waiting", "0", false, false, RefundOutcome::Finished},
         {"Usb_card_answered", "card-answered", "0", false, false, RefundOutcome::Finished, Kind::Usb},
