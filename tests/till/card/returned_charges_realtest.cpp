@@ -150,6 +150,20 @@ protected:
         return CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber}}).toString());
     }
 
+    // The terminal was asked for the cancellations `cancelled` (cents and the index of the charge
+    // each names), in that order, and holds nothing of the sale; `amounts` and `ids` get what was
+    // asked.
+    void expectCancellationsSent(const std::vector<ApprovedCard>& charges, const std::vector<std::pair<long long, int>>& cancelled,
+                                 std::vector<std::string>& amounts, std::vector<std::string>& ids) {
+        for (const auto& [cents, charge] : cancelled) {
+            amounts.push_back(std::to_string(cents));
+            ids.push_back(charges[std::size_t(charge)].transactionId.toStdString());
+        }
+        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), amounts);
+        EXPECT_EQ(cardtest::requestIds(terminal, "1"), ids);
+        EXPECT_EQ(terminal.chargedCents(), 0);
+    }
+
     // The till stopped: the terminal was asked for the sale's charges, then for the cancellations
     // `cancelled` (amount in cents and the index of the charge each names), each approved, and
     // holds nothing of them; each return is stored with the cancellations it made, naming their
@@ -167,13 +181,7 @@ protected:
         for (const ApprovedCard& charge : charges) chargeIds.push_back(charge.transactionId.toStdString());
         EXPECT_EQ(cardtest::requestIds(terminal, "0"), chargeIds);
         EXPECT_EQ(cardtest::requestAmounts(terminal, "0"), chargeAmounts);
-        for (const auto& [cents, charge] : cancelled) {
-            amounts.push_back(std::to_string(cents));
-            ids.push_back(charges[std::size_t(charge)].transactionId.toStdString());
-        }
-        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), amounts);
-        EXPECT_EQ(cardtest::requestIds(terminal, "1"), ids);
-        EXPECT_EQ(terminal.chargedCents(), 0);
+        expectCancellationsSent(charges, cancelled, amounts, ids);
         EXPECT_EQ(cardtest::terminalNetCents(terminal), 0);
 
         // What the returns keep: each cancellation, naming its charge.
@@ -205,13 +213,7 @@ protected:
         ASSERT_EQ(charges.size(), 2u);
         EXPECT_EQ(cardtest::requestIds(terminal, "7"), std::vector<std::string>{charges[std::size_t(lost - 1)].transactionId.toStdString()});
         std::vector<std::string> amounts, ids;
-        for (const auto& [cents, charge] : cancelled) {
-            amounts.push_back(std::to_string(cents));
-            ids.push_back(charges[std::size_t(charge)].transactionId.toStdString());
-        }
-        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), amounts);
-        EXPECT_EQ(cardtest::requestIds(terminal, "1"), ids);
-        EXPECT_EQ(terminal.chargedCents(), 0);
+        expectCancellationsSent(charges, cancelled, amounts, ids);
         std::vector<std::string> kept;
         for (const ApprovedCard& refund :
              CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber + 1}}).toString()))

@@ -89,6 +89,19 @@ protected:
         if (!QTest::qWaitFor([&] { return !paperLinesStarting({"Atlaides"}, from).empty(); }, 15000)) return {"(no X report)"};
         return paperLinesStarting({"Kopā realizēts", "Atgriezts sk.", "Atlaides"}, from);
     }
+
+    // The till stopped, everything sold given back: REALIZ nets to nothing, its rows' discounts
+    // (the goods at their price before discount less what they brought in) too, and so does the
+    // fiscal memory's day discount.
+    void expectNothingLeftOfTheDay() {
+        EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ").toDouble() * 100), 0);
+        EXPECT_EQ(std::llround(value("SELECT SUM(PARD_CENA*DAUDZUMS) - SUM(CAST(CENA*DAUDZUMS*(1-ATLAIDE/100) AS NUMERIC(18,2))) "
+                                     "FROM REALIZ")
+                                   .toDouble() * 100),
+                  0);
+        closeDb();
+        EXPECT_EQ(fiscalRecord("DIENAS_ATL").trimmed().toLongLong(), 0);
+    }
 };
 
 // A 2.15 loaf at 10 % (1.94), returned whole by its number: its return prints "2.15" and "0.215"
@@ -111,14 +124,7 @@ TEST_F(ReturnedDiscount, ALineReturnedWholeGivesBackItsOwnPriceAndDiscount) {
                                                    "Atlaides      =      0.00"}));
     stopTill();
     EXPECT_EQ(value("SELECT PARD_CENA FROM REALIZ WHERE CEKA_NR = :N", {{":N", kFirstNumber}}).toDouble(), 2.15);
-    EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ").toDouble() * 100), 0);
-    // What the rows took off (the goods at their price before discount less what they brought in).
-    EXPECT_EQ(std::llround(value("SELECT SUM(PARD_CENA*DAUDZUMS) - SUM(CAST(CENA*DAUDZUMS*(1-ATLAIDE/100) AS NUMERIC(18,2))) "
-                                 "FROM REALIZ")
-                               .toDouble() * 100),
-              0);
-    closeDb();
-    EXPECT_EQ(fiscalRecord("DIENAS_ATL").trimmed().toLongLong(), 0);
+    expectNothingLeftOfTheDay();
 }
 
 // Ten rows of 1.49 at 50 % (0.745 each, 0.75 on the receipt), returned one row at a time (the
@@ -135,14 +141,7 @@ TEST_F(ReturnedDiscount, TenRowsReturnedOneByOneLeaveNoDiscount) {
                                                    "Atlaides      =      0.00"}));
     stopTill();
     EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ").toInt(), 11);
-    EXPECT_EQ(std::llround(value("SELECT SUM(CENA*DAUDZUMS*(1-ATLAIDE/100)) FROM REALIZ").toDouble() * 100), 0);
-    // What the rows took off (the goods at their price before discount less what they brought in).
-    EXPECT_EQ(std::llround(value("SELECT SUM(PARD_CENA*DAUDZUMS) - SUM(CAST(CENA*DAUDZUMS*(1-ATLAIDE/100) AS NUMERIC(18,2))) "
-                                 "FROM REALIZ")
-                               .toDouble() * 100),
-              0);
-    closeDb();
-    EXPECT_EQ(fiscalRecord("DIENAS_ATL").trimmed().toLongLong(), 0);
+    expectNothingLeftOfTheDay();
 }
 
 }  // namespace
