@@ -6,9 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
+#include <utility>
 
 int PosN(const QString& sub, const QString& text, int n) {
     if (sub.isEmpty() || n < 1) return 0;
