@@ -3,6 +3,7 @@
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "printclass.h"
+#include "receipt_closing_lines.h"
 #include "receipt_number.h"
 #include "ui_services.h"
 

@@ -4,10 +4,17 @@
 // is told of it already told).
 #pragma once
 
-#include "receipt_printing.h"
+#include "closing_receipt.h"
+#include "head_lines.h"
+#include "receipt_print_job.h"
+
+#include <QString>
 
 #include <optional>
 #include <variant>
+
+class TFMProc;
+class TPrintClass;
 
 // The result PrintAllCeks stops with.
 struct PrintStop {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "payment_kinds.h"
-#include "receipt_return.h"
+#include "sold_receipt.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 // A return by number's steps one by one: what each sold row has left after the receipt's own
 // take-backs and after earlier returns, and the road the money goes back by.
 #include "return_steps.h"
+#include "receipt_return.h"
 
 #include <gtest/gtest.h>
 
