@@ -1,5 +1,7 @@
 #include "payment_text_steps.h"
 
+#include "entry_number.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>

@@ -6,7 +6,9 @@
 // and whether it empties the item field.
 #pragma once
 
-#include "payment_text.h"
+#include "payment_bounds.h"
+#include "payment_text_entry.h"
+#include "payment_text_rows.h"
 
 #include <QString>
 

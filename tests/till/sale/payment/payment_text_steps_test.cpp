@@ -2,6 +2,8 @@
 // and money, a standing charge among them, and the bounds a sale's and a return's rows are held to.
 #include "payment_text_steps.h"
 
+#include "entry_number.h"
+
 #include "payment/payment_text_fixture.h"
 
 #include <gtest/gtest.h>
