@@ -1,6 +1,7 @@
 #include "receipt_recovery.h"
 
 #include "answered_receipt.h"
+#include "charge_ledger.h"
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
@@ -306,12 +307,15 @@ bool voucherReturnOpen(const PendingReceipt& pending, const std::filesystem::pat
 // A return's refund in flight when the till ended, its answer never read, settled from the
 // terminal's record of the charge it cancels: given back, it stands as the return's refund; not
 // given back, it leaves the record. One the terminal cannot tell stays for the settlement that
-// leaves it to a person.
+// leaves it to a person. The cancellations on record against the charge follow first: a kill
+// between the two asks the terminal again at the next start, and the ledger is settled once.
 void settleRefundByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     if (!pending.cardRequest || pending.cardRequest->Summa >= 0) return;
     ApprovedCard refund = *pending.cardRequest;
     const RecordedOutcome outcome = SettledByRecord(Cents(refund.Summa), refund.chargeHolds, ctx.cardRecord(refund.transactionId));
     if (outcome == RecordedOutcome::CannotTell) return;
+    SettleCancellation(file.parent_path(), refund.transactionId, -Cents(refund.Summa),
+                       outcome == RecordedOutcome::Done ? CancellationOutcome::Given : CancellationOutcome::NotDone);
     refund.chargeHolds = -1;
     if (outcome == RecordedOutcome::Done) pending.approvedCards.push_back(refund);
     pending.cardRequest.reset();

@@ -20,6 +20,7 @@
 
 #include "answered_receipt.h"
 #include "cash_booking.h"
+#include "charge_ledger.h"
 #include "clock.h"
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
@@ -249,6 +250,7 @@ public:
 
     // A receipt of two card charges returned by its number.
     void eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row);
+    void theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce(Kind kind);
 
     // Faults met while closing or serving, and command files sent again.
     void bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row);
@@ -2933,10 +2935,13 @@ void ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(c
 
 // A receipt of 9.86 paid on two card charges, 3.00 and 6.86, returned by its number: the return
 // cancels each charge, each cancellation naming its charge. The till is killed between the two
-// cancellations: once the first is approved and kept, or while the second's card dialog shows with
-// nothing of it sent. The start brings the return back open with the 3.00 given back, and "/" pays
+// cancellations: as the first's approval is read, before anything of it is kept; once the record of
+// cancellations holds it given back, the return's own record not yet; once both keep it; or while
+// the second's card dialog shows with nothing of it sent. The start settles what it did not keep
+// from the terminal's record, brings the return back open with the 3.00 given back, and "/" pays
 // the rest, 6.86, off the second charge alone: each charge cancelled once, the return stored once
-// with both cancellations naming their charges, and the books equal to what the terminal moved.
+// with both cancellations naming their charges, the books equal to what the terminal moved, and
+// the record of cancellations holding both as given back, none of unknown outcome.
 void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row) {
     const auto [kind, step] = row;
     startCardTill(kind);
@@ -2969,6 +2974,39 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
     EXPECT_EQ(cardCounter(), 986);
     EXPECT_EQ(returnCounter(), 986);
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const std::vector<ChargeCancellation> given{{charges[0].transactionId, 300, CancellationState::Given},
+                                                {charges[1].transactionId, 686, CancellationState::Given}};
+    EXPECT_EQ(LoadChargeCancellations(dir()), given);
+}
+
+// The same receipt, its second charge holding less than the till believes (2.56 of it given back
+// at the terminal by other means). Its return by number: the 3.00 given back, the 6.86 declined;
+// the till ends with the return open. The start brings it back with the 3.00 given back, and "/"
+// pays the 6.86 in cash at once: the charge that declined is not asked again. The customer is paid
+// once, and the books equal the terminal.
+void ReceiptKill::theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce(Kind kind) {
+    startCardTill(kind);
+    ASSERT_EQ(runTill({"-", "0", "2*4750001000017,3*4750001000024,4750001000031|/1=3.00/1=6.86"}).first, 0);
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 2u);
+    terminal.giveBackOutside(charges[1].transactionId.toStdString(), 256);
+    const auto [ended, output] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(ended, 0) << output.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    const auto [again, said] = runTill({"-", "0", "|/"});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_EQ(said.count(ReturnReopenedMessage(3.00, 6.86)), 1) << said.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 430);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString(), "/1=3.00/0=6.86");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 986);
+    EXPECT_EQ(returnCounter(), 300);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
@@ -4055,7 +4093,10 @@ std::vector<KillRow> killRows() {
         .named("WindowReturnRefundedInPart_ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest",
                &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns)
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
-                      &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
+                      &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal,
+                      Steps{"card-approval-read", "cancellation-given", "card-approved", "card-dialog-shown#2"})
+        .onKinds("ReturnOfAChargeThatDeclined_TheReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce",
+                 &ReceiptKill::theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce);
     table.stepsOnKinds("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal",
                        &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, Steps{"card-answered", "card-approved"});
     const NumberRefusal numberRefusals[] = {
