@@ -96,10 +96,16 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
     const auto settle = [&](CancellationOutcome outcome) {
         if (cancelsCharge) SettleCancellation(folder, transactionId, cents, outcome);
     };
+    // The request in flight is on record first: a till killed before the cancellation is kept
+    // against its charge leaves a request its start finds never made, never a cancellation on
+    // record that no start settles (counted as possibly given back for good).
     hooks.sending = [&] {
-        if (cancelsCharge && !KeepCancellationAsked(folder, transactionId, cents)) return false;
         sent = KeepOpenCards(request, payment);
-        if (!sent) settle(CancellationOutcome::NotDone);
+        ReachClosingStep("card-request-kept");
+        if (sent && cancelsCharge && !KeepCancellationAsked(folder, transactionId, cents)) {
+            KeepOpenCards(std::nullopt, payment);
+            sent = false;
+        }
         return sent;
     };
     hooks.approved = [&] {

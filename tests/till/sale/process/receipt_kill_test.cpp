@@ -251,6 +251,7 @@ public:
     // A receipt of two card charges returned by its number.
     void eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row);
     void theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce(Kind kind);
+    void aCancellationKilledBeforeItLeftTakesNothingOfItsCharge(Kind kind);
 
     // Faults met while closing or serving, and command files sent again.
     void bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row);
@@ -2980,6 +2981,37 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
     EXPECT_EQ(LoadChargeCancellations(dir()), given);
 }
 
+// The same return killed as its first cancellation goes on record, before anything of it is sent.
+// The start finds the request never made; the receipt returned by its number again gets both
+// charges back on the card, each cancelled once, and the record of cancellations holds both as
+// given back, nothing of the one never sent.
+void ReceiptKill::aCancellationKilledBeforeItLeftTakesNothingOfItsCharge(Kind kind) {
+    startCardTill(kind);
+    ASSERT_EQ(runTill({"-", "0", "2*4750001000017,3*4750001000024,4750001000031|/1=3.00/1=6.86"}).first, 0);
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 2u);
+    const auto [killed, output] = runTill({"card-request-kept", "1", byNumber});
+    ASSERT_EQ(killed, -1) << output.toStdString();
+    const auto [again, said] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt(), 1);
+    std::vector<std::pair<long long, QString>> refunds;
+    for (const ApprovedCard& refund :
+         CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString()))
+        refunds.emplace_back(Cents(refund.Summa), refund.transactionId);
+    EXPECT_EQ(refunds, (std::vector<std::pair<long long, QString>>{{-300, charges[0].transactionId}, {-686, charges[1].transactionId}}));
+    closeDb();
+    EXPECT_EQ(returnCounter(), 986);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const std::vector<ChargeCancellation> given{{charges[0].transactionId, 300, CancellationState::Given},
+                                                {charges[1].transactionId, 686, CancellationState::Given}};
+    EXPECT_EQ(LoadChargeCancellations(dir()), given);
+}
+
 // The same receipt, its second charge holding less than the till believes (2.56 of it given back
 // at the terminal by other means). Its return by number: the 3.00 given back, the 6.86 declined;
 // the till ends with the return open. The start brings it back with the 3.00 given back, and "/"
@@ -4095,6 +4127,8 @@ std::vector<KillRow> killRows() {
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
                       &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal,
                       Steps{"card-approval-read", "cancellation-given", "card-approved", "card-dialog-shown#2"})
+        .onKinds("ReturnOfTwoChargesKilledAsItsCancellationGoesOnRecord_ACancellationNeverSentTakesNothingOfItsCharge",
+                 &ReceiptKill::aCancellationKilledBeforeItLeftTakesNothingOfItsCharge)
         .onKinds("ReturnOfAChargeThatDeclined_TheReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce",
                  &ReceiptKill::theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce);
     table.stepsOnKinds("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal",
