@@ -128,10 +128,14 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsSettledByThe
     } else {
         EXPECT_EQ(paid.last(), row.charged ? command_file::messages::kOk : command_file::messages::kEftCancel) << said;
         EXPECT_FALSE(paid.contains(LostAnswerCancelledMessage(2.15))) << said;
-        // Asked once, by the purchase's own TransactionID, never another purchase's.
-        ASSERT_EQ(purchases.size(), 1u);
-        EXPECT_FALSE(purchases[0].empty());
-        EXPECT_EQ(cardtest::requestIds(terminal, std::to_string(kRecordType)), purchases);
+        // Asked once, by the purchase's own TransactionID (which a terminal that never took the
+        // purchase has not seen), never another purchase's.
+        const std::vector<std::string> asked = cardtest::requestIds(terminal, std::to_string(kRecordType));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].empty());
+        EXPECT_NE(asked[0], "EARLIER-PURCHASE");
+        EXPECT_TRUE(purchases.empty() || purchases == asked);
+        EXPECT_EQ(purchases.size(), row.fault && std::string(row.fault) == "silent" ? 0u : 1u);
     }
     EXPECT_FALSE(windowShown(kCardDialog)) << "a card dialog waits for a person";
     EXPECT_EQ(terminal.chargedCents(), row.held + (row.charged ? 215 : 0));
@@ -163,7 +167,7 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsSettledByThe
         const std::vector<ApprovedCard> booked = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
         ASSERT_EQ(booked.size(), 1u);
         EXPECT_DOUBLE_EQ(booked[0].Summa, 2.15);
-        EXPECT_EQ(booked[0].transactionId.toStdString(), purchases.at(0));
+        EXPECT_EQ(booked[0].transactionId.toStdString(), cardtest::requestIds(terminal, "0").at(0));
         closeDb();
         EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 215);
         return;

@@ -87,7 +87,8 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     sendCommands("SALE:PLU=4750001000017;QNTY=1;\r\nRESET:\r\n");
     EXPECT_EQ(waitForReply(), (QStringList{command_file::messages::kOk, command_file::messages::kOk}));
     stopTill();
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);  // nothing asked of the terminal again
+    // The purchase, its record and its cancellation: nothing asked of the terminal again.
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 3u);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
 }
 
