@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -44,12 +45,16 @@ protected:
         // slower device needs to answer one that does.
         this->settings().writeInteger(platform::kFtdiSettingsKey, "ReadTimeoutMs",
                                       int(tillTime(std::chrono::milliseconds(300)).count()));
+        // The simulated device answers at once: the driver's pause after each write, a real device's
+        // time to answer, would only make every receipt of the test slower.
+        noPauseAfterWrite.emplace("TILLORA_USB_AFTER_WRITE_MS", "0");
         usb = std::make_unique<sim::UsbFiscalDevice>();
         ASSERT_TRUE(usb->start(this->portsDir(), "FTDI0"));
     }
     void TearDown() override {
         this->stopTill();
         if (usb) usb->stop();
+        noPauseAfterWrite.reset();
         Till::TearDown();
     }
 
@@ -80,6 +85,7 @@ protected:
     }
 
     std::unique_ptr<sim::UsbFiscalDevice> usb;
+    std::optional<EnvironmentValue> noPauseAfterWrite;
 };
 
 }  // namespace testsupport

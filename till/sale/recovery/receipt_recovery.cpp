@@ -14,6 +14,7 @@
 #include "realiz_rows.h"
 #include "receipt_number.h"
 #include "receipt_printing.h"
+#include "recovery_decisions.h"
 #include "recovery_messages.h"
 #include "untold_messages.h"
 
@@ -25,9 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-// How REALIZ holds a receipt number: a sale's rows or an annulment's, stored before the kill.
-enum class Stored { No, Sold, Annulled };
 
 std::optional<Stored> storedInRealiz(const QSqlDatabase& db, int number) {
     QSqlQuery query(db);
@@ -356,20 +354,232 @@ ReceiptRecovery accountedFor(Stored stored, int number) {
     return {ReceiptRecovery::Finished, number, FinishedAfterInterruption(number)};
 }
 
-// The step the marker names, or "printed" for a receipt the running close saw wholly printed.
-ClosingStep reachedStep(ClosingStep marked, bool whollyPrinted) {
-    return whollyPrinted && marked == ClosingStep::Numbered ? ClosingStep::Printed : marked;
+// The records a start reads before it decides: the marker, then the pending file, one that no
+// longer reads (spoiled on the disk or by hand) set aside, not dropped, as it may have stood for
+// money. None when the fiscal memory's marker cannot be read. A counter transaction the killed
+// process left open was rolled back by the driver at this process's first use of the store.
+std::optional<StartRecords> readStartRecords(RecoveryContext& ctx, const std::filesystem::path& file) {
+    QString text;
+    if (!ctx.fm.FMRead(kReceiptMarker, text)) return std::nullopt;
+    bool damaged = false;
+    StartRecords records;
+    records.marker = ParseReceiptMarker(text, damaged);
+    if (damaged) return std::nullopt;
+    records.unreadable = SetAsideUnreadableRecord(file, PendingFileReadable);
+    records.pending = LoadPendingReceipt(file);
+    records.owedAnswer = OwedAnswer(file).has_value();
+    return records;
 }
 
-// The one rule for a marked receipt at the next start, for the receipt and for the vouchers it
-// reserved alike: once counted it is finished; before that it is paid once wholly printed, or
-// when a card paid it or a return's refund was paid out (then it is printed again in full), unless
-// a top-up of it was never confirmed by the terminal: the customer got no code, so it is annulled
-// and not counted. An annulment is never finished as paid.
-bool finishedAsPaid(ClosingStep step, const PendingReceipt& pending, const std::vector<PendingVoucher>& vouchers) {
-    if (pending.annulled) return false;
-    if (step == ClosingStep::Counted) return true;
-    return (step == ClosingStep::Printed || !pending.approvedCards.empty()) && TopUpsConfirmed(vouchers);
+// A numbered file no marker names, settled by what REALIZ holds of its number; a command file
+// that asked for the receipt is answered from that.
+ReceiptRecovery settleUnmarkedNumbered(RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending.number);
+    switch (DecideUnmarkedNumbered(stored, pending.holdsCardMoney())) {
+    case UnmarkedSettlement::DatabaseFault:
+        return failed(pending.number, RecoveryFault::Database);
+    case UnmarkedSettlement::SettleCards:
+        return settleUnnumbered(ctx, pending, file);
+    case UnmarkedSettlement::Drop:
+        DropPendingFile(file);
+        return {};
+    case UnmarkedSettlement::AccountedFor:
+        DropPendingFile(file);
+        return accountedFor(*stored, pending.number);
+    case UnmarkedSettlement::NotRegistered:
+        break;
+    }
+    DropPendingFile(file);
+    return {ReceiptRecovery::NotRegistered, 0, pending.annulled ? kAnnulledUnnumberedMessage : kNotRegisteredMessage};
+}
+
+// The file goes once the receipt's answer is written, so a marker that the fiscal memory would not
+// blank at the end of a close outlives it. REALIZ holding rows under the marker's number shows the
+// receipt accounted for: only the marker is left to clear. Without them nothing is left to finish
+// it from: what the fiscal memory and the journal hold of it stays, and the cashier is told to
+// check it.
+ReceiptRecovery settleMarkerWithoutFile(RecoveryContext& ctx, const ReceiptMarker& marker) {
+    const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker.number);
+    if (!stored) return failed(marker.number, RecoveryFault::Database);
+    // The marked number was taken: the counter keeps it from being given again.
+    if (!counterReaches(ctx.fm, marker.number) || !ClearReceiptMarker(ctx.fm))
+        return failed(marker.number, RecoveryFault::FiscalMemory);
+    if (*stored != Stored::No) return accountedFor(*stored, marker.number);
+    ReceiptRecovery settled{ReceiptRecovery::Unsettled, marker.number,
+                            UnfinishedWithoutRecordMessage(marker.number, marker.step == ClosingStep::Counted)};
+    settled.counted = marker.step == ClosingStep::Counted;
+    return settled;
+}
+
+// A file that is another receipt's than the marker's, settled once the marker is cleared as one
+// whose marker is blank, and told with what became of the marked one.
+ReceiptRecovery settleOtherFile(RecoveryContext& ctx, ReceiptRecovery marked) {
+    ReceiptRecovery other = RecoverPendingReceipt(ctx);
+    if (other.outcome == ReceiptRecovery::Failed) return other;
+    // A return open again is what the start shows, with both said.
+    if (other.outcome == ReceiptRecovery::Reopened) {
+        other.message = JoinMessages({marked.message, other.message});
+        return other;
+    }
+    marked.message = JoinMessages({marked.message, other.message});
+    return marked;
+}
+
+// The marked receipt with its own file, as the start settles it.
+struct MarkedReceipt {
+    RecoveryContext& ctx;
+    int number;
+    Stored stored;     // what REALIZ holds of its number
+    ClosingStep step;  // how far its close came (ReachedStep)
+    PendingReceipt& pending;
+    const std::filesystem::path& file;
+    std::vector<PendingVoucher> vouchers;
+};
+
+// The receipt's rows stored by `store` (an earlier run stored none): the failure, if it failed.
+std::optional<ReceiptRecovery> storeRows(const MarkedReceipt& receipt, ReceiptRecovery::Outcome outcome,
+                                         const std::function<void()>& store) {
+    try {
+        store();
+    } catch (const AnnulmentNotPrinted&) {
+        return failed(receipt.number, RecoveryFault::Printer);
+    } catch (const ReceiptStoreError& error) {
+        ReceiptRecovery refused = failed(receipt.number, RecoveryFault::Database);
+        refused.storeRefusal = QString::fromStdString(error.what());
+        refused.refusedAs = outcome;
+        return refused;
+    }
+    ReachClosingStep("recovery-stored");
+    return std::nullopt;
+}
+
+// Stores the receipt's rows unless an earlier run did, then clears the marker. A return open
+// again (`reopen`) keeps its file as that open return, written before the marker goes.
+ReceiptRecovery completeMarked(MarkedReceipt& receipt, ReceiptRecovery::Outcome outcome, const std::function<void()>& store,
+                               const std::optional<PendingReceipt>& reopen = std::nullopt) {
+    RecoveryContext& ctx = receipt.ctx;
+    const int number = receipt.number;
+    if (receipt.stored == Stored::No) {
+        if (std::optional<ReceiptRecovery> refused = storeRows(receipt, outcome, store)) return *refused;
+    }
+    std::vector<TCekaRinda> stockUnknown;
+    if (outcome == ReceiptRecovery::Finished && ctx.stock)
+        stockUnknown = movePendingStock(*ctx.stock, receipt.pending, receipt.file, ctx.tell);
+    if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, receipt.pending, ctx.tell);
+    if (reopen && !SavePendingReceipt(receipt.file, *reopen)) return failed(number, RecoveryFault::Record);
+    if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
+    if (reopen) {
+        ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0,
+                                 JoinMessages({AnnulledAfterInterruption(number), kVoucherReturnReopenedMessage})};
+        reopened.reopened = reopen;
+        return reopened;
+    }
+    DropPendingFile(receipt.file);
+    if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
+    ReceiptRecovery finished{outcome, number, FinishedAfterInterruption(number)};
+    if (!stockUnknown.empty())
+        finished.stockToCheck = StockToCheckMessage(number, stockUnknown, receipt.pending.isReturn);
+    return finished;
+}
+
+// What an annulment at a start settles of the receipt's money first, and says of it: a top-up the
+// terminal never confirmed; a card that paid it gets its money back; a voucher an annulled return
+// asked its service to cancel, no answer kept, is for a person to check with the service, told
+// from the record that outlives this file.
+QStringList settleAnnulledMoney(MarkedReceipt& receipt) {
+    QStringList told;
+    if (!TopUpsConfirmed(receipt.vouchers)) told << kTopUpNotConfirmedMessage;
+    if (receipt.pending.holdsCardMoney()) told << cancelApprovedCards(receipt.ctx, receipt.pending, receipt.file).message;
+    for (const QString& reference : ReturnedVouchersUnanswered(receipt.vouchers)) {
+        const QString message = VoucherCancellationUnknownMessage(reference);
+        KeepUntold(receipt.file.parent_path(), reference, message);
+        told << message;
+    }
+    return told;
+}
+
+// Annulled under its own number, so the number is accounted for on paper, once its money is
+// settled; a return whose voucher its service cancelled is open again.
+ReceiptRecovery annulMarked(MarkedReceipt& receipt) {
+    RecoveryContext& ctx = receipt.ctx;
+    PendingReceipt& pending = receipt.pending;
+    const QStringList told = settleAnnulledMoney(receipt);
+    // Taken once the card money is settled: the open return keeps none of it.
+    const std::optional<PendingReceipt> reopen = ReopenedAfterAnnulment(pending, receipt.vouchers);
+    const bool onPaper = AnnulmentOnPaper(pending, receipt.step);
+    ReceiptRecovery annulled = completeMarked(receipt, ReceiptRecovery::Annulled, [&] {
+        if (ctx.printAnnulled && !onPaper && !printAnnulled(ctx, pending)) throw AnnulmentNotPrinted();
+        StoreAnnulledRows(ctx.posDb,
+                          {receipt.number, pending.rows.Datums, pending.rows.Laiks, RealizKlKods(pending.rows.KlKods),
+                           pending.rows.Kasieris, pending.isReturn},
+                          pending.lines);
+    }, reopen);
+    if (annulled.outcome == ReceiptRecovery::Annulled || annulled.outcome == ReceiptRecovery::Reopened)
+        annulled.message = JoinMessages(QStringList{annulled.message} + told);
+    annulled.notes = JoinMessages(told);
+    return annulled;
+}
+
+// A paid receipt printed again in full under its number, then marked printed. A first printing not
+// on record as begun would be printed unmarked again after a kill in it.
+std::optional<RecoveryFault> printPaidAgain(MarkedReceipt& receipt) {
+    bool again = true;
+    if (receipt.pending.unprinted) {
+        receipt.pending.unprinted = false;
+        again = !SavePendingReceipt(receipt.file, receipt.pending);
+    }
+    if (!printPaid(receipt.ctx, receipt.pending, again)) return RecoveryFault::Printer;
+    if (!WriteReceiptMarker(receipt.ctx.fm, {receipt.number, ClosingStep::Printed})) return RecoveryFault::FiscalMemory;
+    ReachClosingStep("recovery-printed");
+    return std::nullopt;
+}
+
+// A wholly printed receipt counted: the customer's slips are on paper with the receipt, the
+// merchant's follow, unless the file says they were printed before the till ended; then the same
+// counter texts again (on the kinds without transactions some may be written already).
+std::optional<RecoveryFault> countPrinted(MarkedReceipt& receipt) {
+    if (slipsFollow(receipt.pending)) {
+        printSlips(receipt.ctx, receipt.pending, 1);
+        KeepSlipsPrinted(receipt.file, receipt.pending);
+    }
+    TFMProc& fm = receipt.ctx.fm;
+    if (!WriteDayCounters(fm, receipt.pending.counters,
+                          [&] { return WriteReceiptMarker(fm, {receipt.number, ClosingStep::Counted}); }))
+        return RecoveryFault::FiscalMemory;
+    ReachClosingStep("recovery-counted");
+    return std::nullopt;
+}
+
+// Finished as paid: printed again and counted as `plan` says, then stored.
+ReceiptRecovery finishMarked(MarkedReceipt& receipt, const MarkedPlan& plan) {
+    if (plan.printAgain) {
+        if (const std::optional<RecoveryFault> fault = printPaidAgain(receipt)) return failed(receipt.number, *fault);
+    }
+    if (plan.count) {
+        if (const std::optional<RecoveryFault> fault = countPrinted(receipt)) return failed(receipt.number, *fault);
+    }
+    // A voucher the start bought is stored as its purchase answered, as the close would have.
+    PendingReceipt& pending = receipt.pending;
+    TakePurchaseReferences(pending.lines, receipt.vouchers);
+    return completeMarked(receipt, ReceiptRecovery::Finished, [&] {
+        StoreReceiptRows(receipt.ctx.posDb, pending.closing(), pending.rows, pending.approvedCards);
+    });
+}
+
+// The marked receipt with its own file: its number kept taken, then settled as DecideMarked says.
+ReceiptRecovery settleMarked(RecoveryContext& ctx, const ReceiptMarker& marker, PendingReceipt& pending,
+                             const std::filesystem::path& file) {
+    if (!counterReaches(ctx.fm, marker.number)) return failed(marker.number, RecoveryFault::FiscalMemory);
+    const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker.number);
+    if (!stored) return failed(marker.number, RecoveryFault::Database);
+    MarkedReceipt receipt{ctx,     marker.number, *stored, ReachedStep(marker.step, ctx.whollyPrinted),
+                          pending, file,          LoadPendingVouchers(file)};
+    const MarkedPlan plan = DecideMarked(*stored, receipt.step, FinishedAsPaid(receipt.step, pending, receipt.vouchers));
+    if (plan.kind == MarkedPlan::Annul) return annulMarked(receipt);
+    if (plan.kind == MarkedPlan::Finish) return finishMarked(receipt, plan);
+    if (!ClearReceiptMarker(ctx.fm)) return failed(marker.number, RecoveryFault::FiscalMemory);
+    DropPendingFile(file);
+    return accountedFor(*stored, marker.number);
 }
 
 }  // namespace
@@ -383,7 +593,7 @@ std::optional<bool> PendingReceiptIsPaid(TFMProc& fm, const std::filesystem::pat
     const std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
     if (!marker) return pending && refundedInFull(*pending);
     return pending && pending->number == marker->number &&
-           finishedAsPaid(reachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
+           FinishedAsPaid(ReachedStep(marker->step, whollyPrinted), *pending, LoadPendingVouchers(file));
 }
 
 void ReopenReceipt(const PendingReceipt& reopened, TCekasStavoklis& open) {
@@ -403,189 +613,30 @@ bool RefundedReturnOnRecord(const std::filesystem::path& file) {
     return pending && refundedInFull(*pending) && !OwedAnswer(file);
 }
 
+
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx) {
-    // A counter transaction the killed process left open was rolled back by the driver at this
-    // process's first use of the store.
-    QString text;
-    if (!ctx.fm.FMRead(kReceiptMarker, text)) return failed(0, RecoveryFault::FiscalMemory);
-    bool damaged = false;
-    const std::optional<ReceiptMarker> marker = ParseReceiptMarker(text, damaged);
     const std::filesystem::path file = ctx.folder / kPendingReceiptFile;
-    if (damaged) return failed(0, RecoveryFault::FiscalMemory);
-    // A file that is there but no longer reads (spoiled on the disk or by hand) may have stood for
-    // money: it is set aside, not dropped, and the cashier is told what to check.
-    const bool unreadable = SetAsideUnreadableRecord(file, PendingFileReadable);
-    std::optional<PendingReceipt> pending = LoadPendingReceipt(file);
-    if (!marker) {
-        // No receipt marked. A file kept for a stored receipt's owed answer stays for the start to
-        // answer it (its card rows are on that stored receipt).
-        if (OwedAnswer(file)) return {};
-        if (unreadable) return {ReceiptRecovery::Unsettled, 0, kUnreadableUnmarkedReceiptMessage};
-        if (!pending) {
-            DropPendingFile(file);
-            return {};
-        }
-        // The card money of a receipt never numbered goes back, unless it refunded a return.
-        if (pending->number < 1) return settleUnnumbered(ctx, *pending, file);
-        // A numbered file whose marker is blank: the receipt's close ended after the marker was
-        // cleared and before the file went, or before the marker was ever written (its number
-        // not taken: nothing of it counted). REALIZ tells which; a command file that asked for it
-        // is answered from that. Card money on a stored receipt paid it and is never given back.
-        const std::optional<Stored> stored = storedInRealiz(ctx.posDb, pending->number);
-        if (!stored && pending->holdsCardMoney()) return failed(pending->number, RecoveryFault::Database);
-        if (stored == Stored::No && pending->holdsCardMoney()) return settleUnnumbered(ctx, *pending, file);
+    std::optional<StartRecords> records = readStartRecords(ctx, file);
+    if (!records) return failed(0, RecoveryFault::FiscalMemory);
+    switch (DecideStart(*records)) {
+    case StartCase::Nothing:
+        return {};
+    case StartCase::UnreadableUnmarked:
+        return {ReceiptRecovery::Unsettled, 0, kUnreadableUnmarkedReceiptMessage};
+    case StartCase::NoFile:
         DropPendingFile(file);
-        if (!stored) return {};
-        if (*stored != Stored::No) return accountedFor(*stored, pending->number);
-        return {ReceiptRecovery::NotRegistered, 0, pending->annulled ? kAnnulledUnnumberedMessage : kNotRegisteredMessage};
+        return {};
+    case StartCase::Unnumbered:
+        return settleUnnumbered(ctx, *records->pending, file);
+    case StartCase::UnmarkedNumbered:
+        return settleUnmarkedNumbered(ctx, *records->pending, file);
+    case StartCase::MarkerWithoutFile: {
+        const ReceiptRecovery marked = settleMarkerWithoutFile(ctx, *records->marker);
+        if (marked.outcome == ReceiptRecovery::Failed || !records->pending) return marked;
+        return settleOtherFile(ctx, marked);
     }
-    if (!pending || pending->number != marker->number) {
-        // The file goes once the receipt's answer is written, so a marker that the fiscal memory
-        // would not blank at the end of a close outlives it. REALIZ holding rows under the
-        // marker's number shows the receipt accounted for: only the marker is left to clear.
-        const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
-        if (!stored) return failed(marker->number, RecoveryFault::Database);
-        // The marked number was taken: the counter keeps it from being given again.
-        if (!counterReaches(ctx.fm, marker->number) || !ClearReceiptMarker(ctx.fm))
-            return failed(marker->number, RecoveryFault::FiscalMemory);
-        ReceiptRecovery settled = accountedFor(*stored, marker->number);
-        // Nothing is left to finish it from: what the fiscal memory and the journal hold of it
-        // stays, and the cashier is told to check it.
-        if (*stored == Stored::No) {
-            settled = {ReceiptRecovery::Unsettled, marker->number,
-                       UnfinishedWithoutRecordMessage(marker->number, marker->step == ClosingStep::Counted)};
-            settled.counted = marker->step == ClosingStep::Counted;
-        }
-        if (!pending) return settled;
-        // The file is another receipt's: it is settled as one whose marker is blank.
-        ReceiptRecovery other = RecoverPendingReceipt(ctx);
-        if (other.outcome == ReceiptRecovery::Failed) return other;
-        // A return open again is what the start shows, with both said.
-        if (other.outcome == ReceiptRecovery::Reopened) {
-            other.message = JoinMessages({settled.message, other.message});
-            return other;
-        }
-        settled.message = JoinMessages({settled.message, other.message});
-        return settled;
+    case StartCase::Marked:
+        break;
     }
-    if (!counterReaches(ctx.fm, marker->number)) return failed(marker->number, RecoveryFault::FiscalMemory);
-    const std::optional<Stored> stored = storedInRealiz(ctx.posDb, marker->number);
-    if (!stored) return failed(marker->number, RecoveryFault::Database);
-    const int number = marker->number;
-    if (*stored == Stored::Sold && marker->step != ClosingStep::Counted) {
-        // A sale is stored only once counted, so a marker that says less is behind what was done
-        // (a record put back by hand): counting its texts again would take back whatever was
-        // counted after it. Only the marker and the file are left to clear.
-        if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
-        DropPendingFile(file);
-        return accountedFor(*stored, number);
-    }
-
-    // Stores the receipt's rows unless an earlier run did, then clears the marker. A return open
-    // again (`reopen`) keeps its file as that open return, written before the marker goes.
-    const auto complete = [&](ReceiptRecovery::Outcome outcome, const std::function<void()>& store,
-                              const std::optional<PendingReceipt>& reopen = std::nullopt) -> ReceiptRecovery {
-        if (*stored == Stored::No) {
-            try {
-                store();
-            } catch (const AnnulmentNotPrinted&) {
-                return failed(number, RecoveryFault::Printer);
-            } catch (const ReceiptStoreError& error) {
-                ReceiptRecovery refused = failed(number, RecoveryFault::Database);
-                refused.storeRefusal = QString::fromStdString(error.what());
-                refused.refusedAs = outcome;
-                return refused;
-            }
-            ReachClosingStep("recovery-stored");
-        }
-        std::vector<TCekaRinda> stockUnknown;
-        if (outcome == ReceiptRecovery::Finished && ctx.stock)
-            stockUnknown = movePendingStock(*ctx.stock, *pending, file, ctx.tell);
-        if (outcome == ReceiptRecovery::Finished) markPendingOrderLines(ctx.posDb, *pending, ctx.tell);
-        if (reopen && !SavePendingReceipt(file, *reopen)) return failed(number, RecoveryFault::Record);
-        if (!ClearReceiptMarker(ctx.fm)) return failed(number, RecoveryFault::FiscalMemory);
-        if (reopen) {
-            ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0,
-                                     JoinMessages({AnnulledAfterInterruption(number), kVoucherReturnReopenedMessage})};
-            reopened.reopened = reopen;
-            return reopened;
-        }
-        DropPendingFile(file);
-        if (outcome == ReceiptRecovery::Annulled) return {outcome, number, AnnulledAfterInterruption(number)};
-        ReceiptRecovery finished{outcome, number, FinishedAfterInterruption(number)};
-        if (!stockUnknown.empty()) finished.stockToCheck = StockToCheckMessage(number, stockUnknown, pending->isReturn);
-        return finished;
-    };
-
-    ClosingStep step = reachedStep(marker->step, ctx.whollyPrinted);
-    const std::vector<PendingVoucher> vouchers = LoadPendingVouchers(file);
-    if (!finishedAsPaid(step, *pending, vouchers)) {
-        // Cut before it was wholly printed, or with a top-up the terminal never confirmed: annulled
-        // under its own number, as an open receipt is annulled when the program ends, so the
-        // number is accounted for on paper; a card that paid it gets its money back.
-        QStringList told;
-        if (!TopUpsConfirmed(vouchers)) told << kTopUpNotConfirmedMessage;
-        if (pending->holdsCardMoney()) told << cancelApprovedCards(ctx, *pending, file).message;
-        // A voucher an annulled return asked its service to cancel, no answer kept: a person checks
-        // the service, told from the record that outlives this file.
-        for (const QString& reference : ReturnedVouchersUnanswered(vouchers)) {
-            const QString message = VoucherCancellationUnknownMessage(reference);
-            KeepUntold(file.parent_path(), reference, message);
-            told << message;
-        }
-        // A return whose voucher its service cancelled owes the customer that money, which is never
-        // annulled away: its number is annulled on paper, and the return is open again under none,
-        // for its money to be paid.
-        std::optional<PendingReceipt> reopen;
-        if (pending->isReturn && !pending->annulled && ReturnedVoucherCancelled(vouchers)) {
-            reopen = *pending;
-            reopen->number = 0;
-            reopen->rows.CekaNr = 0;
-            reopen->counters.clear();
-            reopen->unprinted = false;
-        }
-        // An annulment marked printed, or whose file says so, is on paper already.
-        const bool onPaper = pending->annulled && (step == ClosingStep::Printed || pending->annulmentPrinted);
-        ReceiptRecovery annulled = complete(ReceiptRecovery::Annulled, [&] {
-            if (ctx.printAnnulled && !onPaper && !printAnnulled(ctx, *pending)) throw AnnulmentNotPrinted();
-            StoreAnnulledRows(ctx.posDb,
-                              {number, pending->rows.Datums, pending->rows.Laiks, RealizKlKods(pending->rows.KlKods),
-                               pending->rows.Kasieris, pending->isReturn},
-                              pending->lines);
-        }, reopen);
-        if (annulled.outcome == ReceiptRecovery::Annulled || annulled.outcome == ReceiptRecovery::Reopened)
-            annulled.message = JoinMessages(QStringList{annulled.message} + told);
-        annulled.notes = JoinMessages(told);
-        return annulled;
-    }
-    if (step == ClosingStep::Numbered && *stored == Stored::No) {
-        // The card has paid it, or a return's refund was paid out: never annulled, printed again in
-        // full and finished.
-        // A first printing not on record as begun would be printed unmarked again after a kill in it.
-        bool again = true;
-        if (pending->unprinted) {
-            pending->unprinted = false;
-            again = !SavePendingReceipt(file, *pending);
-        }
-        if (!printPaid(ctx, *pending, again)) return failed(number, RecoveryFault::Printer);
-        if (!WriteReceiptMarker(ctx.fm, {number, ClosingStep::Printed})) return failed(number, RecoveryFault::FiscalMemory);
-        ReachClosingStep("recovery-printed");
-        step = ClosingStep::Printed;
-    }
-    if (step == ClosingStep::Printed) {
-        // The customer's slips are on paper with the receipt; the merchant's follow, unless the
-        // file says they were printed before the till ended.
-        if (slipsFollow(*pending)) {
-            printSlips(ctx, *pending, 1);
-            KeepSlipsPrinted(file, *pending);
-        }
-        // The same texts again: on the kinds without transactions some may be written already.
-        if (!WriteDayCounters(ctx.fm, pending->counters,
-                              [&] { return WriteReceiptMarker(ctx.fm, {number, ClosingStep::Counted}); }))
-            return failed(number, RecoveryFault::FiscalMemory);
-        ReachClosingStep("recovery-counted");
-    }
-    // A voucher the start bought is stored as its purchase answered, as the close would have.
-    TakePurchaseReferences(pending->lines, vouchers);
-    return complete(ReceiptRecovery::Finished, [&] { StoreReceiptRows(ctx.posDb, pending->closing(), pending->rows, pending->approvedCards); });
+    return settleMarked(ctx, *records->marker, *records->pending, file);
 }
