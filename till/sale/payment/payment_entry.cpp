@@ -226,11 +226,37 @@ void PaymentEntryFlow::PaymentKey(int& key) {
 }
 
 bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
-    TCekasStavoklis& r = w_.Ceks();
     cardRowRefused_ = false;
     // Before any card is charged: an approval is kept in the pending file, which still holds the
     // unstored receipt.
     if (!engine_.StoreUnstoredReceipt(p_.Vouchers())) return false;
+    PaymentEntry entry = EntryOfReceipt(lineText);
+    // A sale's card rows take up what the terminal approved already, as they are charged.
+    double covered = entry.standing;
+    std::vector<ApprovedCard> charges;  // a return by number's receipt's, each with what it has left
+    entry.chargeCard = [this, &covered, &charges](const TApmaksasRinda& row, const PaymentResult& payment) {
+        return ChargeCardRow(row, payment, covered, charges);
+    };
+    if (entry.isReturn && !ReadyToPayBack(entry, charges)) return false;
+    const std::size_t approvalsBefore = w_.Ceks().approvedCards.size();
+    bool depositLine = false;
+    PaymentResult result = ReadPayment(entry, depositLine);
+    w_.Ceks().Sanemts = 0;
+    if (result.verdict == PaymentResult::Accepted && Cents(covered) > 0) {
+        result.verdict = PaymentResult::Refused;
+        result.message = ApprovedCardsLeftMessage(covered);
+        result.clearField = true;
+    }
+    // The deposit line stood only for this payment: a refused one leaves the receipt as the
+    // cashier had it, unless a card already paid part of the deposit (the line is that money's
+    // receipt, kept with the approval until the payment goes through or is annulled).
+    if (result.verdict != PaymentResult::Accepted)
+        return RefusePayment(result, depositLine && w_.Ceks().approvedCards.size() == approvalsBefore);
+    return TakePayment(result, entry.isReturn);
+}
+
+PaymentEntry PaymentEntryFlow::EntryOfReceipt(const QString& lineText) const {
+    const TCekasStavoklis& r = w_.Ceks();
     const PaymentWindow::Settings s = p_.ClosingIestatijumi();
     const CustomerBlock customer = w_.Customer();
     PaymentEntry entry;
@@ -247,60 +273,54 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     entry.rate = [this](const QString& code) { return GetValutasKurss(w_.PosDb(), code); };
     // Rows the terminal already approved in this receipt are never sent again: a sale's card rows
     // take them up; a return's refunds stand as its first card row, and its payment pays the rest.
-    double covered = 0;
-    for (const ApprovedCard& card : r.approvedCards) covered += std::fabs(card.Summa);
-    if (entry.isReturn) {
-        entry.refunded = covered;
-        covered = 0;
-    } else {
-        entry.standing = covered;
-    }
-    std::vector<ApprovedCard> charges;  // a return by number's receipt's, each with what it has left
-    entry.chargeCard = [this, &covered, &charges](const TApmaksasRinda& row, const PaymentResult& payment) {
-        return ChargeCardRow(row, payment, covered, charges);
-    };
-    if (entry.isReturn && r.returnedReceipt > 0 && !ReturnKindsLeft(entry, charges)) return false;
+    double approved = 0;
+    for (const ApprovedCard& card : r.approvedCards) approved += std::fabs(card.Summa);
+    if (entry.isReturn) entry.refunded = approved;
+    else entry.standing = approved;
+    return entry;
+}
+
+bool PaymentEntryFlow::ReadyToPayBack(PaymentEntry& entry, std::vector<ApprovedCard>& charges) {
+    if (w_.Ceks().returnedReceipt > 0 && !ReturnKindsLeft(entry, charges)) return false;
     // A voucher comes back cancelled at its service before any of the return's money goes back.
-    if (entry.isReturn && !p_.Vouchers().CancelReturnedVouchers([this] { return KeepOpenCards(std::nullopt, PaymentResult{}); })) {
+    if (!p_.Vouchers().CancelReturnedVouchers([this] { return KeepOpenCards(std::nullopt, PaymentResult{}); })) {
         w_.SetEntryText(QString());
         return false;
     }
+    return true;
+}
 
+PaymentResult PaymentEntryFlow::ReadPayment(PaymentEntry& entry, bool& depositLine) {
+    TCekasStavoklis& r = w_.Ceks();
     PaymentResult result = ParsePaymentText(entry);
-    const bool depositLine = result.verdict == PaymentResult::DepositLine;
-    const std::size_t approvalsBefore = r.approvedCards.size();
-    if (depositLine) {
-        r.CekaRindas[std::size_t(r.RinduSkaits)] = KlientaIemaksasRinda(result.depositAmount);
-        ++r.RinduSkaits;
+    depositLine = result.verdict == PaymentResult::DepositLine;
+    if (!depositLine) return result;
+    r.CekaRindas[std::size_t(r.RinduSkaits)] = KlientaIemaksasRinda(result.depositAmount);
+    ++r.RinduSkaits;
+    engine_.RefreshPirkumuSaraksts();
+    entry.CekaSumma = r.CekaSumma;
+    entry.lineCount = r.RinduSkaits;
+    return ParsePaymentText(entry);
+}
+
+bool PaymentEntryFlow::RefusePayment(const PaymentResult& result, bool dropDepositLine) {
+    if (dropDepositLine) {
+        --w_.Ceks().RinduSkaits;
         engine_.RefreshPirkumuSaraksts();
-        entry.CekaSumma = r.CekaSumma;
-        entry.lineCount = r.RinduSkaits;
-        result = ParsePaymentText(entry);
     }
-    r.Sanemts = 0;
-    if (result.verdict == PaymentResult::Accepted && Cents(covered) > 0) {
-        result.verdict = PaymentResult::Refused;
-        result.message = ApprovedCardsLeftMessage(covered);
-        result.clearField = true;
-    }
-    if (result.verdict != PaymentResult::Accepted) {
-        // The deposit line stood only for this payment: a refused one leaves the receipt as the
-        // cashier had it, unless a card already paid part of the deposit (the line is that
-        // money's receipt, kept with the approval until the payment goes through or is annulled).
-        if (depositLine && r.approvedCards.size() == approvalsBefore) {
-            --r.RinduSkaits;
-            engine_.RefreshPirkumuSaraksts();
-        }
-        // The sums as the refusal leaves them, as a start shows a receipt it brings back: a return
-        // the terminal refunded part of shows its refund and what is left to pay at once.
-        engine_.ShowSummas();
-        if (!result.message.isEmpty()) w_.ShowPazinojums(result.message);
-        // A card refused after others refunded part of the return: what is left to pay is said.
-        else if (const std::optional<PartRefund> part = engine_.ReturnRefundedInPart())
-            w_.ShowPazinojums(ReturnRestMessage(part->refunded, part->rest));
-        if (result.clearField) w_.SetEntryText(QString());
-        return false;
-    }
+    // The sums as the refusal leaves them, as a start shows a receipt it brings back: a return the
+    // terminal refunded part of shows its refund and what is left to pay at once.
+    engine_.ShowSummas();
+    if (!result.message.isEmpty()) w_.ShowPazinojums(result.message);
+    // A card refused after others refunded part of the return: what is left to pay is said.
+    else if (const std::optional<PartRefund> part = engine_.ReturnRefundedInPart())
+        w_.ShowPazinojums(ReturnRestMessage(part->refunded, part->rest));
+    if (result.clearField) w_.SetEntryText(QString());
+    return false;
+}
+
+bool PaymentEntryFlow::TakePayment(const PaymentResult& result, bool isReturn) {
+    TCekasStavoklis& r = w_.Ceks();
     // Recorded as taken, each row with its kind and amount written out (the refunds, and a charge
     // standing, as the rows they stand for): read back by the same rule, whatever form was typed.
     // A foreign currency's one row keeps its code.
@@ -311,7 +331,7 @@ bool PaymentEntryFlow::EnterPayment(const QString& lineText) {
     valutasKurss_ = result.valutasKurss;
     engine_.ShowSummas();
     if (TPrintClass* printer = w_.Printer()) {
-        const auto [line1, line2] = PaymentDisplayLines(entry.isReturn, r.CekaSumma, r.Sanemts);
+        const auto [line1, line2] = PaymentDisplayLines(isReturn, r.CekaSumma, r.Sanemts);
         printer->PrintUzDispleja(line1, line2);
     }
     SpeakAmounts({{kSpokenReceived, r.Sanemts}, {kSpokenChange, ChangeGiven(r.Sanemts, r.CekaSumma)}});
@@ -393,7 +413,6 @@ bool PaymentEntryFlow::Close() {
     TPrintClass* printer = w_.Printer();
     TFMProc* fm = w_.FiscalMemory();
     if (!printer || !fm) FiscalFailure();
-    CardSteps& card = p_.Card();
     // Before anything is printed, what finishing the receipt needs goes into the pending file and
     // the marker is committed with the receipt number: a till killed from here on finishes the
     // receipt at its next start, and a close that cannot go on finishes it the same way now.
@@ -402,15 +421,7 @@ bool PaymentEntryFlow::Close() {
                          [this](int number) { return ClosingRows(number); });
     marked.keepApprovedCards(r.approvedCards);
     marked.paysOrderLines(r.OrderLines);
-    ReceiptPrintJob job;
-    job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
-    job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
-    job.printingBegins = [&marked] { return marked.printingBegins(); };
-    // Approvals kept from earlier tries of this payment are settled and slipped like a fresh one.
-    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards) ? 1 : 0;
-    job.KasierisFullName = s.KasierisFullName;
-    job.now = Now();
-    job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
+    const ReceiptPrintJob job = PrintJob(marked, s.KasierisFullName);
     const int printed = PrintAllCeks(job, receipt, s.closing, *printer, *fm, *this, r.PedejaisCeks);
     // A line that could not be printed comes after the number: the receipt is finished here.
     if (printed == kPrintAllCeksLineFailed) return FinishInterrupted({}, false);
@@ -422,20 +433,46 @@ bool PaymentEntryFlow::Close() {
         r.Sanemts = 0;
         return false;
     }
+    if (!FinishPrinted(marked, job.KartesCeks != 0)) return false;
+    // The printer did not print the next receipt's header: the stored receipt is the last one
+    // this run prints.
+    if (printed == kPrintAllCeksHeaderFailed) {
+        w_.ShowDialog(kDarbsTiekPartraukts);
+        platform::ui::endProgram(1);
+    }
+    return true;
+}
+
+ReceiptPrintJob PaymentEntryFlow::PrintJob(MarkedClosing& marked, const QString& kasierisFullName) {
+    const TCekasStavoklis& r = w_.Ceks();
+    CardSteps& card = p_.Card();
+    ReceiptPrintJob job;
+    job.prepare = [&marked](const QString& taxRates) { return marked.prepare(taxRates); };
+    job.beforePrinting = [&marked](int number) { return marked.beforePrinting(number); };
+    job.printingBegins = [&marked] { return marked.printingBegins(); };
+    // Approvals kept from earlier tries of this payment are settled and slipped like a fresh one.
+    job.KartesCeks = !r.approvedCards.empty() && card.CardSlipFollows(w_.EntryText(), r.approvedCards) ? 1 : 0;
+    job.KasierisFullName = kasierisFullName;
+    job.now = Now();
+    job.printCardSlip = [&card](int copy) { card.PrintCardSlip(copy); };
+    return job;
+}
+
+bool PaymentEntryFlow::FinishPrinted(MarkedClosing& marked, bool cardSlip) {
+    TFMProc* fm = w_.FiscalMemory();
     // From here on the receipt is paid and wholly printed: a store another program holds for a
     // while is waited for, and a module that did not take the mark at once gets a second try.
     const auto markPrinted = [&] { return fm->FMWhileStoreBusy([&] { return marked.printed(); }); };
     if (!markPrinted() && !markPrinted()) return FinishInterrupted({}, true);
     ReachClosingStep("printed");
-    if (job.KartesCeks != 0) {
-        card.PrintCardSlip(1);
+    if (cardSlip) {
+        p_.Card().PrintCardSlip(1);
         marked.slipsPrinted();
     }
     p_.Vouchers().AfterPrinting();
     // The customer pays for no top-up the terminal did not issue: the printed receipt is annulled
     // under its number.
     if (!p_.Vouchers().TopUpsIssued()) return FinishInterrupted(kTopUpNotIssuedMessage, true);
-
     // The counters and the marker's next step in one transaction.
     if (!fm->FMWhileStoreBusy([&] { return marked.count(); })) {
         w_.SetStatusText("PutInFM = " + QString::number(kPutInFMFailure));
@@ -444,12 +481,6 @@ bool PaymentEntryFlow::Close() {
     ReachClosingStep("counted");
     SaveCeku(marked);
     p_.CheckNaudasLadi();
-    // The printer did not print the next receipt's header: the stored receipt is the last one
-    // this run prints.
-    if (printed == kPrintAllCeksHeaderFailed) {
-        w_.ShowDialog(kDarbsTiekPartraukts);
-        platform::ui::endProgram(1);
-    }
     return true;
 }
 

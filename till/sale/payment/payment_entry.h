@@ -21,6 +21,7 @@
 
 class SaleEngine;
 class SaleWindow;
+struct ReceiptPrintJob;
 
 // Card charges during payment, by the configured terminal. The defaults are a till without one:
 // nothing to charge, no slip.
@@ -120,7 +121,27 @@ private:
     // receipt's card charges with what each has left. False (the cashier told) when the journal
     // cannot be read.
     bool ReturnKindsLeft(PaymentEntry& entry, std::vector<ApprovedCard>& charges);
+    // The steps of a payment text, in the order EnterPayment takes them: the entry of the open
+    // receipt (its approvals standing as a sale's charge or a return's refunds); a return made
+    // ready to pay back (what each kind may pay back, the vouchers cancelled at their service);
+    // the text read (a deposit line put first on a receipt of none); a refusal shown, or the
+    // payment taken and the receipt closed.
+    PaymentEntry EntryOfReceipt(const QString& lineText) const;
+    bool ReadyToPayBack(PaymentEntry& entry, std::vector<ApprovedCard>& charges);
+    // `depositLine`: the customer's deposit line was put on the receipt for it.
+    PaymentResult ReadPayment(PaymentEntry& entry, bool& depositLine);
+    // Shows the refusal and empties the field when it says so; `dropDepositLine` takes off the
+    // deposit line put for it. False.
+    bool RefusePayment(const PaymentResult& result, bool dropDepositLine);
+    // Books the accepted payment on the receipt, shows it, reserves its vouchers and closes the
+    // receipt. True when it was closed.
+    bool TakePayment(const PaymentResult& result, bool isReturn);
     bool Close();
+    // The printing of the receipt under `marked`, each step of it kept by the marker.
+    ReceiptPrintJob PrintJob(MarkedClosing& marked, const QString& kasierisFullName);
+    // A receipt paid and wholly printed: marked printed, its card slip (`cardSlip`) and vouchers
+    // done, counted and stored. False when it had to be finished another way.
+    bool FinishPrinted(MarkedClosing& marked, bool cardSlip);
     // The one way out of a close that stops once its receipt number is taken (a line the printer
     // did not print, a top-up the terminal refused, a fiscal-memory failure): the receipt is
     // finished now by the rule a start after a kill follows, counted and stored or annulled under

@@ -1,18 +1,12 @@
 #include "payment_text.h"
 
+#include "payment_text_steps.h"
 #include "text_format.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <string>
-
-namespace {
-// The most money a payment may bring: 10000 in the receipt currency.
-constexpr long long kMostReceivedCents = 1000000;
-}  // namespace
+#include <utility>
 
 int PosN(const QString& sub, const QString& text, int n) {
     if (sub.isEmpty() || n < 1) return 0;
@@ -179,86 +173,33 @@ QString UnknownCurrencyMessage(const QString& code) {
 
 namespace {
 
-PaymentResult refuse(QString message, bool clearField) {
+PaymentResult refused(PaymentRefusal refusal) {
     PaymentResult result;
     result.verdict = PaymentResult::Refused;
-    result.message = std::move(message);
-    result.clearField = clearField;
+    result.message = std::move(refusal.message);
+    result.clearField = refusal.clearField;
     return result;
 }
 
-// A row whose whole cents are above what a payment may bring in all, refused before they are summed.
-bool aboveMostReceived(double amount) { return !(std::fabs(amount) * 100 < double(kMostReceivedCents) + 0.5); }
-
-QString mostReceivedMessage(const QString& currency) { return "Apmaksas summa nedrīkst būt lielāka par " + currency + " 10000"; }
-
-}  // namespace
-
-namespace {
-
-// What a return's rows give back, checked against what it has left to pay.
-struct ReturnPayout {
-    QString refusal;              // empty: the rows may go
-    long long addedCents = 0;      // a plain return's rest, paid out in cash as a row of its own
-    bool restOpen = false;         // card rows give back part of it, and the rest stays open
-};
-
-// The rows a return by receipt number pays a kind beyond what that kind has left of the receipt
-// (`left`, less the refunds standing on the return, which are its first card row): the refusal
-// naming what each kind has left. Empty when every kind is within its bound.
-QString KindsBoundRefusal(const PaymentEntry& entry, const PaymentResult& result, long long refundedCents) {
-    std::vector<KindCents> byKind;
-    for (int r = 0; r < result.rowCount; ++r) {
-        const TApmaksasRinda& row = result.rows[std::size_t(r)];
-        const int kind = CashKind(row.Veids) ? kCashKind : row.Veids;
-        const auto found = std::find_if(byKind.begin(), byKind.end(), [&](const KindCents& k) { return k.kind == kind; });
-        if (found == byKind.end()) byKind.push_back({kind, -Cents(row.Summa)});
-        else found->cents -= Cents(row.Summa);
-    }
-    for (const KindCents& k : byKind) {
-        const auto limit =
-            std::find_if(entry.kindsLeft->begin(), entry.kindsLeft->end(), [&](const KindCents& l) { return l.kind == k.kind; });
-        if (k.cents > (limit == entry.kindsLeft->end() ? 0 : limit->cents))
-            return ReturnKindsMessage(KindsLeftBesideRefunds(*entry.kindsLeft, refundedCents), entry.kinds);
-    }
-    return {};
+// No lines yet: the customer's deposit goes onto the receipt as its line first.
+PaymentResult depositLine(const PaymentStep<double>& deposit) {
+    if (const PaymentRefusal* refusal = RefusalOf(deposit)) return refused(*refusal);
+    PaymentResult result;
+    result.verdict = PaymentResult::DepositLine;
+    result.depositAmount = std::get<double>(deposit);
+    return result;
 }
 
-// A return's rows against what it has left to pay (`due`, its refunds standing off), in whole
-// cents as they will be sent and booked (a row of 0 being the whole rest). Never more than that,
-// whatever kind the list shows: neither the card nor the drawer hands out money no line books. A
-// return by receipt number pays each kind at most what the receipt has left of it; rows short of
-// the rest there are card rows alone, refunded on the terminal, with the rest left open (money of
-// another kind cannot stand on an open return). A plain return's rest is paid out in cash, as its
-// own row, so that the paper, the counters and the journal show every kind it paid out; one cash
-// row typed short is refused (it would book the whole return and hand out only that part).
-ReturnPayout CheckReturnRows(const PaymentEntry& entry, PaymentResult& result, long long refundedCents, double due) {
-    const std::size_t first = refundedCents > 0 ? 1 : 0;
-    const auto typed = [&] { return std::span(result.rows).subspan(first, std::size_t(result.rowCount) - first); };
-    long long paid = PaidOutCents(typed());
-    const long long dueCents = Cents(due);
-    // After refunds, the rest (on a plain return exactly): they are never asked of the terminal again.
-    if (refundedCents > 0 && (result.rowCount < 2 || paid > dueCents || (paid < dueCents && !entry.kindsLeft)))
-        return {ReturnRestMessage(double(refundedCents) / 100, due)};
-    if (PaysOutAboveLeft(paid, due)) return {ReturnAboveLeftMessage(due)};
-    if (entry.kindsLeft)
-        if (QString refusal = KindsBoundRefusal(entry, result, refundedCents); !refusal.isEmpty()) return {refusal};
-    ReturnPayout payout;
-    if (paid < dueCents) {
-        const auto card = [](const TApmaksasRinda& row) { return row.Veids == kCardKind; };
-        if (entry.kindsLeft && !std::all_of(typed().begin(), typed().end(), card))
-            return {ReturnShortMessage(due)};
-        if (entry.kindsLeft) payout.restOpen = true;
-        else if (result.rowCount == 1 && result.rows[0].Veids == kCashKind) return {kReturnCashMessage};
-        else if (result.rowCount == MaxApmaksas) return {ReturnShortMessage(due)};
-        else {
-            const std::optional<PaymentKind> cash = entry.kinds ? entry.kinds->find(kCashKind) : std::nullopt;
-            payout.addedCents = dueCents - paid;
-            result.rows[std::size_t(result.rowCount++)] = {-double(payout.addedCents) / 100, cash ? cash->text : QString(), kCashKind};
-            paid = dueCents;
-        }
-    }
-    return payout;
+PaymentResult accepted(const TakenPayment& taken, const QString& currency) {
+    PaymentResult result;
+    result.verdict = PaymentResult::Accepted;
+    result.rows = taken.rows;
+    result.rowCount = taken.rowCount;
+    result.Sanemts = double(taken.cents) / 100;
+    result.ApmValuta = currency;
+    result.valutasKurss = taken.valutasKurss;
+    result.text = KeptPaymentText(taken);
+    return result;
 }
 
 }  // namespace
@@ -266,182 +207,27 @@ ReturnPayout CheckReturnRows(const PaymentEntry& entry, PaymentResult& result, l
 bool StandingChargePaidBeside(long long total, long long paid) { return paid < total; }
 
 PaymentResult ParsePaymentText(const PaymentEntry& entry) {
-    const QString& typed = entry.text;
-    if (!entry.isReturn && typed.trimmed().size() == 1) return refuse(kNoAmountMessage, false);
-
-    PaymentResult result;
-    QString work = typed;
-    if (typed.size() >= 2) {
-        const QChar c = typed[1];
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) result.ApmValuta = typed.mid(1, 3);
-    } else {
-        work = QStringLiteral("0.00");
-    }
-    if (entry.isReturn && !result.ApmValuta.isEmpty()) return refuse(kReturnInCurrencyMessage, false);
-
-    if (entry.lineCount == 0) {
-        if (!entry.customerChosen) return refuse(kChooseCustomerMessage, false);
-        const EntryNumber amount = ReadEntryNumber(work.mid(1), NumberField::Amount);
-        if (!amount.value) return refuse(kGuardMessage + amount.refusal, false);
-        if (*amount.value < 0) return refuse(kNegativeAmountMessage, false);
-        if (aboveMostReceived(*amount.value)) return refuse(mostReceivedMessage(entry.CekaValutaKods), false);
-        result.verdict = PaymentResult::DepositLine;
-        result.depositAmount = *amount.value;
-        return result;
-    }
-
+    const PaymentStep<PaymentTextHead> read = ReadPaymentHead(entry);
+    if (const PaymentRefusal* refusal = RefusalOf(read)) return refused(*refusal);
+    const PaymentTextHead& head = std::get<PaymentTextHead>(read);
+    if (entry.lineCount == 0) return depositLine(ReadDeposit(entry, head.text));
     // Whatever road the text came by (the dialog, typed, a driving program), as the "/" key refuses.
-    if (BelowMinimumTotal(entry.CekaSumma)) return refuse(MinimumTotalMessage(entry.CekaValutaKods, entry.isReturn), false);
-
-    const std::optional<PaymentKind> selected = entry.kinds ? entry.kinds->find(entry.selectedKind) : std::nullopt;
-    QString rest = work.startsWith('/') ? work.mid(1) : work;
-    // The money as given, for the check that it pays the total, and in the whole cents each row
-    // is taken as.
-    double sanemts = 0;
-    long long sanemtsCents = 0;
-    int i = 0;
-    // A return's refunds are its first card row; what the text pays is the rest. What the receipt
-    // has left to pay bounds the text's money: a sale's from below, a return's from above.
-    const long long refundedCents = entry.isReturn ? std::max(0LL, Cents(entry.refunded)) : 0;
-    const double due = refundedCents > 0 ? double(Cents(entry.CekaSumma) - refundedCents) / 100 : entry.CekaSumma;
-    const std::optional<PaymentKind> cardKind = entry.kinds ? entry.kinds->find(kCardKind) : std::nullopt;
-    if (refundedCents > 0) {
-        result.rows[0] = {-double(refundedCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
-        ++i;
-    }
-    // A sale's standing charge may become its first card row: a row is left for it.
-    const long long standingCents = entry.isReturn ? 0 : std::max(0LL, Cents(entry.standing));
-    const int mostRows = standingCents > 0 ? MaxApmaksas - 1 : MaxApmaksas;
-    // A lats row's amount as taken, in lats: what the stored text keeps of it.
-    std::array<double, MaxApmaksas> lats{};
-    for (; !rest.isEmpty() && i < mostRows; ++i) {
-        TApmaksasRinda& row = result.rows[std::size_t(i)];
-        QString amountText;
-        if (!result.ApmValuta.isEmpty()) {
-            // Foreign money is cash in that currency, whatever the list shows: it goes into the
-            // drawer, never to the card. A currency payment is always one row.
-            const std::optional<PaymentKind> cash = entry.kinds ? entry.kinds->find(kCashKind) : std::nullopt;
-            row.Veids = kCashKind;
-            row.Teksts = cash ? cash->text : QString();
-            amountText = rest.mid(3);
-            rest.clear();
-        } else {
-            const PaymentTextPart part = TakePaymentRow(rest);
-            amountText = part.amount;
-            if (!part.kind) {
-                // The list's kind, which must be one in use: a list showing none pays nothing.
-                if (!selected) return refuse(kWrongKindMessage, false);
-                row.Veids = selected->number;
-                row.Teksts = selected->text;
-            } else {
-                // Read as a host's PAYM reads its MEDIA: a whole number from 0, or refused saying why.
-                const EntryNumber kind = ReadEntryNumber(*part.kind, NumberField::PaymentKind);
-                if (!kind.value) return refuse(kGuardMessage + kind.refusal, false);
-                row.Veids = int(*kind.value);
-                if (row.Veids == kSecondCurrencyKind) {
-                    row.Teksts = kSecondCurrencyText;
-                } else {
-                    const std::optional<PaymentKind> kind = entry.kinds ? entry.kinds->find(row.Veids) : std::nullopt;
-                    row.Teksts = kind ? kind->text : QString();
-                }
-                if (row.Teksts.isEmpty()) return refuse(kWrongKindMessage, false);
-            }
-        }
-        const EntryNumber read = ReadEntryNumber(amountText, NumberField::Amount);
-        if (!read.value) return refuse(kGuardMessage + read.refusal, false);
-        const std::optional<double>& amount = read.value;
-        // The receipt's mode gives a row its sign.
-        if (AgainstTheMode(entry.isReturn ? -*amount : *amount, entry.isReturn)) return refuse(kNegativeAmountMessage, false);
-        if (!result.ApmValuta.isEmpty()) {
-            // A code the currency table does not know is refused, not taken at 1:1.
-            const std::optional<double> rate = entry.rate ? entry.rate(result.ApmValuta) : std::nullopt;
-            if (!rate || *rate <= 0) return refuse(UnknownCurrencyMessage(result.ApmValuta), false);
-            result.valutasKurss = *rate;
-        }
-        row.Summa = *amount * result.valutasKurss;
-        if (row.Veids == kSecondCurrencyKind) {
-            // Lats are taken only at a known rate into the receipt's euros.
-            if (entry.CekaValuta != 1 || entry.EUR_Kurss <= 0) return refuse(kNoSecondCurrencyRateMessage, false);
-            row.Summa = LatsInReceiptCurrency(*amount, entry.EUR_Kurss);
-            lats[std::size_t(i)] = LatsAsKept(*amount);
-        }
-        // Each row within what a payment may bring in all, before any sum: rows far above it would
-        // overflow the whole cents they are summed in and wrap to what looks like a payment.
-        if (aboveMostReceived(row.Summa)) return refuse(mostReceivedMessage(entry.CekaValutaKods), true);
-        sanemts += row.Summa;
-        row.Summa = WholeCents(row.Summa);
-        sanemtsCents += Cents(row.Summa);
-        if (entry.isReturn) {
-            row.Summa = -row.Summa;
-            if (Cents(row.Summa) == 0) row.Summa = -due;
-        }
-    }
-    result.rowCount = i;
-    if (standingCents > 0 && StandingChargePaidBeside(Cents(entry.CekaSumma), sanemtsCents)) {
-        std::copy_backward(result.rows.begin(), result.rows.begin() + result.rowCount,
-                           result.rows.begin() + result.rowCount + 1);
-        result.rows[0] = {double(standingCents) / 100, cardKind ? cardKind->text : QString(), kCardKind};
-        std::copy_backward(lats.begin(), lats.begin() + result.rowCount, lats.begin() + result.rowCount + 1);
-        lats[0] = 0;
-        ++result.rowCount;
-        sanemts += double(standingCents) / 100;
-        sanemtsCents += standingCents;
-    }
-
-    const auto refusal = [](const QString& message) { return refuse(message, true); };
-    // Money short of the total as given is refused: 1.005 does not pay 1.01, though it rounds to
-    // it. The tolerance is for the residue of a total summed from lines (0.7999999999999999). Rows
-    // finer than a cent, each taken as its whole cents, must still cover the total.
-    if (!entry.isReturn && (sanemts - due < -0.001 || sanemtsCents < Cents(due)))
-        return refusal(kNotEnoughMessage);
-    // A return by receipt number whose card rows give back part of what is left: they go to the
-    // terminal, and the rest stays open for the next payment.
-    bool restOpen = false;
-    if (entry.isReturn) {
-        const ReturnPayout payout = CheckReturnRows(entry, result, refundedCents, due);
-        if (!payout.refusal.isEmpty()) return refusal(payout.refusal);
-        // The money given back is the whole return, however the rest was written: the window, the
-        // display and the journal show it so.
-        sanemtsCents = refundedCents > 0 ? refundedCents + PaidOutCents(std::span(result.rows).subspan(1, std::size_t(result.rowCount) - 1))
-                                         : sanemtsCents + payout.addedCents;
-        restOpen = payout.restOpen;
-    }
-    // One row of a kind that gives no change pays the total exactly; cash of either currency may
-    // be more.
-    if (sanemtsCents != Cents(entry.CekaSumma) && !CashKind(result.rows[0].Veids) && !entry.isReturn &&
-        result.rowCount == 1)
-        return refusal(kCardEqualMessage);
-    if (!entry.isReturn) {
-        long long nonCashCents = 0;
-        for (int r = 0; r < result.rowCount; ++r) {
-            const TApmaksasRinda& row = result.rows[std::size_t(r)];
-            if (result.rowCount > 1 && row.Veids == kCardKind && ExceedsInCents(row.Summa, entry.CekaSumma))
-                return refusal(kCardBelowMessage);
-            if (row.Veids != kCashKind && row.Veids != kSecondCurrencyKind) nonCashCents += Cents(row.Summa);
-        }
-        // Change comes out of the drawer: money above the total taken by card (or any other kind
-        // that is not cash) would be charged to the customer and handed back in cash.
-        if (nonCashCents > Cents(entry.CekaSumma)) return refusal(NonCashAboveTotalMessage(entry.CekaSumma));
-    }
-    if (sanemtsCents > kMostReceivedCents) return refusal(mostReceivedMessage(entry.CekaValutaKods));
-
-    result.verdict = PaymentResult::Accepted;
-    result.Sanemts = double(sanemtsCents) / 100;
-    for (int r = 0; r < result.rowCount; ++r) {
-        const TApmaksasRinda& row = result.rows[std::size_t(r)];
-        // A return's row of 0 is written as the rest it pays.
-        result.text += PaymentTextRow(row.Veids, row.Veids == kSecondCurrencyKind ? lats[std::size_t(r)] : std::fabs(row.Summa));
-    }
+    if (BelowMinimumTotal(entry.CekaSumma)) return refused({MinimumTotalMessage(entry.CekaValutaKods, entry.isReturn), false});
+    const PaymentDue due = DueOf(entry);
+    PaymentStep<TakenPayment> rows = ReadPaymentRows(entry, head, due);
+    if (const PaymentRefusal* refusal = RefusalOf(rows)) return refused(*refusal);
+    TakenPayment& taken = std::get<TakenPayment>(rows);
+    PutStandingCharge(taken, entry, due);
+    const BoundsCheck bounds = CheckPaymentBounds(entry, taken, due);
+    if (bounds.refusal) return refused(*bounds.refusal);
+    const PaymentResult result = accepted(taken, head.currency);
     // Cards are charged only for a payment the checks above let through: a check refusing after a
     // charge would leave the card charged and the receipt open, and the next try charge it again.
     // Each card row is charged its own amount, a return's refunded: no card row is booked without
-    // the terminal.
-    for (int r = refundedCents > 0 ? 1 : 0; r < result.rowCount; ++r)
-        if (const TApmaksasRinda& row = result.rows[std::size_t(r)];
-            row.Veids == kCardKind && entry.chargeCard && !entry.chargeCard(row, result))
-            return refuse(QString(), false);
+    // the terminal. A return's refunds standing first are never sent again.
+    if (!ChargeCardRows(entry, result, due.refundedCents > 0 ? 1 : 0)) return refused({});
     // The refunds stand on the open return, which says what is left to pay.
-    if (restOpen) return refuse(QString(), true);
+    if (bounds.restOpen) return refused({QString(), true});
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "answered_receipt.h"
 
 #include "pending_file.h"
-#include "pending_receipt.h"
+#include "pending_record.h"
 #include "ui_services.h"
 
 namespace {

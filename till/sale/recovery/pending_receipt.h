@@ -13,17 +13,14 @@
 // what a driving program was answered (answered_receipt.h).
 #pragma once
 
-#include "closing_receipt.h"
-#include "fiscal_registration.h"
-#include "receipt_order_lines.h"
-#include "receipt_store.h"
+#include "pending_record.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <filesystem>
 #include <optional>
-#include <vector>
+#include <set>
+#include <span>
 
 class TFMProc;
 
@@ -55,65 +52,18 @@ std::optional<ReceiptMarker> ParseReceiptMarker(const QString& text, bool& damag
 bool WriteReceiptMarker(TFMProc& fm, const ReceiptMarker& marker);
 bool ClearReceiptMarker(TFMProc& fm);
 
-// Everything needed to finish a receipt without the sale window.
-struct PendingReceipt {
-    int number = 0;
-    bool isReturn = false;
-    std::vector<TCekaRinda> lines;
-    TApmaksas payments{};
-    double CekaSumma = 0;
-    double Sanemts = 0;
-    QString ApmValuta;
-    double valutasKurss = 1.0;
-    ReceiptRows rows;                     // rows.CekaNr is the number
-    std::vector<CounterRecord> counters;  // the counter texts once this receipt is counted
-    // Lines whose stock change is made, once the rows are stored: the stock database is outside
-    // the fiscal memory's and REALIZ's transactions, so a finished receipt goes on from here and
-    // no line moves the stock twice.
-    std::size_t stockLines = 0;
-    // What the next line (line stockLines) posts to its goods' balance, kept before the post: a
-    // start tells by the balance it finds whether that post was made before the till ended.
-    std::optional<BalancePosting> stockPosting;
-    std::vector<ApprovedCard> approvedCards;  // money the card terminal took for this receipt
-    // A card request sent (or about to be sent) to the terminal whose answer is not read yet:
-    // money in flight, negative for a refund.
-    std::optional<ApprovedCard> cardRequest;
-    // The cancellation of an approval or of a request whose answer was lost, sent (or about to be
-    // sent) to the terminal by a start, its answer not read yet.
-    std::optional<ApprovedCard> cancelRequest;
-    // The order lines the receipt pays: marked paid once the rows are stored, by the close or by
-    // the start that finishes the receipt.
-    std::vector<OrderLineOnReceipt> orderLines;
-    // The receipt is being annulled under its number (by the cashier, a driving program or a close
-    // that cannot go on): whatever paid it, it is finished annulled, its card money given back.
-    bool annulled = false;
-    // The annulment is on paper. Kept here as well as by the marker's "printed" step, which the
-    // fiscal memory may not take (another program holding its store, a refused write): a start
-    // that finishes the annulment never prints it a second time.
-    bool annulmentPrinted = false;
-    // Numbered, nothing of it on paper yet: its first printing, by the close or a start, is not
-    // marked as printed again. Cleared before that printing begins, so a start after a kill in it
-    // marks its reprint.
-    bool unprinted = false;
-
-    ClosingReceipt closing() const;
-    // Card money of the open receipt is on record: approved, asked for, or being cancelled.
-    bool holdsCardMoney() const { return !approvedCards.empty() || cardRequest || cancelRequest; }
-};
-
 // Written whole beside the old file, synced and renamed over it, so that a kill leaves either the
 // old file or the new one; the vouchers the old one keeps stay (pending_vouchers.h). False when it
 // cannot be written, or would not read back as written (PendingFileReadable): the old file stays.
 bool SavePendingReceipt(const std::filesystem::path& file, const PendingReceipt& receipt);
-// Whether the file's JSON holds only what its writers make (pending_file.h's RecordCheck): each
-// reader of the file reads it through this, and a start sets aside one that does not.
-bool PendingFileReadable(const QJsonObject& all);
-// Whether the file holds the line: each of its numbers, and its amount before and in its
-// discount, within the bounds every amount of the file keeps to.
-bool LineWithinRecordBounds(const TCekaRinda& line);
 std::optional<PendingReceipt> LoadPendingReceipt(const std::filesystem::path& file);
 // The open receipt's approved card rows and its card request in flight, kept before the request
 // is sent and before anything else happens after its answer; none of either removes a file that
 // holds nothing else (a numbered receipt's file stays). False when the file that had to be written
 // could not be.
 bool KeepApprovedCards(const std::filesystem::path& file, const PendingReceipt& open);
+// The keys of the order lines on a receipt not yet stored: the open receipt's (`open`) and those
+// of a closed receipt the pending file still holds. Such a line is on that receipt only, until
+// the receipt is stored (then it is paid) or annulled (then it is free again).
+std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> open,
+                                           const std::filesystem::path& pendingFile);

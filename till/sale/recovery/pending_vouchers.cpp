@@ -1,7 +1,7 @@
 #include "pending_vouchers.h"
 
 #include "pending_file.h"
-#include "pending_receipt.h"
+#include "pending_record.h"
 
 #include <QJsonArray>
 

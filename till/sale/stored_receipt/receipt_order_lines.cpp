@@ -1,6 +1,5 @@
 #include "receipt_order_lines.h"
 
-#include "pending_receipt.h"
 #include "realiz_rows.h"
 #include "take_back.h"
 
@@ -123,15 +122,6 @@ void ReceiptLineDeleted(std::vector<OrderLineOnReceipt>& lines, int index) {
     const bool restCharged = std::ranges::any_of(
         lines, [&](const OrderLineOnReceipt& line) { return line.pasutNr == *pasutNr && line.line >= 0; });
     if (!restCharged) std::erase_if(lines, [&](const OrderLineOnReceipt& line) { return line.pasutNr == *pasutNr; });
-}
-
-std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> open,
-                                           const std::filesystem::path& pendingFile) {
-    std::set<int> isns;
-    for (const OrderLineOnReceipt& line : open) isns.insert(line.isn);
-    if (const std::optional<PendingReceipt> pending = LoadPendingReceipt(pendingFile))
-        for (const OrderLineOnReceipt& line : pending->orderLines) isns.insert(line.isn);
-    return isns;
 }
 
 QJsonArray OrderLinesJson(std::span<const OrderLineOnReceipt> lines) {

@@ -9,8 +9,6 @@
 #include <QJsonArray>
 #include <QSqlDatabase>
 
-#include <filesystem>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -42,12 +40,6 @@ std::vector<double> PaidShares(std::span<const OrderLineOnReceipt> lines, std::s
 // ReceiptStoreError with the database's text when it cannot.
 void MarkOrderLinesPaid(const QSqlDatabase& db, std::span<const OrderLineOnReceipt> lines,
                         std::span<const TCekaRinda> receipt);
-
-// The keys of the order lines on a receipt not yet stored: the open receipt's (`open`) and those
-// of a closed receipt the pending file still holds. Such a line is on that receipt only, until
-// the receipt is stored (then it is paid) or annulled (then it is free again).
-std::set<int> OrderLinesOnUnstoredReceipts(std::span<const OrderLineOnReceipt> open,
-                                           const std::filesystem::path& pendingFile);
 
 // The lines as the pending file keeps them, and back.
 QJsonArray OrderLinesJson(std::span<const OrderLineOnReceipt> lines);

@@ -1,6 +1,8 @@
 // The payment text: rows, received money, change, and every refusal of a payment.
 #include "payment_text.h"
 
+#include "payment/payment_text_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,16 +15,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
 namespace {
-
-PaymentKindList Kinds() {
-    PaymentKindList kinds;
-    kinds.add(0, QStringLiteral("0-Skaidra nauda EUR"));
-    kinds.add(1, QStringLiteral("1-Bankas karte"));
-    kinds.add(2, QStringLiteral("2-Dāvanu karte"));
-    kinds.add(4, QStringLiteral("4-Pārskaitījums"));  // kind 3 is not in use
-    kinds.add(12, kSecondCurrencyText);
-    return kinds;
-}
 
 class PaymentText : public ::testing::Test {
 protected:
@@ -42,7 +34,7 @@ protected:
         return entry;
     }
 
-    PaymentKindList kinds = Kinds();
+    PaymentKindList kinds = PaymentTextKinds();
     std::map<QString, double> rates{{"USD", 0.8}};
 };
 
