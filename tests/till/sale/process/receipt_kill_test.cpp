@@ -719,7 +719,12 @@ protected:
     void runKilled(const RequestKill& kill, const QStringList& arguments) {
         closeDb();
         if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
-        if (kill.answerLost) terminal.faults().arm("lost-answer");
+        // The running till's own road for an approval lost on its way, which the terminal's record
+        // cannot tell of: it cancels the purchase.
+        if (kill.answerLost) {
+            terminal.faults().arm("lost-answer");
+            terminal.faults().arm("no-records");
+        }
         TillProcess till(arguments, true);
         killAtTheTerminal(till, kill.killedByTerminal, kill.unanswered);
     }
@@ -727,11 +732,15 @@ protected:
     static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
     // Killed once the running till had settled the request: the restart finds nothing of it.
     static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
-    // The cancellations the terminal took: one. Killed before the running till's went out, the
-    // restart asks the terminal for its record of the purchase, finds it standing and cancels it.
-    static std::vector<std::string> cancellations(const RequestKill&) { return {"298"}; }
-    // What the restart says. A purchase the terminal never made (it answers the cancellation that
-    // names it so) leaves nothing on the card nor to a person: the receipt is just not registered.
+    // The cancellations the terminal took: one of a purchase it approved, none of one it never
+    // answered (its record has none: nothing is asked of it). Killed before the running till's
+    // went out, the restart asks the terminal for its record of the purchase, finds it standing
+    // and cancels it.
+    static std::vector<std::string> cancellations(const RequestKill& kill) {
+        return kill.unanswered ? std::vector<std::string>{} : std::vector<std::string>{"298"};
+    }
+    // What the restart says. A purchase the terminal never made (its record has none) leaves
+    // nothing on the card nor to a person: the receipt is just not registered.
     QString restartMessage(const RequestKill& kill) {
         return kill.approved ? CardsCancelledAfterInterruption(2.98) : kNotRegisteredMessage;
     }
@@ -2086,9 +2095,10 @@ void ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce(const CardAnswe
 // the answer not yet read by the till (the terminal kills it as it sends the approval); read and
 // kept by the card dialog, which has not closed ("card-answered", and in its wait,
 // "card-waiting"); kept by the payment ("card-approved"), the receipt not yet numbered. The restart
-// cancels the request or approval on the terminal, once, whose answer tells whether it had been
-// approved, and says so; the card is charged at most once, and only for a moment, and the next
-// receipt takes the number B would have had. The approval lost on its way, the running till
+// first asks the terminal for its record of a request whose answer was never read: one it never
+// made is settled as never sent, one it holds stands as an approval; the restart cancels the
+// approval on the terminal, once, and says so, nobody asked; the card is charged at most once, and
+// only for a moment, and the next receipt takes the number B would have had. The approval lost on its way, the running till
 // settles the request at once as that restart would, by the same steps: killed with its
 // cancellation on record and about to go out, the restart asks the terminal for its record of the
 // purchase, finds it standing and cancels it, nobody asked; killed once the cancellation was
@@ -2125,6 +2135,8 @@ void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& k
 const RequestKill kRequestKills[] = {
     {"unanswered", "-", false, true, false},
     {"answered_not_read", "-", true, false, true},
+    {"Usb_unanswered", "-", false, true, false, false, Kind::Usb},
+    {"Usb_answered_not_read", "-", true, false, true, false, Kind::Usb},
     {"card_answered", "card-answered", false, false, true},
     {"card_waiting", "card-waiting", false, false, true},
     {"card_approved", "card-approved", false, false, true},
