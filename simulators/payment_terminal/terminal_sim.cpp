@@ -302,15 +302,17 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
     if (!steps_.empty() || awaitingAck_) trace().note("new request: the rest of the last exchange dropped");
     steps_.clear();
     awaitingAck_ = false;
+    // The faults of a request the terminal acts on; a question of its record has "no-records".
+    const bool acted = type == "1" && ecr::field(text, 1) != "7";
     std::vector<TerminalStep> answer;
     auto it = scripts_.find(type);
     if (it != scripts_.end() && !it->second.empty()) {
         answer = std::move(it->second.front());
         it->second.pop_front();
-    } else if (!(type == "1" && faults().armed("lost-request"))) {
+    } else if (!(acted && faults().armed("lost-request"))) {
         answer = defaultAnswer(text);
     }
-    if (type == "1" && faults().take("lost-request")) {
+    if (acted && faults().take("lost-request")) {
         trace().note("lost request: nothing done, no answer");
         steps_.push_back(raw({kEot}));
         pump();
@@ -318,7 +320,7 @@ void PaymentTerminalSim::takeRequest(const std::string& text) {
     }
     if (!answer.empty() && faults().take("eot")) answer = {raw({kEot})};
     keepApproval(text, answer);
-    if (type == "1" && faults().take("lost-answer")) answer = {raw({kEot})};
+    if (acted && faults().take("lost-answer")) answer = {raw({kEot})};
     for (auto& s : answer) steps_.push_back(std::move(s));
     pump();
 }

@@ -30,10 +30,11 @@ struct TerminalStep {
 //                 of its own; the frame sent again afterwards is taken;
 //   "bad-check" - the next frame the terminal sends carries wrong check characters;
 //   "eot"       - the next answer script is replaced by one EOT;
-//   "lost-answer" - the next transaction request (type "1") is done as its script or the default
-//                 says, a purchase approved or a cancellation given back, but its answer is
-//                 replaced by one EOT: the cash register reads no answer of what was done;
-//   "lost-request" - the next transaction request (type "1") is acknowledged and then dropped:
+//   "lost-answer" - the next transaction request (type "1") other than a question of its record
+//                 (transaction 7) is done as its script or the default says, a purchase or a
+//                 top-up approved or a cancellation given back, but its answer is replaced by one
+//                 EOT: the cash register reads no answer of what was done;
+//   "lost-request" - the next such transaction request is acknowledged and then dropped:
 //                 nothing of it is done and its answer is one EOT, so the cash register cannot
 //                 tell it from a lost answer;
 //   "no-records" - the next request for a transaction's record (transaction 7, the receipt data

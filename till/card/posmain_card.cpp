@@ -180,28 +180,32 @@ bool TillCardSteps::ChargeCardRow(const TApmaksasRinda& row, const CardRequestHo
     // return is numbered: a refusal leaves it open with nothing printed.
     if (row.Summa < 0 && TerminalControlKind(w_.EFT)) {
         if (!w_.KartesAtgriesana) return false;
-        return w_.KartesAtgriesana(-row.Summa, hooks) || SettleLostRefund(row, hooks);
+        return w_.KartesAtgriesana(-row.Summa, hooks) || SettleLostAnswer(row, hooks);
     }
     w_.RunKartesOperacija(kKartesMaksajums, 0, w_.CekaSumma, std::fabs(row.Summa), hooks);
-    return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats;
+    return !KarsuAutorizacija || KarsuAutorizacija->Apstiprinats || SettleLostAnswer(row, hooks);
 }
 
-bool TillCardSteps::SettleLostRefund(const TApmaksasRinda& row, const CardRequestHooks& hooks) {
+bool TillCardSteps::SettleLostAnswer(const TApmaksasRinda& row, const CardRequestHooks& hooks) {
     if (!AnswerLost()) return false;
     TKarsuAutorizacija& form = *KarsuAutorizacija;
     RecordedOutcome outcome = SettledByRecord(Cents(row.Summa), hooks.chargeHolds, AskCardRecord(w_, hooks.transactionId));
+    // A refund the terminal cannot tell of is asked of the cashier (a charge is cancelled instead).
     // Nobody at a till a program drives: its answer leaves the refund to a person.
-    if (outcome == RecordedOutcome::CannotTell && !w_.FiskPrinteris && !platform::ui::unattended())
+    const bool refund = row.Summa < 0;
+    if (refund && outcome == RecordedOutcome::CannotTell && !w_.FiskPrinteris && !platform::ui::unattended())
         outcome = platform::ui::showMessage(LostRefundQuestion(row.Summa), {}, platform::ui::Buttons::YesNo,
                                             platform::ui::Icon::Warning) == platform::ui::Yes
                       ? RecordedOutcome::Done
                       : RecordedOutcome::NotDone;
     if (outcome == RecordedOutcome::CannotTell) return false;
+    // Done, the approval is the record's answer the control now holds: its reference and slip.
     form.AnswerLost = false;
     form.Apstiprinats = outcome == RecordedOutcome::Done;
     if (form.Apstiprinats) return true;
     if (const auto& notDone = hooks.notDone ? hooks.notDone : hooks.refused) notDone();
-    w_.ShowPazinojums(RefundNotGivenBackMessage(row.Summa));
+    // A charge the terminal never made is a plain decline, its dialog's message said.
+    if (refund) w_.ShowPazinojums(RefundNotGivenBackMessage(row.Summa));
     return false;
 }
 

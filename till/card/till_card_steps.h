@@ -43,11 +43,13 @@ public:
 
 private:
     OutsideTerminalSettings OutsideSettings() const;
-    // A return's refund (a cancellation of its receipt's charge) whose answer was lost, settled from
-    // the terminal's record, or by the cashier when the terminal cannot tell and someone is at the
-    // till: true when it was given back (then taken as the dialog's approval). Unsettled, the dialog
-    // keeps its lost answer for the payment to leave to a person.
-    bool SettleLostRefund(const TApmaksasRinda& row, const CardRequestHooks& hooks);
+    // A card row's request whose answer was lost, settled from the terminal's record: a charge the
+    // terminal holds whole, or a return's refund (a cancellation of its receipt's charge) given
+    // back, is true (then taken as the dialog's approval); one it never carried out is a refusal.
+    // A refund the terminal cannot tell of is asked of the cashier when someone is at the till.
+    // Unsettled, the dialog keeps its lost answer: the payment cancels such a charge, and leaves
+    // such a refund to a person.
+    bool SettleLostAnswer(const TApmaksasRinda& row, const CardRequestHooks& hooks);
 
     TPOSMain& w_;
     // The slips of the closing receipt's approvals, in the order the terminal gave them.

@@ -1241,12 +1241,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A card row's purchase the terminal approves, its answer lost on the way: the till cannot tell a
-// charge from none, so it cancels the amount on the terminal at once, as a start cancels a request
-// it finds in flight, and never takes the row as paid. What the terminal makes of the cancellation
-// decides what the cashier is told: given back, the receipt may be paid again; refused or itself
-// unanswered, a person checks the terminal before the amount is taken again. The cancellation goes
-// out with nobody's press. Either way the receipt stays open with no money booked and no request left on record.
+// A card row's purchase the terminal approves, its answer lost on the way, and the terminal's record
+// of it cannot tell (it is silent): the till cannot tell a charge from none, so it cancels the
+// amount on the terminal at once, as a start cancels a request it finds in flight, and never takes
+// the row as paid. What the terminal makes of the cancellation decides what the cashier is told:
+// given back, the receipt may be paid again; refused or itself unanswered, a person checks the
+// terminal before the amount is taken again. The cancellation goes out with nobody's press. Either
+// way the receipt stays open with no money booked and no request left on record.
 struct LostCharge {
     const char* name;
     std::function<void(sim::PaymentTerminalSim&)> terminalDoes;
@@ -1264,6 +1265,7 @@ TEST_P(CardWindowLostCharge, IsCancelledAtOnceAndNeverTakenAsPaid) {
     ASSERT_EQ(w().RinduSkaits, 1);
     const long long cents = std::lround(w().CekaSumma * 100);
     terminal.faults().arm("lost-answer");
+    terminal.faults().arm("no-records");
     row.terminalDoes(terminal);
     processOnTheTerminal();  // the purchase; its cancellation goes out with nobody's press
     w().ApmaksaArKartiEFTClick();
@@ -1289,6 +1291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LostCharge{"NotGivenBack",
                                  [](sim::PaymentTerminalSim& t) {
                                      t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+                                     t.script("1", {PaymentTerminalSim::raw({0x04})});  // the record: none
                                      t.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
                                  },
                                  true, CardRequestNotCancelledMessage},
@@ -1299,16 +1302,67 @@ INSTANTIATE_TEST_SUITE_P(
                       LostCharge{"CancellationAnswerLostTerminalCannotTell",
                                  [](sim::PaymentTerminalSim& t) {
                                      t.faults().arm("lost-answer", 2);
-                                     t.faults().arm("no-records");
+                                     t.faults().arm("no-records", 2);
                                  },
                                  false, CancellationUnansweredMessage}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A card row's purchase whose answer is lost is settled at once from the terminal's record of its
+// TransactionID, with nobody's press and nothing cancelled: a charge the terminal holds whole is
+// the row paid (the customer is not asked again), the receipt closed once and booked as the
+// terminal holds it; one the terminal never made is a plain decline with nothing left to a person,
+// and the receipt is paid again, once.
+struct LostChargeRecord {
+    const char* name;
+    const char* fault;  // "lost-answer": the terminal charged; "lost-request": it did nothing
+    bool charged;
+};
+
+void PrintTo(const LostChargeRecord& row, std::ostream* os) { *os << row.name; }
+
+class CardWindowLostChargeRecord : public WalkAwayWindow, public ::testing::WithParamInterface<LostChargeRecord> {};
+
+TEST_P(CardWindowLostChargeRecord, IsSettledByTheTerminalsRecord) {
+    const LostChargeRecord& row = GetParam();
+    enter("4750001000017");
+    const long long cents = std::lround(w().CekaSumma * 100);
+    terminal.faults().arm(row.fault);
+    QTimer cashier;
+    processEveryCard(cashier);
+    w().ApmaksaArKartiEFTClick();
+
+    const QStringList said = messages().texts();
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty()) << "a cancellation went out";
+    EXPECT_EQ(cardtest::requestIds(terminal, std::to_string(kRecordType)), cardtest::requestIds(terminal, "0"));
+    EXPECT_FALSE(toldUnknownOutcome()) << said.join(" | ").toStdString();
+    EXPECT_FALSE(said.contains(LostAnswerCancelledMessage(double(cents) / 100))) << said.join(" | ").toStdString();
+    EXPECT_EQ(w().RinduSkaits, row.charged ? 0 : 1);
+    EXPECT_EQ(terminal.chargedCents(), row.charged ? cents : 0);
+    EXPECT_EQ(cardCounter(), row.charged ? cents : 0);
+    if (!row.charged) {
+        const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
+        EXPECT_FALSE(kept && kept->holdsCardMoney());
+        w().ApmaksaArKartiEFTClick();
+        EXPECT_EQ(w().RinduSkaits, 0);
+        EXPECT_EQ(terminal.chargedCents(), cents);
+        EXPECT_EQ(cardCounter(), cents);
+    }
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir() / kPendingReceiptFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(LostAnswer, CardWindowLostChargeRecord,
+                         ::testing::Values(LostChargeRecord{"Charged", "lost-answer", true},
+                                           LostChargeRecord{"NeverMade", "lost-request", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Given back after its answer was lost, the charge leaves the receipt to be paid again, once.
 TEST_F(WalkAwayWindow, AChargeGivenBackAfterItsAnswerWasLostIsPaidAgainOnce) {
     enter("4750001000017");
     const long long cents = std::lround(w().CekaSumma * 100);
     terminal.faults().arm("lost-answer");
+    terminal.faults().arm("no-records");
     QTimer cashier;
     processEveryCard(cashier);
     w().ApmaksaArKartiEFTClick();
@@ -1326,6 +1380,7 @@ TEST_F(WalkAwayWindow, AChargeGivenBackAfterItsAnswerWasLostIsPaidAgainOnce) {
 TEST_F(CardWindow, TheCommandFilesCardPaymentWithItsAnswerLostAnswersTheUnknownOutcome) {
     terminal.faults().arm("lost-answer");
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {PaymentTerminalSim::raw({0x04})});  // its record: the terminal cannot tell
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
     QTimer cashier;
     processEveryCard(cashier);

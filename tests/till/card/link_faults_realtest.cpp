@@ -2,21 +2,24 @@
 // fault on the terminal's line as the purchase request goes out. A request the terminal refused
 // (NAK to every send) or that never reached the line (a write the port refused) is declined at
 // once with the link's code, and one with no line at all (the terminal's device gone) with the
-// connection's fault: nothing cancelled, no unknown outcome, the host answered "EFT - Cancel"
-// without anyone at the till. A request the terminal may have taken (sent three
-// times with no acknowledgement, taken and answered with a spoiled frame, or taken and answered
-// after the till stopped waiting) is cancelled on the terminal at once, with nobody's press: the
-// cancellation names the purchase's TransactionID, so the terminal gives back that purchase, or,
-// having never made it, says so and takes nothing of another purchase it holds; the till then
-// knows it as a plain decline, nothing left to a person. Either way the receipt stays open with no
-// card money on record, and the host's cash payment then stores it with nothing on the card. A
-// terminal whose device went away and came back takes the next payment.
+// connection's fault: nothing asked of the terminal, no unknown outcome, the host answered "EFT -
+// Cancel" without anyone at the till. A request the terminal may have taken (sent three times with
+// no acknowledgement, taken and dropped, taken and answered with a spoiled frame, taken and
+// answered after the till stopped waiting, or its answer lost) is settled at once from the
+// terminal's record of the purchase's TransactionID, with nobody's press: one the terminal never
+// made is a plain decline (nothing cancelled, nothing left to a person, another purchase it holds
+// left as it was), and the receipt stays open with no card money on record, which the host's cash
+// payment then stores with nothing on the card; one it holds whole is the row paid, booked with
+// its TransactionID, and the receipt closes once with the books equal to the terminal. A terminal
+// whose device went away and came back takes the next payment.
 #include "terminal_real_till.h"
 
 #include "command_file_exchange.h"
 #include "command_file_messages.h"
 #include "fiscal_kind_till.h"
+#include "card_operation.h"
 #include "pending_receipt.h"
+#include "receipt_store.h"
 #include "recovery_messages.h"
 #include "unknown_outcome.h"
 
@@ -45,43 +48,43 @@ struct LinkFault {
     int times;
     // The purchase's answer, scripted before the till starts; none: the terminal's own.
     std::vector<sim::TerminalStep> answer;
-    // Declined with this message; none: the request may have been taken, and is cancelled.
+    // Declined with this message; none: the request may have been taken, and is asked of the
+    // terminal's record.
     const char* refusal;
-    // What the host is told last of the payment when it is cancelled.
-    QString (*cancelledAnswer)(double);
     // The slips' headings on the paper, in order: a request never taken is declined, one that may
-    // have been taken is of unknown outcome (its cancellation's refusal declined).
+    // have been taken is of unknown outcome.
     std::vector<std::string> slips;
-    // The terminal never made the purchase: it answers the cancellation that names it "no such
-    // payment".
-    bool neverMade = false;
+    // The terminal made the purchase: its record holds it whole, and the row is paid by it.
+    bool charged = false;
     // Another purchase the terminal holds meanwhile, in cents (0: none), made with another ID.
     long long held = 0;
 };
 
 void PrintTo(const LinkFault& row, std::ostream* os) { *os << row.name; }
 
-QString EftCancel(double) { return command_file::messages::kEftCancel; }
-
 const std::string kDeclined = "***      PIRKUMS ATTEIKTS";
 const std::string kUnknown = "***      IZNĀKUMS NEZINĀMS";
 
 const LinkFault kFaults[] = {
-    {"NakToEverySend", "nak", 3, {}, "Tranzakcija kancelēta (1) !!!\n2104-", nullptr, {kDeclined}},
-    {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", nullptr, {kDeclined}},
+    {"NakToEverySend", "nak", 3, {}, "Tranzakcija kancelēta (1) !!!\n2104-", {kDeclined}},
+    {"WriteError", "hold-line", 1, {}, "Tranzakcija kancelēta (1) !!!\n2105-", {kDeclined}},
     // The terminal's device gone before the till starts: its port cannot be opened (no slip).
-    {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", nullptr, {}},
-    // Never taken by the terminal, which answers the cancellation naming it that it never made it:
-    // declined, and nobody is left to check. Another purchase it holds is left as it was.
-    {"NoAcknowledgement", "silent", 3, {}, nullptr, EftCancel, {kUnknown, kDeclined}, true},
-    {"NoAcknowledgementAnotherHeld", "silent", 3, {}, nullptr, EftCancel, {kUnknown, kDeclined}, true, 1000},
-    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr, EftCancel,
-     {kUnknown}},
+    {"PortGone", "port-gone", 0, {}, "Kļūda savienojumā (1) !!!", {}},
+    // Never taken by the terminal, whose record has no purchase of that ID: declined, and nobody
+    // is left to check. Another purchase it holds is left as it was.
+    {"NoAcknowledgement", "silent", 3, {}, nullptr, {kUnknown}},
+    {"NoAcknowledgementAnotherHeld", "silent", 3, {}, nullptr, {kUnknown}, false, 1000},
+    // Taken and dropped before the terminal did anything.
+    {"RequestLost", "lost-request", 1, {}, nullptr, {kUnknown}},
+    // Approved, and its answer lost on the way.
+    {"AnswerLost", "lost-answer", 1, {}, nullptr, {kUnknown}, true},
+    {"SpoiledAnswer", nullptr, 0, {PaymentTerminalSim::badFrame(PaymentTerminalSim::authorisation("000"))}, nullptr,
+     {kUnknown}, true},
     // Approved, its answer held past the till's wait (shortened below): it never comes in time.
     {"LateAnswer", nullptr, 0,
      {PaymentTerminalSim::frame("2|LUDZU GAIDIET|1"), PaymentTerminalSim::awaitRequest("never"),
       PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))},
-     nullptr, EftCancel, {kUnknown}},
+     nullptr, {kUnknown}, true},
 };
 
 class LinkFaultTill : public testsupport::OnFiscalKind<cardtest::TerminalRealTill, std::tuple<LinkFault, testsupport::FiscalKind>> {
@@ -91,7 +94,7 @@ protected:
     std::atomic<bool> faultArmed{false};
 };
 
-TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
+TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsSettledByTheTerminalsRecord) {
     const LinkFault& row = std::get<LinkFault>(GetParam());
     if (!row.answer.empty()) terminal.script("1", row.answer);
     if (row.held) terminal.bookPurchase(row.held, "EARLIER-PURCHASE");
@@ -106,55 +109,69 @@ TEST_P(LinkFaultTill, ARequestNeverTakenIsDeclinedAndOneMaybeTakenIsCancelled) {
     ASSERT_TRUE(startTill());
     sendCommands(kCardPayment);
     ASSERT_NO_FATAL_FAILURE(workCardDialogs(1));
-    // Nobody at the till presses anything more: a cancellation goes out by itself (after the
-    // request's three sends of 5 s each at most).
+    // Nobody at the till presses anything more: the terminal's record is asked by itself (after
+    // the request's three sends of 5 s each at most).
     const QStringList paid = waitForReply(std::chrono::seconds(60));
     terminal.releaseLine();
     terminal.waitIdle(100, 5000);
     ASSERT_FALSE(paid.isEmpty()) << "the host was not answered";
     const std::string said = paid.join(" | ").toStdString();
     const bool unknownTold = std::any_of(paid.begin(), paid.end(), [](const QString& l) { return l.startsWith(kUnknownOutcome); });
+    EXPECT_FALSE(unknownTold) << said;
+    // Nothing is cancelled: a charge is settled by what the terminal's record says of it.
+    EXPECT_TRUE(cardtest::requestAmounts(terminal, "1").empty()) << "a cancellation went out";
+    const std::vector<std::string> purchases = cardtest::requestIds(terminal, "0");
     if (row.refusal) {
         EXPECT_EQ(paid.last(), command_file::messages::kEftCancel) << said;
         EXPECT_TRUE(paid.join('\n').contains(QString::fromUtf8(row.refusal))) << said;
-        EXPECT_FALSE(unknownTold) << said;
         EXPECT_TRUE(terminal.requestsOfType("1").empty()) << "the terminal took a request";
     } else {
-        EXPECT_EQ(paid.last(), row.cancelledAnswer(2.15)) << said;
-        // Given back: the host is told so before its "EFT - Cancel"; never made: nothing is said
-        // of it but the decline.
-        EXPECT_EQ(paid.contains(LostAnswerCancelledMessage(2.15)), !row.neverMade) << said;
-        EXPECT_FALSE(unknownTold) << said;
-        EXPECT_EQ(cardtest::requestAmounts(terminal, "1"), std::vector<std::string>{"215"});
-        // The cancellation names the purchase, whether or not the terminal took it.
-        const std::vector<std::string> cancelled = cardtest::requestIds(terminal, "1");
-        ASSERT_EQ(cancelled.size(), 1u);
-        EXPECT_FALSE(cancelled[0].empty());
-        EXPECT_NE(cancelled[0], "EARLIER-PURCHASE");
-        if (!row.neverMade) {
-            EXPECT_EQ(cardtest::requestIds(terminal, "0"), cancelled);
-        }
+        EXPECT_EQ(paid.last(), row.charged ? command_file::messages::kOk : command_file::messages::kEftCancel) << said;
+        EXPECT_FALSE(paid.contains(LostAnswerCancelledMessage(2.15))) << said;
+        // Asked once, by the purchase's own TransactionID (which a terminal that never took the
+        // purchase has not seen), never another purchase's.
+        const std::vector<std::string> asked = cardtest::requestIds(terminal, std::to_string(kRecordType));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(asked[0].empty());
+        EXPECT_NE(asked[0], "EARLIER-PURCHASE");
+        EXPECT_TRUE(purchases.empty() || purchases == asked);
+        EXPECT_EQ(purchases.size(), row.fault && std::string(row.fault) == "silent" ? 0u : 1u);
     }
     EXPECT_FALSE(windowShown(kCardDialog)) << "a card dialog waits for a person";
-    EXPECT_EQ(terminal.chargedCents(), row.held);
-    // Each slip says what is known of its request, and is dated (the terminal gave no date: the
-    // till's own).
+    EXPECT_EQ(terminal.chargedCents(), row.held + (row.charged ? 215 : 0));
+    // Each slip of a request not paid says what is known of it, and is dated (the terminal gave
+    // no date: the till's own); a paid one's approval slips follow its receipt.
     std::vector<std::string> headings;
     std::size_t dated = 0;
     const QRegularExpression date("^Datums  \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$");
     for (const std::string& line : paperLinesStarting({kDeclined, kUnknown, "Datums  "})) {
         if (line.starts_with("Datums  ")) {
-            EXPECT_TRUE(date.match(QString::fromStdString(line)).hasMatch()) << line;
+            EXPECT_TRUE(row.charged || date.match(QString::fromStdString(line)).hasMatch()) << line;
             ++dated;
         } else {
             headings.push_back(line.starts_with(kDeclined) ? kDeclined : kUnknown);
         }
     }
     EXPECT_EQ(headings, row.slips);
-    EXPECT_EQ(dated, row.slips.size());
+    if (!row.charged) {
+        EXPECT_EQ(dated, row.slips.size());
+    }
     const std::optional<PendingReceipt> kept = LoadPendingReceipt(dir() / kPendingReceiptFile);
     EXPECT_FALSE(kept && kept->holdsCardMoney());
 
+    if (row.charged) {
+        // Paid by the charge the terminal holds: closed once, booked as the terminal holds it.
+        stopTillOncePendingDropped();
+        EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 1);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+        const std::vector<ApprovedCard> booked = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+        ASSERT_EQ(booked.size(), 1u);
+        EXPECT_DOUBLE_EQ(booked[0].Summa, 2.15);
+        EXPECT_EQ(booked[0].transactionId.toStdString(), cardtest::requestIds(terminal, "0").at(0));
+        closeDb();
+        EXPECT_EQ(record("BANKA_SUM").trimmed().toLongLong(), 215);
+        return;
+    }
     // The receipt stayed open: the host pays it in cash.
     fs::remove(dir() / command_file::kReplyFileName);
     sendCommands("PAYM:MEDIA=0;AMOUNT=2.15;\r\n");

@@ -1,6 +1,7 @@
 // What the till leaves to a person stays on record until the person is told. A card sale typed at
 // the window of the real till, the terminal (kind 2) on its serial line: the purchase of 2.15 is
-// approved and its answer lost on the way; the cancellation the till sends at once is refused, so
+// approved and its answer lost on the way, and the terminal cannot tell of it when asked for its
+// record; the cancellation the till sends at once is refused, so
 // the charge may stand on the card and a person must check the terminal. Killed while the box that
 // says so shows, the till brings the message back at its next start, to the cashier in a box and to
 // a driving program in the answer to its next file; once told, the start after says nothing.
@@ -38,6 +39,7 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     using sim::PaymentTerminalSim;
     terminal.faults().arm("lost-answer");
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("000"))});
+    terminal.script("1", {PaymentTerminalSim::raw({0x04})});  // its record: none
     terminal.script("1", {PaymentTerminalSim::frame(PaymentTerminalSim::authorisation("051"))});
     ASSERT_TRUE(startTill());
     typeText("4750001000017");
@@ -85,7 +87,8 @@ TEST_F(UntoldMessage, AKillBeforeThePersonIsToldBringsTheMessageBackAtTheNextSta
     sendCommands("SALE:PLU=4750001000017;QNTY=1;\r\nRESET:\r\n");
     EXPECT_EQ(waitForReply(), (QStringList{command_file::messages::kOk, command_file::messages::kOk}));
     stopTill();
-    EXPECT_EQ(terminal.requestsOfType("1").size(), 2u);  // nothing asked of the terminal again
+    // The purchase, its record and its cancellation: nothing asked of the terminal again.
+    EXPECT_EQ(terminal.requestsOfType("1").size(), 3u);
     EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'F'").toInt(), 0);
 }
 

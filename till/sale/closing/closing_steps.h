@@ -15,8 +15,13 @@
 // request is back in the till: through the card dialog an approval is kept already, through the
 // outside library not yet), "card-dialog-shown" (the card dialog shown, waiting for the cashier's
 // "Veikt operāciju", nothing of its request sent), "card-waiting" (the card dialog in its wait before it closes, an
-// approval kept), "card-approved" (a card row's approval, a payment's or a return's refund, kept
-// in the pending file before the receipt is numbered),
+// approval kept), "card-request-kept" (a card request in the pending file as in flight, about to
+// be kept against its charge when it cancels one, nothing of it sent), "card-approval-read" (a card
+// row's approval read, nothing of it kept yet),
+// "cancellation-given" (a return's cancellation of a charge kept as given back in the record of
+// cancellations, the pending file still holding it as in flight), "card-approved" (a card row's
+// approval, a payment's or a return's refund, kept in the pending file before the receipt is
+// numbered),
 // "annulment-numbered" (an annulment's number, pending file and marker taken, nothing of it
 // printed), "annulment-printed" (an annulled receipt on paper under its number and marked so, its
 // rows not yet stored nor its card money given back), "walk-away-cancel-sent" (a sale's standing

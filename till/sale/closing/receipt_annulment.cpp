@@ -26,7 +26,6 @@ void SaleEngine::AnuletCeku() {
     r.Sanemts = 0;
     r.RinduSkaits = 0;
     r.returnedReceipt = 0;
-    r.declinedCharges.clear();
     r.approvedCards.clear();
     r.annulmentWaits = false;
     w_.ClearReceiptLists();

@@ -5,8 +5,9 @@
 // receipt was paid in. A number that names no receipt the till can return is refused, said why.
 #include "posmain.h"
 
-#include "datumodelis.h"
+#include "charge_ledger.h"
 #include "customer_choice.h"
+#include "datumodelis.h"
 #include "fmproc.h"
 #include "payment_text.h"
 #include "receipt_return.h"
@@ -147,6 +148,11 @@ void TPOSMain::ReturnReceipt() {
     }
     RestoreCustomer(*this, taken.receipt.rows.front());
     if (!Pardosana().EnterStoredLines(taken.back.lines)) return edArtikuls->setFocus();
+    // What a charge declined held only for the return that asked it, whatever ended that one
+    // (closed, annulled, emptied, the program's end): this return may try the charge again. Should
+    // the record not be written, no cancellation can be put on it either, so none is sent and the
+    // declined charges' share is paid in cash.
+    ForgetDeclines(std::filesystem::current_path());
     returnedReceipt = number;
     // Its lines stay on the return: "/" pays back what the cashier leaves on it, kind by kind.
     if (answer == platform::ui::Yes) PayBack(*this, taken.payBack);

@@ -93,17 +93,25 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
     // terminal declines it, whatever becomes of this return.
     const std::filesystem::path folder = std::filesystem::current_path();
     const long long cents = -Cents(row.Summa);
-    const auto settle = [&](bool given) {
-        if (cancelsCharge) SettleCancellation(folder, transactionId, cents, given);
+    const auto settle = [&](CancellationOutcome outcome) {
+        if (cancelsCharge) SettleCancellation(folder, transactionId, cents, outcome);
     };
+    // The request in flight is on record first: a till killed before the cancellation is kept
+    // against its charge leaves a request its start finds never made, never a cancellation on
+    // record that no start settles (counted as possibly given back for good).
     hooks.sending = [&] {
-        if (cancelsCharge && !KeepCancellationAsked(folder, transactionId, cents)) return false;
         sent = KeepOpenCards(request, payment);
-        if (!sent) settle(false);
+        ReachClosingStep("card-request-kept");
+        if (sent && cancelsCharge && !KeepCancellationAsked(folder, transactionId, cents)) {
+            KeepOpenCards(std::nullopt, payment);
+            sent = false;
+        }
         return sent;
     };
     hooks.approved = [&] {
-        settle(true);
+        ReachClosingStep("card-approval-read");
+        settle(CancellationOutcome::Given);
+        if (cancelsCharge) ReachClosingStep("cancellation-given");
         AddApproval(request);
         // Kept before anything else happens: a till killed from here on cancels it at its next
         // start unless the receipt got its number (a return's refund finishes the return).
@@ -112,13 +120,14 @@ bool PaymentEntryFlow::SendCardRequest(const TApmaksasRinda& row, const QString&
         ReachClosingStep("card-approved");
     };
     hooks.notDone = [&] {
-        settle(false);
+        settle(CancellationOutcome::NotDone);
         KeepOpenCards(std::nullopt, payment);
     };
-    // A charge that declined its cancellation holds nothing more the terminal will give back.
+    // A charge that declined its cancellation holds nothing more the terminal will give back: on
+    // record, so a return the start brings back does not ask it again.
     hooks.refused = [&] {
-        if (cancelsCharge) w_.Ceks().declinedCharges << transactionId;
-        hooks.notDone();
+        settle(CancellationOutcome::Declined);
+        KeepOpenCards(std::nullopt, payment);
     };
     const bool charged = card.ChargeCardRow(row, hooks);
     if (!charged) cardRowRefused_ = true;
@@ -355,7 +364,7 @@ bool PaymentEntryFlow::ReturnKindsLeft(PaymentEntry& entry, std::vector<Approved
             // charge that declined one holding nothing more; the card share it can no longer give
             // (and may not have given already) goes back in cash.
             const std::vector<ChargeCancellation> ledger = LoadChargeCancellations(std::filesystem::current_path());
-            charges = ChargesHeld(receipt.sold, receipt.charges, r.approvedCards, ledger, r.declinedCharges);
+            charges = ChargesHeld(receipt.sold, receipt.charges, r.approvedCards, ledger);
             long long held = 0;
             for (const ApprovedCard& charge : charges) held += Cents(charge.Summa);
             entry.kindsLeft = CardShareInCash(*entry.kindsLeft, Cents(entry.refunded), held, PossiblyGivenBack(receipt.sold, ledger));
@@ -558,7 +567,6 @@ void PaymentEntryFlow::ClearClosedReceipt() {
     r.RinduSkaits = 0;
     r.approvedCards.clear();
     r.returnedReceipt = 0;
-    r.declinedCharges.clear();
     w_.ClearSaleScreen();
     p_.SelectPaymentKind(kCashKind);
     p_.ReceiptStored();

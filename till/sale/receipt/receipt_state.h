@@ -6,7 +6,6 @@
 #include "receipt.h"
 #include "receipt_order_lines.h"
 
-#include <QStringList>
 
 #include <algorithm>
 #include <span>
@@ -25,10 +24,6 @@ struct TCekasStavoklis {
     // The open receipt is a return by receipt number: the number of the receipt it returns, kept
     // with its rows (0: any other receipt).
     int returnedReceipt = 0;
-    // The charges of that receipt whose cancellation the terminal declined during this return (their
-    // TransactionIDs): they hold less than the till believed, so nothing more is asked of them and
-    // their share may be paid in another kind.
-    QStringList declinedCharges;
     // The last receipt's number, head texts, closing lines and stored lines.
     LastReceipt PedejaisCeks;
     // Order lines the orders window handed over onto the open receipt, each once it went on; they

@@ -1,6 +1,7 @@
 #include "receipt_recovery.h"
 
 #include "answered_receipt.h"
+#include "charge_ledger.h"
 #include "closing_steps.h"
 #include "fmproc.h"
 #include "head_lines.h"
@@ -301,20 +302,27 @@ bool voucherReturnOpen(const PendingReceipt& pending, const std::filesystem::pat
     return ReturnedVouchersOnRecord(LoadPendingVouchers(file));
 }
 
-// A return's refund in flight when the till ended, its answer never read, settled from the
-// terminal's record of the charge it cancels: given back, it stands as the return's refund; not
-// given back, it leaves the record. One the terminal cannot tell stays for the settlement that
-// leaves it to a person.
-void settleRefundByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
-    if (!pending.cardRequest || pending.cardRequest->Summa >= 0) return;
-    ApprovedCard refund = *pending.cardRequest;
-    const RecordedOutcome outcome = SettledByRecord(Cents(refund.Summa), refund.chargeHolds, ctx.cardRecord(refund.transactionId));
+// A card request in flight when the till ended, its answer never read, settled from the
+// terminal's record before anything else: a charge the terminal holds whole, or a return's refund
+// given back, stands as the approval it was (a charge of a receipt never numbered is then cancelled
+// as any approval of one); one it never carried out leaves the record, as if never sent. One the
+// terminal cannot tell stays for the settlement that cancels a charge, or leaves a refund to a
+// person. A refund's cancellation on record against its charge is settled first: a kill between
+// the two asks the terminal again at the next start, and the ledger is settled once.
+void settleRequestByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
+    if (!pending.cardRequest) return;
+    ApprovedCard request = *pending.cardRequest;
+    const RecordedOutcome outcome =
+        SettledByRecord(Cents(request.Summa), request.chargeHolds, ctx.cardRecord(request.transactionId));
     if (outcome == RecordedOutcome::CannotTell) return;
-    refund.chargeHolds = -1;
-    if (outcome == RecordedOutcome::Done) pending.approvedCards.push_back(refund);
+    if (request.Summa < 0)
+        SettleCancellation(file.parent_path(), request.transactionId, -Cents(request.Summa),
+                           outcome == RecordedOutcome::Done ? CancellationOutcome::Given : CancellationOutcome::NotDone);
+    request.chargeHolds = -1;
+    if (outcome == RecordedOutcome::Done) pending.approvedCards.push_back(request);
     pending.cardRequest.reset();
     KeepApprovedCards(file, pending);
-    ReachClosingStep("recovery-refund-settled");
+    ReachClosingStep("recovery-request-settled");
 }
 
 // A receipt whose number was never taken, with card money on record. A number whose transaction
@@ -326,7 +334,7 @@ ReceiptRecovery settleUnnumbered(RecoveryContext& ctx, PendingReceipt& pending, 
         pending.rows.CekaNr = 0;
         SavePendingReceipt(file, pending);
     }
-    settleRefundByRecord(ctx, pending, file);
+    settleRequestByRecord(ctx, pending, file);
     if (refundedInFull(pending)) return numberRefundedReturn(ctx, pending, file);
     if (const std::optional<PartRefund> part = refundedInPart(pending)) {
         ReceiptRecovery reopened{ReceiptRecovery::Reopened, 0, ReturnReopenedMessage(part->refunded, part->rest)};

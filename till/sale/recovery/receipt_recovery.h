@@ -6,8 +6,10 @@
 // annulled all the same (pending_vouchers.h). A marker or a file left standing for a receipt
 // REALIZ already holds is only cleared away.
 //
-// A receipt the till never numbered has its approvals, and a payment whose answer was lost,
-// cancelled on the terminal at the next start; a refund is never taken back (that would be a new
+// A request whose answer was never read is first settled from the terminal's record: a payment it
+// holds whole is an approval, one it never made is as if never sent. A receipt the till never
+// numbered has its approvals, and a payment the terminal cannot tell of, cancelled on the
+// terminal at the next start; a refund is never taken back (that would be a new
 // charge): a return whose every card row the terminal refunded takes its number at the next start,
 // or when the running till would annul it, and is finished as a numbered one. A return the terminal
 // refunded only part of comes back open, as it was, for the rest to be paid; of a refund

@@ -20,6 +20,7 @@
 
 #include "answered_receipt.h"
 #include "cash_booking.h"
+#include "charge_ledger.h"
 #include "clock.h"
 #include "codepage_1257.h"
 #include "command_file_exchange.h"
@@ -249,6 +250,8 @@ public:
 
     // A receipt of two card charges returned by its number.
     void eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row);
+    void theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce(Kind kind);
+    void aCancellationKilledBeforeItLeftTakesNothingOfItsCharge(Kind kind);
 
     // Faults met while closing or serving, and command files sent again.
     void bIsStoredOrAnnulledBeforeCIsSold(const FaultRow& row);
@@ -716,7 +719,12 @@ protected:
     void runKilled(const RequestKill& kill, const QStringList& arguments) {
         closeDb();
         if (kill.unanswered) terminal.script("1", {sim::PaymentTerminalSim::awaitRequest("never")});
-        if (kill.answerLost) terminal.faults().arm("lost-answer");
+        // The running till's own road for an approval lost on its way, which the terminal's record
+        // cannot tell of: it cancels the purchase.
+        if (kill.answerLost) {
+            terminal.faults().arm("lost-answer");
+            terminal.faults().arm("no-records");
+        }
         TillProcess till(arguments, true);
         killAtTheTerminal(till, kill.killedByTerminal, kill.unanswered);
     }
@@ -724,11 +732,15 @@ protected:
     static bool cancellationAsked(const RequestKill& kill) { return std::string(kill.step) == "lost-answer-cancel-sent"; }
     // Killed once the running till had settled the request: the restart finds nothing of it.
     static bool settledBefore(const RequestKill& kill) { return kill.answerLost && !cancellationAsked(kill); }
-    // The cancellations the terminal took: one. Killed before the running till's went out, the
-    // restart asks the terminal for its record of the purchase, finds it standing and cancels it.
-    static std::vector<std::string> cancellations(const RequestKill&) { return {"298"}; }
-    // What the restart says. A purchase the terminal never made (it answers the cancellation that
-    // names it so) leaves nothing on the card nor to a person: the receipt is just not registered.
+    // The cancellations the terminal took: one of a purchase it approved, none of one it never
+    // answered (its record has none: nothing is asked of it). Killed before the running till's
+    // went out, the restart asks the terminal for its record of the purchase, finds it standing
+    // and cancels it.
+    static std::vector<std::string> cancellations(const RequestKill& kill) {
+        return kill.unanswered ? std::vector<std::string>{} : std::vector<std::string>{"298"};
+    }
+    // What the restart says. A purchase the terminal never made (its record has none) leaves
+    // nothing on the card nor to a person: the receipt is just not registered.
     QString restartMessage(const RequestKill& kill) {
         return kill.approved ? CardsCancelledAfterInterruption(2.98) : kNotRegisteredMessage;
     }
@@ -2083,9 +2095,10 @@ void ReceiptKill::theProgramGetsItsAnswerAndTheCardIsChargedOnce(const CardAnswe
 // the answer not yet read by the till (the terminal kills it as it sends the approval); read and
 // kept by the card dialog, which has not closed ("card-answered", and in its wait,
 // "card-waiting"); kept by the payment ("card-approved"), the receipt not yet numbered. The restart
-// cancels the request or approval on the terminal, once, whose answer tells whether it had been
-// approved, and says so; the card is charged at most once, and only for a moment, and the next
-// receipt takes the number B would have had. The approval lost on its way, the running till
+// first asks the terminal for its record of a request whose answer was never read: one it never
+// made is settled as never sent, one it holds stands as an approval; the restart cancels the
+// approval on the terminal, once, and says so, nobody asked; the card is charged at most once, and
+// only for a moment, and the next receipt takes the number B would have had. The approval lost on its way, the running till
 // settles the request at once as that restart would, by the same steps: killed with its
 // cancellation on record and about to go out, the restart asks the terminal for its record of the
 // purchase, finds it standing and cancels it, nobody asked; killed once the cancellation was
@@ -2122,6 +2135,8 @@ void ReceiptKill::theRestartCancelsItOnTheTerminalAndSaysSo(const RequestKill& k
 const RequestKill kRequestKills[] = {
     {"unanswered", "-", false, true, false},
     {"answered_not_read", "-", true, false, true},
+    {"Usb_unanswered", "-", false, true, false, false, Kind::Usb},
+    {"Usb_answered_not_read", "-", true, false, true, false, Kind::Usb},
     {"card_answered", "card-answered", false, false, true},
     {"card_waiting", "card-waiting", false, false, true},
     {"card_approved", "card-approved", false, false, true},
@@ -2933,10 +2948,13 @@ void ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest(c
 
 // A receipt of 9.86 paid on two card charges, 3.00 and 6.86, returned by its number: the return
 // cancels each charge, each cancellation naming its charge. The till is killed between the two
-// cancellations: once the first is approved and kept, or while the second's card dialog shows with
-// nothing of it sent. The start brings the return back open with the 3.00 given back, and "/" pays
+// cancellations: as the first's approval is read, before anything of it is kept; once the record of
+// cancellations holds it given back, the return's own record not yet; once both keep it; or while
+// the second's card dialog shows with nothing of it sent. The start settles what it did not keep
+// from the terminal's record, brings the return back open with the 3.00 given back, and "/" pays
 // the rest, 6.86, off the second charge alone: each charge cancelled once, the return stored once
-// with both cancellations naming their charges, and the books equal to what the terminal moved.
+// with both cancellations naming their charges, the books equal to what the terminal moved, and
+// the record of cancellations holding both as given back, none of unknown outcome.
 void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std::tuple<Kind, const char*>& row) {
     const auto [kind, step] = row;
     startCardTill(kind);
@@ -2969,6 +2987,70 @@ void ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal(const std
     EXPECT_EQ(cardCounter(), 986);
     EXPECT_EQ(returnCounter(), 986);
     EXPECT_EQ(fiscalRecord("NOD_D_SUM").mid(2, 8).trimmed().toLongLong(), 0);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const std::vector<ChargeCancellation> given{{charges[0].transactionId, 300, CancellationState::Given},
+                                                {charges[1].transactionId, 686, CancellationState::Given}};
+    EXPECT_EQ(LoadChargeCancellations(dir()), given);
+}
+
+// The same return killed as its first cancellation goes on record, before anything of it is sent.
+// The start finds the request never made; the receipt returned by its number again gets both
+// charges back on the card, each cancelled once, and the record of cancellations holds both as
+// given back, nothing of the one never sent.
+void ReceiptKill::aCancellationKilledBeforeItLeftTakesNothingOfItsCharge(Kind kind) {
+    startCardTill(kind);
+    ASSERT_EQ(runTill({"-", "0", "2*4750001000017,3*4750001000024,4750001000031|/1=3.00/1=6.86"}).first, 0);
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 2u);
+    const auto [killed, output] = runTill({"card-request-kept", "1", byNumber});
+    ASSERT_EQ(killed, -1) << output.toStdString();
+    const auto [again, said] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(kUnknownOutcome)) << said.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 0);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt(), 1);
+    std::vector<std::pair<long long, QString>> refunds;
+    for (const ApprovedCard& refund :
+         CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString()))
+        refunds.emplace_back(Cents(refund.Summa), refund.transactionId);
+    EXPECT_EQ(refunds, (std::vector<std::pair<long long, QString>>{{-300, charges[0].transactionId}, {-686, charges[1].transactionId}}));
+    closeDb();
+    EXPECT_EQ(returnCounter(), 986);
+    EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
+    const std::vector<ChargeCancellation> given{{charges[0].transactionId, 300, CancellationState::Given},
+                                                {charges[1].transactionId, 686, CancellationState::Given}};
+    EXPECT_EQ(LoadChargeCancellations(dir()), given);
+}
+
+// The same receipt, its second charge holding less than the till believes (2.56 of it given back
+// at the terminal by other means). Its return by number: the 3.00 given back, the 6.86 declined;
+// the till ends with the return open. The start brings it back with the 3.00 given back, and "/"
+// pays the 6.86 in cash at once: the charge that declined is not asked again. The customer is paid
+// once, and the books equal the terminal.
+void ReceiptKill::theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce(Kind kind) {
+    startCardTill(kind);
+    ASSERT_EQ(runTill({"-", "0", "2*4750001000017,3*4750001000024,4750001000031|/1=3.00/1=6.86"}).first, 0);
+    const std::vector<ApprovedCard> charges = CardChargesFrom(value("SELECT MAX(KARTES_DARIJUMI) FROM REALIZ").toString());
+    ASSERT_EQ(charges.size(), 2u);
+    terminal.giveBackOutside(charges[1].transactionId.toStdString(), 256);
+    const auto [ended, output] = runTill({"-", "0", byNumber});
+    ASSERT_EQ(ended, 0) << output.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    const auto [again, said] = runTill({"-", "0", "|/"});
+    ASSERT_EQ(again, 0) << said.toStdString();
+    EXPECT_EQ(said.count(ReturnReopenedMessage(3.00, 6.86)), 1) << said.toStdString();
+    terminal.waitIdle(100, 5000);
+    EXPECT_EQ(transactions("1"), (std::vector<std::string>{"300", "686"}));
+    EXPECT_EQ(terminal.chargedCents(), 430);
+    EXPECT_EQ(value("SELECT COUNT(DISTINCT CEKA_NR) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT MAX(APM_RINDA) FROM REALIZ WHERE ATGR_CEKA_NR = :A", {{":A", kNumberA}}).toString(), "/1=3.00/0=6.86");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REALIZ WHERE ANULETS = 'T'").toInt(), 0);
+    closeDb();
+    EXPECT_EQ(cardCounter(), 986);
+    EXPECT_EQ(returnCounter(), 300);
     EXPECT_FALSE(fs::exists(dir() / kPendingReceiptFile));
 }
 
@@ -4055,7 +4137,12 @@ std::vector<KillRow> killRows() {
         .named("WindowReturnRefundedInPart_ATillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest",
                &ReceiptKill::aTillKilledWhileTheNextCardDialogWaitsBringsItBackForTheRest, windowReturns)
         .stepsOnKinds("ReturnOfTwoChargesKilledBetweenItsCancellations_EachChargeIsCancelledOnceAndTheBooksEqualTheTerminal",
-                      &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal, Steps{"card-approved", "card-dialog-shown#2"});
+                      &ReceiptKill::eachChargeIsCancelledOnceAndTheBooksEqualTheTerminal,
+                      Steps{"card-approval-read", "cancellation-given", "card-approved", "card-dialog-shown#2"})
+        .onKinds("ReturnOfTwoChargesKilledAsItsCancellationGoesOnRecord_ACancellationNeverSentTakesNothingOfItsCharge",
+                 &ReceiptKill::aCancellationKilledBeforeItLeftTakesNothingOfItsCharge)
+        .onKinds("ReturnOfAChargeThatDeclined_TheReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce",
+                 &ReceiptKill::theReturnTheStartBringsBackPaysTheDeclinedShareInCashAtOnce);
     table.stepsOnKinds("CancellationKilled_TheNextStartAsksNoOtherAndSettlesItFromTheTerminal",
                        &ReceiptKill::theNextStartAsksNoOtherAndSettlesItFromTheTerminal, Steps{"card-answered", "card-approved"});
     const NumberRefusal numberRefusals[] = {

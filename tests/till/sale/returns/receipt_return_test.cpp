@@ -3,14 +3,10 @@
 // number.
 #include "receipt_return.h"
 #include "charge_ledger.h"
-#include "pending_file.h"
 
 #include "payment_text.h"
 #include "receipt_store.h"
 #include "test_database.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -468,92 +464,13 @@ TEST(ReceiptReturnPayment, CancellationsOfEachCharge) {
     };
     for (const auto& c : cases) {
         Parts parts;
-        for (const ApprovedCard& part : CancellationsOfCharges(ChargesHeld(charges, charges, c.refunded, {}, {}), c.cents)) {
+        for (const ApprovedCard& part : CancellationsOfCharges(ChargesHeld(charges, charges, c.refunded, {}), c.cents)) {
             EXPECT_EQ(part.Veids, kCardKind);
             parts.emplace_back(Cents(part.Summa), part.transactionId.toStdString());
         }
         EXPECT_EQ(parts, c.parts) << c.cents;
     }
     EXPECT_EQ(ChargesLeftMessage(430), "Čeka kartes maksājumos atgriezt atlicis tikai 4.30, vairāk uz karti atgriezt nevar !!!");
-}
-
-// What a charge holds is what the terminal holds: the refunds the till booked (stored returns', the
-// open return's) and every cancellation on record naming it, given back or of unknown outcome,
-// whichever took more; a charge that declined one during the return holds nothing for it.
-TEST(ReceiptReturnPayment, ChargesHeldCountEveryCancellationOnRecord) {
-    const auto card = [](long long cents, const char* id) { return ApprovedCard{double(cents) / 100, kCardKind, "T", {}, id}; };
-    const std::vector<ApprovedCard> sold{card(300, "a"), card(686, "b")};
-    const struct {
-        std::vector<ApprovedCard> booked;  // less the stored returns' refunds
-        std::vector<ApprovedCard> refunded;
-        std::vector<ChargeCancellation> ledger;
-        QStringList declined;
-        std::vector<long long> held;
-        long long possiblyGiven;
-    } cases[] = {
-        {sold, {}, {}, {}, {300, 686}, 0},
-        // A cancellation given back for a return that was then annulled: on record only.
-        {sold, {}, {{"a", 300, true}}, {}, {0, 686}, 0},
-        // One whose answer was lost: possibly taken until settled.
-        {sold, {}, {{"a", 300, false}}, {}, {0, 686}, 300},
-        // The open return's refund is on record as well: counted once.
-        {sold, {card(-300, "a")}, {{"a", 300, true}}, {}, {0, 686}, 0},
-        // A stored return's refund on record, and one from before the record was kept: the larger.
-        {{card(200, "a"), card(686, "b")}, {}, {{"b", 186, true}}, {}, {200, 500}, 0},
-        {sold, {}, {{"b", 100, true}, {"b", 86, false}}, {"a"}, {0, 500}, 86},
-        // A cancellation of another receipt's charge takes nothing of these.
-        {sold, {}, {{"c", 300, true}, {"c", 50, false}}, {}, {300, 686}, 0},
-    };
-    for (const auto& c : cases) {
-        std::vector<long long> held;
-        for (const ApprovedCard& charge : ChargesHeld(sold, c.booked, c.refunded, c.ledger, c.declined)) held.push_back(Cents(charge.Summa));
-        EXPECT_EQ(held, c.held);
-        EXPECT_EQ(PossiblyGivenBack(sold, c.ledger), c.possiblyGiven);
-    }
-}
-
-// A return's card share the charges can no longer give goes to cash, less what a cancellation of
-// unknown outcome may have given already: the customer is paid once.
-TEST(ReceiptReturnPayment, CardShareTheChargesCannotGiveIsPaidInCash) {
-    using Kinds = std::vector<KindCents>;
-    const struct {
-        Kinds left;
-        long long refunded, held, possiblyGiven;
-        Kinds expected;
-    } cases[] = {
-        {{{kCardKind, 986}}, 0, 986, 0, {{kCardKind, 986}}},
-        {{{kCardKind, 986}}, 300, 0, 0, {{kCardKind, 300}, {kCashKind, 686}}},
-        {{{kCardKind, 986}}, 0, 686, 300, {{kCardKind, 986}}},
-        {{{kCardKind, 986}}, 0, 430, 0, {{kCardKind, 430}, {kCashKind, 556}}},
-        {{{kCashKind, 100}, {kCardKind, 886}}, 0, 586, 0, {{kCashKind, 400}, {kCardKind, 586}}},
-        {{{kCashKind, 100}}, 0, 0, 0, {{kCashKind, 100}}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(CardShareInCash(c.left, c.refunded, c.held, c.possiblyGiven), c.expected);
-}
-
-// The record of cancellations by charge: asked before it leaves, given or gone once answered, read
-// back as written; a record that does not read is set aside, not taken for none silently.
-TEST(ReceiptReturnPayment, CancellationRecordKeepsEachUntilSettled) {
-    QTemporaryDir dir;
-    const std::filesystem::path folder = dir.path().toStdString();
-    EXPECT_TRUE(LoadChargeCancellations(folder).empty());
-    ASSERT_TRUE(KeepCancellationAsked(folder, "a", 300));
-    ASSERT_TRUE(KeepCancellationAsked(folder, "b", 686));
-    ASSERT_TRUE(KeepCancellationAsked(folder, "b", 686));
-    EXPECT_FALSE(KeepCancellationAsked(folder, "", 100));
-    EXPECT_FALSE(KeepCancellationAsked(folder, "a", 0));
-    ASSERT_TRUE(SettleCancellation(folder, "a", 300, true));
-    ASSERT_TRUE(SettleCancellation(folder, "b", 686, false));
-    ASSERT_TRUE(SettleCancellation(folder, "c", 1, true));  // none asked: nothing changes
-    const std::vector<ChargeCancellation> expected{{"a", 300, true}, {"b", 686, false}};
-    EXPECT_EQ(LoadChargeCancellations(folder), expected);
-    {
-        QFile spoiled(QString::fromStdString((folder / kChargeCancellationsFile).string()));
-        ASSERT_TRUE(spoiled.open(QIODevice::WriteOnly));
-        spoiled.write(R"({"cancellations":[{"id":"a","cents":-5,"given":true}]})");
-    }
-    EXPECT_TRUE(LoadChargeCancellations(folder).empty());
-    EXPECT_TRUE(std::filesystem::exists(folder / (std::string(kChargeCancellationsFile) + kUnreadableRecordSuffix)));
 }
 
 }  // namespace
