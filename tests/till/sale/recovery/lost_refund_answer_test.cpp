@@ -66,7 +66,7 @@ TEST_F(LostRefundAnswer, TheCashiersAnswerIsBookedAndNoAnswerLeavesItToAPerson) 
         {"second refund, not given back", {-10.00}, -5.50, false, ReceiptRecovery::Reopened,
          ReturnReopenedMessage(10.00, 5.50), std::nullopt},
         {"second refund, nobody to ask", {-10.00}, -5.50, std::nullopt, ReceiptRecovery::CardsCancelled,
-         RefundUnansweredMessage(-5.50) + u'\n' + RefundOfUnfinishedReturnMessage(-10.00), CancellationState::Asked},
+         RefundOfUnfinishedReturnMessage(-10.00) + u'\n' + RefundUnansweredMessage(-5.50), CancellationState::Asked},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
