@@ -193,11 +193,9 @@ bool TillCardSteps::SettleLostAnswer(const TApmaksasRinda& row, const CardReques
     // A refund the terminal cannot tell of is asked of the cashier (a charge is cancelled instead).
     // Nobody at a till a program drives: its answer leaves the refund to a person.
     const bool refund = row.Summa < 0;
-    if (refund && outcome == RecordedOutcome::CannotTell && !w_.FiskPrinteris && !platform::ui::unattended())
-        outcome = platform::ui::showMessage(LostRefundQuestion(row.Summa), {}, platform::ui::Buttons::YesNo,
-                                            platform::ui::Icon::Warning) == platform::ui::Yes
-                      ? RecordedOutcome::Done
-                      : RecordedOutcome::NotDone;
+    if (refund && outcome == RecordedOutcome::CannotTell)
+        if (const std::optional<bool> given = AskRefundGiven(w_, row.Summa))
+            outcome = *given ? RecordedOutcome::Done : RecordedOutcome::NotDone;
     if (outcome == RecordedOutcome::CannotTell) return false;
     // Done, the approval is the record's answer the control now holds: its reference and slip.
     form.AnswerLost = false;
@@ -207,6 +205,12 @@ bool TillCardSteps::SettleLostAnswer(const TApmaksasRinda& row, const CardReques
     // A charge the terminal never made is a plain decline, its dialog's message said.
     if (refund) w_.ShowPazinojums(RefundNotGivenBackMessage(row.Summa));
     return false;
+}
+
+std::optional<bool> AskRefundGiven(TPOSMain& w, double amount) {
+    if (w.FiskPrinteris || platform::ui::unattended()) return std::nullopt;
+    return platform::ui::showMessage(LostRefundQuestion(amount), {}, platform::ui::Buttons::YesNo,
+                                     platform::ui::Icon::Warning) == platform::ui::Yes;
 }
 
 std::optional<CardRecord> AskCardRecord(TPOSMain& w, const QString& transactionId) {

@@ -30,6 +30,10 @@ CardCancellation CancelApprovedCard(TPOSMain& window, const ApprovedCard& card, 
 // dialog; none when the window's terminal takes no such request, no TransactionID is named, or
 // the terminal could not be asked or could not tell.
 std::optional<CardRecord> AskCardRecord(TPOSMain& window, const QString& transactionId);
+// The cashier's answer whether a refund of `amount` whose answer was lost, and which the
+// terminal's record cannot tell of, was given back (the Yes/No box LostRefundQuestion): none at a
+// till nobody attends (a program drives it, or no one is there to answer boxes).
+std::optional<bool> AskRefundGiven(TPOSMain& window, double amount);
 
 class TillCardSteps : public CardSteps {
 public:

@@ -110,6 +110,9 @@ public:
     // The terminal's own record of the payment a TransactionID names; none without a terminal that
     // keeps one, or when it cannot be asked.
     virtual std::optional<CardRecord> CardRecordOf(const QString& /*transactionId*/) { return std::nullopt; }
+    // The cashier's answer whether a refund of `amount` (below 0) the terminal's record cannot tell
+    // of was given back; none where nobody is there to ask.
+    virtual std::optional<bool> RefundGivenOf(double /*amount*/) { return std::nullopt; }
     // Prints one copy of an approved card row's slip, as kept with the approval. Without a
     // terminal there is none.
     virtual void PrintCardSlip(int /*copy*/, const ApprovedCard&) {}

@@ -139,6 +139,7 @@ public:
         return CancelApprovedCard(w, card, hooks);
     }
     std::optional<CardRecord> CardRecordOf(const QString& transactionId) override { return AskCardRecord(w, transactionId); }
+    std::optional<bool> RefundGivenOf(double amount) override { return AskRefundGiven(w, amount); }
     void PrintCardSlip(int copy, const ApprovedCard& card) override { w.PrintKartesCeks(copy, ReadKartesCeksJson(card.slip)); }
     VoucherSteps& Vouchers() override {
         if (!vouchers_) vouchers_ = MakeVoucherSteps(w);

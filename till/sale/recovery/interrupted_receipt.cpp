@@ -38,7 +38,8 @@ ReceiptRecovery SaleEngine::FinishInterruptedReceipt(VoucherSteps& vouchers, boo
                                 return w_.CancelCard(card, hooks);
                             }, whollyPrinted,
                             [this](int copy, const ApprovedCard& card) { w_.PrintCardSlip(copy, card); },
-                            [this](const QString& transactionId) { return w_.CardRecordOf(transactionId); }};
+                            [this](const QString& transactionId) { return w_.CardRecordOf(transactionId); },
+                            [this](double amount) { return w_.RefundGivenOf(amount); }};
     ReceiptRecovery recovery = ::RecoverPendingReceipt(context);
     // Balances to check are the shop's, not a driving program's: the cashier sees them in every mode.
     if (!recovery.stockToCheck.isEmpty()) w_.ShowDialog(recovery.stockToCheck);

@@ -306,14 +306,18 @@ bool voucherReturnOpen(const PendingReceipt& pending, const std::filesystem::pat
 // terminal's record before anything else: a charge the terminal holds whole, or a return's refund
 // given back, stands as the approval it was (a charge of a receipt never numbered is then cancelled
 // as any approval of one); one it never carried out leaves the record, as if never sent. One the
-// terminal cannot tell stays for the settlement that cancels a charge, or leaves a refund to a
-// person. A refund's cancellation on record against its charge is settled first: a kill between
-// the two asks the terminal again at the next start, and the ledger is settled once.
+// terminal cannot tell stays for the settlement that cancels a charge; a refund it cannot tell of
+// is asked of a person, whose answer is booked as the record's would be, and with nobody to ask it
+// is left to a person. A refund's cancellation on record against its charge is settled first: a
+// kill between the two asks again at the next start, and the ledger is settled once.
 void settleRequestByRecord(const RecoveryContext& ctx, PendingReceipt& pending, const std::filesystem::path& file) {
     if (!pending.cardRequest) return;
     ApprovedCard request = *pending.cardRequest;
-    const RecordedOutcome outcome =
+    RecordedOutcome outcome =
         SettledByRecord(Cents(request.Summa), request.chargeHolds, ctx.cardRecord(request.transactionId));
+    if (outcome == RecordedOutcome::CannotTell && request.Summa < 0)
+        if (const std::optional<bool> given = ctx.askRefundGiven(request.Summa))
+            outcome = *given ? RecordedOutcome::Done : RecordedOutcome::NotDone;
     if (outcome == RecordedOutcome::CannotTell) return;
     if (request.Summa < 0)
         SettleCancellation(file.parent_path(), request.transactionId, -Cents(request.Summa),

@@ -111,6 +111,10 @@ struct RecoveryContext {
     std::function<std::optional<CardRecord>(const QString& transactionId)> cardRecord = [](const QString&) {
         return std::optional<CardRecord>{};
     };
+    // A person's answer for a refund in flight the terminal's record cannot tell of (`amount` below
+    // 0): given back or not. None when nobody is there to ask (a till a program drives): the
+    // refund is then left to a person through the message that tells of it.
+    std::function<std::optional<bool>(double amount)> askRefundGiven = [](double) { return std::optional<bool>{}; };
 };
 
 ReceiptRecovery RecoverPendingReceipt(RecoveryContext& ctx);
